@@ -34,16 +34,21 @@ std::vector<CapturedActivityEvent> day()
     return events;
 }
 
+// The recognised events of the day, as both replays receive them.
+class RecognitionReplayTest : public ::testing::Test {
+protected:
+    const LocalRuleEventLabelRecognizer recognizer { EventLabelRecognitionRuleCatalog::rules() };
+    const std::vector<Theme>& themes = DefaultTodayData::themes();
+    const Calendar calendar { QStringLiteral("Asia/Shanghai") };
+    const QDateTime now = at(12, 0);
+    const std::vector<RecognizedEvent> recognized
+        = TimeBlockDraftGenerator::recognizeEvents(day(), themes, recognizer, std::nullopt, now, calendar);
+};
+
 // The replay that leaves the events with the caller gives the rows of the one that takes
 // them over, and what it leaves drafts as the untouched events do.
-TEST(RecognitionReplayTest, LeavingTheEventsGivesTheSameRowsAndTheSameDraft)
+TEST_F(RecognitionReplayTest, LeavingTheEventsGivesTheSameRowsAndTheSameDraft)
 {
-    const LocalRuleEventLabelRecognizer recognizer(EventLabelRecognitionRuleCatalog::rules());
-    const auto& themes = DefaultTodayData::themes();
-    const Calendar calendar(QStringLiteral("Asia/Shanghai"));
-    const QDateTime now = at(12, 0);
-    const auto recognized
-        = TimeBlockDraftGenerator::recognizeEvents(day(), themes, recognizer, std::nullopt, now, calendar);
     size_t withDiagnostics = 0;
     for (const auto& event : recognized)
         withDiagnostics += event.recognition.diagnostics.empty() ? 0 : 1;
@@ -91,14 +96,8 @@ TimeBlockCorrectionSignal correction(TimeBlockCorrectionKind kind, const QString
 
 // The replay's rows and draft made together (sharing the classification where no rename
 // applies) are what the rows and the draft made apart give, corrections or not.
-TEST(RecognitionReplayTest, RowsAndDraftTogetherEqualThemApart)
+TEST_F(RecognitionReplayTest, RowsAndDraftTogetherEqualThemApart)
 {
-    const LocalRuleEventLabelRecognizer recognizer(EventLabelRecognitionRuleCatalog::rules());
-    const auto& themes = DefaultTodayData::themes();
-    const Calendar calendar(QStringLiteral("Asia/Shanghai"));
-    const QDateTime now = at(12, 0);
-    const auto recognized
-        = TimeBlockDraftGenerator::recognizeEvents(day(), themes, recognizer, std::nullopt, now, calendar);
     const auto apart = [&](const std::vector<TimeBlockCorrectionSignal>& signals, TimeBlockGranularityProfile profile) {
         std::vector<RecognizedEvent> events = recognized;
         TimeBlockDraftGenerator::ReplayedDay day;

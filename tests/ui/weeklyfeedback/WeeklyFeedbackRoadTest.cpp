@@ -60,27 +60,39 @@ void turn()
         QCoreApplication::processEvents();
 }
 
+// The shell over the real store and its database file, the report client against a loopback
+// service with the week's three answers, and one block of 写作 on `blockDay` at nine.
+struct Road {
+    Road(int changesDelay, int nextWeekDelay, const char* secondSuggestion, int blockDay)
+    {
+        service.replies[QStringLiteral("changes")] = { 200, WeeklyReportService::overall("更集中", "写作占了一半"), changesDelay };
+        service.replies[QStringLiteral("understanding")] = { 200, WeeklyReportService::insights({ { "上午", "上午最稳" } }), 0 };
+        service.replies[QStringLiteral("nextWeek")]
+            = { 200, WeeklyReportService::suggestions({ { "上午先写作", secondSuggestion } }), nextWeekDelay };
+        writing = f.addProject(QStringLiteral("写作"), ThemeColorToken::research);
+        f.addBlock(f.at(blockDay, 9), 120, writing);
+        shell.resize(1280, 860);
+        shell.show();
+        turn();
+        QTest::mouseClick(shell.sidebar()->rowButton(ShellSection::weeklyFeedback), Qt::LeftButton);
+        turn();
+    }
+
+    WeeklyReportService service;
+    WeeklyFeedbackFixture f { [this] { return service.client(); } };
+    QUuid writing;
+    RecordingIvra ivra;
+    AppShellView shell { *f.store, ShellPages::standard(), &ivra };
+};
+
 // The whole road through the shell, the real store and its database file, and the report
 // client against a loopback service: open 周反馈, go one week back, run the report from the
 // companion's invitation, adopt a suggestion twice, write the judgments, plan the next week.
 TEST(WeeklyFeedbackRoadTest, FromTheFeedbackOfAPastWeekToPlanningTheWeekAfterIt)
 {
     ReducedMotion::setOverride(true);
-    WeeklyReportService service;
-    service.replies[QStringLiteral("changes")] = { 200, WeeklyReportService::overall("更集中", "写作占了一半"), 120 };
-    service.replies[QStringLiteral("understanding")] = { 200, WeeklyReportService::insights({ { "上午", "上午最稳" } }), 0 };
-    service.replies[QStringLiteral("nextWeek")] = { 200, WeeklyReportService::suggestions({ { "上午先写作", "下午再开会" } }), 60 };
-    WeeklyFeedbackFixture f([&service] { return service.client(); });
-    const QUuid writing = f.addProject(QStringLiteral("写作"), ThemeColorToken::research);
-    f.addBlock(f.at(-17, 9), 120, writing); // Monday 16 February
-    RecordingIvra ivra;
-    AppShellView shell(*f.store, ShellPages::standard(), &ivra);
-    shell.resize(1280, 860);
-    shell.show();
-    turn();
-
-    QTest::mouseClick(shell.sidebar()->rowButton(ShellSection::weeklyFeedback), Qt::LeftButton);
-    turn();
+    Road road(120, 60, "下午再开会", -17); // Monday 16 February
+    auto& [service, f, writing, ivra, shell] = road;
     ASSERT_EQ(f.store->weekPlan().weekPlanMode(), WeekPlanMode::feedback);
     const QString opened = f.store->weekPlan().weekPlanWeekKey();
     EXPECT_EQ(opened, QStringLiteral("2026-02-23")); // last week, its judgment not written
@@ -143,20 +155,8 @@ TEST(WeeklyFeedbackRoadTest, FromTheFeedbackOfAPastWeekToPlanningTheWeekAfterIt)
 TEST(WeeklyFeedbackRoadTest, AdoptingASuggestionAfterAFailedSaveKeepsTheTypedText)
 {
     ReducedMotion::setOverride(true);
-    WeeklyReportService service;
-    service.replies[QStringLiteral("changes")] = { 200, WeeklyReportService::overall("更集中", "写作占了一半"), 0 };
-    service.replies[QStringLiteral("understanding")] = { 200, WeeklyReportService::insights({ { "上午", "上午最稳" } }), 0 };
-    service.replies[QStringLiteral("nextWeek")] = { 200, WeeklyReportService::suggestions({ { "上午先写作", "" } }), 0 };
-    WeeklyFeedbackFixture f([&service] { return service.client(); });
-    const QUuid writing = f.addProject(QStringLiteral("写作"), ThemeColorToken::research);
-    f.addBlock(f.at(-10, 9), 120, writing); // Monday 23 February
-    RecordingIvra ivra;
-    AppShellView shell(*f.store, ShellPages::standard(), &ivra);
-    shell.resize(1280, 860);
-    shell.show();
-    turn();
-    QTest::mouseClick(shell.sidebar()->rowButton(ShellSection::weeklyFeedback), Qt::LeftButton);
-    turn();
+    Road road(0, 0, "", -10); // Monday 23 February
+    auto& [service, f, writing, ivra, shell] = road;
     const QString week = QStringLiteral("2026-02-23");
     ASSERT_EQ(f.store->weekPlan().weekPlanWeekKey(), week);
     auto* weekPage = shell.findChild<WeekPlanView*>();
