@@ -51,13 +51,6 @@ public:
         }
     }
 
-    // Whether `take` would still hand out a result.
-    bool isPending() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_state != State::taken;
-    }
-
     // The load's result, running it here when it has not started, waiting for it when it
     // runs; rethrows what it threw. Once only.
     T take()
@@ -99,7 +92,7 @@ private:
     }
 
     std::function<T()> m_load;
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::condition_variable m_done;
     State m_state = State::waiting;
     std::optional<T> m_result;
