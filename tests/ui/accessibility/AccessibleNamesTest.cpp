@@ -69,10 +69,7 @@ protected:
     {
         const QDateTime start = f.local(2025, 3, 5, 9, 0);
         f.addBlock(start, start.addSecs(3600), TimeBlockState::confirmed);
-        shell.resize(1280, 800);
-        shell.show();
-        shell.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&shell));
+        ASSERT_TRUE(ShellKeyboard::showActive(shell));
     }
 
     void show(ShellSection section) { ShellKeyboard::showSection(shell, section); }

@@ -2,6 +2,7 @@
 // nowhere. The getting-started sheet closed by Escape, and the companion closed and opened
 // again by the keyboard, over the real shell, store and database file.
 #include "../shell/ShellStoreFixture.h"
+#include "ShellKeyboard.h"
 #include "ui/ivra/IvraGlobalOverlay.h"
 #include "ui/ivra/IvraWindowOverlay.h"
 #include "ui/onboarding/GettingStartedModal.h"
@@ -21,10 +22,7 @@ class FocusReturnTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        shell.resize(1280, 800);
-        shell.show();
-        shell.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&shell));
+        ASSERT_TRUE(ShellKeyboard::showActive(shell));
     }
 
     // The shown button named `name` inside `part`.

@@ -119,10 +119,7 @@ protected:
         event.bundleId = QStringLiteral("editor");
         event.windowTitle = QStringLiteral("notes.md");
         f.store->repository()->appendActivityEvent(event);
-        shell.resize(1280, 800);
-        shell.show();
-        shell.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&shell));
+        ASSERT_TRUE(ShellKeyboard::showActive(shell));
     }
 
     ShellStoreFixture f;
@@ -136,12 +133,9 @@ TEST_F(FocusRingTest, EveryTabStopOfEverySectionShowsTheRing)
              ShellSection::weekPlan, ShellSection::project, ShellSection::insights, ShellSection::direction,
              ShellSection::focus, ShellSection::dailyShutdown, ShellSection::records }) {
         SCOPED_TRACE(ShellSections::title(section).toStdString());
-        QPointer<QWidget> previous = shell.currentPage();
-        Q_EMIT shell.sidebar()->sectionClicked(section);
-        // The page it replaces fades out first.
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return shell.pageSection() == section && shell.currentPage() && (!previous || previous == shell.currentPage());
-        }));
+        ShellKeyboard::showSection(shell, section);
+        if (testing::Test::HasFatalFailure())
+            return;
         // A companion bubble may still be on its way in: its pictures are compared once it stands.
         ASSERT_TRUE(QTest::qWaitFor([&] {
             const auto animations = shell.findChildren<QAbstractAnimation*>();

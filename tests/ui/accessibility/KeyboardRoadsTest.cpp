@@ -69,10 +69,7 @@ class KeyboardRoadsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        shell.resize(1280, 800);
-        shell.show();
-        shell.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&shell));
+        ASSERT_TRUE(ShellKeyboard::showActive(shell));
     }
 
     void show(ShellSection section) { ShellKeyboard::showSection(shell, section); }

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the keyboard tests of the window share: showing a section as the sidebar does, and
-// walking the Tab stops once round.
+// What the keyboard tests of the window share: showing the window and a section as the
+// sidebar does, and walking the Tab stops once round.
 #include "core/ShellSection.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/SidebarView.h"
@@ -16,6 +16,15 @@
 #include <functional>
 
 namespace ShellKeyboard {
+
+// Shows the window at the size these tests use and waits until it holds the keyboard.
+inline bool showActive(QWidget& shell)
+{
+    shell.resize(1280, 800);
+    shell.show();
+    shell.activateWindow();
+    return QTest::qWaitForWindowActive(&shell);
+}
 
 // Shows `section` as a click on its sidebar entry does, once its page is the one in front.
 inline void showSection(AppShellView& shell, ShellSection section)
