@@ -49,11 +49,7 @@ protected:
 
 TEST_F(QuietRefreshWrites, AHundredRefreshesWithoutNewActivityRewriteNoStoredRow)
 {
-    clock = at(9, 0);
-    start();
-    auto flow = store->timeline().todayFlow();
-    flow.themes = DefaultTodayData::themes();
-    store->timeline().setTodayFlow(flow);
+    startAtNineWithTheDefaultProjects();
     const QString apps[] = { QStringLiteral("Code"), QStringLiteral("Slack") };
     for (int n = 0; n < 20; ++n)
         appendActivity(n, at(9, n * 2), at(9, n * 2 + 2), apps[(n / 5) % 2]);
@@ -75,7 +71,7 @@ TEST_F(QuietRefreshWrites, AHundredRefreshesWithoutNewActivityRewriteNoStoredRow
     EXPECT_EQ(storedRows(observer), before) << "a refresh without new activity rewrote stored rows";
 
     // A real change still writes: a renamed project is stored with its new name.
-    flow = store->timeline().todayFlow();
+    auto flow = store->timeline().todayFlow();
     flow.themes.front().name = QStringLiteral("改名的项目");
     store->timeline().setTodayFlow(flow);
     store->timeline().reloadCapturedActivityEvents(clock);
@@ -93,11 +89,7 @@ using namespace Review;
 // included; the next captured stretch of that activity is written at once.
 TEST_F(QuietRefreshWrites, AHundredQuietRefreshesWriteNoRowWhileABlockIsRecording)
 {
-    clock = at(9, 0);
-    start();
-    auto flow = store->timeline().todayFlow();
-    flow.themes = DefaultTodayData::themes();
-    store->timeline().setTodayFlow(flow);
+    startAtNineWithTheDefaultProjects();
     const QString apps[] = { QStringLiteral("Code"), QStringLiteral("Slack") };
     for (int n = 0; n < 20; ++n)
         appendActivity(n, at(9, n * 2), at(9, n * 2 + 2), apps[(n / 5) % 2]);

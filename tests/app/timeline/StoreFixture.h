@@ -5,6 +5,7 @@
 #include "app/preferences/PreferenceSuites.h"
 #include "app/store/AppStore.h"
 #include "capture/ActivitySnapshot.h"
+#include "core/DefaultTodayData.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 
@@ -48,6 +49,23 @@ protected:
     std::shared_ptr<SQLiteZedeRiviRepository> openRepository()
     {
         return std::make_shared<SQLiteZedeRiviRepository>(path, repositoryEnvironment());
+    }
+
+    // The store started at 09:00 with the default projects on its day.
+    void startAtNineWithTheDefaultProjects()
+    {
+        clock = Review::at(9, 0);
+        start();
+        auto flow = store->timeline().todayFlow();
+        flow.themes = DefaultTodayData::themes();
+        store->timeline().setTodayFlow(flow);
+    }
+
+    // The same on the finer profile.
+    void startFinerDayAtNine()
+    {
+        startAtNineWithTheDefaultProjects();
+        store->timeline().setTimeBlockGranularity(TimeBlockGranularityProfile::finer);
     }
 
     void start(bool capture = false)

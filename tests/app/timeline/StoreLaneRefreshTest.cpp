@@ -44,12 +44,7 @@ protected:
 
 TEST_F(StoreLaneRefresh, MinuteRefreshesShowWhatAWholeComputationShows)
 {
-    clock = at(9, 0);
-    start();
-    auto flow = store->timeline().todayFlow();
-    flow.themes = DefaultTodayData::themes();
-    store->timeline().setTodayFlow(flow);
-    store->timeline().setTimeBlockGranularity(TimeBlockGranularityProfile::finer);
+    startFinerDayAtNine();
     const QString apps[] = { QStringLiteral("Code"), QStringLiteral("Slack"), QStringLiteral("Figma") };
     int n = 0;
     QDateTime next = at(9, 0);

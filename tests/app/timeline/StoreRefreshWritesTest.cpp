@@ -27,17 +27,6 @@ protected:
     std::unique_ptr<LocalSQLiteDatabase> reader;
     std::int64_t traced = 0;
 
-    // The store started at 09:00 on the finer profile with the default projects.
-    void startFinerDayAtNine()
-    {
-        clock = at(9, 0);
-        start();
-        auto flow = store->timeline().todayFlow();
-        flow.themes = DefaultTodayData::themes();
-        store->timeline().setTodayFlow(flow);
-        store->timeline().setTimeBlockGranularity(TimeBlockGranularityProfile::finer);
-    }
-
     // What a refresh wrote, logged by the file itself.
     void traceBlockWrites()
     {

@@ -642,19 +642,7 @@ TEST(NotchTodayTest, TheNightIsNotAskedAboutOnAPastDay)
         f.controller.reset();
     }
     // A restart on the same file.
-    f.store.reset();
-    AppStore::Environment e;
-    const QString path = f.folder.filePath(QStringLiteral("pallamo.sqlite"));
-    e.openRepository = [&f, path] {
-        SQLiteZedeRiviRepository::Environment environment;
-        environment.calendar = [&f] { return f.calendar; };
-        return std::make_shared<SQLiteZedeRiviRepository>(path, environment);
-    };
-    e.preferences = f.preferences;
-    e.clock = [&f] { return f.now; };
-    e.calendar = [&f] { return f.calendar; };
-    e.startsCapture = false;
-    f.store = std::make_unique<AppStore>(e);
+    f.restart();
     NotchPanelController& panel = f.start();
     const Calendar cal = f.store->calendar();
     f.store->timeline().loadZedeRiviDay(ZedeRiviDayBoundary::identifier(f.now, cal), f.now, cal);
@@ -855,18 +843,7 @@ TEST(NotchTodayTest, ADayCapturedAcrossThreeWithTheUserAwayAtItsEnd)
     expectThePastDayQuiet("reopened");
 
     f.controller.reset();
-    f.store.reset();
-    AppStore::Environment e;
-    e.openRepository = [&f, path] {
-        SQLiteZedeRiviRepository::Environment environment;
-        environment.calendar = [&f] { return f.calendar; };
-        return std::make_shared<SQLiteZedeRiviRepository>(path, environment);
-    };
-    e.preferences = f.preferences;
-    e.clock = [&f] { return f.now; };
-    e.calendar = [&f] { return f.calendar; };
-    e.startsCapture = false;
-    f.store = std::make_unique<AppStore>(e);
+    f.restart();
     panel = &f.start();
     expectThePastDayQuiet("after a restart");
 }

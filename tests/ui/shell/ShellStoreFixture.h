@@ -22,6 +22,20 @@ struct ShellStoreFixture {
 
     ShellStoreFixture()
     {
+        store = std::make_unique<AppStore>(environment());
+        store->userDefaults().setValue(QStringLiteral("gettingStarted.firstShellGuide.v1.completed"), true);
+        store->userDefaults().setValue(QStringLiteral("pallamo.onboarding.completed"), true);
+    }
+
+    // The program started again on the same file and preferences.
+    void restart()
+    {
+        store.reset();
+        store = std::make_unique<AppStore>(environment());
+    }
+
+    AppStore::Environment environment()
+    {
         AppStore::Environment e;
         const QString path = folder.filePath(QStringLiteral("pallamo.sqlite"));
         // The file's day ranges in the store's zone, as the program's share the system's.
@@ -34,9 +48,7 @@ struct ShellStoreFixture {
         e.clock = [this] { return now = now.addMSecs(clockStepMs); };
         e.calendar = [this] { return calendar; };
         e.startsCapture = false;
-        store = std::make_unique<AppStore>(e);
-        store->userDefaults().setValue(QStringLiteral("gettingStarted.firstShellGuide.v1.completed"), true);
-        store->userDefaults().setValue(QStringLiteral("pallamo.onboarding.completed"), true);
+        return e;
     }
 
     QDateTime local(int y, int m, int d, int h = 0, int mi = 0) const { return *calendar.date(y, m, d, h, mi); }
