@@ -1,10 +1,10 @@
+#include "support/NativeMessageFrame.h"
 #include "TestBuildPaths.h"
 #include "platform/linux/browser/BrowserHostPeers.h"
 #include "platform/linux/browser/BrowserTabCache.h"
 #include "platform/linux/browser/BrowserTabRelay.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -117,17 +118,7 @@ QByteArray frame(const QByteArray& message)
     return bytes + message;
 }
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000) { return QTest::qWaitFor(condition, milliseconds); }
 
 const QByteArray oneTab
     = R"({"type":"tabs","tabs":[{"scheme":"https","host":"docs.example","title":"Docs","focused":true}]})";
@@ -273,12 +264,6 @@ TEST_F(BrowserRelaySocketTest, NativeHostRelaysTheExtensionsMessages)
     host.setProcessEnvironment(environment);
     host.start(QStringLiteral(PALLAMO_BROWSER_HOST), { QStringLiteral("chrome-extension://x/") });
     ASSERT_TRUE(host.waitForStarted(5000));
-    // The browser writes its length in the machine's own byte order.
-    const auto nativeFrame = [](const QByteArray& message) {
-        const auto size = static_cast<quint32>(message.size());
-        QByteArray bytes(reinterpret_cast<const char*>(&size), 4);
-        return bytes + message;
-    };
     host.write(nativeFrame(oneTab));
     ASSERT_TRUE(waitFor([&] { return cache->tabForWindow(getpid(), QStringLiteral("Docs")).has_value(); }));
     // The host's parent, this test, stands for the browser that started it.

@@ -1,6 +1,7 @@
 // The program itself (the built `pallamo`) and the browser host of this build tree, started
 // by a browser as the browser starts it: the program's own peer check hears the host and
 // refuses a plain client of the same user, and the socket file goes when the program quits.
+#include "support/NativeMessageFrame.h"
 #include "RealProgram.h"
 #include "support/X11Probe.h"
 
@@ -17,12 +18,6 @@
 namespace {
 
 using X11Probe::pumpUntil;
-
-QByteArray nativeFrame(const QByteArray& message)
-{
-    const auto size = static_cast<quint32>(message.size());
-    return QByteArray(reinterpret_cast<const char*>(&size), 4) + message;
-}
 
 class RealProgramBrowserHost : public RealProgram { };
 

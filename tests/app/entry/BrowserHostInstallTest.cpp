@@ -1,5 +1,6 @@
 // The browser relay's real peer check over the program as a package installs it: the window
 // program in libexec, the browser host in bin.
+#include "support/NativeMessageFrame.h"
 #include "TestBuildPaths.h"
 #include "app/entry/StagedInstall.h"
 #include "platform/linux/browser/BrowserHostPeers.h"
@@ -7,14 +8,13 @@
 #include "platform/linux/browser/BrowserTabRelay.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -24,24 +24,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 15000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-// A frame as the host and the extension send it: a 4-byte length in the machine's order.
-QByteArray nativeFrame(const QByteArray& message)
-{
-    const auto size = static_cast<quint32>(message.size());
-    return QByteArray(reinterpret_cast<const char*>(&size), 4) + message;
-}
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 15000) { return QTest::qWaitFor(condition, milliseconds); }
 
 // Replaces the process's peer check while it lives.
 struct PeerCheckInForce {
