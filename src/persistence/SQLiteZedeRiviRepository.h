@@ -305,8 +305,11 @@ private:
         const LocalSQLiteDatabase::Bindings& bindings);
     // Each readable row's block with its stored start and rowid, in the query's order.
     using BlockVisitor = std::function<void(TimeBlock, const QString& start, std::int64_t rowID)>;
+    // `byIdentifier`: the condition names the rows by `id`, which the query then looks up
+    // instead of walking the start index.
     void visitBlocks(const std::map<QUuid, Theme>& projects, const std::map<QUuid, DirectionLabel>& labelsByID,
-        const QString& condition, const LocalSQLiteDatabase::Bindings& bindings, const BlockVisitor& take);
+        const QString& condition, const LocalSQLiteDatabase::Bindings& bindings, const BlockVisitor& take,
+        bool byIdentifier = false);
     std::vector<TimeBlock> loadBlocks(const QDateTime& from, const QDateTime& to, BlockRange range);
     // Returns the row's content (as `blockContent`).
     LocalSQLiteDatabase::Bindings insertBlock(const TimeBlock& block);
@@ -405,6 +408,18 @@ private:
         Value value;
     };
     std::optional<KeptRead<std::map<QUuid, Theme>>> m_keptProjects;
+    // The last correction signals read (uncut, in their order, each with its row's stored
+    // updated_at) and what they were read after: a later read with the same or a later start
+    // serves from them while the only writes since are generated saves' rows that neither
+    // were nor are edited rows of the window (see loadCorrectionSignals).
+    struct KeptCorrectionSignals {
+        QString since;
+        std::int64_t dataVersion = 0;
+        std::uint64_t blockWrites = 0;
+        std::uint64_t projectWrites = 0;
+        std::vector<std::pair<TimeBlockCorrectionSignal, QString>> signals;
+    };
+    std::optional<KeptCorrectionSignals> m_keptCorrectionSignals;
     std::optional<KeptRead<std::vector<DirectionLabel>>> m_keptLabels; // legacy labels included
     // What the last committed generated save's upserts of the projects and the system labels
     // left as given; while nothing can have changed those rows since and the save asks for

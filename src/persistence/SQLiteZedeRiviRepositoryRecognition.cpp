@@ -1,6 +1,10 @@
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
 #include "persistence/BlockMetadataDigests.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
+#include "persistence/TimeBlockLoadCache.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <algorithm>
 
@@ -142,9 +146,58 @@ BlockMetadataDigests& SQLiteZedeRiviRepository::metadataDigests()
     return *m_metadataDigests;
 }
 
+// The read has no index to go by and reads every block of the year; each minute's save
+// reloads it. A kept read serves while nothing it holds can have changed: no commit of
+// another connection, no write to the projects, and every block written since is a
+// generated save's row that is neither among the kept signals nor an edited row of the
+// window now. A later start only drops the signals older than it.
 std::vector<TimeBlockCorrectionSignal> SQLiteZedeRiviRepository::loadCorrectionSignals(
     const QDateTime& since, std::int64_t limit)
 {
+    const QString sinceText = stored(since);
+    const auto n = static_cast<size_t>(std::max<std::int64_t>(0, limit));
+    const bool keeps = m_environment.reusesWork && !m_database->isInTransaction();
+    const std::int64_t version = keeps ? m_database->dataVersion() : 0;
+    const std::uint64_t blockWrites = m_database->writesNaming(QStringLiteral("time_blocks"));
+    const std::uint64_t projectWrites = m_database->writesNaming(QStringLiteral("projects"));
+    if (keeps && m_keptCorrectionSignals && m_blockLoads) {
+        KeptCorrectionSignals& kept = *m_keptCorrectionSignals;
+        std::optional<std::vector<QUuid>> written;
+        if (kept.dataVersion == version && kept.projectWrites == projectWrites && sinceText >= kept.since)
+            written = m_blockLoads->writtenBetween(kept.blockWrites, blockWrites);
+        const auto touchesSignals = [&](const std::vector<QUuid>& ids) {
+            if (ids.empty())
+                return false;
+            QJsonArray texts;
+            for (const QUuid& id : ids) {
+                for (const auto& [signal, updated] : kept.signals) {
+                    if (signal.blockId == id)
+                        return true;
+                }
+                texts.append(Json::uuidText(id));
+            }
+            // `+profile_id`: the rows are looked up by identifier.
+            return m_database->scalarInt(
+                       QStringLiteral("SELECT count(*) FROM time_blocks WHERE +profile_id = ?"
+                                      " AND id IN (SELECT value FROM json_each(?))"
+                                      " AND is_user_edited = 1 AND updated_at >= ?"),
+                       { profileId, QString::fromUtf8(QJsonDocument(texts).toJson(QJsonDocument::Compact)),
+                           sinceText })
+                > 0;
+        };
+        if (written && !touchesSignals(*written)) {
+            std::erase_if(kept.signals, [&](const auto& signal) { return signal.second < sinceText; });
+            kept.since = sinceText;
+            kept.blockWrites = blockWrites;
+            std::vector<TimeBlockCorrectionSignal> found;
+            found.reserve(std::min(n, kept.signals.size()));
+            for (size_t i = 0; i < kept.signals.size() && i < n; ++i)
+                found.push_back(kept.signals[i].first);
+            return found;
+        }
+    }
+    m_keptCorrectionSignals.reset();
+
     struct Row {
         QUuid id;
         QString startText;
@@ -177,7 +230,7 @@ std::vector<TimeBlockCorrectionSignal> SQLiteZedeRiviRepository::loadCorrectionS
         });
     digests.finish();
 
-    std::vector<TimeBlockCorrectionSignal> found;
+    std::vector<std::pair<TimeBlockCorrectionSignal, QString>> found;
     for (const Row& row : rows) {
         const BlockMetadataDigest& metadata = digests[row.metadata];
         const QDateTime startAt = date(row.startText);
@@ -189,14 +242,18 @@ std::vector<TimeBlockCorrectionSignal> SQLiteZedeRiviRepository::loadCorrectionS
             if (!kind)
                 continue;
             auto [before, after] = correctionValues(evidence.detail);
-            found.push_back({ evidence.id, happenedAt, row.id, *kind, row.title, std::move(before), std::move(after),
-                row.themeName, label, startAt, endAt });
+            found.push_back({ TimeBlockCorrectionSignal { evidence.id, happenedAt, row.id, *kind, row.title,
+                                  std::move(before), std::move(after), row.themeName, label, startAt, endAt },
+                row.updatedText });
         }
     }
     std::stable_sort(found.begin(), found.end(),
-        [](const TimeBlockCorrectionSignal& a, const TimeBlockCorrectionSignal& b) { return a.happenedAt > b.happenedAt; });
-    const auto n = static_cast<size_t>(std::max<std::int64_t>(0, limit));
-    if (found.size() > n)
-        found.resize(n);
-    return found;
+        [](const auto& a, const auto& b) { return a.first.happenedAt > b.first.happenedAt; });
+    std::vector<TimeBlockCorrectionSignal> signals;
+    signals.reserve(std::min(n, found.size()));
+    for (size_t i = 0; i < found.size() && i < n; ++i)
+        signals.push_back(found[i].first);
+    if (keeps && !m_database->isInTransaction())
+        m_keptCorrectionSignals = KeptCorrectionSignals { sinceText, version, blockWrites, projectWrites, std::move(found) };
+    return signals;
 }

@@ -804,3 +804,86 @@ TEST_F(ReusedWorkTest, ADayLoadKeptAcrossLoadsOfOtherRangesIsNotReadAgain)
 }
 
 } // namespace
+
+// The kept correction signals serve the minute's reads while only generated saves of
+// unedited rows were written; every other write, a later start of the window and another
+// connection's commit give what a fresh whole read gives.
+TEST_F(ReusedWorkTest, CorrectionSignalReadsSeeEveryWriteSinceTheLastRead)
+{
+    auto repository = open();
+    auto other = raw();
+    const Theme project = dayOf({}).themes.front();
+    SQLiteZedeRiviRepository reference(SQLiteZedeRiviRepository::ReadOnly { path() }, whole());
+    QDateTime since = dayStart.addDays(-14);
+    const auto expectReadsAgree = [&](const char* step) {
+        // The minute's refresh loads the day's blocks before the signals.
+        EXPECT_EQ(repository->loadTimeBlocks(rangeFrom, rangeTo), reference.loadTimeBlocks(rangeFrom, rangeTo))
+            << step;
+        EXPECT_EQ(repository->loadCorrectionSignals(since, 100), reference.loadCorrectionSignals(since, 100)) << step;
+        EXPECT_EQ(repository->loadCorrectionSignals(since, 1), reference.loadCorrectionSignals(since, 1)) << step;
+    };
+    const auto corrected = [&](int n, int startMinute, const QString& detail) {
+        TimeBlock b = block(n, startMinute, 30, project);
+        b.isUserEdited = true;
+        b.evidence.push_back({ QUuid(QStringLiteral("EC000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0'))),
+            EvidenceKind::userCorrection, QString::fromUtf8("改名"), detail, 0.0 });
+        return b;
+    };
+    const auto generated = [](std::vector<TimeBlock> blocks) {
+        return [blocks](SQLiteZedeRiviRepository& r, LocalSQLiteDatabase&) { r.saveGeneratedDraft(dayOf(blocks)); };
+    };
+    const auto later = [&](int minutes) { clock = clock.addSecs(minutes * 60); };
+    TimeBlock recording = block(5, 300, 0);
+    recording.endAt.reset();
+    recording.state = TimeBlockState::recording;
+    TimeBlock extended = recording;
+    extended.evidence.front().duration = 120;
+    const TimeBlock first = corrected(1, 0, QStringLiteral("a -> b"));
+    const TimeBlock second = corrected(2, 60, QStringLiteral("c -> d"));
+    TimeBlock moved = second;
+    moved.endAt = moved.endAt->addSecs(600);
+    struct Step {
+        const char* name;
+        std::function<void(SQLiteZedeRiviRepository&, LocalSQLiteDatabase&)> write;
+    };
+    const std::vector<Step> steps {
+        { "a review save with two corrected blocks",
+            [&](auto& r, auto&) { r.save(dayOf({ first, second, block(3, 120, 10), recording })); } },
+        { "the minute's generated save", generated({ first, second, block(3, 120, 10), extended }) },
+        { "the same generated save again", generated({ first, second, block(3, 120, 10), extended }) },
+        { "an unedited block retitled and a new one",
+            [&](auto& r, auto& db) {
+                TimeBlock retitled = block(3, 120, 10);
+                retitled.title = QStringLiteral("renamed");
+                generated({ first, second, retitled, block(4, 200, 10), extended })(r, db);
+            } },
+        { "a generated save moving a corrected block's end",
+            [&](auto& r, auto& db) { generated({ first, moved, block(4, 200, 10), extended })(r, db); } },
+        { "the window's start past the first block's update", [&](auto&, auto&) { since = clock.addSecs(-1); } },
+        { "a generated save after the start moved", generated({ first, moved, block(4, 200, 10), recording }) },
+        { "the project renamed through this repository",
+            [&](auto& r, auto&) { r.setProjectName(QStringLiteral("Named here"), project.id); } },
+        { "one block updated",
+            [&](auto& r, auto&) {
+                TimeBlock b = first;
+                b.title = QStringLiteral("updated");
+                r.updateTimeBlock(b);
+            } },
+        { "a corrected row retitled by another connection",
+            [&](auto&, auto& db) {
+                db.execute("UPDATE time_blocks SET title = 'elsewhere', updated_at = ? WHERE id = ?",
+                    { StoredTimestamp::format(clock), Json::uuidText(second.id) });
+            } },
+        { "a generated save after it", generated({ first, moved, block(4, 200, 10), extended }) },
+        { "a corrected row deleted by another connection",
+            [&](auto&, auto& db) { db.execute("DELETE FROM time_blocks WHERE id = ?", { Json::uuidText(second.id) }); } },
+        { "the last draft once more", generated({ first, block(4, 200, 10), extended }) },
+    };
+    for (const Step& step : steps) {
+        later(5);
+        step.write(*repository, *other);
+        expectReadsAgree(step.name);
+        // A second read with nothing written in between gives the same again.
+        expectReadsAgree(step.name);
+    }
+}
