@@ -139,7 +139,7 @@ LocalSQLiteDatabase::LocalSQLiteDatabase(
         // every block page; a page cache of 64 MiB keeps them in memory between reads.
         // The file is not memory-mapped: an I/O error or a truncated file must stay an
         // error, not a signal that ends the process.
-        executeBatch(QStringLiteral("PRAGMA cache_size = -65536;"));
+        executeBatch(QStringLiteral("PRAGMA cache_size = -%1;").arg(workingPageCacheKiB));
     } catch (...) {
         detachBusyWait(m_handle);
         sqlite3_close(m_handle);
@@ -415,6 +415,17 @@ void LocalSQLiteDatabase::releaseCachedPages() noexcept
 {
     if (m_handle)
         sqlite3_db_release_memory(m_handle);
+}
+
+void LocalSQLiteDatabase::setPageCacheLimit(int kib) noexcept
+{
+    if (!m_handle)
+        return;
+    // A failure leaves the limit as it was; nothing is lost, so it is only recorded.
+    const QByteArray sql = "PRAGMA cache_size = -" + QByteArray::number(kib);
+    const int result = sqlite3_exec(m_handle, sql.constData(), nullptr, nullptr, nullptr);
+    if (result != SQLITE_OK)
+        recordStatementFailure(result);
 }
 
 std::int64_t LocalSQLiteDatabase::changes() const { return m_handle ? sqlite3_changes64(m_handle) : 0; }

@@ -114,6 +114,10 @@ public:
     // holds: a read after it finds the pages in the file again.
     std::int64_t cachedPageBytes() const;
     void releaseCachedPages() noexcept;
+    // The most the page cache keeps, in KiB; lowering it frees the pages above it at once.
+    // Every connection opens with the working size.
+    static constexpr int workingPageCacheKiB = 65536;
+    void setPageCacheLimit(int kib) noexcept;
 
     // Ends the connection now; a writable one first moves its log into the main file and
     // empties it, so the file alone holds every row. Later calls fail as closed; a second

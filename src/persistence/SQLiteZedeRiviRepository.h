@@ -117,6 +117,15 @@ public:
         if (m_database)
             m_database->releaseCachedPages();
     }
+    // In the background (nothing on screen) the connection keeps a page cache of
+    // `backgroundPageCacheKiB`, which holds the day's reads; a whole-table read then passes
+    // through it instead of staying. Back in the foreground it keeps the working size again.
+    static constexpr int backgroundPageCacheKiB = 2048;
+    void keepSmallPageCache(bool small) noexcept
+    {
+        if (m_database)
+            m_database->setPageCacheLimit(small ? backgroundPageCacheKiB : LocalSQLiteDatabase::workingPageCacheKiB);
+    }
     // Every row this connection writes, by table (see LocalSQLiteDatabase::observeRowWrites).
     void observeRowWrites(LocalSQLiteDatabase::RowWriteObserver observer)
     {

@@ -483,3 +483,34 @@ TEST_F(LocalSQLiteDatabaseTest, ReleasedPagesAreReadAgainFromTheFile)
     EXPECT_EQ(sum(), expected);
     EXPECT_GT(db->cachedPageBytes(), 500 * 2000);
 }
+
+// A lowered page cache limit gives back the pages above it at once and keeps a later
+// whole-table read under it; the working limit lets the read stay in memory again. Every
+// read returns the same rows.
+TEST_F(LocalSQLiteDatabaseTest, APageCacheLimitHoldsWholeTableReadsUnderIt)
+{
+    auto db = openWithTable();
+    const QString name = QString(2000, QLatin1Char('x'));
+    db->transaction([&] {
+        db->execute("DELETE FROM items", {});
+        for (int id = 0; id < 2000; ++id)
+            db->execute("INSERT INTO items (id, name, score) VALUES (?, ?, ?)", { id, name, id * 0.5 });
+    });
+    const auto sum = [&] { return db->scalarInt("SELECT sum(length(name)) + sum(id) FROM items"); };
+    const std::int64_t expected = 2000 * 2000 + 1999 * 2000 / 2;
+    ASSERT_EQ(sum(), expected);
+    const std::int64_t table = 2000 * 2000;
+    ASSERT_GT(db->cachedPageBytes(), table);
+
+    const int limitKiB = 512;
+    // The cache's own bookkeeping comes on top of the pages it may keep.
+    const std::int64_t ceiling = limitKiB * 1024 * 3 / 2;
+    db->setPageCacheLimit(limitKiB);
+    EXPECT_LT(db->cachedPageBytes(), ceiling);
+    EXPECT_EQ(sum(), expected);
+    EXPECT_LT(db->cachedPageBytes(), ceiling);
+
+    db->setPageCacheLimit(LocalSQLiteDatabase::workingPageCacheKiB);
+    EXPECT_EQ(sum(), expected);
+    EXPECT_GT(db->cachedPageBytes(), table);
+}

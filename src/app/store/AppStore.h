@@ -131,8 +131,12 @@ public:
     void closeStorage();
     // The window closed and nothing on screen reads what start-up and the sections read: the
     // pages of whole-table reads (a year of blocks) and the memory freed since go back to the
-    // system. The minute's refresh reads its day from the file again and keeps only that.
+    // system, and until restoreWorkingMemory() the connection keeps only a small page cache,
+    // so later whole-table reads (capture's look back at an idle start) do not fill it again.
+    // The minute's refresh reads its day from the file again and keeps only that.
     void releaseIdleMemory();
+    // The window shows again: the page cache may grow to its working size.
+    void restoreWorkingMemory();
     ActionFeedbackRepository* actionFeedbackRepository() const override { return m_actionFeedbackRepository; }
     DayPlanRepository* dayPlanRepository() const override { return m_dayPlanRepository; }
     ThoughtsRepository* thoughtsRepository() const override { return m_thoughtsRepository; }

@@ -164,6 +164,8 @@ void MainWindow::placeWithin(const QRect& available)
 void MainWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (m_onShown)
+        m_onShown();
     if (!m_hasHandledInitialActivation) {
         // Once framed, a window placed on a small screen is fitted again with its real frame.
         if (m_placedOn) {

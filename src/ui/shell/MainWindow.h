@@ -47,8 +47,9 @@ public:
     // The smallest size of the route on screen (placement keeps to it).
     void setRouteMinimum(const QSize& minimum);
     void setActivationHandler(ActivationHandler handler) { m_onActivation = std::move(handler); }
-    // Called each time the window is closed (hidden, not minimised).
+    // Called each time the window is closed (hidden, not minimised), and each time it shows.
     void setClosedHandler(std::function<void()> handler) { m_onClosed = std::move(handler); }
+    void setShownHandler(std::function<void()> handler) { m_onShown = std::move(handler); }
     // Shows the window (again), raised and active; a launcher's activation token lets the
     // compositor or window manager give it the focus.
     void bringForward(const QString& activationToken = {});
@@ -73,6 +74,7 @@ private:
     QStackedLayout* m_stack = nullptr;
     ActivationHandler m_onActivation;
     std::function<void()> m_onClosed;
+    std::function<void()> m_onShown;
     bool m_hasHandledInitialActivation = false;
     QScreen* m_placedOn = nullptr;
     std::optional<QRect> m_placedWithin;

@@ -213,6 +213,7 @@ void PallamoApp::start()
     m_window->shell()->sidebar()->setAccountConfigured(m_account->isConfigured());
     m_window->setActivationHandler([this](bool initial) { morningActivation(initial); });
     m_window->setClosedHandler([this] { m_store.releaseIdleMemory(); });
+    m_window->setShownHandler([this] { m_store.restoreWorkingMemory(); });
     if (!m_store.userDefaults().boolValue(QString::fromLatin1(OnboardingModel::completedKey)).value_or(false))
         startOnboarding();
 

@@ -1,8 +1,12 @@
 // Closing the main window gives back the page cache of the store's connection (the pages of
-// start-up's and the sections' whole-table reads); the store still reads and shows its day.
+// start-up's and the sections' whole-table reads) and keeps it small while the window stays
+// closed; the store still reads and shows its day, and the shown window may fill it again.
 #include "ShellStoreFixture.h"
 
 #include "app/account/AccountSessionController.h"
+#include "core/Json.h"
+#include "core/StoredTimestamp.h"
+#include "persistence/LocalSQLiteDatabase.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/PallamoApp.h"
@@ -12,9 +16,36 @@
 
 #include <gtest/gtest.h>
 
-TEST(ClosedWindowMemory, ClosingTheWindowGivesBackThePageCacheAndReopeningReadsTheDay)
+namespace {
+
+// Months of captured events before today: their rows fill far more pages than the small
+// cache keeps, and every read of today's events walks them.
+void storeHistory(const QString& path, const QDateTime& now)
+{
+    LocalSQLiteDatabase db(path, SQLiteOpenMode::readWrite, nullptr);
+    const QString title = QString::fromUtf8("周报 - 飞书文档 - 项目复盘与下周计划 ").repeated(4);
+    db.transaction([&] {
+        for (int n = 0; n < 24000; ++n) {
+            const QDateTime start = now.addDays(-300).addSecs(n * 1000);
+            db.execute("INSERT INTO activity_events (id, profile_id, event_type, started_at, ended_at, app_name,"
+                       " bundle_id, window_title, metadata_json, created_at)"
+                       " VALUES (?, 'local-profile', 'appActive', ?, ?, 'Code', 'code', ?, '{}', ?)",
+                { Json::uuidText(QUuid::createUuid()), StoredTimestamp::format(start),
+                    StoredTimestamp::format(start.addSecs(600)), title + QString::number(n),
+                    StoredTimestamp::format(start) });
+        }
+    });
+}
+
+} // namespace
+
+TEST(ClosedWindowMemory, AClosedWindowKeepsThePageCacheSmallAndReopeningShowsTheSameDay)
 {
     ShellStoreFixture f;
+    const QDateTime now = f.store->now();
+    f.addBlock(now.addSecs(-3600), now.addSecs(-1800), TimeBlockState::needsConfirmation);
+    storeHistory(f.folder.filePath(QStringLiteral("pallamo.sqlite")), now);
+    f.restart();
     const std::unique_ptr<AccountSessionController> account = AccountSessionController::unconfigured();
     PallamoApp::Options options;
     options.observesSystemSleep = false;
@@ -25,21 +56,35 @@ TEST(ClosedWindowMemory, ClosingTheWindowGivesBackThePageCacheAndReopeningReadsT
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 30000));
     const std::shared_ptr<SQLiteZedeRiviRepository>& repository = f.store->repository();
     ASSERT_TRUE(repository);
-    // A read over every stored block, as a section's whole-table read does.
-    const QDateTime now = f.store->now();
-    repository->loadTimeBlocks(now.addDays(-400), now.addDays(1));
-    const std::int64_t cached = repository->cachedPageBytes();
-    ASSERT_GT(cached, 0);
+    // The cache's own bookkeeping comes on top of the pages it may keep.
+    const std::int64_t small = SQLiteZedeRiviRepository::backgroundPageCacheKiB * 1024 * 3 / 2;
+    // Reads that walk the history, each of a range not read before (a kept load reads
+    // nothing): the events reaching into a stretch of today, as capture looks back at an
+    // idle start, and every stored block.
+    int reads = 0;
+    const auto readWalkingTheHistory = [&] {
+        ++reads;
+        f.store->timeline().reloadCapturedActivityEvents(now);
+        repository->loadActivityEventsOverlapping(now.addSecs(-600 - reads), now);
+        repository->loadTimeBlocks(now.addDays(-400).addSecs(reads), now.addDays(1));
+    };
+    readWalkingTheHistory();
+    ASSERT_GT(repository->cachedPageBytes(), 2 * small);
+    const std::vector<TimeBlock> shown = f.store->timeline().todayFlow().blocks;
+    ASSERT_EQ(shown.size(), 1u);
 
     window->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 30000));
-    EXPECT_LT(repository->cachedPageBytes(), cached);
-    const size_t blocks = f.store->timeline().todayFlow().blocks.size();
-    f.store->timeline().reloadCapturedActivityEvents(now);
-    EXPECT_EQ(f.store->timeline().todayFlow().blocks.size(), blocks);
+    EXPECT_LT(repository->cachedPageBytes(), small);
+    readWalkingTheHistory();
+    EXPECT_LT(repository->cachedPageBytes(), small) << "a read while closed keeps only the small cache";
+    EXPECT_EQ(f.store->timeline().todayFlow().blocks, shown);
     EXPECT_TRUE(f.store->persistenceState().isActive());
 
     window->bringForward();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 30000));
+    EXPECT_EQ(f.store->timeline().todayFlow().blocks, shown);
+    readWalkingTheHistory();
+    EXPECT_GT(repository->cachedPageBytes(), 2 * small) << "the shown window keeps its reads in memory again";
     app.quit();
 }
