@@ -121,10 +121,13 @@ public:
     // `backgroundPageCacheKiB`, which holds the day's reads; a whole-table read then passes
     // through it instead of staying. Back in the foreground it keeps the working size again.
     static constexpr int backgroundPageCacheKiB = 2048;
+    // Only a change reaches the connection: each show of the window asks for the working size.
     void keepSmallPageCache(bool small) noexcept
     {
-        if (m_database)
-            m_database->setPageCacheLimit(small ? backgroundPageCacheKiB : LocalSQLiteDatabase::workingPageCacheKiB);
+        if (!m_database || small == m_keepsSmallPageCache)
+            return;
+        m_keepsSmallPageCache = small;
+        m_database->setPageCacheLimit(small ? backgroundPageCacheKiB : LocalSQLiteDatabase::workingPageCacheKiB);
     }
     // Every row this connection writes, by table (see LocalSQLiteDatabase::observeRowWrites).
     void observeRowWrites(LocalSQLiteDatabase::RowWriteObserver observer)
@@ -429,6 +432,7 @@ private:
         std::vector<std::pair<TimeBlockCorrectionSignal, QString>> signals;
     };
     std::optional<KeptCorrectionSignals> m_keptCorrectionSignals;
+    bool m_keepsSmallPageCache = false;
     std::optional<KeptRead<std::vector<DirectionLabel>>> m_keptLabels; // legacy labels included
     // What the last committed generated save's upserts of the projects and the system labels
     // left as given; while nothing can have changed those rows since and the save asks for
