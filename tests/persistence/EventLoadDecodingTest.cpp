@@ -266,6 +266,37 @@ TEST_F(EventLoadTest, ValuesBesideTheRowBeforesReadAsTheirOwn)
     }
 }
 
+// A load that keeps no metadata gives the same events with the metadata left empty, and
+// still fails where the whole load fails on a value that does not decode.
+TEST_F(EventLoadTest, ALoadWithoutMetadataStillReadsIt)
+{
+    ensureProfile();
+    const auto withoutMetadata = [&] {
+        SQLiteRepositoryEnvironment once = environment();
+        once.reusesWork = false;
+        once.keepsEventMetadata = false;
+        return std::make_unique<SQLiteZedeRiviRepository>(SQLiteZedeRiviRepository::ReadOnly { path() }, once);
+    };
+    {
+        auto db = raw();
+        insertRow(*db, 1, R"({"a":"1"})", QStringLiteral("one"));
+        insertRow(*db, 2, R"({"a":"1"})", QStringLiteral("two"), QStringLiteral("https://a.example"));
+        insertRow(*db, 3, R"({"b":"2"})", QStringLiteral("two"));
+    }
+    std::vector<CapturedActivityEvent> expected = repository->loadActivityEvents(from, to);
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_FALSE(expected.back().metadata.empty());
+    for (auto& event : expected)
+        event.metadata.clear();
+    EXPECT_EQ(withoutMetadata()->loadActivityEvents(from, to), expected);
+
+    insertRow(*raw(), 4, R"({"b":)");
+    const auto whole = outcomeOf([&] { return repository->loadActivityEvents(from, to).back().metadata; });
+    const auto bare = outcomeOf([&] { return withoutMetadata()->loadActivityEvents(from, to).back().metadata; });
+    ASSERT_FALSE(whole.map);
+    EXPECT_EQ(bare, whole);
+}
+
 // A row's identifier is read as Json::parseUuidText reads it; a row without one is skipped.
 TEST_F(EventLoadTest, IdentifiersReadAsTheGeneralReaderReadsThem)
 {

@@ -436,9 +436,12 @@ void run(const Options& options, const Environment& environment)
             // Not kept: freed here as without a keeper.
         }
     });
-    // One read of each kind: nothing is worth keeping for a later call.
+    // One read of each kind: nothing is worth keeping for a later call. No stage of the
+    // replay reads the events' captured metadata; it is still read, so a file whose
+    // metadata does not decode fails as before.
     SQLiteRepositoryEnvironment once;
     once.reusesWork = false;
+    once.keepsEventMetadata = false;
     SQLiteZedeRiviRepository store(SQLiteZedeRiviRepository::ReadOnly { path, true }, std::move(once));
 
     // The events first: a file of another program fails here, before anything is printed.
