@@ -57,6 +57,9 @@ struct SQLiteRepositoryEnvironment {
     // and writes only the generated rows that changed. Off, every call reads and writes
     // whole: the reference the same results are checked against.
     bool reusesWork = true;
+    // Off, loaded events leave their captured metadata empty: it is still read, and a value
+    // that does not decode fails the load as ever. For a reader that never looks at it.
+    bool keepsEventMetadata = true;
 };
 
 // The local store: one SQLite file of the single local profile, with one connection per
