@@ -19,7 +19,7 @@
 namespace {
 
 // Months of captured events before today: their rows fill far more pages than the small
-// cache keeps, and every read of today's events walks them.
+// cache keeps.
 void storeHistory(const QString& path, const QDateTime& now)
 {
     LocalSQLiteDatabase db(path, SQLiteOpenMode::readWrite, nullptr);
@@ -58,14 +58,13 @@ TEST(ClosedWindowMemory, AClosedWindowKeepsThePageCacheSmallAndReopeningShowsThe
     ASSERT_TRUE(repository);
     // The cache's own bookkeeping comes on top of the pages it may keep.
     const std::int64_t small = SQLiteZedeRiviRepository::backgroundPageCacheKiB * 1024 * 3 / 2;
-    // Reads that walk the history, each of a range not read before (a kept load reads
-    // nothing): the events reaching into a stretch of today, as capture looks back at an
-    // idle start, and every stored block.
+    // Reads of the whole history, as a section's or a whole-table read makes them, each of a
+    // range not read before (a kept load reads nothing), and today's reload.
     int reads = 0;
     const auto readWalkingTheHistory = [&] {
         ++reads;
         f.store->timeline().reloadCapturedActivityEvents(now);
-        repository->loadActivityEventsOverlapping(now.addSecs(-600 - reads), now);
+        repository->loadActivityEvents(now.addDays(-400).addSecs(reads), now);
         repository->loadTimeBlocks(now.addDays(-400).addSecs(reads), now.addDays(1));
     };
     readWalkingTheHistory();
