@@ -356,6 +356,44 @@ TEST_F(StoreTimeline, ConfirmingAWaitingBlockSelectsTheNextAndTheLastRecordsTheC
     EXPECT_TRUE(store->timeline().selectedTimeBlockIDs().empty());
 }
 
+// A stored block whose online proposal waited past its expiry is taken over by the next
+// minute's refresh, shown and written; a refresh with no proposal anywhere changes nothing.
+TEST_F(StoreTimeline, TheMinutesRefreshAdoptsAnExpiredProposalAndOnlyThat)
+{
+    fixtureDay();
+    fullRefresh();
+    const auto before = shapes(store->timeline().todayFlow().blocks);
+    fullRefresh();
+    EXPECT_EQ(shapes(store->timeline().todayFlow().blocks), before) << "no proposal anywhere";
+
+    auto flow = store->timeline().todayFlow();
+    TimeBlock& waiting = flow.blocks.at(0);
+    ASSERT_FALSE(waiting.isUserEdited);
+    ASSERT_NE(waiting.label, TimeBlockLabel::research);
+    TimeBlockSuggestion proposal;
+    proposal.id = id(QStringLiteral("proposal"));
+    proposal.createdAt = clock.addSecs(-25 * 3600);
+    proposal.expiresAt = clock.addSecs(-3600);
+    proposal.proposedTitle = QStringLiteral("读论文");
+    proposal.proposedLabel = TimeBlockLabel::research;
+    waiting.suggestion = proposal;
+    const QUuid adopted = waiting.id;
+    openRepository()->save(flow);
+
+    fullRefresh();
+    for (const TimeBlock* b : { shown(adopted), stored(adopted) }) {
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->label, TimeBlockLabel::research);
+        EXPECT_TRUE(b->isUserEdited);
+        ASSERT_TRUE(b->suggestion);
+        EXPECT_EQ(b->suggestion->status, TimeBlockSuggestionStatus::autoAccepted);
+    }
+    const auto after = shapes(store->timeline().todayFlow().blocks);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 1; i < after.size(); ++i)
+        EXPECT_EQ(after[i].state, before[i].state) << after[i].title.toStdString();
+}
+
 TEST_F(StoreTimeline, AFailingRepositoryLosesNoEditAndRecovers)
 {
     fixtureDay();
