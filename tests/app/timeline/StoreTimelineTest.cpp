@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 namespace {
 
@@ -354,6 +355,43 @@ TEST_F(StoreTimeline, ConfirmingAWaitingBlockSelectsTheNextAndTheLastRecordsTheC
     EXPECT_EQ(store->timeline().visiblePendingReviewCompletion(), store->timeline().pendingReviewCompletion());
     EXPECT_FALSE(store->timeline().todayFlow().selectedBlockId);
     EXPECT_TRUE(store->timeline().selectedTimeBlockIDs().empty());
+}
+
+// The current day's blocks (what the top panel and the status bar read) are the shown
+// day's after every operation and refresh, and are announced only when they changed.
+TEST_F(StoreTimeline, TheCurrentDaysBlocksFollowTheShownDayAndAnnounceOnlyChanges)
+{
+    fixtureDay();
+    fullRefresh();
+    QSignalSpy announced(&store->timeline(), &TimelineStore::currentDayBlocksChanged);
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool changes;
+    };
+    const std::vector<Step> steps {
+        { "a block confirmed", [&] { store->timeline().confirmBlock(blockAt(1)); }, true },
+        { "a block merged with the next", [&] { store->timeline().mergeBlockWithNext(blockAt(2)); }, true },
+        { "a new stretch of work and a refresh",
+            [&] {
+                appendEvent(QStringLiteral("e6"), at(13, 25), at(13, 33), QStringLiteral("Slack"),
+                    QStringLiteral("#team"));
+                fullRefresh();
+            },
+            true },
+        { "a block rejected", [&] { store->timeline().rejectBlock(blockAt(0)); }, true },
+        { "the same day published again",
+            [&] { store->timeline().setTodayFlow(store->timeline().todayFlow()); }, false },
+    };
+    for (const Step& step : steps) {
+        announced.clear();
+        const auto blocksBefore = store->timeline().currentDayBlocks();
+        step.act();
+        const auto& shownBlocks = store->timeline().todayFlow().blocks;
+        EXPECT_EQ(store->timeline().currentDayBlocks(), shownBlocks) << step.name;
+        EXPECT_EQ(announced.isEmpty(), !step.changes) << step.name;
+        EXPECT_EQ(blocksBefore != shownBlocks, step.changes) << step.name;
+    }
 }
 
 // A stored block whose online proposal waited past its expiry is taken over by the next
