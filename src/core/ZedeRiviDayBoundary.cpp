@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <array>
 #include <optional>
 
 ClosedDateRange ZedeRiviDayRange::closed() const
@@ -17,11 +18,11 @@ namespace {
 
 constexpr qint64 boundaryOffsetSeconds = 3 * 3600;
 
-// The last answer on this thread for one moment in one zone. The answers depend on nothing
-// else, and finding them takes several copies of an ICU calendar, which a minute's refresh
-// would otherwise make a dozen times over for the same few moments.
+// The last answers on this thread, each for one moment in one zone. The answers depend on
+// nothing else, and finding one takes several copies of an ICU calendar, which a minute's
+// refresh would otherwise make a dozen times over for the same few moments.
 template <typename Value>
-class LastAnswer {
+class LastAnswers {
 public:
     template <typename Compute>
     Value get(const QDateTime& moment, const Calendar& calendar, Compute compute)
@@ -29,19 +30,25 @@ public:
         if (!moment.isValid())
             return compute();
         const qint64 ms = moment.toMSecsSinceEpoch();
-        if (m_value && m_ms == ms && m_zone == calendar.timeZoneId())
-            return *m_value;
+        for (const Kept& kept : m_kept) {
+            if (kept.value && kept.ms == ms && kept.zone == calendar.timeZoneId())
+                return *kept.value;
+        }
         Value value = compute();
-        m_ms = ms;
-        m_zone = calendar.timeZoneId();
-        m_value = value;
+        Kept& replaced = m_kept[m_next];
+        m_next = (m_next + 1) % m_kept.size();
+        replaced = { ms, calendar.timeZoneId(), value };
         return value;
     }
 
 private:
-    qint64 m_ms = 0;
-    QString m_zone;
-    std::optional<Value> m_value;
+    struct Kept {
+        qint64 ms = 0;
+        QString zone;
+        std::optional<Value> value;
+    };
+    std::array<Kept, 4> m_kept {};
+    size_t m_next = 0;
 };
 
 } // namespace
@@ -55,7 +62,7 @@ QDateTime boundaryDate(const QDateTime& on, const Calendar& calendar)
 
 QDateTime identifier(const QDateTime& containing, const Calendar& calendar)
 {
-    thread_local LastAnswer<QDateTime> last;
+    thread_local LastAnswers<QDateTime> last;
     return last.get(containing, calendar, [&] {
         const QDateTime dayStart = calendar.startOfDay(containing);
         if (containing < boundaryDate(dayStart, calendar))
@@ -66,7 +73,7 @@ QDateTime identifier(const QDateTime& containing, const Calendar& calendar)
 
 ZedeRiviDayRange range(const QDateTime& forDate, const Calendar& calendar)
 {
-    thread_local LastAnswer<ZedeRiviDayRange> last;
+    thread_local LastAnswers<ZedeRiviDayRange> last;
     return last.get(forDate, calendar, [&] {
         const QDateTime dayStart = calendar.startOfDay(forDate);
         // The end is 03:00 of the next calendar date, not the start plus one day: where 03:00
