@@ -312,8 +312,10 @@ private:
         const LocalSQLiteDatabase::Bindings& bindings);
     // Each readable row's block with its stored start and rowid, in the query's order.
     using BlockVisitor = std::function<void(TimeBlock, const QString& start, std::int64_t rowID)>;
+    // `byID`: the condition names the rows by identifier, which the rows are found by.
     void visitBlocks(const std::map<QUuid, Theme>& projects, const std::map<QUuid, DirectionLabel>& labelsByID,
-        const QString& condition, const LocalSQLiteDatabase::Bindings& bindings, const BlockVisitor& take);
+        const QString& condition, const LocalSQLiteDatabase::Bindings& bindings, const BlockVisitor& take,
+        bool byID = false);
     std::vector<TimeBlock> loadBlocks(const QDateTime& from, const QDateTime& to, BlockRange range);
     // Returns the row's content (as `blockContent`).
     LocalSQLiteDatabase::Bindings insertBlock(const TimeBlock& block);

@@ -22,12 +22,17 @@ namespace {
 const QString selectBlocks = QStringLiteral(
     "SELECT id, project_id, start_at, end_at, title, label, secondary_label, status, confidence, is_user_edited,"
     " metadata_json, rowid FROM time_blocks WHERE profile_id = ?");
+// The same where the rows are named by identifier: the profile's start index left aside
+// (unary +), so the few named rows are found by their key instead of by scanning the range.
+const QString selectBlocksByID = QStringLiteral(
+    "SELECT id, project_id, start_at, end_at, title, label, secondary_label, status, confidence, is_user_edited,"
+    " metadata_json, rowid FROM time_blocks WHERE +profile_id = ?");
 
 const QString overlappingCondition
     = QStringLiteral(" AND start_at < ? AND (end_at > ? OR (end_at IS NULL AND start_at >= ?))");
 // The rows named by a JSON array of identifier texts: one statement for any number.
-const QString overlappingRowsCondition
-    = overlappingCondition + QStringLiteral(" AND id IN (SELECT value FROM json_each(?))");
+const QString overlappingRowsCondition = QStringLiteral(
+    " AND +start_at < ? AND (end_at > ? OR (end_at IS NULL AND +start_at >= ?)) AND id IN (SELECT value FROM json_each(?))");
 
 // The order of a load: start, then insertion (the rows' order in the start index).
 bool loadsBefore(const TimeBlockLoadCache::Row& a, const TimeBlockLoadCache::Row& b)
@@ -130,7 +135,7 @@ std::vector<TimeBlock> SQLiteZedeRiviRepository::loadBlocks(const std::map<QUuid
 
 void SQLiteZedeRiviRepository::visitBlocks(const std::map<QUuid, Theme>& projects,
     const std::map<QUuid, DirectionLabel>& labelsByID, const QString& condition,
-    const LocalSQLiteDatabase::Bindings& bindings, const BlockVisitor& take)
+    const LocalSQLiteDatabase::Bindings& bindings, const BlockVisitor& take, bool byID)
 {
     if (m_environment.reusesWork && !m_blockMetadataByBytes)
         m_blockMetadataByBytes = std::make_shared<DecodedByBytes<PersistedBlockMetadata>>();
@@ -140,7 +145,7 @@ void SQLiteZedeRiviRepository::visitBlocks(const std::map<QUuid, Theme>& project
             return decodeMetadata(bytes);
         return m_blockMetadataByBytes->get(bytes, &SQLiteZedeRiviRepository::decodeMetadata);
     };
-    m_database->query(selectBlocks + condition + QStringLiteral(" ORDER BY start_at ASC"), bindings,
+    m_database->query((byID ? selectBlocksByID : selectBlocks) + condition + QStringLiteral(" ORDER BY start_at ASC"), bindings,
         [&](const SQLiteRow& row) {
             const auto id = Json::parseUuidText(row.text(0).value_or(QString()));
             const auto startText = row.text(2);
@@ -277,7 +282,8 @@ std::vector<TimeBlock> SQLiteZedeRiviRepository::loadTimeBlocks(const QDateTime&
         visitBlocks(kept->projects, kept->labels, overlappingRowsCondition, byID,
             [&](TimeBlock block, const QString& start, std::int64_t rowID) {
                 reread.push_back({ std::move(block), start, rowID });
-            });
+            },
+            true);
     }
     std::erase_if(kept->rows, [&](const TimeBlockLoadCache::Row& row) { return ids.contains(row.block.id); });
     for (TimeBlockLoadCache::Row& row : reread) {
