@@ -640,9 +640,7 @@ std::vector<ClassifiedEvent> classifiedEventsReusing(const std::vector<CapturedA
 
     std::vector<ClassifiedEvent> result;
     result.reserve(kept.size());
-    // The entries are built in the spare vector, whose storage the last call left.
-    std::vector<ClassifiedEventReuse::Entry>& entries = reuse.spare;
-    entries.clear();
+    std::vector<ClassifiedEventReuse::Entry> entries;
     entries.reserve(kept.size());
     size_t f = 0;
     for (size_t i = 0; i < kept.size(); ++i) {
@@ -657,8 +655,7 @@ std::vector<ClassifiedEvent> classifiedEventsReusing(const std::vector<CapturedA
         result.push_back(std::move(classified[f]));
         ++f;
     }
-    std::swap(reuse.entries, reuse.spare);
-    reuse.spare.clear();
+    reuse.entries = std::move(entries);
     return result;
 }
 

@@ -47,5 +47,4 @@ public:
     // For the draft: the kept context and entries, in the order of the last draft's events.
     std::optional<Context> context;
     std::vector<Entry> entries;
-    std::vector<Entry> spare; // empty; its storage is the next call's
 };
