@@ -6,9 +6,6 @@
 #include "timeline/ClassifiedEvent.h"
 #include "timeline/DeclaredFocusContexts.h"
 
-#include <QHash>
-
-#include <cstdint>
 #include <optional>
 #include <vector>
 
