@@ -576,12 +576,15 @@ std::vector<ClassifiedEvent> classifiedEventsReusing(const std::vector<CapturedA
     const QDateTime& now, const Calendar& calendar, const DisplayCorrectionProjection& corrections,
     ClassifiedEventReuse& reuse)
 {
-    if (!reuse.context || !sameContext(*reuse.context, recognizer, themes, corrections, evidenceRange)) {
-        reuse.forget();
-        reuse.context = ClassifiedEventReuse::Context { &recognizer, themes, corrections, evidenceRange };
+    // Taken out for the call, so that a call that throws leaves nothing kept.
+    std::optional<ClassifiedEventReuse::Context> context = std::move(reuse.context);
+    std::vector<ClassifiedEventReuse::Entry> old = std::move(reuse.entries);
+    reuse.forget();
+    if (!context || !sameContext(*context, recognizer, themes, corrections, evidenceRange)) {
+        old.clear();
+        context = ClassifiedEventReuse::Context { &recognizer, themes, corrections, evidenceRange };
     }
     const std::vector<KeptInterval> kept = keptIntervals(events, evidenceRange, now, calendar);
-    std::vector<ClassifiedEventReuse::Entry>& old = reuse.entries;
 
     // Per kept event, the old entry made from it. The old entries are mostly the same events
     // in the same order, so the one after the last found is tried first, then, while old
@@ -656,6 +659,7 @@ std::vector<ClassifiedEvent> classifiedEventsReusing(const std::vector<CapturedA
         ++f;
     }
     reuse.entries = std::move(entries);
+    reuse.context = std::move(context);
     return result;
 }
 
