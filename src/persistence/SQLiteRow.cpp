@@ -11,9 +11,15 @@ public:
     explicit ConnectionLock(const SQLiteRow& row)
         : m_mutex(row.m_holds > 0 ? nullptr : sqlite3_db_mutex(sqlite3_db_handle(row.m_statement)))
     {
-        sqlite3_mutex_enter(m_mutex); // no-op for none
+        // Under a hold (every column of a long load) there is nothing to take: no call.
+        if (m_mutex)
+            sqlite3_mutex_enter(m_mutex);
     }
-    ~ConnectionLock() { sqlite3_mutex_leave(m_mutex); }
+    ~ConnectionLock()
+    {
+        if (m_mutex)
+            sqlite3_mutex_leave(m_mutex);
+    }
     ConnectionLock(const ConnectionLock&) = delete;
     ConnectionLock& operator=(const ConnectionLock&) = delete;
 

@@ -57,6 +57,9 @@ struct SQLiteRepositoryEnvironment {
     // and writes only the generated rows that changed. Off, every call reads and writes
     // whole: the reference the same results are checked against.
     bool reusesWork = true;
+    // Off, loaded events leave their captured metadata empty: it is still read, and a value
+    // that does not decode fails the load as ever. For a reader that never looks at it.
+    bool keepsEventMetadata = true;
 };
 
 // The local store: one SQLite file of the single local profile, with one connection per
@@ -428,6 +431,22 @@ private:
         friend bool operator==(const EnsuredProfile&, const EnsuredProfile&) = default;
     };
     std::optional<EnsuredProfile> m_ensuredProfile;
+    // How long the profile's longest stored event lasts, so an overlapping load reads only the
+    // events that start that long before its range instead of every earlier one. Kept while no
+    // other connection committed and no transaction was rolled back since, and every
+    // statement of this one naming the table was an event write that updated it. None:
+    // an open event or a timestamp of another form is stored, so no bound holds.
+    struct EventSpanBound {
+        std::int64_t dataVersion = 0;
+        std::uint64_t writes = 0;
+        std::uint64_t rollbacks = 0;
+        std::optional<qint64> longestMs;
+    };
+    std::optional<EventSpanBound> m_eventSpan;
+    std::optional<qint64> longestEventSpan(std::int64_t dataVersion, std::uint64_t writes);
+    // After an event write that took the table's write count from `before`: the event's
+    // own span widens the kept bound, or, with no event, nothing changed the times.
+    void noteEventSpanWrite(std::uint64_t before, const CapturedActivityEvent* event);
     std::optional<EnsuredDefaults> m_ensuredDefaults;
     EnsuredDefaults defaultsAsNow(std::int64_t dataVersion, const std::vector<Theme>& themes) const;
     bool m_isReadOnly = false;

@@ -230,13 +230,31 @@ bool holdsMeetingPhrase(QStringView text)
     const auto startsWith = [&](qsizetype at, QStringView phrase) {
         return size - at >= phrase.size() && text.sliced(at, phrase.size()) == phrase;
     };
-    static constexpr std::u16string_view phrases[]
-        = { u"meeting", u"standup", u"video call", u"会议", u"评审会" };
+    // Each phrase starts with a unit of its own, so one look at a unit names the only phrase
+    // that can start there.
     for (qsizetype i = 0; i < size; ++i) {
-        for (const std::u16string_view phrase : phrases) {
-            if (units[i] == phrase.front() && startsWith(i, QStringView(phrase.data(), qsizetype(phrase.size()))))
-                return true;
+        QStringView phrase;
+        switch (units[i]) {
+        case u'm':
+            phrase = u"meeting";
+            break;
+        case u's':
+            phrase = u"standup";
+            break;
+        case u'v':
+            phrase = u"video call";
+            break;
+        case u'会':
+            phrase = u"会议";
+            break;
+        case u'评':
+            phrase = u"评审会";
+            break;
+        default:
+            continue;
         }
+        if (startsWith(i, phrase))
+            return true;
     }
     return false;
 }

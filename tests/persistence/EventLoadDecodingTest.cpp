@@ -213,6 +213,90 @@ TEST_F(EventLoadTest, RepeatedAndDistinctValuesReadBackAsStored)
     }
 }
 
+// Each column's value is compared with the row before's before it is looked up or parsed:
+// a value of the same length that differs, one that comes back after another and a NULL
+// between equal ones must each read as their own row's.
+TEST_F(EventLoadTest, ValuesBesideTheRowBeforesReadAsTheirOwn)
+{
+    ensureProfile();
+    struct Row {
+        const char* started;
+        std::optional<const char*> ended;
+        std::optional<QString> app;
+        std::optional<QString> title;
+        QByteArray metadata;
+    };
+    const std::vector<Row> rows = {
+        { "2025-03-01T09:00:00.000Z", "2025-03-01T09:00:01.000Z", "Code", "abc1", R"({"k":"1"})" },
+        // starts where the row before ended
+        { "2025-03-01T09:00:01.000Z", "2025-03-01T09:00:01.001Z", "Code", "abc2", R"({"k":"2"})" },
+        // starts one millisecond after the end before it: the same length, another moment
+        { "2025-03-01T09:00:01.002Z", "2025-03-01T09:00:01.002Z", "Codf", "abc2", R"({"k":"2"})" },
+        // starts and ends as the row before ended; the first values come back
+        { "2025-03-01T09:00:01.002Z", std::nullopt, "Code", "abc1", R"({"k":"1"})" },
+        { "2025-03-01T09:00:02.000Z", "2025-03-01T09:00:03.000Z", std::nullopt, std::nullopt, R"({"k":"1"})" },
+        { "2025-03-01T09:00:03.000Z", "2025-03-01T09:00:02.000Z", QString::fromUtf8("Codé"), "abc1", R"({"j":"1"})" },
+        { "2025-03-01T09:00:03.000Z", "2025-03-01T09:00:04.000Z", "Code", "abc1", R"({"j":"1"})" },
+    };
+    {
+        auto db = raw();
+        for (size_t k = 0; k < rows.size(); ++k) {
+            const Row& row = rows[k];
+            db->execute(QStringLiteral("INSERT INTO activity_events (id, profile_id, event_type, started_at,"
+                                       " ended_at, app_name, window_title, metadata_json, created_at)"
+                                       " VALUES (?, 'local-profile', 'appActive', ?, ?, ?, ?, ?, ?)"),
+                { Json::uuidText(numbered(int(k))), QString::fromLatin1(row.started),
+                    row.ended ? SQLiteBinding(*row.ended) : SQLiteBinding::null(),
+                    row.app, row.title, QString::fromUtf8(row.metadata), StoredTimestamp::format(from) });
+        }
+    }
+    const auto events = repository->loadActivityEvents(from, to);
+    ASSERT_EQ(events.size(), rows.size());
+    for (size_t k = 0; k < rows.size(); ++k) {
+        SCOPED_TRACE(k);
+        const Row& row = rows[k];
+        const CapturedActivityEvent& event = events[k];
+        EXPECT_EQ(event.id, numbered(int(k)));
+        EXPECT_EQ(event.startedAt, *StoredTimestamp::parse(QString::fromLatin1(row.started)));
+        EXPECT_EQ(event.endedAt,
+            row.ended ? StoredTimestamp::parse(QString::fromLatin1(*row.ended)) : std::optional<QDateTime>());
+        EXPECT_EQ(event.appName, row.app);
+        EXPECT_EQ(event.windowTitle, row.title);
+        EXPECT_EQ(event.metadata, *generalReader(row.metadata).map);
+    }
+}
+
+// A load that keeps no metadata gives the same events with the metadata left empty, and
+// still fails where the whole load fails on a value that does not decode.
+TEST_F(EventLoadTest, ALoadWithoutMetadataStillReadsIt)
+{
+    ensureProfile();
+    const auto withoutMetadata = [&] {
+        SQLiteRepositoryEnvironment once = environment();
+        once.reusesWork = false;
+        once.keepsEventMetadata = false;
+        return std::make_unique<SQLiteZedeRiviRepository>(SQLiteZedeRiviRepository::ReadOnly { path() }, once);
+    };
+    {
+        auto db = raw();
+        insertRow(*db, 1, R"({"a":"1"})", QStringLiteral("one"));
+        insertRow(*db, 2, R"({"a":"1"})", QStringLiteral("two"), QStringLiteral("https://a.example"));
+        insertRow(*db, 3, R"({"b":"2"})", QStringLiteral("two"));
+    }
+    std::vector<CapturedActivityEvent> expected = repository->loadActivityEvents(from, to);
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_FALSE(expected.back().metadata.empty());
+    for (auto& event : expected)
+        event.metadata.clear();
+    EXPECT_EQ(withoutMetadata()->loadActivityEvents(from, to), expected);
+
+    insertRow(*raw(), 4, R"({"b":)");
+    const auto whole = outcomeOf([&] { return repository->loadActivityEvents(from, to).back().metadata; });
+    const auto bare = outcomeOf([&] { return withoutMetadata()->loadActivityEvents(from, to).back().metadata; });
+    ASSERT_FALSE(whole.map);
+    EXPECT_EQ(bare, whole);
+}
+
 // A row's identifier is read as Json::parseUuidText reads it; a row without one is skipped.
 TEST_F(EventLoadTest, IdentifiersReadAsTheGeneralReaderReadsThem)
 {

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <variant>
 
 // A repository that keeps statements and decoded events and writes only changed rows must
 // give what one that reads and writes everything gives, whatever was written in between.
@@ -125,6 +126,109 @@ TEST_F(ReusedWorkTest, EventLoadsSeeEveryWriteSinceTheLastLoad)
     for (const Step& step : steps) {
         step.write(*repository, *other);
         expectLoadsAgree(*repository, step.name);
+    }
+}
+
+// An overlapping load reads only the events that start at most the longest stored event's
+// length before its range. Whatever lengthens an event here or elsewhere, stores an open one
+// or one of another timestamp form, each short range must still get every event reaching
+// into it: the ranges end just before each stored event does, where only a bound as long as
+// that event finds it, and slide over the day.
+TEST_F(ReusedWorkTest, OverlappingLoadsOfShortRangesGetEveryEventReachingIntoThem)
+{
+    auto repository = open();
+    for (int n = 0; n < 30; ++n)
+        repository->appendActivityEvent(event(n, n * 10, n * 10 + 9));
+
+    // Open for the whole test: closing a connection checkpoints the log, which the repository
+    // sees as another connection's change, and that would hide a bound kept too long.
+    SQLiteZedeRiviRepository reference(path(), whole());
+    auto other = raw();
+    const auto expectOverlapsAgree = [&](const char* step) {
+        std::vector<std::pair<QDateTime, QDateTime>> ranges;
+        for (const QString& ended : texts(*other, "SELECT ended_at FROM activity_events WHERE ended_at IS NOT NULL")) {
+            const auto end = StoredTimestamp::parse(ended);
+            ASSERT_TRUE(end) << step;
+            ranges.emplace_back(end->addMSecs(-2), end->addMSecs(-1));
+        }
+        for (int minute = -90; minute < 24 * 60; minute += 37)
+            ranges.emplace_back(dayStart.addSecs(minute * 60), dayStart.addSecs(minute * 60 + 5));
+        // A row the reader refuses fails both loads alike.
+        const auto outcome = [](SQLiteZedeRiviRepository& r, const QDateTime& from, const QDateTime& to) {
+            try {
+                return std::variant<std::vector<CapturedActivityEvent>, std::string>(r.loadActivityEventsOverlapping(from, to));
+            } catch (const std::exception& error) {
+                return std::variant<std::vector<CapturedActivityEvent>, std::string>(std::string(error.what()));
+            }
+        };
+        for (const auto& [from, to] : ranges) {
+            EXPECT_EQ(outcome(*repository, from, to), outcome(reference, from, to))
+                << step << ": " << qPrintable(StoredTimestamp::format(from));
+        }
+    };
+    expectOverlapsAgree("short events");
+
+    struct Step {
+        const char* name;
+        std::function<void(SQLiteZedeRiviRepository&, LocalSQLiteDatabase&)> write;
+    };
+    const auto insertElsewhere = [](LocalSQLiteDatabase& raw, int n, const QString& started, const SQLiteBinding& ended) {
+        raw.execute("INSERT INTO activity_events (id, profile_id, event_type, started_at, ended_at, app_name,"
+                    " metadata_json, created_at) VALUES (?, 'local-profile', 'appActive', ?, ?, 'Other', '{}', ?)",
+            { Json::uuidText(event(n, 0, 0).id), started, ended, started });
+    };
+    const std::vector<Step> steps {
+        { "a long event written here", [](auto& r, auto&) { r.appendActivityEvent(event(40, -600, 300)); } },
+        { "a short event made long here", [](auto& r, auto&) { r.appendActivityEvent(event(3, 30, 1000)); } },
+        { "a long event across a leap day and a year's end written here",
+            [](auto& r, auto&) {
+                auto e = event(41, 0, 0);
+                e.startedAt = QDateTime(QDate(2023, 12, 31), QTime(20, 0), Qt::UTC);
+                e.endedAt = QDateTime(QDate(2024, 3, 1), QTime(1, 0), Qt::UTC);
+                r.appendActivityEvent(e);
+                auto later = event(42, 0, 0);
+                later.startedAt = QDateTime(QDate(2024, 2, 28), QTime(22, 0), Qt::UTC);
+                later.endedAt = QDateTime(QDate(2024, 3, 1), QTime(2, 0), Qt::UTC);
+                r.appendActivityEvent(later);
+            } },
+        { "metadata merged here", [](auto& r, auto&) { r.mergeActivityEventMetadata(event(5, 0, 0).id, { { "k", "v" } }); } },
+        { "an event made longer by another connection",
+            [](auto&, auto& raw) {
+                raw.execute("UPDATE activity_events SET started_at = ? WHERE id = ?",
+                    { StoredTimestamp::format(dayStart.addDays(-40)), Json::uuidText(event(7, 0, 0).id) });
+            } },
+        { "a longer event written here after that", [](auto& r, auto&) { r.appendActivityEvent(event(43, -60 * 24 * 50, 200)); } },
+        { "the long events deleted here",
+            [](auto& r, auto&) { r.deleteActivityEvents(dayStart.addYears(-3), dayStart.addSecs(-60)); } },
+        { "an open event stored long ago by another connection",
+            [&](auto&, auto& raw) {
+                insertElsewhere(raw, 44, StoredTimestamp::format(dayStart.addDays(-3)), SQLiteBinding());
+            } },
+        { "the open event deleted elsewhere",
+            [](auto&, auto& raw) {
+                raw.execute("DELETE FROM activity_events WHERE id = ?", { Json::uuidText(event(44, 0, 0).id) });
+            } },
+        { "a start of another form stored elsewhere",
+            [&](auto&, auto& raw) {
+                insertElsewhere(raw, 45, QStringLiteral("2025-02-27 01:00:00"), StoredTimestamp::format(dayStart.addSecs(600)));
+            } },
+        { "that start given the stored form",
+            [](auto&, auto& raw) {
+                raw.execute("UPDATE activity_events SET started_at = ? WHERE id = ?",
+                    { StoredTimestamp::format(dayStart.addDays(-2)), Json::uuidText(event(45, 0, 0).id) });
+            } },
+        { "a failed write here",
+            [](auto& r, auto& raw) {
+                raw.execute("CREATE TRIGGER refuse BEFORE INSERT ON activity_events BEGIN SELECT RAISE(ABORT, 'no'); END");
+                EXPECT_ANY_THROW(r.appendActivityEvent(event(46, -60 * 24 * 9, 100)));
+                raw.execute("DROP TRIGGER refuse");
+            } },
+        { "a long event written here after the failure",
+            [](auto& r, auto&) { r.appendActivityEvent(event(47, -60 * 24 * 4, 100)); } },
+    };
+    for (const Step& step : steps) {
+        step.write(*repository, *other);
+        expectOverlapsAgree(step.name);
     }
 }
 

@@ -100,6 +100,57 @@ TEST(LabelDistribution, MeetingEvidence)
     EXPECT_TRUE(isMeetingEvidence(Fixture::Event("z", at(10, 0), at(10, 1)).app("zoom").bundle("zoom")));
 }
 
+// The quick form searches each lowered part on its own; it must agree with the direct form,
+// which searches the parts joined, wherever a phrase or a near miss falls.
+TEST(LabelDistribution, QuickMeetingEvidenceAgreesWithTheJoinedSearch)
+{
+    struct Case {
+        const char* window;
+        const char* browser;
+        const char* url;
+    };
+    const std::vector<Case> cases = {
+        { "Meeting notes", nullptr, nullptr },
+        { "team STANDUP", nullptr, nullptr },
+        { "stand up", nullptr, nullptr },
+        { "standu", "p", nullptr },
+        { "评审", nullptr, nullptr },
+        { "meetin", "g", nullptr },
+        { "a video", "call b", nullptr },
+        { "a video", "calls", nullptr },
+        { "videocall", nullptr, nullptr },
+        { "video cal", nullptr, nullptr },
+        { "设计会议", nullptr, nullptr },
+        { "会", "议", nullptr },
+        { "评审", "会", nullptr },
+        { "周评审会纪要", nullptr, nullptr },
+        { "mmeeting", nullptr, nullptr },
+        { "sstandup", nullptr, nullptr },
+        { "vvideo call", nullptr, nullptr },
+        { "会会议", nullptr, nullptr },
+        { "评评审会", nullptr, nullptr },
+        { "", "", "https://meeting.example.com/x" },
+        { "plain", nullptr, "https://example.com/meeting" },
+        { nullptr, "video", "https://call.example" },
+        { "m", "s", "https://v.example" },
+        { nullptr, nullptr, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.window ? c.window : "-") << " | " << (c.browser ? c.browser : "-")
+                                        << " | " << (c.url ? c.url : "-"));
+        Fixture::Event e("m", at(10, 0), at(10, 1));
+        e.app("Notes");
+        if (c.window)
+            e.title(QString::fromUtf8(c.window));
+        if (c.browser)
+            e.browserTitle(QString::fromUtf8(c.browser));
+        if (c.url)
+            e.value.url = QUrl(QString::fromUtf8(c.url));
+        const CapturedActivityEvent event(e);
+        EXPECT_EQ(isMeetingEvidence(event, false, LoweredTitles::of(event)), isMeetingEvidence(event));
+    }
+}
+
 ObjectiveActivityDistribution tools(std::initializer_list<std::pair<AppToolType, double>> shares)
 {
     ObjectiveActivityDistribution d;

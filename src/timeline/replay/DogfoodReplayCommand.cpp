@@ -74,7 +74,11 @@ std::optional<DayFields> dayFields(const QString& dayText)
 QString timeText(const QDateTime& moment, const Calendar& calendar)
 {
     const Calendar::Fields f = calendar.fields(moment);
-    return QString::asprintf("%02d:%02d", f.hour, f.minute);
+    if (f.hour < 0 || f.hour > 99 || f.minute < 0 || f.minute > 99)
+        return QString::asprintf("%02d:%02d", f.hour, f.minute);
+    const char16_t text[] = { char16_t(u'0' + f.hour / 10), char16_t(u'0' + f.hour % 10), u':',
+        char16_t(u'0' + f.minute / 10), char16_t(u'0' + f.minute % 10) };
+    return QString(reinterpret_cast<const QChar*>(text), 5);
 }
 
 QString fullTimestamp(const QDateTime& moment, const Calendar& calendar)
@@ -299,6 +303,33 @@ void printUtf8Line(const Environment& environment, std::string_view line)
         environment.printLine(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
 }
 
+// A diagnostic's line after the event's start and identifier.
+void appendDiagnostic(std::string& text, const EventLabelRecognitionRuleDiagnostic& diagnostic)
+{
+    appendUtf8(text, diagnostic.ruleID);
+    text.push_back(' ');
+    appendName(text, diagnostic.decision);
+    text.push_back(' ');
+    if (diagnostic.reason)
+        appendName(text, *diagnostic.reason);
+    else
+        text.push_back('-');
+    text.push_back(' ');
+    for (size_t k = 0; k < diagnostic.matchedEvidence.size(); ++k) {
+        if (k > 0)
+            text.push_back(',');
+        appendName(text, diagnostic.matchedEvidence[k]);
+    }
+    text.push_back(' ');
+    appendName(text, diagnostic.specificity);
+    text.push_back(' ');
+    appendName(text, diagnostic.source);
+    text.push_back(' ');
+    appendNumber(text, diagnostic.supportCount);
+    text.push_back(' ');
+    appendNumber(text, diagnostic.catalogVersion);
+}
+
 void printRecognitionRuleDiagnostics(
     const std::vector<EventLabelRecognitionReplayRow>& rows, const Environment& environment)
 {
@@ -309,9 +340,16 @@ void printRecognitionRuleDiagnostics(
     environment.printLine(QStringLiteral("Recognition rule diagnostics: %1").arg(count));
     environment.printLine(
         QStringLiteral("event_start event_id rule decision reason evidence specificity source support catalog"));
-    // Rows come in time order, so many share the minute of the row before. Each row's lines
-    // start alike, and every line is written as UTF-8 bytes into one buffer: a day prints
-    // thousands of them. Only the rule's identifier can hold more than ASCII.
+    // Rows come in time order, so many share the minute of the row before; alike events
+    // carry equal diagnostics, and a day has few distinct sets of them, so the last few sets'
+    // texts are kept, the latest first. Every line is written as UTF-8 bytes into one buffer:
+    // a day prints thousands of them. Only the rule's identifier can hold more than ASCII.
+    struct WrittenSet {
+        const std::vector<EventLabelRecognitionRuleDiagnostic>* diagnostics;
+        std::vector<std::string> tails;
+    };
+    constexpr size_t keptSets = 8;
+    std::vector<WrittenSet> written;
     qint64 lastMinute = std::numeric_limits<qint64>::min();
     QByteArray start;
     std::string line;
@@ -323,35 +361,27 @@ void printRecognitionRuleDiagnostics(
             start = timeText(row.effectiveStartAt, environment.calendar).toUtf8();
             lastMinute = minute;
         }
+        auto set = std::find_if(written.begin(), written.end(),
+            [&](const WrittenSet& kept) { return *kept.diagnostics == row.ruleDiagnostics; });
+        if (set == written.end()) {
+            WrittenSet made { &row.ruleDiagnostics, std::vector<std::string>(row.ruleDiagnostics.size()) };
+            for (size_t k = 0; k < made.tails.size(); ++k)
+                appendDiagnostic(made.tails[k], row.ruleDiagnostics[k]);
+            if (written.size() == keptSets)
+                written.pop_back();
+            written.insert(written.begin(), std::move(made));
+        } else if (set != written.begin()) {
+            std::rotate(written.begin(), set, set + 1);
+        }
+        const std::vector<std::string>& tails = written.front().tails;
         line.assign(start.constData(), static_cast<size_t>(start.size()));
         line.push_back(' ');
         appendUuid(line, row.eventID);
         line.push_back(' ');
         const size_t prefix = line.size();
-        for (const auto& diagnostic : row.ruleDiagnostics) {
+        for (const std::string& tail : tails) {
             line.resize(prefix);
-            appendUtf8(line, diagnostic.ruleID);
-            line.push_back(' ');
-            appendName(line, diagnostic.decision);
-            line.push_back(' ');
-            if (diagnostic.reason)
-                appendName(line, *diagnostic.reason);
-            else
-                line.push_back('-');
-            line.push_back(' ');
-            for (size_t k = 0; k < diagnostic.matchedEvidence.size(); ++k) {
-                if (k > 0)
-                    line.push_back(',');
-                appendName(line, diagnostic.matchedEvidence[k]);
-            }
-            line.push_back(' ');
-            appendName(line, diagnostic.specificity);
-            line.push_back(' ');
-            appendName(line, diagnostic.source);
-            line.push_back(' ');
-            appendNumber(line, diagnostic.supportCount);
-            line.push_back(' ');
-            appendNumber(line, diagnostic.catalogVersion);
+            line.append(tail);
             printUtf8Line(environment, line);
         }
     }
@@ -406,9 +436,12 @@ void run(const Options& options, const Environment& environment)
             // Not kept: freed here as without a keeper.
         }
     });
-    // One read of each kind: nothing is worth keeping for a later call.
+    // One read of each kind: nothing is worth keeping for a later call. No stage of the
+    // replay reads the events' captured metadata; it is still read, so a file whose
+    // metadata does not decode fails as before.
     SQLiteRepositoryEnvironment once;
     once.reusesWork = false;
+    once.keepsEventMetadata = false;
     SQLiteZedeRiviRepository store(SQLiteZedeRiviRepository::ReadOnly { path, true }, std::move(once));
 
     // The events first: a file of another program fails here, before anything is printed.

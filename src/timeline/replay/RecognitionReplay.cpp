@@ -7,6 +7,7 @@
 #include "timeline/TimeBlockDraftSegmentation.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace TimeBlockDraftGenerator {
 
@@ -21,14 +22,20 @@ RecognitionReplay recognitionReplay(const std::vector<CapturedActivityEvent>& ev
 namespace {
 
 // The recognition rows; the rule diagnostics move to them, as classification reads the
-// belief, never the diagnostics.
-std::vector<EventLabelRecognitionReplayRow> recognitionRows(std::vector<RecognizedEvent>& recognized)
+// belief, never the diagnostics. Where the events are given up, the beliefs' provenance
+// moves too: classification and the draft read the probabilities only.
+enum class Provenance { copied, taken };
+std::vector<EventLabelRecognitionReplayRow> recognitionRows(std::vector<RecognizedEvent>& recognized, Provenance provenance)
 {
     std::vector<EventLabelRecognitionReplayRow> rows;
     rows.reserve(recognized.size());
     for (RecognizedEvent& event : recognized) {
+        EventLabelBelief& belief = event.recognition.belief;
         rows.push_back({ event.event.id, event.event.startedAt, event.event.endedAt, event.startAt, event.endAt,
-            event.recognition.belief, event.recognition.compatibility.label, event.recognition.systemFact,
+            provenance == Provenance::taken
+                ? EventLabelBelief { belief.probabilities, belief.unresolvedProbability, std::move(belief.provenance) }
+                : belief,
+            event.recognition.compatibility.label, event.recognition.systemFact,
             std::move(event.recognition.diagnostics) });
     }
     return rows;
@@ -65,7 +72,8 @@ RecognitionReplay replayOf(Recognized&& recognized, const std::vector<Theme>& th
     TimeBlockGranularityProfile granularity, double idleGapThreshold, bool includeBoundaryRows)
 {
     RecognitionReplay replay;
-    replay.recognitionRows = recognitionRows(recognized);
+    replay.recognitionRows = recognitionRows(
+        recognized, std::is_lvalue_reference_v<Recognized> ? Provenance::copied : Provenance::taken);
     const std::vector<ClassifiedEvent> classified = classifiedEvents(
         std::forward<Recognized>(recognized), DisplayCorrectionProjection::make({}), themes);
     cutRows(replay, classified, granularity, idleGapThreshold, includeBoundaryRows);
@@ -100,7 +108,7 @@ ReplayedDay replayAndDraft(std::vector<RecognizedEvent> recognized, const std::v
         return day;
     }
     // Without a correction the draft classifies the events as the rows do: once serves both.
-    day.replay.recognitionRows = recognitionRows(recognized);
+    day.replay.recognitionRows = recognitionRows(recognized, Provenance::taken);
     std::vector<ClassifiedEvent> classified = classifiedEvents(std::move(recognized), corrections, themes);
     day.replay.gapRows
         = gapReplayRows(classified, TimeBlockSegmentationPolicy::of(granularity), idleGapThreshold);

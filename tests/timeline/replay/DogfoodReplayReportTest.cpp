@@ -66,6 +66,65 @@ TEST(DogfoodReplayReport, OneRuleLinePerDiagnosticInRowOrder)
             "09:05 " + b + " personal.写作·1 suppressed broadContainerAppOrBundle  unresolved personalMemory 0 1" }));
 }
 
+// Lines of a set of diagnostics seen before are written again from what was kept; each
+// row's lines must still be what that row alone prints. Every set differs from the first in
+// one field, and more sets come than are kept before the first comes back.
+TEST(DogfoodReplayReport, RepeatedDiagnosticsPrintAsTheirRowsOwn)
+{
+    using Decision = EventLabelRecognitionRuleDecision;
+    using Evidence = EventLabelRecognitionEvidenceKind;
+    EventLabelRecognitionRuleDiagnostic base;
+    base.ruleID = QStringLiteral("system.app.a");
+    base.matchedEvidence = { Evidence::app, Evidence::bundle };
+    const auto changed = [&](auto change) {
+        EventLabelRecognitionRuleDiagnostic diagnostic = base;
+        change(diagnostic);
+        return std::vector<EventLabelRecognitionRuleDiagnostic> { diagnostic };
+    };
+    using D = EventLabelRecognitionRuleDiagnostic;
+    const std::vector<std::vector<D>> sets = {
+        { base },
+        changed([](D& d) { d.ruleID = QStringLiteral("system.app.b"); }),
+        changed([](D& d) { d.ruleID = QStringLiteral("system.app.é"); }),
+        changed([](D& d) { d.decision = Decision::suppressed; }),
+        changed([](D& d) { d.reason = EventLabelRecognitionRuleSuppressionReason::broadContainerAppOrBundle; }),
+        changed([](D& d) { d.matchedEvidence = { Evidence::bundle, Evidence::app }; }),
+        changed([](D& d) { d.matchedEvidence.clear(); }),
+        changed([](D& d) { d.specificity = EventLabelRecognitionSpecificity::bundle; }),
+        changed([](D& d) { d.source = EventLabelRecognitionRuleSource::personalMemory; }),
+        changed([](D& d) { d.supportCount = 10; }),
+        changed([](D& d) { d.catalogVersion = 3; }),
+        { base, base },
+    };
+    std::vector<EventLabelRecognitionReplayRow> rows;
+    int n = 0;
+    const auto add = [&](size_t set) {
+        EventLabelRecognitionReplayRow row;
+        row.eventID = Fixture::id(QStringLiteral("e%1").arg(n));
+        row.effectiveStartAt = at(1, n / 3);
+        row.ruleDiagnostics = sets[set];
+        rows.push_back(row);
+        ++n;
+    };
+    for (size_t set = 0; set < sets.size(); ++set) {
+        add(set);
+        add(set);
+        add(0);
+    }
+    for (size_t set = sets.size(); set-- > 0;)
+        add(set);
+
+    Printed together;
+    printRecognitionRuleDiagnostics(rows, together.environment);
+    QStringList alone = together.lines.mid(0, 3);
+    for (const auto& row : rows) {
+        Printed printed;
+        printRecognitionRuleDiagnostics({ row }, printed.environment);
+        alone << printed.lines.mid(3);
+    }
+    EXPECT_EQ(together.lines, alone);
+}
+
 TEST(DogfoodReplayReport, RepairPlan)
 {
     TimeBlock open = LiveDraft::Block("open", at(1, 0), std::nullopt);
