@@ -1,7 +1,9 @@
 #include "core/TodayDogfoodMetrics.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -13,6 +15,41 @@ double seconds(const QDateTime& from, const QDateTime& to)
 double lengthAtLeastOneSecond(const QDateTime& start, const std::optional<QDateTime>& end, const QDateTime& now)
 {
     return std::max(1.0, seconds(start, end.value_or(now)));
+}
+
+// The same from milliseconds since the epoch of valid moments, without copying them.
+double lengthAtLeastOneSecond(std::int64_t startMs, std::int64_t endMs)
+{
+    return std::max(1.0, static_cast<double>(endMs - startMs) / 1000.0);
+}
+
+// The events' captured length and active span reckoned in milliseconds, or none when a
+// moment is invalid (QDateTime orders and measures those its own way).
+struct EventFigures {
+    double capturedDuration = 0;
+    double activeSpan = 0;
+};
+
+std::optional<EventFigures> validEventFigures(
+    const std::vector<CapturedActivityEvent>& activityEvents, const QDateTime& now)
+{
+    if (!now.isValid())
+        return std::nullopt;
+    const std::int64_t nowMs = now.toMSecsSinceEpoch();
+    EventFigures figures;
+    std::int64_t earliestStart = std::numeric_limits<std::int64_t>::max();
+    std::int64_t latestEnd = std::numeric_limits<std::int64_t>::min();
+    for (const CapturedActivityEvent& event : activityEvents) {
+        if (!event.startedAt.isValid() || (event.endedAt && !event.endedAt->isValid()))
+            return std::nullopt;
+        const std::int64_t start = event.startedAt.toMSecsSinceEpoch();
+        const std::int64_t end = event.endedAt ? event.endedAt->toMSecsSinceEpoch() : nowMs;
+        figures.capturedDuration += lengthAtLeastOneSecond(start, end);
+        earliestStart = std::min(earliestStart, start);
+        latestEnd = std::max(latestEnd, end);
+    }
+    figures.activeSpan = std::max(0.0, static_cast<double>(latestEnd - earliestStart) / 1000.0);
+    return figures;
 }
 
 std::int64_t countKind(const std::vector<TimeBlockCorrectionSignal>& corrections, TimeBlockCorrectionKind kind)
@@ -35,7 +72,10 @@ TodayDogfoodMetrics TodayDogfoodMetrics::make(const std::vector<TimeBlock>& bloc
 {
     TodayDogfoodMetrics metrics;
 
-    if (!activityEvents.empty()) {
+    if (const auto figures = activityEvents.empty() ? std::nullopt : validEventFigures(activityEvents, now)) {
+        metrics.capturedDuration = figures->capturedDuration;
+        metrics.activeSpan = figures->activeSpan;
+    } else if (!activityEvents.empty()) {
         QDateTime earliestStart = activityEvents.front().startedAt;
         QDateTime latestEnd = activityEvents.front().endedAt.value_or(now);
         for (const CapturedActivityEvent& event : activityEvents) {
@@ -48,10 +88,16 @@ TodayDogfoodMetrics TodayDogfoodMetrics::make(const std::vector<TimeBlock>& bloc
     metrics.activityEventCount = static_cast<std::int64_t>(activityEvents.size());
 
     std::vector<double> lengths;
+    lengths.reserve(blocks.size());
+    const std::optional<std::int64_t> nowMs = now.isValid() ? std::optional(now.toMSecsSinceEpoch()) : std::nullopt;
     for (const TimeBlock& block : blocks) {
         if (block.state == TimeBlockState::skipped)
             continue;
-        const double length = lengthAtLeastOneSecond(block.startAt, block.endAt, now);
+        const bool valid = nowMs && block.startAt.isValid() && (!block.endAt || block.endAt->isValid());
+        const double length = valid
+            ? lengthAtLeastOneSecond(
+                block.startAt.toMSecsSinceEpoch(), block.endAt ? block.endAt->toMSecsSinceEpoch() : *nowMs)
+            : lengthAtLeastOneSecond(block.startAt, block.endAt, now);
         lengths.push_back(length);
         if (isUnclassifiedOrIdle(block))
             metrics.unclassifiedOrIdleDuration += length;

@@ -216,6 +216,10 @@ public:
     // thread that must give what it would have given here and now. Throws PersistenceError
     // where no second connection can open (a file that does not exist, a closed repository).
     std::unique_ptr<SQLiteZedeRiviRepository> openReadSnapshot() const;
+    // While deferred, an overlapping load reads every earlier event as it always could and
+    // takes no bound on the longest event: start-up loads each range once, and the scan
+    // that takes the bound only pays for itself over the later loads.
+    void deferEventSpanBound(bool deferred) { m_eventSpanDeferred = deferred; }
     // Takes the metadata digests `other` decoded, so later loads here do not decode them again.
     // Call between loads, on the thread that uses this repository, with `other` idle.
     void adoptMetadataDigests(SQLiteZedeRiviRepository& other);
@@ -320,11 +324,10 @@ private:
         const LocalSQLiteDatabase::Bindings& bindings);
     // Each readable row's block with its stored start and rowid, in the query's order.
     using BlockVisitor = std::function<void(TimeBlock, const QString& start, std::int64_t rowID)>;
-    // `byIdentifier`: the condition names the rows by `id`, which the query then looks up
-    // instead of walking the start index.
+    // `byID`: the condition names the rows by identifier, which the rows are found by.
     void visitBlocks(const std::map<QUuid, Theme>& projects, const std::map<QUuid, DirectionLabel>& labelsByID,
         const QString& condition, const LocalSQLiteDatabase::Bindings& bindings, const BlockVisitor& take,
-        bool byIdentifier = false);
+        bool byID = false);
     std::vector<TimeBlock> loadBlocks(const QDateTime& from, const QDateTime& to, BlockRange range);
     // Returns the row's content (as `blockContent`).
     LocalSQLiteDatabase::Bindings insertBlock(const TimeBlock& block);
@@ -471,6 +474,7 @@ private:
         std::optional<qint64> longestMs;
     };
     std::optional<EventSpanBound> m_eventSpan;
+    bool m_eventSpanDeferred = false;
     std::optional<qint64> longestEventSpan(std::int64_t dataVersion, std::uint64_t writes);
     // After an event write that took the table's write count from `before`: the event's
     // own span widens the kept bound, or, with no event, nothing changed the times.

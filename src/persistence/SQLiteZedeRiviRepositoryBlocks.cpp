@@ -22,18 +22,17 @@ namespace {
 const QString selectBlocks = QStringLiteral(
     "SELECT id, project_id, start_at, end_at, title, label, secondary_label, status, confidence, is_user_edited,"
     " metadata_json, rowid FROM time_blocks WHERE profile_id = ?");
+// The same where the rows are named by identifier: the profile's start index left aside
+// (unary +), so the few named rows are found by their key instead of by scanning the range.
+const QString selectBlocksByID = QStringLiteral(
+    "SELECT id, project_id, start_at, end_at, title, label, secondary_label, status, confidence, is_user_edited,"
+    " metadata_json, rowid FROM time_blocks WHERE +profile_id = ?");
 
 const QString overlappingCondition
     = QStringLiteral(" AND start_at < ? AND (end_at > ? OR (end_at IS NULL AND start_at >= ?))");
-// The rows named by a JSON array of identifier texts, one statement for any number. With `+`
-// the profile and start cannot pick the start index, which would walk every earlier row of
-// the profile (a year of blocks) to find a few by identifier.
-const QString selectBlocksByIdentifier = QStringLiteral(
-    "SELECT id, project_id, start_at, end_at, title, label, secondary_label, status, confidence, is_user_edited,"
-    " metadata_json, rowid FROM time_blocks WHERE +profile_id = ?");
-const QString overlappingRowsByIdentifierCondition
-    = QStringLiteral(" AND +start_at < ? AND (end_at > ? OR (end_at IS NULL AND start_at >= ?))"
-                     " AND id IN (SELECT value FROM json_each(?))");
+// The rows named by a JSON array of identifier texts: one statement for any number.
+const QString overlappingRowsCondition = QStringLiteral(
+    " AND +start_at < ? AND (end_at > ? OR (end_at IS NULL AND +start_at >= ?)) AND id IN (SELECT value FROM json_each(?))");
 
 // The order of a load: start, then insertion (the rows' order in the start index).
 bool loadsBefore(const TimeBlockLoadCache::Row& a, const TimeBlockLoadCache::Row& b)
@@ -136,7 +135,7 @@ std::vector<TimeBlock> SQLiteZedeRiviRepository::loadBlocks(const std::map<QUuid
 
 void SQLiteZedeRiviRepository::visitBlocks(const std::map<QUuid, Theme>& projects,
     const std::map<QUuid, DirectionLabel>& labelsByID, const QString& condition,
-    const LocalSQLiteDatabase::Bindings& bindings, const BlockVisitor& take, bool byIdentifier)
+    const LocalSQLiteDatabase::Bindings& bindings, const BlockVisitor& take, bool byID)
 {
     if (m_environment.reusesWork && !m_blockMetadataByBytes)
         m_blockMetadataByBytes = std::make_shared<DecodedByBytes<PersistedBlockMetadata>>();
@@ -146,9 +145,7 @@ void SQLiteZedeRiviRepository::visitBlocks(const std::map<QUuid, Theme>& project
             return decodeMetadata(bytes);
         return m_blockMetadataByBytes->get(bytes, &SQLiteZedeRiviRepository::decodeMetadata);
     };
-    m_database->query((byIdentifier ? selectBlocksByIdentifier : selectBlocks) + condition
-            + QStringLiteral(" ORDER BY start_at ASC"),
-        bindings,
+    m_database->query((byID ? selectBlocksByID : selectBlocks) + condition + QStringLiteral(" ORDER BY start_at ASC"), bindings,
         [&](const SQLiteRow& row) {
             const auto id = Json::parseUuidText(row.text(0).value_or(QString()));
             const auto startText = row.text(2);
@@ -282,8 +279,7 @@ std::vector<TimeBlock> SQLiteZedeRiviRepository::loadTimeBlocks(const QDateTime&
             texts.append(Json::uuidText(id));
         LocalSQLiteDatabase::Bindings byID = bindings;
         byID.emplace_back(QString::fromUtf8(QJsonDocument(texts).toJson(QJsonDocument::Compact)));
-        visitBlocks(
-            kept->projects, kept->labels, overlappingRowsByIdentifierCondition, byID,
+        visitBlocks(kept->projects, kept->labels, overlappingRowsCondition, byID,
             [&](TimeBlock block, const QString& start, std::int64_t rowID) {
                 reread.push_back({ std::move(block), start, rowID });
             },

@@ -22,3 +22,11 @@ std::vector<EventLabelRecognition> EventLabelRecognizing::recognizeAlike(
 {
     return recognizeAll(events, themes, diagnostics);
 }
+
+std::vector<EventLabelRecognition> EventLabelRecognizing::recognizeAlikeTellingRepeatable(
+    const std::vector<const CapturedActivityEvent*>& events, const std::vector<std::uint32_t>& firstAlike,
+    const std::vector<Theme>& themes, RecognitionDiagnostics diagnostics, std::vector<char>& repeatable) const
+{
+    repeatable.assign(events.size(), 0);
+    return recognizeAlike(events, firstAlike, themes, diagnostics);
+}

@@ -33,4 +33,11 @@ public:
     virtual std::vector<EventLabelRecognition> recognizeAlike(const std::vector<const CapturedActivityEvent*>& events,
         const std::vector<std::uint32_t>& firstAlike, const std::vector<Theme>& themes,
         RecognitionDiagnostics diagnostics = RecognitionDiagnostics::kept) const;
+
+    // recognizeAlike, and per event in `repeatable` whether a later call with the same themes
+    // gives that event's type and texts the same result: one that draws no fresh identifier.
+    // Only such results may be kept from one draft to the next. This default promises none.
+    virtual std::vector<EventLabelRecognition> recognizeAlikeTellingRepeatable(
+        const std::vector<const CapturedActivityEvent*>& events, const std::vector<std::uint32_t>& firstAlike,
+        const std::vector<Theme>& themes, RecognitionDiagnostics diagnostics, std::vector<char>& repeatable) const;
 };

@@ -689,9 +689,17 @@ std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAlike
     return recognizeEach(events, firstAlike.size() == events.size() ? &firstAlike : nullptr, themes, diagnostics);
 }
 
+std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeAlikeTellingRepeatable(
+    const std::vector<const CapturedActivityEvent*>& events, const std::vector<std::uint32_t>& firstAlike,
+    const std::vector<Theme>& themes, RecognitionDiagnostics diagnostics, std::vector<char>& repeatable) const
+{
+    return recognizeEach(
+        events, firstAlike.size() == events.size() ? &firstAlike : nullptr, themes, diagnostics, &repeatable);
+}
+
 std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeEach(
     const std::vector<const CapturedActivityEvent*>& events, const std::vector<std::uint32_t>* firstAlike,
-    const std::vector<Theme>& themes, RecognitionDiagnostics diagnostics) const
+    const std::vector<Theme>& themes, RecognitionDiagnostics diagnostics, std::vector<char>* repeatable) const
 {
     // A day repeats the same few signals thousands of times, and everything recognize()
     // returns is a function of the signal, the rules and the fallback theme, except a
@@ -710,6 +718,8 @@ std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeEach(
     }
     std::vector<EventLabelRecognition> result;
     result.reserve(events.size());
+    if (repeatable)
+        repeatable->assign(events.size(), 0);
     // Consecutive events mostly show the same signal: the last one's entry is tried first,
     // which spares the hashing of its texts. An event alike to an earlier one takes its entry.
     std::vector<const Seen*> entries(firstAlike ? events.size() : 0);
@@ -721,6 +731,8 @@ std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeEach(
             const Seen* entry = entries[(*firstAlike)[i]];
             entries[i] = entry;
             append(result, *entry, diagnostics);
+            if (repeatable)
+                (*repeatable)[i] = !entry->drawsIdentifier;
             continue;
         }
         // With `firstAlike` the events looked up are the first of their kind: seldom like the last.
@@ -780,6 +792,8 @@ std::vector<EventLabelRecognition> LocalRuleEventLabelRecognizer::recognizeEach(
         if (firstAlike)
             entries[i] = it->second;
         append(result, *it->second, diagnostics);
+        if (repeatable)
+            (*repeatable)[i] = !it->second->drawsIdentifier;
     }
     return result;
 }

@@ -58,6 +58,11 @@ public:
     std::vector<EventLabelRecognition> recognizeAlike(const std::vector<const CapturedActivityEvent*>& events,
         const std::vector<std::uint32_t>& firstAlike, const std::vector<Theme>& themes,
         RecognitionDiagnostics diagnostics = RecognitionDiagnostics::kept) const override;
+    // The same; a result is repeatable unless it draws a fresh identifier.
+    std::vector<EventLabelRecognition> recognizeAlikeTellingRepeatable(
+        const std::vector<const CapturedActivityEvent*>& events, const std::vector<std::uint32_t>& firstAlike,
+        const std::vector<Theme>& themes, RecognitionDiagnostics diagnostics,
+        std::vector<char>& repeatable) const override;
 
     static std::optional<EventLabelSystemFact> systemFact(const CapturedActivityEvent& event);
     // The same for an event whose application is known to be a login surface or not.
@@ -89,7 +94,7 @@ private:
     // recognizeAll, or recognizeAlike when `firstAlike` is given.
     std::vector<EventLabelRecognition> recognizeEach(const std::vector<const CapturedActivityEvent*>& events,
         const std::vector<std::uint32_t>* firstAlike, const std::vector<Theme>& themes,
-        RecognitionDiagnostics diagnostics) const;
+        RecognitionDiagnostics diagnostics, std::vector<char>* repeatable = nullptr) const;
     void append(std::vector<EventLabelRecognition>& result, const Seen& entry, RecognitionDiagnostics diagnostics) const;
     // Asks every rule in turn.
     Decision decide(const ActivitySignal& signal, const CapturedActivityEvent& event) const;

@@ -25,6 +25,18 @@ std::optional<GeneratedTodayFlowDraft> make(const std::vector<CapturedActivityEv
         themes, correctionSignals, manualFocusSessions, granularity, idleGapThreshold, now, calendar, newIdentifier);
 }
 
+std::optional<GeneratedTodayFlowDraft> makeReusing(const std::vector<CapturedActivityEvent>& events,
+    const std::vector<Theme>& themes, const std::vector<TimeBlockCorrectionSignal>& correctionSignals,
+    const std::vector<FocusSession>& manualFocusSessions, TimeBlockGranularityProfile granularity,
+    double idleGapThreshold, const EventLabelRecognizing& recognizer, const ClosedDateRange& evidenceRange,
+    const QDateTime& now, const Calendar& calendar, ClassifiedEventReuse& reuse, const IdentifierSource& newIdentifier)
+{
+    // makeFromRecognized's empty test is makeFromClassified's: an event is kept or not in both.
+    return makeFromClassified(classifiedEventsReusing(events, themes, recognizer, evidenceRange, now, calendar,
+                                  DisplayCorrectionProjection::make(correctionSignals), reuse),
+        themes, manualFocusSessions, granularity, idleGapThreshold, now, calendar, newIdentifier);
+}
+
 std::optional<GeneratedTodayFlowDraft> makeFromRecognized(std::vector<RecognizedEvent> recognized,
     const std::vector<Theme>& themes, const std::vector<TimeBlockCorrectionSignal>& correctionSignals,
     const std::vector<FocusSession>& manualFocusSessions, TimeBlockGranularityProfile granularity,

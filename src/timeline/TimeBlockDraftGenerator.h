@@ -48,6 +48,15 @@ std::optional<GeneratedTodayFlowDraft> make(const std::vector<CapturedActivityEv
     const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar,
     const IdentifierSource& newIdentifier = randomIdentifier);
 
+// The same draft as make() over `evidenceRange`, recognising and classifying only the events
+// that changed since the last draft made with `reuse` (see classifiedEventsReusing).
+std::optional<GeneratedTodayFlowDraft> makeReusing(const std::vector<CapturedActivityEvent>& events,
+    const std::vector<Theme>& themes, const std::vector<TimeBlockCorrectionSignal>& correctionSignals,
+    const std::vector<FocusSession>& manualFocusSessions, TimeBlockGranularityProfile granularity,
+    double idleGapThreshold, const EventLabelRecognizing& recognizer, const ClosedDateRange& evidenceRange,
+    const QDateTime& now, const Calendar& calendar, ClassifiedEventReuse& reuse,
+    const IdentifierSource& newIdentifier = randomIdentifier);
+
 // The same draft from the events `recognizeEvents` gave for the same events, themes,
 // recognizer, range, `now` and calendar: for a caller that needs the recognition too and
 // runs it once.

@@ -5,8 +5,10 @@
 #include "timeline/OpenIndexTable.h"
 #include "timeline/LabelDistribution.h"
 #include "timeline/WorkContextAnchor.h"
+#include "timeline/draft/ClassifiedEventReuse.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <unordered_map>
@@ -143,10 +145,20 @@ std::vector<CapturedActivityEvent> userVisibleEvents(
     return kept;
 }
 
-std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityEvent>& events,
-    const std::vector<Theme>& themes, const EventLabelRecognizing& recognizer,
-    const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar,
-    RecognitionDiagnostics diagnostics, CapturedMetadata metadata)
+namespace {
+
+// A kept event and the interval it counts for, with its own moments in milliseconds.
+struct KeptInterval {
+    const CapturedActivityEvent* event;
+    qint64 start;
+    qint64 end;
+    qint64 ownStart;
+    std::optional<qint64> ownEnd;
+};
+
+// The events of the interval, in time order, each clipped after the kept ones before it.
+std::vector<KeptInterval> keptIntervals(const std::vector<CapturedActivityEvent>& events,
+    const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar)
 {
     // Work on pointers and milliseconds: the events are copied once, into the result.
     struct Selected {
@@ -180,13 +192,7 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
     // Visible: open, or at least 5 seconds long.
     std::erase_if(selected, [](const Selected& e) { return e.end && std::max<qint64>(*e.end - e.start, 0) < 5000; });
 
-    struct Interval {
-        const CapturedActivityEvent* event;
-        qint64 start;
-        qint64 end;
-        const Selected* captured; // the event's own milliseconds
-    };
-    std::vector<Interval> kept;
+    std::vector<KeptInterval> kept;
     kept.reserve(selected.size());
     std::optional<qint64> runningEnd;
     for (const Selected& event : selected) {
@@ -202,44 +208,64 @@ std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityE
             start = std::max(rawStart, *runningEnd);
             end = std::max(end, start + 1000);
         }
-        kept.push_back({ event.event, start, end, &event });
+        kept.push_back({ event.event, start, end, event.start, event.end });
         runningEnd = runningEnd ? std::max(*runningEnd, end) : end;
     }
+    return kept;
+}
 
-    std::vector<const CapturedActivityEvent*> toRecognize;
-    toRecognize.reserve(kept.size());
-    for (const Interval& interval : kept)
-        toRecognize.push_back(interval.event);
-    // Alike events share their texts from here on: later stages that compare or key on texts
-    // find them equal by where they are stored.
-    const std::vector<std::uint32_t> alikeTo = firstAlike(toRecognize);
-    std::vector<EventLabelRecognition> recognitions = recognizer.recognizeAlike(toRecognize, alikeTo, themes, diagnostics);
+std::vector<const CapturedActivityEvent*> keptEvents(const std::vector<KeptInterval>& kept)
+{
+    std::vector<const CapturedActivityEvent*> events;
+    events.reserve(kept.size());
+    for (const KeptInterval& interval : kept)
+        events.push_back(interval.event);
+    return events;
+}
 
+// The recognised event of a kept interval; its texts from `texts`, an event alike to it.
+void appendRecognized(std::vector<RecognizedEvent>& result, const KeptInterval& kept,
+    const CapturedActivityEvent& texts, EventLabelRecognition&& recognition, CapturedMetadata metadata)
+{
     // A moment that is the event's own, already in UTC, is copied rather than built again.
     const auto moment = [](qint64 ms, const QDateTime* own, std::optional<qint64> ownMs) {
         if (own && ownMs == ms && own->timeSpec() == Qt::UTC)
             return *own;
         return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
     };
+    const CapturedActivityEvent& event = *kept.event;
+    QDateTime startAt = moment(kept.start, &event.startedAt, kept.ownStart);
+    QDateTime endAt = moment(kept.end, event.endedAt ? &*event.endedAt : nullptr, kept.ownEnd);
+    // Built in place: a recognised event is a dozen members to move and destroy again.
+    if (metadata == CapturedMetadata::kept) {
+        RecognizedEvent& recognized
+            = result.emplace_back(event, std::move(startAt), std::move(endAt), std::move(recognition));
+        if (&texts != &event)
+            copyTexts(texts, recognized.event);
+    } else {
+        RecognizedEvent& recognized = result.emplace_back(
+            CapturedActivityEvent {}, std::move(startAt), std::move(endAt), std::move(recognition));
+        copyWithoutMetadata(event, texts, recognized.event);
+    }
+}
+
+} // namespace
+
+std::vector<RecognizedEvent> recognizeEvents(const std::vector<CapturedActivityEvent>& events,
+    const std::vector<Theme>& themes, const EventLabelRecognizing& recognizer,
+    const std::optional<ClosedDateRange>& evidenceRange, const QDateTime& now, const Calendar& calendar,
+    RecognitionDiagnostics diagnostics, CapturedMetadata metadata)
+{
+    const std::vector<KeptInterval> kept = keptIntervals(events, evidenceRange, now, calendar);
+    const std::vector<const CapturedActivityEvent*> toRecognize = keptEvents(kept);
+    // Alike events share their texts from here on: later stages that compare or key on texts
+    // find them equal by where they are stored.
+    const std::vector<std::uint32_t> alikeTo = firstAlike(toRecognize);
+    std::vector<EventLabelRecognition> recognitions = recognizer.recognizeAlike(toRecognize, alikeTo, themes, diagnostics);
     std::vector<RecognizedEvent> result;
     result.reserve(kept.size());
-    for (size_t i = 0; i < kept.size(); ++i) {
-        const CapturedActivityEvent& event = *kept[i].event;
-        QDateTime startAt = moment(kept[i].start, &event.startedAt, kept[i].captured->start);
-        QDateTime endAt = moment(kept[i].end, event.endedAt ? &*event.endedAt : nullptr, kept[i].captured->end);
-        // Built in place: a recognised event is a dozen members to move and destroy again.
-        const CapturedActivityEvent& texts = *toRecognize[alikeTo[i]];
-        if (metadata == CapturedMetadata::kept) {
-            RecognizedEvent& recognized
-                = result.emplace_back(event, std::move(startAt), std::move(endAt), std::move(recognitions[i]));
-            if (&texts != &event)
-                copyTexts(texts, recognized.event);
-        } else {
-            RecognizedEvent& recognized = result.emplace_back(
-                CapturedActivityEvent {}, std::move(startAt), std::move(endAt), std::move(recognitions[i]));
-            copyWithoutMetadata(event, texts, recognized.event);
-        }
-    }
+    for (size_t i = 0; i < kept.size(); ++i)
+        appendRecognized(result, kept[i], *toRecognize[alikeTo[i]], std::move(recognitions[i]), metadata);
     return result;
 }
 
@@ -511,6 +537,130 @@ std::vector<ClassifiedEvent> classifiedEvents(std::vector<RecognizedEvent>&& eve
     const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes)
 {
     return classifyAll(events, corrections, themes);
+}
+
+namespace {
+
+bool inUtc(const CapturedActivityEvent& event)
+{
+    return event.startedAt.timeSpec() == Qt::UTC && (!event.endedAt || event.endedAt->timeSpec() == Qt::UTC);
+}
+
+// Whether a kept entry was made from this event: the same identifier, moments (both in UTC,
+// so equal milliseconds are equal moments), idle seconds to the bit, type and texts stored
+// alike (a null text and an empty one stay apart). The metadata is not compared: no stage
+// of a draft reads it, and the classified event leaves it out.
+bool madeFrom(const ClassifiedEventReuse::Entry& entry, const KeptInterval& interval)
+{
+    const CapturedActivityEvent& kept = entry.classified.event;
+    const CapturedActivityEvent& event = *interval.event;
+    if (entry.start != interval.start || entry.end != interval.end || entry.ownStart != interval.ownStart
+        || entry.ownEnd != interval.ownEnd || kept.id != event.id || !inUtc(event)
+        || kept.idleSeconds.has_value() != event.idleSeconds.has_value()
+        || (kept.idleSeconds && std::memcmp(&*kept.idleSeconds, &*event.idleSeconds, sizeof(double)) != 0))
+        return false;
+    return alike(kept, event);
+}
+
+bool sameContext(const ClassifiedEventReuse::Context& kept, const EventLabelRecognizing& recognizer,
+    const std::vector<Theme>& themes, const DisplayCorrectionProjection& corrections, const ClosedDateRange& range)
+{
+    return kept.recognizer == &recognizer && kept.range == range && kept.themes == themes
+        && kept.corrections == corrections;
+}
+
+} // namespace
+
+std::vector<ClassifiedEvent> classifiedEventsReusing(const std::vector<CapturedActivityEvent>& events,
+    const std::vector<Theme>& themes, const EventLabelRecognizing& recognizer, const ClosedDateRange& evidenceRange,
+    const QDateTime& now, const Calendar& calendar, const DisplayCorrectionProjection& corrections,
+    ClassifiedEventReuse& reuse)
+{
+    // Taken out for the call, so that a call that throws leaves nothing kept.
+    std::optional<ClassifiedEventReuse::Context> context = std::move(reuse.context);
+    std::vector<ClassifiedEventReuse::Entry> old = std::move(reuse.entries);
+    reuse.forget();
+    if (!context || !sameContext(*context, recognizer, themes, corrections, evidenceRange)) {
+        old.clear();
+        context = ClassifiedEventReuse::Context { &recognizer, themes, corrections, evidenceRange };
+    }
+    const std::vector<KeptInterval> kept = keptIntervals(events, evidenceRange, now, calendar);
+
+    // Per kept event, the old entry made from it. The old entries are mostly the same events
+    // in the same order, so the one after the last found is tried first, then, while old
+    // ones are left after it, one with the same identifier. How an entry is found decides
+    // only how much is reused: only one made from the same event and interval is taken, and
+    // each at most once.
+    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> from(kept.size(), none);
+    std::vector<char> taken(old.size(), 0);
+    std::optional<QHash<QUuid, std::uint32_t>> byId;
+    size_t next = 0;
+    std::vector<size_t> fresh;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const QUuid& id = kept[i].event->id;
+        std::optional<size_t> candidate;
+        if (next < old.size() && old[next].classified.event.id == id) {
+            candidate = next;
+        } else if (next < old.size()) {
+            if (!byId) {
+                byId.emplace();
+                byId->reserve(static_cast<qsizetype>(old.size()));
+                for (size_t k = 0; k < old.size(); ++k)
+                    byId->insert(old[k].classified.event.id, static_cast<std::uint32_t>(k));
+            }
+            if (const auto found = byId->constFind(id); found != byId->cend())
+                candidate = *found;
+        }
+        if (candidate) {
+            next = *candidate + 1;
+            if (!taken[*candidate] && madeFrom(old[*candidate], kept[i])) {
+                from[i] = static_cast<std::uint32_t>(*candidate);
+                taken[*candidate] = 1;
+                continue;
+            }
+        }
+        fresh.push_back(i);
+    }
+
+    // The new and changed events as a draft takes them all: alike ones share their texts,
+    // recognised in time order (so fresh identifiers are drawn in the same turns: a result
+    // that draws one is never kept), then classified.
+    std::vector<const CapturedActivityEvent*> toRecognize;
+    toRecognize.reserve(fresh.size());
+    for (const size_t i : fresh)
+        toRecognize.push_back(kept[i].event);
+    const std::vector<std::uint32_t> alikeTo = firstAlike(toRecognize);
+    std::vector<char> repeatable;
+    std::vector<EventLabelRecognition> recognitions = recognizer.recognizeAlikeTellingRepeatable(
+        toRecognize, alikeTo, themes, RecognitionDiagnostics::leftWithProvenance, repeatable);
+    std::vector<RecognizedEvent> recognized;
+    recognized.reserve(fresh.size());
+    for (size_t f = 0; f < fresh.size(); ++f)
+        appendRecognized(recognized, kept[fresh[f]], *toRecognize[alikeTo[f]], std::move(recognitions[f]),
+            CapturedMetadata::left);
+    std::vector<ClassifiedEvent> classified = classifiedEvents(std::move(recognized), corrections, themes);
+
+    std::vector<ClassifiedEvent> result;
+    result.reserve(kept.size());
+    std::vector<ClassifiedEventReuse::Entry> entries;
+    entries.reserve(kept.size());
+    size_t f = 0;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (from[i] != none) {
+            ClassifiedEventReuse::Entry& entry = old[from[i]];
+            result.push_back(entry.classified);
+            entries.push_back(std::move(entry));
+            continue;
+        }
+        if (repeatable[f] && inUtc(*kept[i].event))
+            entries.push_back({ kept[i].start, kept[i].end, kept[i].ownStart, kept[i].ownEnd, classified[f] });
+        result.push_back(std::move(classified[f]));
+        ++f;
+    }
+    reuse.entries = std::move(entries);
+    reuse.context = std::move(context);
+    return result;
 }
 
 } // namespace TimeBlockDraftGenerator

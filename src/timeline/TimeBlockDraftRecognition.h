@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+class ClassifiedEventReuse;
+
 // The first stage of a draft: the events that belong to the drafted interval, in time
 // order, each with an interval no other kept event overlaps, and what the recognizer
 // makes of it; then the classified events every later stage works on.
@@ -44,6 +46,15 @@ std::vector<ClassifiedEvent> classifiedEvents(const std::vector<RecognizedEvent>
 // The same, taking the events' parts over instead of copying them.
 std::vector<ClassifiedEvent> classifiedEvents(std::vector<RecognizedEvent>&& events,
     const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes);
+
+// What recognizeEvents and then classifiedEvents give a draft (without the diagnostics, the
+// provenance and the captured metadata), for the events of `evidenceRange`; the results of
+// events unchanged since the last call with `reuse` are taken from it, and `reuse` is left
+// holding this call's.
+std::vector<ClassifiedEvent> classifiedEventsReusing(const std::vector<CapturedActivityEvent>& events,
+    const std::vector<Theme>& themes, const EventLabelRecognizing& recognizer, const ClosedDateRange& evidenceRange,
+    const QDateTime& now, const Calendar& calendar, const DisplayCorrectionProjection& corrections,
+    ClassifiedEventReuse& reuse);
 
 // Empties what this thread kept between drafts, so the next draft costs what a first one does.
 void forgetKeptClassificationFacts();

@@ -66,6 +66,15 @@ TEST(TodayDogfoodMetrics, EventLengthsAndActiveSpan)
             ten, 1800 + 600, 3600 },
         { "event ending before it starts counts one second",
             { event(ten, ten.addSecs(-30)) }, ten, 1, 0 },
+        // 18:00 at +08:00 is 10:00 UTC: moments count by their instants, whatever their zone.
+        { "moments written at another offset",
+            { event(QDateTime(QDate(2025, 3, 5), QTime(17, 0), Qt::OffsetFromUTC, 8 * 3600),
+                  utc(2025, 3, 5, 9, 30, 0)),
+                event(utc(2025, 3, 5, 9, 40, 0), QDateTime(QDate(2025, 3, 5), QTime(18, 0), Qt::OffsetFromUTC, 8 * 3600)) },
+            ten.addSecs(600), 1800 + 1200, 3600 },
+        // An invalid moment measures nothing (one second) and sorts before every valid one.
+        { "an event with an invalid start", { event(QDateTime(), ten.addSecs(60)), event(ten, ten.addSecs(60)) },
+            ten, 1 + 60, 0 },
     };
     for (const auto& c : cases) {
         const auto metrics = TodayDogfoodMetrics::make({}, c.events, {}, c.now);

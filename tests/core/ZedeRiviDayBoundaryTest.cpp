@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0)
@@ -41,6 +43,56 @@ TEST(ZedeRiviDayBoundary, IdentifierSwitchesExactlyAtThree)
             ZedeRiviDayBoundary::identifier(moment, calendar), local(calendar, 2025, 3, c.expectedDay, 0, 0))
             << c.hour << ":" << c.minute << ":" << c.second;
     }
+}
+
+// The same questions asked in another order, again and again and in turn with other zones
+// and moments, get the answers they got when asked first, each after unrelated questions.
+TEST(ZedeRiviDayBoundary, AnswersDoNotDependOnWhatWasAskedBefore)
+{
+    const Calendar newYork(QStringLiteral("America/New_York"));
+    const Calendar berlin(QStringLiteral("Europe/Berlin"));
+    const std::vector<const Calendar*> zones { &shanghai(), &newYork, &berlin };
+    // Around 03:00 UTC and the days' ends in each zone, and across New York's spring change.
+    const std::vector<QDateTime> moments { utc(2025, 3, 5, 18, 59, 59), utc(2025, 3, 5, 19, 0), utc(2025, 3, 6, 2, 0),
+        utc(2025, 3, 6, 7, 59), utc(2025, 3, 6, 8, 0), utc(2025, 3, 9, 6, 59), utc(2025, 3, 9, 7, 0),
+        QDateTime(QDate(2025, 3, 6), QTime(3, 0), Qt::OffsetFromUTC, 8 * 3600) };
+    struct Answer {
+        QDateTime identifier;
+        ZedeRiviDayRange range;
+        ZedeRiviDayRange containing;
+    };
+    const auto ask = [](const QDateTime& moment, const Calendar& calendar) {
+        return Answer { ZedeRiviDayBoundary::identifier(moment, calendar), ZedeRiviDayBoundary::range(moment, calendar),
+            ZedeRiviDayBoundary::rangeContaining(moment, calendar) };
+    };
+    const Calendar tokyo(QStringLiteral("Asia/Tokyo"));
+    std::vector<Answer> first;
+    for (const Calendar* zone : zones) {
+        for (const QDateTime& moment : moments) {
+            ask(utc(2030, 1, 1, 12, 0), tokyo); // nothing in common with the question
+            first.push_back(ask(moment, *zone));
+        }
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (size_t m = 0; m < moments.size(); ++m) {
+            for (size_t z = 0; z < zones.size(); ++z) {
+                const size_t zone = round == 0 ? z : zones.size() - 1 - z;
+                for (int again = 0; again < 2; ++again) {
+                    const Answer answer = ask(moments[m], *zones[zone]);
+                    const Answer& expected = first[zone * moments.size() + m];
+                    SCOPED_TRACE(testing::Message() << zones[zone]->timeZoneId().toStdString() << " "
+                                                    << moments[m].toString(Qt::ISODate).toStdString());
+                    EXPECT_EQ(answer.identifier, expected.identifier);
+                    EXPECT_EQ(answer.identifier.timeSpec(), expected.identifier.timeSpec());
+                    EXPECT_EQ(answer.range, expected.range);
+                    EXPECT_EQ(answer.containing, expected.containing);
+                }
+            }
+        }
+    }
+    // And the first answers are the rule's: Shanghai's 02:59:59 on 6 March belongs to 5 March.
+    EXPECT_EQ(first[0].identifier, local(shanghai(), 2025, 3, 5, 0, 0));
+    EXPECT_EQ(first[1].identifier, local(shanghai(), 2025, 3, 6, 0, 0));
 }
 
 TEST(ZedeRiviDayBoundary, RangeWorksOnTheCalendarDateOfItsArgument)

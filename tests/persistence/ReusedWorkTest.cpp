@@ -298,6 +298,64 @@ TEST_F(ReusedWorkTest, EventLoadsIntoAnEarlierLoadLeaveNothingOfItBehind)
     EXPECT_EQ(kept.size(), 1u);
 }
 
+// A buffer that holds the last load, changed by its holder in every way a value can change
+// (texts edited in place, dropped or added, URL and metadata changed, events swapped,
+// dropped or added), reads as the rows again after the next load, whether anything was
+// written in between or not.
+TEST_F(ReusedWorkTest, EventLoadsIntoABufferItsHolderChangedGiveTheRowsAgain)
+{
+    auto repository = open();
+    SQLiteZedeRiviRepository reference(SQLiteZedeRiviRepository::ReadOnly { path() }, whole());
+    for (int n = 0; n < 4; ++n) {
+        auto e = event(n, n * 10, n * 10 + 9);
+        e.url = QUrl(QStringLiteral("https://example.com"));
+        e.browserTitle = QStringLiteral("page %1").arg(n);
+        e.metadata = { { "titleSource", "window" }, { "n", QString::number(n) } };
+        repository->appendActivityEvent(e);
+    }
+    using Events = std::vector<CapturedActivityEvent>;
+    struct Change {
+        const char* name;
+        std::function<void(Events&)> change;
+    };
+    const std::vector<Change> changes {
+        { "nothing", [](Events&) {} },
+        { "an application name edited in place", [](Events& e) { e[1].appName->append(QLatin1Char('x')); } },
+        { "a window title dropped", [](Events& e) { e[2].windowTitle.reset(); } },
+        { "a bundle identifier added", [](Events& e) { e[0].bundleId = QStringLiteral("code"); } },
+        { "a browser title emptied", [](Events& e) { e[3].browserTitle = QString(); } },
+        { "a URL changed", [](Events& e) { e[0].url = QUrl(QStringLiteral("https://elsewhere.org")); } },
+        { "a URL edited in place", [](Events& e) { e[1].url->setHost(QStringLiteral("other.org")); } },
+        { "a URL dropped", [](Events& e) { e[2].url.reset(); } },
+        { "a metadata value edited in place", [](Events& e) { e[0].metadata.begin()->second.append('!'); } },
+        { "a metadata key added", [](Events& e) { e[1].metadata["extra"] = "1"; } },
+        { "metadata emptied", [](Events& e) { e[2].metadata.clear(); } },
+        { "two events swapped", [](Events& e) { std::swap(e[0], e[3]); } },
+        { "the last event dropped", [](Events& e) { e.pop_back(); } },
+        { "an event added", [](Events& e) { e.push_back(e.front()); } },
+        { "times and type changed",
+            [](Events& e) {
+                e[1].startedAt = e[1].startedAt.addSecs(1);
+                e[2].endedAt.reset();
+                e[3].eventType = CapturedActivityEventType::idle;
+                e[0].idleSeconds = 5;
+            } },
+    };
+    Events kept;
+    for (const bool writes : { false, true }) {
+        int written = 100;
+        for (const Change& c : changes) {
+            repository->loadActivityEventsOverlapping(rangeFrom, rangeTo, kept);
+            c.change(kept);
+            if (writes)
+                repository->appendActivityEvent(event(written, written, std::nullopt)), ++written;
+            repository->loadActivityEventsOverlapping(rangeFrom, rangeTo, kept);
+            EXPECT_EQ(kept, reference.loadActivityEventsOverlapping(rangeFrom, rangeTo))
+                << c.name << (writes ? ", an event written" : "");
+        }
+    }
+}
+
 TimeBlock block(int n, int startMinute, int minutes, std::optional<Theme> theme = std::nullopt)
 {
     TimeBlock b;

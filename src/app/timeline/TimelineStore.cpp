@@ -8,6 +8,7 @@
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
 #include "timeline/LocalRuleEventLabelRecognizer.h"
 
+#include <algorithm>
 #include <utility>
 
 // The store itself: construction, the shown day's setters, derived values, the selection's
@@ -79,12 +80,25 @@ void TimelineStore::setTodayFocusSessions(std::vector<FocusTimelineSession> sess
         setCurrentDayBlocks(m_todayFlow.date, m_todayFlow.blocks);
 }
 
+// Published every time the shown day is, mostly with one block changed: only the blocks
+// that differ are copied.
 void TimelineStore::setCurrentDayBlocks(const QDateTime& date, const std::vector<TimeBlock>& blocks)
 {
-    if (date == m_currentDayDate && blocks == m_currentDayBlocks)
+    bool changed = date != m_currentDayDate || blocks.size() != m_currentDayBlocks.size();
+    const size_t common = std::min(blocks.size(), m_currentDayBlocks.size());
+    for (size_t i = 0; i < common; ++i) {
+        if (m_currentDayBlocks[i] == blocks[i])
+            continue;
+        m_currentDayBlocks[i] = blocks[i];
+        changed = true;
+    }
+    if (m_currentDayBlocks.size() > blocks.size())
+        m_currentDayBlocks.resize(blocks.size());
+    else
+        m_currentDayBlocks.insert(m_currentDayBlocks.end(), blocks.begin() + static_cast<std::ptrdiff_t>(common), blocks.end());
+    if (!changed)
         return;
     m_currentDayDate = date;
-    m_currentDayBlocks = blocks;
     Q_EMIT currentDayBlocksChanged();
 }
 

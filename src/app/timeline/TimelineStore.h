@@ -24,6 +24,7 @@
 #include "core/recognition/EventLabelRecognitionRule.h"
 #include "core/settings/SettingsViewState.h"
 #include "timeline/TimeBlockGranularityProfile.h"
+#include "timeline/draft/ClassifiedEventReuse.h"
 #include "timeline/lane/FinalTimelineActivityMemo.h"
 
 #include <QDateTime>
@@ -377,4 +378,6 @@ private:
     std::vector<CapturedActivityEvent> m_spareCapturedActivityEvents {};
     // The lane entries of the last redraft of today, keyed by all each one read.
     FinalTimelineActivityMemo m_todayLaneMemo {};
+    // The classified events of the last redraft of today, keyed by all each one read.
+    ClassifiedEventReuse m_todayClassifiedReuse {};
 };

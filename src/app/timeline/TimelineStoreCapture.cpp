@@ -213,6 +213,7 @@ void TimelineStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedA
     inputs.evidenceRange = m_todayFlow.timeRange;
     inputs.now = now;
     inputs.laneMemo = &m_todayLaneMemo;
+    inputs.classifiedReuse = &m_todayClassifiedReuse;
     auto redraft = TodayRedraftPipeline::run(inputs, events, *m_eventLabelRecognizer, cal);
     if (!redraft)
         return;
@@ -409,5 +410,7 @@ void TimelineStore::applyRecognitionRules(const std::vector<EventLabelRecognitio
 {
     m_hooks.setAppCategoryCatalog(AppCategoryCatalog(rules));
     m_eventLabelRecognizer = std::make_unique<LocalRuleEventLabelRecognizer>(rules);
+    // The kept results name the recognizer by address, which the new one may reuse.
+    m_todayClassifiedReuse.forget();
     m_evidenceClock->advance();
 }

@@ -11,9 +11,13 @@ namespace TodayRedraftPipeline {
 std::optional<Result> run(const Inputs& inputs, const std::vector<CapturedActivityEvent>& events,
     const EventLabelRecognizing& recognizer, const Calendar& calendar, const IdentifierSource& newIdentifier)
 {
-    const auto draft = TimeBlockDraftGenerator::make(events, inputs.themes, inputs.correctionSignals,
-        inputs.manualFocusSessions, inputs.granularity, idleGapThreshold, recognizer, inputs.evidenceRange,
-        inputs.now, calendar, newIdentifier);
+    const auto draft = inputs.classifiedReuse
+        ? TimeBlockDraftGenerator::makeReusing(events, inputs.themes, inputs.correctionSignals,
+              inputs.manualFocusSessions, inputs.granularity, idleGapThreshold, recognizer, inputs.evidenceRange,
+              inputs.now, calendar, *inputs.classifiedReuse, newIdentifier)
+        : TimeBlockDraftGenerator::make(events, inputs.themes, inputs.correctionSignals, inputs.manualFocusSessions,
+              inputs.granularity, idleGapThreshold, recognizer, inputs.evidenceRange, inputs.now, calendar,
+              newIdentifier);
     if (!draft)
         return std::nullopt;
     Result result;

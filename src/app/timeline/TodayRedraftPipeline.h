@@ -13,6 +13,7 @@
 #include "core/TodaySummary.h"
 #include "timeline/EventLabelRecognizing.h"
 #include "timeline/TimeBlockGranularityProfile.h"
+#include "timeline/draft/ClassifiedEventReuse.h"
 #include "timeline/lane/FinalTimelineActivityMemo.h"
 
 #include <optional>
@@ -38,6 +39,8 @@ struct Inputs {
     QDateTime now;
     // The lane entries of the caller's last run, reused where a block reads the same.
     FinalTimelineActivityMemo* laneMemo = nullptr;
+    // The classified events of the caller's last run, reused where an event reads the same.
+    ClassifiedEventReuse* classifiedReuse = nullptr;
 };
 
 struct Result {

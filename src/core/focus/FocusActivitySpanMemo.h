@@ -4,6 +4,7 @@
 #include "core/FocusActivitySpan.h"
 
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include <cstdint>
@@ -31,6 +32,7 @@ public:
         std::int64_t end = 0;
         CapturedActivityEventType type = CapturedActivityEventType::appActive;
         std::optional<QString> appName;
+        std::optional<QUrl> url; // the host below was read from it
         std::optional<QString> domain;
         std::vector<Reach> reach;
         std::vector<FocusActivitySpan> pieces;

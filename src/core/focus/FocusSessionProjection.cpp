@@ -253,6 +253,13 @@ bool sameText(const std::optional<QString>& a, const std::optional<QString>& b)
     return !a || (a->isNull() == b->isNull() && *a == *b);
 }
 
+// Both absent, or one holds the other's data (a copy of it): the same address.
+bool sharesURL(const std::optional<QUrl>& a, const std::optional<QUrl>& b)
+{
+    return a.has_value() == b.has_value()
+        && (!a || const_cast<QUrl&>(*a).data_ptr() == const_cast<QUrl&>(*b).data_ptr());
+}
+
 // The pieces of the events cut at the kept blocks' edges, not yet normalized.
 std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivityEvent>& events,
     const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now,
@@ -304,11 +311,9 @@ std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivi
     raw.reserve(events.size() + blocks.size());
     std::vector<std::int64_t> cuts;
     std::vector<std::size_t> overlapping;
-    // This build's memo, in the order of the events cut; taken from the last one where an
-    // event at the same place reads the same.
-    std::vector<FocusActivitySpanMemo::Kept> current;
-    if (memo)
-        current.reserve(ordered.size());
+    // This build's memo, in the order of the events cut, written over the last one in place:
+    // an event at the same place that reads the same keeps its entry.
+    std::size_t cutEvents = 0;
     for (const CapturedActivityEvent* event : ordered) {
         const std::int64_t start = ms(event->startedAt);
         const std::int64_t end = event->endedAt ? ms(*event->endedAt) : nowMs;
@@ -323,20 +328,23 @@ std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivi
                 overlapping.push_back(*it);
         }
         std::sort(overlapping.begin(), overlapping.end());
-        const std::optional<QString> domain = hostOf(event->url);
-        if (memo && current.size() < memo->events.size()) {
-            FocusActivitySpanMemo::Kept& was = memo->events[current.size()];
-            bool same = was.id == event->id && was.start == start && was.end == end
-                && was.type == event->eventType && was.reach.size() == overlapping.size()
-                && sameText(was.appName, event->appName) && sameText(was.domain, domain);
+        FocusActivitySpanMemo::Kept* was
+            = memo && cutEvents < memo->events.size() ? &memo->events[cutEvents] : nullptr;
+        // An address sharing the last one's data has its host.
+        const std::optional<QString> domain
+            = was && sharesURL(was->url, event->url) ? was->domain : hostOf(event->url);
+        if (was) {
+            bool same = was->id == event->id && was->start == start && was->end == end
+                && was->type == event->eventType && was->reach.size() == overlapping.size()
+                && sameText(was->appName, event->appName) && sameText(was->domain, domain);
             for (std::size_t k = 0; same && k < overlapping.size(); ++k) {
                 const KeptBlock& block = kept[overlapping[k]];
-                same = was.reach[k].start == block.start && was.reach[k].end == block.end
-                    && was.reach[k].labelID == block.labelID;
+                same = was->reach[k].start == block.start && was->reach[k].end == block.end
+                    && was->reach[k].labelID == block.labelID;
             }
             if (same) {
-                raw.insert(raw.end(), was.pieces.begin(), was.pieces.end());
-                current.push_back(std::move(was));
+                raw.insert(raw.end(), was->pieces.begin(), was->pieces.end());
+                ++cutEvents;
                 continue;
             }
         }
@@ -379,16 +387,20 @@ std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivi
             raw.push_back(std::move(span));
         }
         if (memo) {
-            FocusActivitySpanMemo::Kept made { event->id, start, end, event->eventType, event->appName, domain, {},
-                { raw.begin() + static_cast<std::ptrdiff_t>(firstPiece), raw.end() } };
+            FocusActivitySpanMemo::Kept made { event->id, start, end, event->eventType, event->appName, event->url,
+                domain, {}, { raw.begin() + static_cast<std::ptrdiff_t>(firstPiece), raw.end() } };
             made.reach.reserve(overlapping.size());
             for (std::size_t k : overlapping)
                 made.reach.push_back({ kept[k].start, kept[k].end, kept[k].labelID });
-            current.push_back(std::move(made));
+            if (was)
+                *was = std::move(made);
+            else
+                memo->events.push_back(std::move(made));
+            ++cutEvents;
         }
     }
     if (memo)
-        memo->events = std::move(current);
+        memo->events.resize(cutEvents);
     return raw;
 }
 

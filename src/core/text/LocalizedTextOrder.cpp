@@ -3,25 +3,53 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 
+#include <utility>
+#include <vector>
+
 struct LocalizedTextOrder::Collator {
-    std::unique_ptr<icu::Collator> collator;
+    std::shared_ptr<const icu::Collator> collator;
 };
 
-LocalizedTextOrder::LocalizedTextOrder(const QString& localeName)
-    : m_collator(std::make_unique<Collator>())
+namespace {
+
+std::shared_ptr<const icu::Collator> madeCollator(const QString& localeName)
 {
     UErrorCode status = U_ZERO_ERROR;
-    m_collator->collator.reset(
+    std::shared_ptr<icu::Collator> collator(
         icu::Collator::createInstance(icu::Locale(localeName.toUtf8().constData()), status));
-    if (U_FAILURE(status) || !m_collator->collator) {
+    if (U_FAILURE(status) || !collator) {
         status = U_ZERO_ERROR;
-        m_collator->collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+        collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
     }
-    if (m_collator->collator) {
-        m_collator->collator->setStrength(icu::Collator::SECONDARY); // ignores case
+    if (collator) {
+        collator->setStrength(icu::Collator::SECONDARY); // ignores case
         status = U_ZERO_ERROR;
-        m_collator->collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+        collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
     }
+    return collator;
+}
+
+// Making a collator costs more than a day summary's whole sort; one per locale is kept for
+// each thread (never changed once made, so it orders as a new one would).
+std::shared_ptr<const icu::Collator> collatorFor(const QString& localeName)
+{
+    thread_local std::vector<std::pair<QString, std::shared_ptr<const icu::Collator>>> made;
+    for (const auto& [name, collator] : made) {
+        if (name == localeName)
+            return collator;
+    }
+    constexpr std::size_t capacity = 8;
+    if (made.size() >= capacity)
+        made.erase(made.begin());
+    made.emplace_back(localeName, madeCollator(localeName));
+    return made.back().second;
+}
+
+} // namespace
+
+LocalizedTextOrder::LocalizedTextOrder(const QString& localeName)
+    : m_collator(std::make_unique<Collator>(Collator { collatorFor(localeName) }))
+{
 }
 
 LocalizedTextOrder::~LocalizedTextOrder() = default;

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 namespace {
 
@@ -354,6 +355,81 @@ TEST_F(StoreTimeline, ConfirmingAWaitingBlockSelectsTheNextAndTheLastRecordsTheC
     EXPECT_EQ(store->timeline().visiblePendingReviewCompletion(), store->timeline().pendingReviewCompletion());
     EXPECT_FALSE(store->timeline().todayFlow().selectedBlockId);
     EXPECT_TRUE(store->timeline().selectedTimeBlockIDs().empty());
+}
+
+// The current day's blocks (what the top panel and the status bar read) are the shown
+// day's after every operation and refresh, and are announced only when they changed.
+TEST_F(StoreTimeline, TheCurrentDaysBlocksFollowTheShownDayAndAnnounceOnlyChanges)
+{
+    fixtureDay();
+    fullRefresh();
+    QSignalSpy announced(&store->timeline(), &TimelineStore::currentDayBlocksChanged);
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool changes;
+    };
+    const std::vector<Step> steps {
+        { "a block confirmed", [&] { store->timeline().confirmBlock(blockAt(1)); }, true },
+        { "a block merged with the next", [&] { store->timeline().mergeBlockWithNext(blockAt(2)); }, true },
+        { "a new stretch of work and a refresh",
+            [&] {
+                appendEvent(QStringLiteral("e6"), at(13, 25), at(13, 33), QStringLiteral("Slack"),
+                    QStringLiteral("#team"));
+                fullRefresh();
+            },
+            true },
+        { "a block rejected", [&] { store->timeline().rejectBlock(blockAt(0)); }, true },
+        { "the same day published again",
+            [&] { store->timeline().setTodayFlow(store->timeline().todayFlow()); }, false },
+    };
+    for (const Step& step : steps) {
+        announced.clear();
+        const auto blocksBefore = store->timeline().currentDayBlocks();
+        step.act();
+        const auto& shownBlocks = store->timeline().todayFlow().blocks;
+        EXPECT_EQ(store->timeline().currentDayBlocks(), shownBlocks) << step.name;
+        EXPECT_EQ(announced.isEmpty(), !step.changes) << step.name;
+        EXPECT_EQ(blocksBefore != shownBlocks, step.changes) << step.name;
+    }
+}
+
+// A stored block whose online proposal waited past its expiry is taken over by the next
+// minute's refresh, shown and written; a refresh with no proposal anywhere changes nothing.
+TEST_F(StoreTimeline, TheMinutesRefreshAdoptsAnExpiredProposalAndOnlyThat)
+{
+    fixtureDay();
+    fullRefresh();
+    const auto before = shapes(store->timeline().todayFlow().blocks);
+    fullRefresh();
+    EXPECT_EQ(shapes(store->timeline().todayFlow().blocks), before) << "no proposal anywhere";
+
+    auto flow = store->timeline().todayFlow();
+    TimeBlock& waiting = flow.blocks.at(0);
+    ASSERT_FALSE(waiting.isUserEdited);
+    ASSERT_NE(waiting.label, TimeBlockLabel::research);
+    TimeBlockSuggestion proposal;
+    proposal.id = id(QStringLiteral("proposal"));
+    proposal.createdAt = clock.addSecs(-25 * 3600);
+    proposal.expiresAt = clock.addSecs(-3600);
+    proposal.proposedTitle = QStringLiteral("读论文");
+    proposal.proposedLabel = TimeBlockLabel::research;
+    waiting.suggestion = proposal;
+    const QUuid adopted = waiting.id;
+    openRepository()->save(flow);
+
+    fullRefresh();
+    for (const TimeBlock* b : { shown(adopted), stored(adopted) }) {
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->label, TimeBlockLabel::research);
+        EXPECT_TRUE(b->isUserEdited);
+        ASSERT_TRUE(b->suggestion);
+        EXPECT_EQ(b->suggestion->status, TimeBlockSuggestionStatus::autoAccepted);
+    }
+    const auto after = shapes(store->timeline().todayFlow().blocks);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 1; i < after.size(); ++i)
+        EXPECT_EQ(after[i].state, before[i].state) << after[i].title.toStdString();
 }
 
 TEST_F(StoreTimeline, AFailingRepositoryLosesNoEditAndRecovers)

@@ -479,6 +479,11 @@ void SuggestionsStore::onlineAccountAccessDidBecomeAvailable()
 
 int SuggestionsStore::autoAcceptExpiredSuggestions(const QDateTime& at)
 {
+    // A block without a suggestion is never changed here; most minutes none has one, and the
+    // day is then not copied.
+    const auto& shown = todayFlow().blocks;
+    if (std::none_of(shown.begin(), shown.end(), [](const TimeBlock& b) { return b.suggestion.has_value(); }))
+        return 0;
     auto flow = todayFlow();
     int changed = 0;
     for (TimeBlock& block : flow.blocks) {

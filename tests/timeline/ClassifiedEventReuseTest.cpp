@@ -1,0 +1,186 @@
+// A draft takes the classified events of the last one again for events that did not change.
+// Call after call on a realistic day, each changing one thing a result is made from, what it
+// gives must be what recognition and classification give from scratch, field by field.
+
+#include "TimelineFixtures.h"
+#include "../../bench/timeline/RealisticDay.h"
+
+#include "core/Calendar.h"
+#include "core/DefaultThemes.h"
+#include "core/ZedeRiviDayBoundary.h"
+#include "core/recognition/EventLabelRecognitionRuleCatalog.h"
+#include "timeline/LocalRuleEventLabelRecognizer.h"
+#include "timeline/TimeBlockDraftRecognition.h"
+#include "timeline/draft/ClassifiedEventReuse.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace TimeBlockDraftGenerator;
+
+// Identifiers counted from a base the test sets: two calls from the same base draw the same.
+struct Counter {
+    std::shared_ptr<int> next = std::make_shared<int>(0);
+    QUuid operator()() const { return StableID::uuid(QStringLiteral("reuse"), { QString::number((*next)++) }); }
+};
+
+// Equal, and both null or neither: a stored text keeps the difference.
+void expectSameText(const std::optional<QString>& a, const std::optional<QString>& b, const char* field)
+{
+    EXPECT_EQ(a, b) << field;
+    if (a && b)
+        EXPECT_EQ(a->isNull(), b->isNull()) << field;
+}
+
+void expectSame(const std::vector<ClassifiedEvent>& reused, const std::vector<ClassifiedEvent>& whole)
+{
+    ASSERT_EQ(reused.size(), whole.size());
+    for (size_t i = 0; i < whole.size(); ++i) {
+        SCOPED_TRACE("event " + std::to_string(i));
+        const ClassifiedEvent& a = reused[i];
+        const ClassifiedEvent& b = whole[i];
+        EXPECT_EQ(a.event, b.event);
+        EXPECT_EQ(a.event.startedAt.timeSpec(), b.event.startedAt.timeSpec());
+        expectSameText(a.event.appName, b.event.appName, "app");
+        expectSameText(a.event.bundleId, b.event.bundleId, "bundle");
+        expectSameText(a.event.windowTitle, b.event.windowTitle, "title");
+        expectSameText(a.event.browserTitle, b.event.browserTitle, "browser title");
+        EXPECT_EQ(a.startAt, b.startAt);
+        EXPECT_EQ(a.endAt, b.endAt);
+        EXPECT_EQ(a.classification, b.classification);
+        EXPECT_EQ(a.belief, b.belief);
+        EXPECT_EQ(a.systemFact, b.systemFact);
+        expectSameText(a.contextAnchor, b.contextAnchor, "anchor");
+        EXPECT_EQ(a.objectiveToolType, b.objectiveToolType);
+        EXPECT_EQ(a.excludesFromSemanticEvidence, b.excludesFromSemanticEvidence);
+        EXPECT_EQ(a.isMeetingEvidence, b.isMeetingEvidence);
+    }
+}
+
+struct Input {
+    std::vector<CapturedActivityEvent> events;
+    std::vector<Theme> themes = DefaultTodayData::themes();
+    DisplayCorrectionProjection corrections;
+    ClosedDateRange range;
+    QDateTime now;
+};
+
+TEST(ClassifiedEventReuse, EveryCallGivesWhatRecognitionAndClassificationGiveFromScratch)
+{
+    const Calendar shanghai(QStringLiteral("Asia/Shanghai"));
+    const QDateTime midnight(QDate(2025, 3, 5), QTime(16, 0), Qt::UTC);
+    Input input;
+    input.events = BenchDay::realisticDay(600, 20250306, midnight);
+    input.now = input.events.back().startedAt.addSecs(30);
+    input.events.back().endedAt.reset(); // still going on
+    input.range = ZedeRiviDayBoundary::rangeContaining(input.now, shanghai).closed();
+    Counter ids;
+    auto recognizer
+        = std::make_unique<LocalRuleEventLabelRecognizer>(EventLabelRecognitionRuleCatalog::rules(), ids);
+    ClassifiedEventReuse reuse;
+    const size_t middle = input.events.size() / 2;
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps {
+        { "the first call", [] {} },
+        { "the same again", [] {} },
+        { "a minute later", [&] { input.now = input.now.addSecs(60); } },
+        { "the open event closed and another begun",
+            [&] {
+                input.events.back().endedAt = input.now;
+                CapturedActivityEvent next = input.events[input.events.size() - 3];
+                next.id = Fixture::id(QStringLiteral("next"));
+                next.startedAt = input.now;
+                next.endedAt.reset();
+                input.events.push_back(next);
+                input.now = input.now.addSecs(61);
+            } },
+        { "an event's title changed",
+            [&] { input.events[middle].windowTitle = QStringLiteral("季度计划 讨论 · meeting"); } },
+        { "an event's application changed", [&] { input.events[middle + 1].appName = QStringLiteral("Slack"); } },
+        { "a title null instead of empty",
+            [&] {
+                input.events[middle + 2].windowTitle = QString(QLatin1String(""));
+                input.events[middle + 3].windowTitle = QString();
+            } },
+        { "the title empty instead of null", [&] { input.events[middle + 3].windowTitle = QString(QLatin1String("")); } },
+        { "the open event given an end after now",
+            [&] { input.events.back().endedAt = input.now.addSecs(3600); } },
+        { "an event's idle seconds", [&] { input.events[middle + 4].idleSeconds = 42.0; } },
+        { "an event's type", [&] { input.events[middle + 5].eventType = CapturedActivityEventType::idle; } },
+        { "an event's start moved",
+            [&] { input.events[middle + 6].startedAt = input.events[middle + 6].startedAt.addSecs(2); } },
+        { "an event's start in another zone spec at the same moment",
+            [&] { input.events[middle + 7].startedAt = input.events[middle + 7].startedAt.toOffsetFromUtc(3600); } },
+        { "an event removed", [&] { input.events.erase(input.events.begin() + static_cast<std::ptrdiff_t>(middle - 5)); } },
+        { "two events swapped in the list",
+            [&] { std::swap(input.events[middle - 10], input.events[middle - 9]); } },
+        { "a project named as documents of the day are",
+            [&] { input.themes.push_back({ Fixture::id(QStringLiteral("plan")), QStringLiteral("季度计划"),
+                      ThemeColorToken::unconfirmed, false }); } },
+        { "the project for unclassified time in another colour",
+            [&] {
+                for (Theme& t : input.themes) {
+                    if (t.name == QStringLiteral("未归类"))
+                        t.colorToken = ThemeColorToken::research;
+                }
+            } },
+        { "no project for unclassified time",
+            [&] {
+                for (Theme& t : input.themes) {
+                    if (t.name == QStringLiteral("未归类"))
+                        t.name = QStringLiteral("杂项");
+                }
+            } },
+        { "still none", [] {} },
+        { "a rename correction", [&] { input.corrections.retitledTitles[QStringLiteral("调研")] = QStringLiteral("查资料"); } },
+        { "other rules",
+            [&] {
+                auto rules = EventLabelRecognitionRuleCatalog::rules();
+                rules.push_back(EventLabelRecognitionRule::make(QStringLiteral("code-writes"),
+                    EventLabelRecognitionRuleMatcher::make(
+                        EventLabelRecognitionRuleMatchKind::app, { QStringLiteral("Code") }),
+                    EventLabelRecognitionRuleDistribution::make({ { TimeBlockLabel::writing, 1 } }),
+                    EventLabelRecognitionRuleSource::personalMemory, 0.9, 3, 2, true));
+                recognizer = std::make_unique<LocalRuleEventLabelRecognizer>(rules, ids);
+                reuse.forget(); // as its owner does: a new recognizer may take the old one's address
+            } },
+        { "the range starting later",
+            [&] { input.range.lowerBound = input.events[middle].startedAt.addSecs(1); } },
+        { "the next day",
+            [&] {
+                input.now = input.now.addDays(1);
+                for (CapturedActivityEvent& e : input.events) {
+                    e.startedAt = e.startedAt.addDays(1);
+                    if (e.endedAt)
+                        e.endedAt = e.endedAt->addDays(1);
+                }
+                input.range = ZedeRiviDayBoundary::rangeContaining(input.now, shanghai).closed();
+            } },
+    };
+    int call = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        // Fresh identifiers differ from call to call, as random ones would.
+        *ids.next = 100000 * ++call;
+        const auto reused = classifiedEventsReusing(input.events, input.themes, *recognizer, input.range,
+            input.now, shanghai, input.corrections, reuse);
+        *ids.next = 100000 * call;
+        forgetKeptClassificationFacts();
+        const auto whole = classifiedEvents(recognizeEvents(input.events, input.themes, *recognizer, input.range,
+                                                input.now, shanghai, RecognitionDiagnostics::leftWithProvenance,
+                                                CapturedMetadata::left),
+            input.corrections, input.themes);
+        expectSame(reused, whole);
+    }
+}
+
+} // namespace
