@@ -11,7 +11,7 @@ constexpr qsizetype storedLength = 24;
 // Reads the one accepted form straight into milliseconds since the epoch, without building
 // a QDate and a QTime: day loads parse two of these per stored event.
 template <typename Text>
-std::optional<QDateTime> parseFixed(const Text& text)
+std::optional<qint64> parseFixed(const Text& text)
 {
     if (text.size() != storedLength)
         return std::nullopt;
@@ -52,8 +52,7 @@ std::optional<QDateTime> parseFixed(const Text& text)
     const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
     const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     const qint64 days = qint64(era) * 146097 + dayOfEra - 719468;
-    const qint64 msecs = ((days * 24 + hour) * 60 + minute) * 60000 + qint64(second) * 1000 + ms;
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    return ((days * 24 + hour) * 60 + minute) * 60000 + qint64(second) * 1000 + ms;
 }
 
 } // namespace
@@ -112,10 +111,19 @@ QString format(const QDateTime& moment)
 
 std::optional<QDateTime> parse(const QString& text)
 {
-    return parseFixed(QStringView(text));
+    if (const auto msecs = parseFixed(QStringView(text)))
+        return QDateTime::fromMSecsSinceEpoch(*msecs, Qt::UTC);
+    return std::nullopt;
 }
 
 std::optional<QDateTime> parse(QLatin1StringView text)
+{
+    if (const auto msecs = parseFixed(text))
+        return QDateTime::fromMSecsSinceEpoch(*msecs, Qt::UTC);
+    return std::nullopt;
+}
+
+std::optional<qint64> parseMilliseconds(QLatin1StringView text)
 {
     return parseFixed(text);
 }

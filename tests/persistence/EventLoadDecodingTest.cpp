@@ -401,8 +401,11 @@ void expectSameParse(const QString& text)
     const auto parsedBytes = StoredTimestamp::parse(QLatin1StringView(utf8.constData(), utf8.size()));
     ASSERT_EQ(parsed.has_value(), expected.has_value());
     ASSERT_EQ(parsedBytes.has_value(), expected.has_value());
+    const auto millis = StoredTimestamp::parseMilliseconds(QLatin1StringView(utf8.constData(), utf8.size()));
+    ASSERT_EQ(millis.has_value(), expected.has_value());
     if (!expected)
         return;
+    EXPECT_EQ(*millis, expected->toMSecsSinceEpoch());
     EXPECT_EQ(*parsed, *expected);
     EXPECT_EQ(*parsedBytes, *expected);
     EXPECT_EQ(parsed->timeSpec(), Qt::UTC);
