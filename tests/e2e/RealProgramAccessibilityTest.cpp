@@ -49,7 +49,8 @@ protected:
         application = { *name, AtSpi::rootPath };
     }
 
-    // A block a few minutes old in today's flow, for the inspector.
+    // A block a few minutes old in today's flow, for the inspector: one the user confirmed,
+    // which the program's redrafts keep (an untouched draft block gives way to the next draft).
     void seedBlock()
     {
         QDir().mkpath(QFileInfo(databasePath()).absolutePath());
@@ -61,6 +62,7 @@ protected:
         block.endAt = now.addSecs(-5 * 60);
         block.title = QStringLiteral("写周报");
         block.state = TimeBlockState::confirmed;
+        block.isUserEdited = true;
         TodayZedeRiviViewState day;
         day.date = now;
         day.blocks.push_back(block);

@@ -513,3 +513,30 @@ TEST_F(TimelineInteraction, TheKeyboardAndAssistiveToolsReachEveryBlockAndTheDra
     ASSERT_TRUE(recorder.created);
     EXPECT_EQ(recorder.created->first, at(13, 0));
 }
+
+// A redraft that gives the block under the keyboard a new identifier (its first event or
+// start moved) leaves the keyboard on the block now in its place, so Return opens what the
+// ring shows; a block that is gone with nothing in its place lets the keyboard go.
+TEST_F(TimelineInteraction, TheKeyboardFollowsABlockARedraftReplaced)
+{
+    snapshot.blocks = { block(1, at(9, 0), at(10, 30)), block(2, at(11, 0), at(12, 0)) };
+    push();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    document().setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Down);
+    ASSERT_EQ(document().keyboardBlockID(), uuid(1));
+
+    // The first block's start moved and a shorter one took its tail.
+    snapshot.blocks = { block(3, at(9, 5), at(10, 0)), block(4, at(10, 0), at(10, 20)), block(2, at(11, 0), at(12, 0)) };
+    push();
+    EXPECT_EQ(document().keyboardBlockID(), uuid(3)) << "the block over most of the old one's time";
+    key(Qt::Key_Return);
+    EXPECT_EQ(recorder.selected, uuid(3));
+
+    snapshot.blocks = { block(2, at(11, 0), at(12, 0)) };
+    push();
+    EXPECT_EQ(document().keyboardBlockID(), std::nullopt) << "nothing covers its time";
+    key(Qt::Key_Down);
+    EXPECT_EQ(document().keyboardBlockID(), uuid(2));
+}
