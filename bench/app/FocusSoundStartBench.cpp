@@ -32,14 +32,26 @@ std::vector<StereoLoop> sixteenSecondLoops()
     return std::vector<StereoLoop>(5, loop);
 }
 
+// The loops decode at the first play; it is stopped again once they are in.
+void decodeByAFirstPlay(SoundscapeEngine& engine)
+{
+    engine.play(SoundMode::flow);
+    for (QDeadlineTimer deadline(30'000); engine.isDecoding() && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    engine.stop();
+    if (QTimer* stop = engine.delayedStopTimer())
+        stop->start(0);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
 void FocusStartWithDecodedLoops(benchmark::State& state)
 {
     application();
     SoundscapeEngine::Dependencies deps;
     deps.loadStems = [] { return std::optional(sixteenSecondLoops()); };
     auto engine = std::make_shared<SoundscapeEngine>(std::move(deps));
-    for (QDeadlineTimer deadline(30'000); engine->isDecoding() && !deadline.hasExpired();)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    decodeByAFirstPlay(*engine);
     if (!engine->hasLoops()) {
         state.SkipWithError("the loops did not decode");
         return;
@@ -67,8 +79,7 @@ void FocusSoundPlayWithDecodedLoops(benchmark::State& state)
     SoundscapeEngine::Dependencies deps;
     deps.loadStems = [] { return std::optional(sixteenSecondLoops()); };
     SoundscapeEngine engine(std::move(deps));
-    for (QDeadlineTimer deadline(30'000); engine.isDecoding() && !deadline.hasExpired();)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    decodeByAFirstPlay(engine);
     for (auto _ : state) {
         engine.play(SoundMode::flow);
         state.PauseTiming();

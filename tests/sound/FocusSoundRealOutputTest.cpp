@@ -265,10 +265,7 @@ std::unique_ptr<SoundscapeEngine> makeEngine()
 {
     SoundscapeEngine::Dependencies d;
     d.loadStems = [] { return std::optional(toneLoops()); };
-    auto engine = std::make_unique<SoundscapeEngine>(std::move(d));
-    for (QDeadlineTimer deadline(10'000); engine->isDecoding() && !deadline.hasExpired();)
-        pump(5);
-    return engine;
+    return std::make_unique<SoundscapeEngine>(std::move(d));
 }
 
 class FocusSoundRealOutput : public ::testing::Test {
@@ -288,7 +285,7 @@ TEST_F(FocusSoundRealOutput, StartsSoonPlaysThroughABusyMainThreadAndFadesOutAft
     ASSERT_TRUE(recording.isRecording());
     ASSERT_TRUE(recording.waitForFrames(rate / 5)) << "the monitor records";
     auto engine = makeEngine();
-    ASSERT_TRUE(engine->hasLoops());
+    ASSERT_FALSE(engine->hasLoops()) << "the first play decodes the loops, and starts soon all the same";
 
     const qint64 played = recording.frames();
     engine->play(SoundMode::flow);

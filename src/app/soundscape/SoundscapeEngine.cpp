@@ -15,7 +15,8 @@ Q_LOGGING_CATEGORY(lcSoundscape, "Pallamo.Soundscape")
 SoundscapeEngine::SoundscapeEngine(Dependencies dependencies)
     : m_dependencies(std::move(dependencies))
 {
-    startDecode();
+    // The loops wait for the first play: decoded they hold some 28 MB, which a day without a
+    // focus sound would keep for nothing.
     auto watch = m_dependencies.watchOutputs;
     if (!watch && !m_dependencies.makeOutput)
         watch = &makeQtAudioOutputWatch;

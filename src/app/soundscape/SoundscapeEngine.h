@@ -19,9 +19,9 @@
 // The one player of the focus sounds. `flow` plays the five stems through the mixer, with
 // every change of the mix gliding under a 30 ms smoothing timer; the other sounds play a
 // synthesized 8-second loop; `silent` stops. Main thread only: the loops decode on a worker
-// thread from the moment the engine is made (a play asked for before they are ready starts
-// when they are), and the output's own thread only renders the mixer. A failed decode or
-// output turns the sound off and is tried again at the next play.
+// thread at the first play, which starts once they are in, and the output's own thread only
+// renders the mixer. A failed decode or output turns the sound off and is tried again at the
+// next play.
 class SoundscapeEngine : public QObject, public FocusSoundOutput {
     Q_OBJECT
 public:

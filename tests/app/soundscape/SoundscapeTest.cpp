@@ -104,8 +104,6 @@ struct EngineRig {
         };
         engine = std::make_unique<SoundscapeEngine>(std::move(d));
         engine->setAvailabilityHandler([this](bool available) { availability.push_back(available); });
-        if (!beforeLoad)
-            settle();
     }
 
     // Until the worker's decode is handed over.
@@ -219,6 +217,7 @@ TEST(SoundscapeEngine, FlowFadesInAndOutAndStopsLater)
     EngineRig rig;
     SoundscapeEngine& e = *rig.engine;
     e.play(SoundMode::flow);
+    rig.settle();
     EXPECT_EQ(e.renderer(), SoundscapeEngine::Renderer::layeredFocus);
     EXPECT_FLOAT_EQ(e.smoothingFactor(), 0.05f);
     ASSERT_NE(e.smoothingTimer(), nullptr);
@@ -255,6 +254,7 @@ TEST(SoundscapeEngine, SimpleSoundsCutAndControlWaits)
     e.setControl(1.4f, -0.2f);
     EXPECT_EQ(e.control(), (SoundscapeEngine::Control { 1, 0 }));
     e.play(SoundMode::calm);
+    rig.settle();
     EXPECT_EQ(e.renderer(), SoundscapeEngine::Renderer::simple);
     EXPECT_EQ(e.currentSound(), SoundMode::calm);
     e.setControl(0, 0);
@@ -273,13 +273,13 @@ TEST(SoundscapeEngine, MissingLoopsAndAFailingSinkAreTriedAgainAtTheNextPlay)
     rig.settle();
     EXPECT_EQ(rig.engine->renderer(), SoundscapeEngine::Renderer::none);
     EXPECT_EQ(rig.starts, 0);
-    EXPECT_EQ(rig.loads, 2) << "a failed decode is tried again at the next play";
+    EXPECT_EQ(rig.loads, 1);
 
     rig.loopsPresent = true;
     rig.sinkWorks = false;
     rig.engine->play(SoundMode::deep);
     rig.settle();
-    EXPECT_EQ(rig.loads, 3);
+    EXPECT_EQ(rig.loads, 2) << "a failed decode is tried again at the next play";
     EXPECT_EQ(rig.starts, 1);
     EXPECT_FALSE(rig.engine->isEnabled());
     EXPECT_EQ(rig.engine->renderer(), SoundscapeEngine::Renderer::none);
@@ -289,7 +289,7 @@ TEST(SoundscapeEngine, MissingLoopsAndAFailingSinkAreTriedAgainAtTheNextPlay)
     rig.sinkWorks = true;
     rig.engine->play(SoundMode::flow);
     EXPECT_EQ(rig.starts, 2);
-    EXPECT_EQ(rig.loads, 3);
+    EXPECT_EQ(rig.loads, 2);
     EXPECT_TRUE(rig.engine->isEnabled());
     EXPECT_EQ(rig.engine->renderer(), SoundscapeEngine::Renderer::layeredFocus);
     EXPECT_EQ(rig.availability, (std::vector<bool> { false, true }));
@@ -309,7 +309,7 @@ TEST(SoundscapeEngine, MissingLoopsAndAFailingSinkAreTriedAgainAtTheNextPlay)
     EXPECT_EQ(rig.engine->control(), (SoundscapeEngine::Control { 0.2f, 0.3f }));
 }
 
-TEST(SoundscapeEngine, LoopsDecodeOffTheMainThreadAndAnEarlyPlayStartsWhenTheyAreIn)
+TEST(SoundscapeEngine, LoopsDecodeOffTheMainThreadAtTheFirstPlayWhichStartsWhenTheyAreIn)
 {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
@@ -319,9 +319,18 @@ TEST(SoundscapeEngine, LoopsDecodeOffTheMainThreadAndAnEarlyPlayStartsWhenTheyAr
         onMainThread = std::this_thread::get_id() == main;
         released.wait();
     });
-    // The engine is made while its loader still waits: making it did not wait for the decode.
-    EXPECT_TRUE(rig.engine->isDecoding());
+    // Making the engine decodes nothing (a decode starts on the main thread, so none has):
+    // a day without a focus sound holds no loops.
+    EXPECT_FALSE(rig.engine->isDecoding());
+    EXPECT_FALSE(rig.engine->hasLoops());
+    EXPECT_EQ(rig.loads, 0);
+    rig.engine->stop();
+    rig.engine->setControl(0.3f, 0.7f);
+    EXPECT_FALSE(rig.engine->isDecoding()) << "only a play decodes";
+
+    // The play does not wait for the decode: the loader still waits while it returns.
     rig.engine->play(SoundMode::flow);
+    EXPECT_TRUE(rig.engine->isDecoding());
     EXPECT_EQ(rig.engine->renderer(), SoundscapeEngine::Renderer::none);
     EXPECT_EQ(rig.engine->pendingSound(), SoundMode::flow);
     EXPECT_EQ(rig.starts, 0);
@@ -331,6 +340,8 @@ TEST(SoundscapeEngine, LoopsDecodeOffTheMainThreadAndAnEarlyPlayStartsWhenTheyAr
     EXPECT_TRUE(rig.engine->hasLoops());
     EXPECT_EQ(rig.starts, 1);
     EXPECT_EQ(rig.engine->renderer(), SoundscapeEngine::Renderer::layeredFocus);
+    EXPECT_EQ(rig.engine->targetMix(), SoundscapeMix::fromControl(0.3f, 0.7f));
+    EXPECT_EQ(rig.loads, 1);
 
     // A stop before the loops are in cancels the waiting play.
     std::promise<void> second;
