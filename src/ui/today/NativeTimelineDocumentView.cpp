@@ -70,8 +70,6 @@ template <typename Map> auto* findLayer(const Map& layers, const QUuid& id)
 }
 
 
-QString pressAction() { return QAccessibleActionInterface::pressAction(); }
-QString toggleAction() { return QAccessibleActionInterface::toggleAction(); }
 
 // What assistive tools read of the document: a list whose items are the blocks and, while a
 // drawn range waits, its two buttons. The items are made on demand from the document's
