@@ -69,10 +69,6 @@ template <typename Map> auto* findLayer(const Map& layers, const QUuid& id)
     return found != layers.end() ? found->second.get() : nullptr;
 }
 
-
-QString pressAction() { return QAccessibleActionInterface::pressAction(); }
-QString toggleAction() { return QAccessibleActionInterface::toggleAction(); }
-
 // What assistive tools read of the document: a list whose items are the blocks and, while a
 // drawn range waits, its two buttons. The items are made on demand from the document's
 // elements and live in Qt's registry until the document's interface goes.
@@ -289,7 +285,7 @@ void NativeTimelineDocumentView::update(const NativeTimelineSnapshot& snapshot)
 {
     const std::optional<NativeTimelineSnapshot> previous = std::move(m_snapshot);
     m_snapshot = snapshot;
-    followReplacedKeyboardBlock(previous);
+    const bool keyboardMoved = followReplacedKeyboardBlock(previous);
     if (m_manualBlockSelection && overlapsBlock(m_manualBlockSelection->lower, m_manualBlockSelection->upper))
         clearManualBlockSelection();
     // A drag on a block that is gone has nothing left to preview.
@@ -313,19 +309,21 @@ void NativeTimelineDocumentView::update(const NativeTimelineSnapshot& snapshot)
             layer.helpText = item.helpText;
         });
     applyGeometry(m_pixelsPerHour);
+    if (keyboardMoved)
+        announceKeyboardFocus();
 }
 
-void NativeTimelineDocumentView::followReplacedKeyboardBlock(const std::optional<NativeTimelineSnapshot>& previous)
+bool NativeTimelineDocumentView::followReplacedKeyboardBlock(const std::optional<NativeTimelineSnapshot>& previous)
 {
     if (!m_keyboardBlockID || m_snapshot->block(*m_keyboardBlockID))
-        return;
+        return false;
     // A redraft gives a block a new identifier when its first event or start moves: the
     // keyboard stays on the block that now covers most of the old one's time, so Return
     // still opens what the ring shows.
     const NativeTimelineSnapshot::Block* gone = previous ? previous->block(*m_keyboardBlockID) : nullptr;
     m_keyboardBlockID.reset();
     if (!gone)
-        return;
+        return false;
     qint64 best = 0;
     for (const auto* block : blocksInTimeOrder()) {
         const qint64 overlap = std::max(block->startAt, gone->startAt).msecsTo(std::min(block->endAt, gone->endAt));
@@ -334,6 +332,7 @@ void NativeTimelineDocumentView::followReplacedKeyboardBlock(const std::optional
             m_keyboardBlockID = block->id;
         }
     }
+    return m_keyboardBlockID.has_value();
 }
 
 void NativeTimelineDocumentView::reconcileHours()

@@ -143,7 +143,7 @@ private:
     bool isInBlockLanePointerArea(const QPointF& point) const;
     bool overlapsBlock(const QDateTime& start, const QDateTime& end) const;
     void reconcileHours();
-    void followReplacedKeyboardBlock(const std::optional<NativeTimelineSnapshot>& previous);
+    bool followReplacedKeyboardBlock(const std::optional<NativeTimelineSnapshot>& previous);
     void updateManualBlockSelection(const QDateTime& from, double documentY);
     bool activateBlockResizeIfNeeded(double documentY);
     void updateBlockResize(double documentY);
