@@ -69,10 +69,6 @@ template <typename Map> auto* findLayer(const Map& layers, const QUuid& id)
     return found != layers.end() ? found->second.get() : nullptr;
 }
 
-
-QString pressAction() { return QAccessibleActionInterface::pressAction(); }
-QString toggleAction() { return QAccessibleActionInterface::toggleAction(); }
-
 // What assistive tools read of the document: a list whose items are the blocks and, while a
 // drawn range waits, its two buttons. The items are made on demand from the document's
 // elements and live in Qt's registry until the document's interface goes.
