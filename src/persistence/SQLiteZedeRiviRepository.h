@@ -216,9 +216,10 @@ public:
     // thread that must give what it would have given here and now. Throws PersistenceError
     // where no second connection can open (a file that does not exist, a closed repository).
     std::unique_ptr<SQLiteZedeRiviRepository> openReadSnapshot() const;
-    // While deferred, an overlapping load reads every earlier event as it always could and
-    // takes no bound on the longest event: start-up loads each range once, and the scan
-    // that takes the bound only pays for itself over the later loads.
+    // While deferred, an overlapping load takes no bound on the longest event (where most
+    // events start before its range, it finds the ones reaching in from before by one pass
+    // over the table): start-up loads each range once, and the scan that takes the bound
+    // only pays for itself over the later loads.
     void deferEventSpanBound(bool deferred) { m_eventSpanDeferred = deferred; }
     // Takes the metadata digests `other` decoded, so later loads here do not decode them again.
     // Call between loads, on the thread that uses this repository, with `other` idle.

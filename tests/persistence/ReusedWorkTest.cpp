@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <map>
 #include <variant>
 
 // A repository that keeps statements and decoded events and writes only changed rows must
@@ -229,6 +230,112 @@ TEST_F(ReusedWorkTest, OverlappingLoadsOfShortRangesGetEveryEventReachingIntoThe
     for (const Step& step : steps) {
         step.write(*repository, *other);
         expectOverlapsAgree(step.name);
+    }
+}
+
+// Where most of the year starts before a range, an overlapping load with no bound on the
+// longest event (at start-up, or with an open event stored) reads the events that start
+// before the range in one pass over the table and the others from the start index. Whatever
+// the rows (long, open, ending or starting exactly at the range's start, equal starts,
+// another profile's, an end before the start) and whoever wrote them, it must give the
+// events, in the order, that one read of the start index gives.
+TEST_F(ReusedWorkTest, OverlappingLoadsOnAYearGetEveryEventReachingInFromLongBefore)
+{
+    auto repository = open();
+    // As at start-up: no bound is taken.
+    repository->deferEventSpanBound(true);
+    // A year of short events before the day, one every 18 hours, and then the day's.
+    for (int n = 0; n < 480; ++n) {
+        const int start = -60 * 18 * (480 - n);
+        repository->appendActivityEvent(event(1000 + n, start, start + 5));
+    }
+    for (int n = 0; n < 20; ++n)
+        repository->appendActivityEvent(event(n, n * 10, n * 10 + 9));
+    // rangeFrom is minute -360 of dayStart, rangeTo minute 1080.
+    repository->appendActivityEvent(event(2000, -60 * 24 * 200, 120)); // from 200 days before
+    repository->appendActivityEvent(event(2001, -60 * 24 * 100, std::nullopt)); // open for 100 days
+    repository->appendActivityEvent(event(2002, -600, -360)); // ends where the range starts
+    repository->appendActivityEvent(event(2003, -360, -300)); // starts where it starts
+    repository->appendActivityEvent(event(2005, -400, -100)); // equal starts before it, rows in
+    repository->appendActivityEvent(event(2004, -400, -200)); // the other order than the ids
+    repository->appendActivityEvent(event(2007, 500, 510)); // equal starts inside it
+    repository->appendActivityEvent(event(2006, 500, 505));
+    repository->appendActivityEvent(event(2008, 1080, 1100)); // starts where it ends
+    repository->appendActivityEvent(event(2009, 1079, 1200));
+    repository->appendActivityEvent(event(2010, -360, -360)); // no length, at its start
+
+    auto other = raw();
+    const auto insertElsewhere = [&](const char* profile, int n, int startMinute, int endMinute) {
+        other->execute("INSERT INTO activity_events (id, profile_id, event_type, started_at, ended_at, app_name,"
+                       " metadata_json, created_at) VALUES (?, ?, 'appActive', ?, ?, 'Other', '{}', ?)",
+            { Json::uuidText(event(n, 0, 0).id), QString::fromLatin1(profile),
+                StoredTimestamp::format(dayStart.addSecs(startMinute * 60)),
+                StoredTimestamp::format(dayStart.addSecs(endMinute * 60)),
+                StoredTimestamp::format(dayStart) });
+    };
+    other->execute("INSERT INTO profiles VALUES ('other-profile', 'Other', 'UTC', ?, ?)",
+        { StoredTimestamp::format(dayStart), StoredTimestamp::format(dayStart) });
+    insertElsewhere("other-profile", 2011, -60 * 24 * 30, 100); // another profile's
+    insertElsewhere("local-profile", 2012, 600, -1000); // ends before it starts
+
+    const std::vector<std::pair<QDateTime, QDateTime>> ranges {
+        { rangeFrom, rangeTo },
+        { dayStart.addSecs(2 * 3600), dayStart.addSecs(3 * 3600) },
+        { dayStart.addSecs(-360 * 60), dayStart.addSecs(-360 * 60) }, // an empty one
+        { rangeTo, rangeFrom }, // ends before it starts
+        { dayStart.addSecs(19 * 3600), dayStart.addDays(2) }, // after the last start
+        { dayStart.addDays(-340), dayStart.addDays(-339) }, // near the year's start
+    };
+    const auto expectLoadsAgree = [&](const char* step) {
+        std::map<QUuid, CapturedActivityEvent> byID;
+        for (auto& e : repository->loadActivityEvents(dayStart.addYears(-2), dayStart.addYears(1)))
+            byID.emplace(e.id, e);
+        SQLiteZedeRiviRepository fresh(path(), environment());
+        fresh.deferEventSpanBound(true);
+        SQLiteZedeRiviRepository noBound(path(), whole());
+        for (const auto& [from, to] : ranges) {
+            const QStringList expected = texts(*other,
+                "SELECT id FROM activity_events WHERE profile_id = 'local-profile' AND started_at < ?"
+                " AND (ended_at IS NULL OR ended_at > ?) ORDER BY started_at ASC, rowid ASC",
+                { StoredTimestamp::format(to), StoredTimestamp::format(from) });
+            for (SQLiteZedeRiviRepository* loader : { repository.get(), &fresh, &noBound }) {
+                const auto loaded = loader->loadActivityEventsOverlapping(from, to);
+                QStringList ids;
+                for (const auto& e : loaded) {
+                    ids << Json::uuidText(e.id);
+                    const auto stored = byID.find(e.id);
+                    ASSERT_NE(stored, byID.end()) << step;
+                    EXPECT_EQ(e, stored->second) << step;
+                }
+                EXPECT_EQ(ids.join(u' ').toStdString(), expected.join(u' ').toStdString()) << step << ": " << qPrintable(StoredTimestamp::format(from)) << " to "
+                                         << qPrintable(StoredTimestamp::format(to));
+            }
+        }
+    };
+    expectLoadsAgree("a year");
+
+    struct Step {
+        const char* name;
+        std::function<void()> write;
+    };
+    const std::vector<Step> steps {
+        { "an event of the year made to reach into the day by another connection",
+            [&] {
+                other->execute("UPDATE activity_events SET ended_at = ? WHERE id = ?",
+                    { StoredTimestamp::format(dayStart.addSecs(3600)), Json::uuidText(event(1100, 0, 0).id) });
+            } },
+        { "the open event closed here before the day",
+            [&] { repository->appendActivityEvent(event(2001, -60 * 24 * 100, -60 * 24 * 99)); } },
+        { "an event from long before written here", [&] { repository->appendActivityEvent(event(2013, -60 * 24 * 300, 30)); } },
+        { "the long events deleted elsewhere",
+            [&] {
+                other->execute("DELETE FROM activity_events WHERE id IN (?, ?)",
+                    { Json::uuidText(event(2000, 0, 0).id), Json::uuidText(event(2013, 0, 0).id) });
+            } },
+    };
+    for (const Step& step : steps) {
+        step.write();
+        expectLoadsAgree(step.name);
     }
 }
 

@@ -618,7 +618,7 @@ void FocusStore::refreshFocusTimeline(bool persistInferred, const std::vector<Fo
         names.emplace(label.id, label.name);
     }
     const auto& fresh
-        = m_focusInference.infer(spans, manual, eligible, names, m_focusInferenceConfiguration, dayFlow().now);
+        = m_focusInference.infer(spans, manual, eligible, names, m_focusInferenceConfiguration, dayFlow().now, true);
     const auto inferred = FocusSessionProjection::reconcileInferredSessions(storedInferred, fresh);
     auto timeline = FocusSessionProjection::timelineSessions(
         manual, inferred, dayFlow().breakSessions, dayFlow().now);
@@ -664,7 +664,7 @@ void FocusStore::refreshAutomaticBreakSessions(const std::vector<FocusActivitySp
     if (!givenSpans)
         built = focusActivitySpans();
     const auto& detected = m_breakDetection.detect(givenSpans ? *givenSpans : built, eligible,
-        m_automaticBreakDetectionConfiguration, running, dayFlow().now);
+        m_automaticBreakDetectionConfiguration, running, dayFlow().now, true);
     std::vector<BreakSession> added;
     for (const BreakSession& b : detected) {
         const bool known = std::any_of(dayFlow().breakSessions.begin(), dayFlow().breakSessions.end(),

@@ -19,7 +19,8 @@ public:
 
     virtual void observeFocusAttention(const ActivityCaptureUpdate& update) = 0;
     virtual std::vector<FocusActivitySpan> focusActivitySpans() const = 0;
-    // `spans`: the day's activity spans when the caller already built them for this refresh.
+    // `spans`: the day's activity spans when the caller already built them for this refresh
+    // with focusActivitySpans(), whose spans are normal.
     virtual void refreshFocusTimeline(bool persistInferred, const std::vector<FocusActivitySpan>* spans) = 0;
     virtual void refreshAutomaticBreakSessions(const std::vector<FocusActivitySpan>* spans) = 0;
     virtual void restoreManualBreakRuntime(const QDateTime& now) = 0;

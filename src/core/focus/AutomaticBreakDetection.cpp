@@ -74,10 +74,10 @@ struct Normalized {
     std::vector<FocusActivitySpan> copy;
     const std::vector<FocusActivitySpan>* spans;
 
-    explicit Normalized(const std::vector<FocusActivitySpan>& given)
+    explicit Normalized(const std::vector<FocusActivitySpan>& given, bool givenNormal = false)
         : spans(&given)
     {
-        if (!FocusActivitySpanNormalization::isNormal(given)) {
+        if (!givenNormal && !FocusActivitySpanNormalization::isNormal(given)) {
             copy = FocusActivitySpanNormalization::normalizeWithoutIdentifiers(given);
             spans = &copy;
         }
@@ -128,7 +128,7 @@ std::vector<BreakSession> detect(const std::vector<FocusActivitySpan>& spans,
 
 const std::vector<BreakSession>& Incremental::detect(const std::vector<FocusActivitySpan>& spans,
     const std::set<QUuid>& eligibleLabelIDs, const AutomaticBreakDetectionConfiguration& configuration,
-    const std::optional<FocusSession>& activeManualFocus, const QDateTime& now)
+    const std::optional<FocusSession>& activeManualFocus, const QDateTime& now, bool spansAreNormal)
 {
     m_lastPath = Path::whole;
     if (!configuration.isEnabled || activeManualFocus) {
@@ -136,7 +136,7 @@ const std::vector<BreakSession>& Incremental::detect(const std::vector<FocusActi
         m_breaks.clear();
         return m_breaks;
     }
-    const Normalized normalized(spans);
+    const Normalized normalized(spans, spansAreNormal);
     const std::vector<FocusActivitySpan>& current = *normalized.spans;
     const std::int64_t nowMs = FocusTime::ms(now);
 

@@ -40,9 +40,10 @@ public:
         std::optional<BreakSession> found;
     };
 
+    // `spansAreNormal`: as AutomaticFocusInference::Incremental::infer takes it.
     const std::vector<BreakSession>& detect(const std::vector<FocusActivitySpan>& spans,
         const std::set<QUuid>& eligibleLabelIDs, const AutomaticBreakDetectionConfiguration& configuration,
-        const std::optional<FocusSession>& activeManualFocus, const QDateTime& now);
+        const std::optional<FocusSession>& activeManualFocus, const QDateTime& now, bool spansAreNormal = false);
 
     // How the last call came to its breaks.
     Path lastPath() const { return m_lastPath; }

@@ -328,9 +328,9 @@ struct Prepared {
 // False when there is no activity to look at.
 bool prepare(Prepared& p, const std::vector<FocusActivitySpan>& spans,
     const std::vector<FocusSession>& manualSessions, const std::set<QUuid>& eligibleLabelIDs,
-    const FocusInferenceConfiguration& configuration, const QDateTime& now)
+    const FocusInferenceConfiguration& configuration, const QDateTime& now, bool spansAreNormal = false)
 {
-    if (FocusActivitySpanNormalization::isNormal(spans)) {
+    if (spansAreNormal || FocusActivitySpanNormalization::isNormal(spans)) {
         p.normalized = &spans;
     } else {
         p.normalizedCopy = FocusActivitySpanNormalization::normalizeWithoutIdentifiers(spans);
@@ -532,10 +532,10 @@ std::vector<InferredFocusSession> infer(const std::vector<FocusActivitySpan>& sp
 const std::vector<InferredFocusSession>& Incremental::infer(const std::vector<FocusActivitySpan>& spans,
     const std::vector<FocusSession>& manualSessions, const std::set<QUuid>& eligibleLabelIDs,
     const std::map<QUuid, QString>& labelNamesByID, const FocusInferenceConfiguration& configuration,
-    const QDateTime& now)
+    const QDateTime& now, bool spansAreNormal)
 {
     Prepared p;
-    if (!prepare(p, spans, manualSessions, eligibleLabelIDs, configuration, now)) {
+    if (!prepare(p, spans, manualSessions, eligibleLabelIDs, configuration, now, spansAreNormal)) {
         m_kept.reset();
         m_sessions.clear();
         m_lastPath = Path::whole;

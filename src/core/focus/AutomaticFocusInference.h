@@ -62,10 +62,12 @@ public:
         std::vector<SeedCheckpoint> checkpoints;
     };
 
+    // `spansAreNormal`: the spans are as FocusSessionProjection::activitySpansWithoutIdentifiers
+    // gives them, which are normal already, so they are not checked again.
     const std::vector<InferredFocusSession>& infer(const std::vector<FocusActivitySpan>& spans,
         const std::vector<FocusSession>& manualSessions, const std::set<QUuid>& eligibleLabelIDs,
         const std::map<QUuid, QString>& labelNamesByID, const FocusInferenceConfiguration& configuration,
-        const QDateTime& now);
+        const QDateTime& now, bool spansAreNormal = false);
 
     // How the last call came to its sessions.
     Path lastPath() const { return m_lastPath; }

@@ -28,7 +28,8 @@ std::vector<FocusActivitySpan> activitySpans(const std::vector<CapturedActivityE
     const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now);
 
 // The same spans with empty identifiers, for readers that never look at them (inference,
-// break detection): the identifiers are the costly part of a day's worth of spans.
+// break detection): the identifiers are the costly part of a day's worth of spans. They are
+// normal (`isNormal` holds), so those readers need not check them again.
 std::vector<FocusActivitySpan> activitySpansWithoutIdentifiers(const std::vector<CapturedActivityEvent>& events,
     const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now);
 

@@ -2,6 +2,7 @@
 
 #include "app/focus/FocusStore.h"
 #include "app/inspector/AppStoreInspectorBridge.h"
+#include "core/focus/FocusSessionProjection.h"
 
 using Type = CapturedActivityEventType;
 
@@ -163,6 +164,8 @@ TEST_F(FocusStoreTest, MinuteRefreshesShowWhatAWholeRecomputationShows)
     start();
     const auto matchesAWholeRecomputation = [&] {
         const TodayZedeRiviViewState shown = store->timeline().todayFlow();
+        // Inference and break detection take the store's spans as normal, unchecked.
+        EXPECT_TRUE(FocusActivitySpanNormalization::isNormal(store->focus().focusActivitySpans()));
         auto kept = std::move(store);
         start();
         store->timeline().reloadCapturedActivityEvents(clock);

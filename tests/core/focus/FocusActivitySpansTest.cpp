@@ -2,6 +2,7 @@
 
 #include "core/Json.h"
 #include "core/StableID.h"
+#include "core/focus/FocusActivitySpanMemo.h"
 #include "core/focus/FocusSessionProjection.h"
 #include "core/focus/FocusTime.h"
 
@@ -205,6 +206,8 @@ TEST(FocusActivitySpanNormalization, WithoutIdentifiersAgreesWithNormalize)
         SCOPED_TRACE(c.name);
         const auto plain = FocusActivitySpanNormalization::normalizeWithoutIdentifiers(c.spans);
         const auto named = normalize(c.spans);
+        // Inference and break detection take these without checking them again.
+        EXPECT_TRUE(FocusActivitySpanNormalization::isNormal(plain));
         ASSERT_EQ(plain.size(), named.size());
         for (std::size_t i = 0; i < plain.size(); ++i) {
             FocusActivitySpan withId = plain[i];
@@ -242,12 +245,25 @@ TEST(FocusActivitySpans, WithoutIdentifiersTheSameSpans)
             { block(1, TimeBlockLabel::coding, at(9, 0), at(10, 25)),
                 block(2, TimeBlockLabel::entertainment, at(10, 25), at(12, 0)) } },
         { "no blocks", { event(1, Type::appActive, at(10, 0), at(11, 0)) }, {} },
+        { "overlapping events out of order, one inside another, one of the same application",
+            { event(5, Type::appActive, at(10, 40), at(11, 20)), event(1, Type::appActive, at(10, 0), at(11, 0)),
+                event(6, Type::appActive, at(10, 5), at(10, 6)), event(7, Type::appActive, at(11, 0), at(11, 30)),
+                event(2, Type::idle, at(10, 50), at(11, 5)) },
+            { block(1, TimeBlockLabel::coding, at(9, 0), at(10, 45)),
+                block(2, TimeBlockLabel::coding, at(10, 30), at(12, 0)) } },
         { "nothing", {}, {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto named = activitySpans(c.events, c.blocks, labels(), at(12, 0));
         auto plain = FocusSessionProjection::activitySpansWithoutIdentifiers(c.events, c.blocks, labels(), at(12, 0));
+        FocusActivitySpanMemo memo;
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(FocusSessionProjection::activitySpansWithoutIdentifiers(
+                          c.events, c.blocks, labels(), at(12, 0), &memo),
+                plain);
+        // Inference and break detection take these without checking them again.
+        EXPECT_TRUE(FocusActivitySpanNormalization::isNormal(plain));
         ASSERT_EQ(plain.size(), named.size());
         for (std::size_t i = 0; i < plain.size(); ++i) {
             EXPECT_TRUE(plain[i].id.isNull()) << i;
