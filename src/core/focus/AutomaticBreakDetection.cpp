@@ -102,6 +102,14 @@ std::vector<BreakSession> breaksOf(const std::vector<Region>& regions)
     return breaks;
 }
 
+// Whether two spans at the same moments read the same here: detection never reads a span's
+// identifier, application or domain.
+bool readsTheSame(const FocusActivitySpan& a, const FocusActivitySpan& b)
+{
+    return a.isBreakEligibleIdle == b.isBreakEligibleIdle && a.isIdle == b.isIdle
+        && a.sourceEventID == b.sourceEventID && a.labelID == b.labelID;
+}
+
 // `kept` becomes `spans`, of which it already holds the first `same`.
 void keepSpans(std::vector<FocusActivitySpan>& kept, const std::vector<FocusActivitySpan>& spans, std::size_t same)
 {
@@ -144,18 +152,28 @@ const std::vector<BreakSession>& Incremental::detect(const std::vector<FocusActi
     // kept one; a region that ended more than the joining gap before it stays as it was.
     std::optional<std::int64_t> changedFrom;
     std::size_t same = 0;
+    // Detection reads the moments as milliseconds, so they are compared as such.
+    std::vector<std::int64_t> starts;
+    std::vector<std::int64_t> ends;
+    starts.reserve(current.size());
+    ends.reserve(current.size());
+    for (const FocusActivitySpan& span : current) {
+        starts.push_back(FocusTime::ms(span.startedAt));
+        ends.push_back(FocusTime::ms(span.endedAt));
+    }
     if (m_kept && m_kept->eligibleLabelIDs == eligibleLabelIDs) {
         const auto& old = m_kept->spans;
         const std::size_t common = std::min(old.size(), current.size());
         std::size_t k = 0;
-        while (k < common && old[k] == current[k])
+        while (k < common && m_kept->starts[k] == starts[k] && m_kept->ends[k] == ends[k]
+            && readsTheSame(old[k], current[k]))
             ++k;
         same = k;
         std::int64_t t = std::numeric_limits<std::int64_t>::max();
         if (k < old.size())
-            t = std::min(t, FocusTime::ms(old[k].startedAt));
+            t = std::min(t, m_kept->starts[k]);
         if (k < current.size())
-            t = std::min(t, FocusTime::ms(current[k].startedAt));
+            t = std::min(t, starts[k]);
         if (m_kept->now != nowMs)
             t = std::min(t, std::min(m_kept->now, nowMs));
         changedFrom = t;
@@ -191,6 +209,8 @@ const std::vector<BreakSession>& Incremental::detect(const std::vector<FocusActi
     if (!m_kept)
         m_kept.emplace();
     keepSpans(m_kept->spans, current, same);
+    m_kept->starts = std::move(starts);
+    m_kept->ends = std::move(ends);
     m_kept->eligibleLabelIDs = eligibleLabelIDs;
     m_kept->now = nowMs;
     m_kept->regions = std::move(regions);

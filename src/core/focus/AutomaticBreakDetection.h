@@ -51,6 +51,8 @@ public:
 private:
     struct Kept {
         std::vector<FocusActivitySpan> spans; // normalized
+        std::vector<std::int64_t> starts; // the spans' moments in milliseconds
+        std::vector<std::int64_t> ends;
         std::set<QUuid> eligibleLabelIDs;
         std::int64_t now = 0;
         std::vector<Region> regions;
