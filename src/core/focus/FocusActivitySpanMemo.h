@@ -39,4 +39,6 @@ public:
     };
 
     std::vector<Kept> events;
+    // Whether the last build's pieces, in order, were normal.
+    bool lastPiecesNormal = false;
 };
