@@ -136,7 +136,8 @@ std::vector<BreakSession> detect(const std::vector<FocusActivitySpan>& spans,
 
 const std::vector<BreakSession>& Incremental::detect(const std::vector<FocusActivitySpan>& spans,
     const std::set<QUuid>& eligibleLabelIDs, const AutomaticBreakDetectionConfiguration& configuration,
-    const std::optional<FocusSession>& activeManualFocus, const QDateTime& now, bool spansAreNormal)
+    const std::optional<FocusSession>& activeManualFocus, const QDateTime& now, bool spansAreNormal,
+    std::size_t knownSame)
 {
     m_lastPath = Path::whole;
     if (!configuration.isEnabled || activeManualFocus) {
@@ -152,19 +153,30 @@ const std::vector<BreakSession>& Incremental::detect(const std::vector<FocusActi
     // kept one; a region that ended more than the joining gap before it stays as it was.
     std::optional<std::int64_t> changedFrom;
     std::size_t same = 0;
-    // Detection reads the moments as milliseconds, so they are compared as such.
+    // Spans equal to the last call's read the same as the kept ones; only given spans are
+    // known so.
+    const bool comparable = m_kept && m_kept->eligibleLabelIDs == eligibleLabelIDs;
+    const std::size_t known = comparable && normalized.spans == &spans
+        ? std::min({ knownSame, m_kept->spans.size(), current.size() })
+        : 0;
+    // Detection reads the moments as milliseconds, so they are compared as such; those of
+    // the known spans are the kept ones.
     std::vector<std::int64_t> starts;
     std::vector<std::int64_t> ends;
     starts.reserve(current.size());
     ends.reserve(current.size());
-    for (const FocusActivitySpan& span : current) {
-        starts.push_back(FocusTime::ms(span.startedAt));
-        ends.push_back(FocusTime::ms(span.endedAt));
+    if (known > 0) {
+        starts.assign(m_kept->starts.begin(), m_kept->starts.begin() + static_cast<std::ptrdiff_t>(known));
+        ends.assign(m_kept->ends.begin(), m_kept->ends.begin() + static_cast<std::ptrdiff_t>(known));
     }
-    if (m_kept && m_kept->eligibleLabelIDs == eligibleLabelIDs) {
+    for (std::size_t i = known; i < current.size(); ++i) {
+        starts.push_back(FocusTime::ms(current[i].startedAt));
+        ends.push_back(FocusTime::ms(current[i].endedAt));
+    }
+    if (comparable) {
         const auto& old = m_kept->spans;
         const std::size_t common = std::min(old.size(), current.size());
-        std::size_t k = 0;
+        std::size_t k = known;
         while (k < common && m_kept->starts[k] == starts[k] && m_kept->ends[k] == ends[k]
             && readsTheSame(old[k], current[k]))
             ++k;

@@ -532,7 +532,7 @@ std::vector<InferredFocusSession> infer(const std::vector<FocusActivitySpan>& sp
 const std::vector<InferredFocusSession>& Incremental::infer(const std::vector<FocusActivitySpan>& spans,
     const std::vector<FocusSession>& manualSessions, const std::set<QUuid>& eligibleLabelIDs,
     const std::map<QUuid, QString>& labelNamesByID, const FocusInferenceConfiguration& configuration,
-    const QDateTime& now, bool spansAreNormal)
+    const QDateTime& now, bool spansAreNormal, std::size_t knownSame)
 {
     Prepared p;
     if (!prepare(p, spans, manualSessions, eligibleLabelIDs, configuration, now, spansAreNormal)) {
@@ -551,7 +551,9 @@ const std::vector<InferredFocusSession>& Incremental::infer(const std::vector<Fo
         && m_kept->configuration == configuration && m_kept->originMs == p.axis.originMs) {
         const auto& old = m_kept->spans;
         const std::size_t common = std::min(old.size(), normalized.size());
-        std::size_t k = 0;
+        // Spans equal to the last call's read the same as the kept ones, and at the same
+        // origin lie at the same places; only given spans are known so.
+        std::size_t k = p.normalized == &spans ? std::min(knownSame, common) : 0;
         while (k < common && m_kept->starts[k] == p.axis.starts[k] && m_kept->ends[k] == p.axis.ends[k]
             && readsTheSame(old[k], normalized[k]))
             ++k;

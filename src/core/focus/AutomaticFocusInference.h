@@ -63,11 +63,13 @@ public:
     };
 
     // `spansAreNormal`: the spans are as FocusSessionProjection::activitySpansWithoutIdentifiers
-    // gives them, which are normal already, so they are not checked again.
+    // gives them, which are normal already, so they are not checked again. `knownSame`: how
+    // many leading spans are known to equal, field by field, those of the last call (as
+    // FocusActivitySpanBuilds::knownSame tells), which are then not compared again.
     const std::vector<InferredFocusSession>& infer(const std::vector<FocusActivitySpan>& spans,
         const std::vector<FocusSession>& manualSessions, const std::set<QUuid>& eligibleLabelIDs,
         const std::map<QUuid, QString>& labelNamesByID, const FocusInferenceConfiguration& configuration,
-        const QDateTime& now, bool spansAreNormal = false);
+        const QDateTime& now, bool spansAreNormal = false, std::size_t knownSame = 0);
 
     // How the last call came to its sessions.
     Path lastPath() const { return m_lastPath; }

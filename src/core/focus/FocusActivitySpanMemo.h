@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -41,4 +42,6 @@ public:
     std::vector<Kept> events;
     // Whether the last build's pieces, in order, were normal.
     bool lastPiecesNormal = false;
+    // How many leading spans the last build gave as the one before it did, field by field.
+    std::size_t spansAsLastBuild = 0;
 };

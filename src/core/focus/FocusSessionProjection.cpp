@@ -438,12 +438,17 @@ std::vector<FocusActivitySpan> activitySpansWithoutIdentifiers(const std::vector
 {
     // Taken out first: a build that fails part way leaves nothing known of its pieces.
     const bool lastNormal = memo && std::exchange(memo->lastPiecesNormal, false);
+    if (memo)
+        memo->spansAsLastBuild = 0;
     std::size_t same = 0;
     std::vector<FocusActivitySpan> raw = rawActivitySpans(events, blocks, labels, now, memo, &same);
     // The pieces kept from a build whose pieces were normal are checked no more.
     const bool normal = FocusActivitySpanNormalization::isNormalFrom(raw, lastNormal ? same : 0);
-    if (memo)
+    if (memo) {
         memo->lastPiecesNormal = normal;
+        // Normal pieces are the spans as they are: both builds gave their pieces.
+        memo->spansAsLastBuild = lastNormal && normal ? same : 0;
+    }
     if (normal)
         return raw;
     return FocusActivitySpanNormalization::normalizeWithoutIdentifiers(raw);
