@@ -348,10 +348,12 @@ std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivi
             bool same = was->id == event->id && was->start == start && was->end == end
                 && was->type == event->eventType && was->reach.size() == overlapping.size()
                 && sameText(was->appName, event->appName) && sameText(was->domain, domain);
+            // The pieces read a block only as far as it reaches into the event: the recording
+            // block's end moves with `now` past every earlier event.
             for (std::size_t k = 0; same && k < overlapping.size(); ++k) {
                 const KeptBlock& block = kept[overlapping[k]];
-                same = was->reach[k].start == block.start && was->reach[k].end == block.end
-                    && was->reach[k].labelID == block.labelID;
+                same = was->reach[k].start == std::max(block.start, start)
+                    && was->reach[k].end == std::min(block.end, end) && was->reach[k].labelID == block.labelID;
             }
             if (same) {
                 raw.insert(raw.end(), was->pieces.begin(), was->pieces.end());
@@ -405,7 +407,7 @@ std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivi
                 domain, {}, { raw.begin() + static_cast<std::ptrdiff_t>(firstPiece), raw.end() } };
             made.reach.reserve(overlapping.size());
             for (std::size_t k : overlapping)
-                made.reach.push_back({ kept[k].start, kept[k].end, kept[k].labelID });
+                made.reach.push_back({ std::max(kept[k].start, start), std::min(kept[k].end, end), kept[k].labelID });
             if (was)
                 *was = std::move(made);
             else

@@ -168,6 +168,27 @@ TEST(FocusActivitySpanMemo, UnchangedEventsAreTakenFromTheMemo)
     EXPECT_EQ(spans[1].appName, QStringLiteral("Terminal"));
 }
 
+// The recording block reaches to `now`, past every event but the open one: a minute later
+// the events under it read the same and keep their pieces, while the open one is cut again.
+TEST(FocusActivitySpanMemo, EventsUnderTheRecordingBlockKeepTheirPiecesAsItGrows)
+{
+    Day day = morning();
+    FocusActivitySpanMemo memo;
+    FocusSessionProjection::activitySpansWithoutIdentifiers(day.events, day.blocks, day.labels, day.now, &memo);
+    const std::size_t under = day.events.size() - 2; // ends at 09:40, inside the recording block
+    ASSERT_GE(day.events[under].startedAt, day.blocks.back().startAt);
+    ASSERT_EQ(memo.events.size(), day.events.size());
+    memo.events[under].pieces.back().appName = QStringLiteral("planted");
+    memo.events.back().pieces.back().appName = QStringLiteral("planted");
+    day.now = day.now.addSecs(60);
+    const auto spans
+        = FocusSessionProjection::activitySpansWithoutIdentifiers(day.events, day.blocks, day.labels, day.now, &memo);
+    ASSERT_GE(spans.size(), 2u);
+    EXPECT_EQ(spans[spans.size() - 2].appName, QStringLiteral("planted"));
+    EXPECT_EQ(spans.back().appName, QStringLiteral("Editor"));
+    EXPECT_EQ(spans.back().endedAt, day.now);
+}
+
 // The pieces kept from a build whose pieces were normal are not read again for it: planted
 // out of order there, they come back as planted, while a build after pieces that were not
 // normal reads them all.
