@@ -325,10 +325,13 @@ struct Prepared {
     double threshold = 0;
 };
 
-// False when there is no activity to look at.
+// False when there is no activity to look at. `kept`: what the last call kept, its first
+// `known` spans equal to the first of `spans` (given normal), at the same eligible labels:
+// their places on the axis are taken from it.
 bool prepare(Prepared& p, const std::vector<FocusActivitySpan>& spans,
     const std::vector<FocusSession>& manualSessions, const std::set<QUuid>& eligibleLabelIDs,
-    const FocusInferenceConfiguration& configuration, const QDateTime& now, bool spansAreNormal = false)
+    const FocusInferenceConfiguration& configuration, const QDateTime& now, bool spansAreNormal = false,
+    const Incremental::Kept* kept = nullptr, std::size_t known = 0)
 {
     if (spansAreNormal || FocusActivitySpanNormalization::isNormal(spans)) {
         p.normalized = &spans;
@@ -347,7 +350,23 @@ bool prepare(Prepared& p, const std::vector<FocusActivitySpan>& spans,
     axis.eligible.reserve(n);
     axis.cumulative.reserve(n);
     double running = 0;
-    for (const FocusActivitySpan& span : normalized) {
+    // Equal spans at the same origin lie where they lay, and a prefix of boundaries that
+    // never descend does not either.
+    std::size_t first = 0;
+    if (kept && p.normalized == &spans && kept->boundariesAscend && kept->originMs == axis.originMs)
+        first = std::min({ known, n, kept->starts.size(), kept->eligible.size(), kept->cumulative.size() });
+    if (first > 0) {
+        const auto count = static_cast<std::ptrdiff_t>(first);
+        axis.starts.assign(kept->starts.begin(), kept->starts.begin() + count);
+        axis.ends.assign(kept->ends.begin(), kept->ends.begin() + count);
+        axis.eligible.assign(kept->eligible.begin(), kept->eligible.begin() + count);
+        axis.cumulative.assign(kept->cumulative.begin(), kept->cumulative.begin() + count);
+        running = axis.cumulative.back();
+        if (axis.eligible.back())
+            running += axis.ends.back() - axis.starts.back();
+    }
+    for (std::size_t i = first; i < n; ++i) {
+        const FocusActivitySpan& span = normalized[i];
         const double start = axis.at(FocusTime::ms(span.startedAt));
         const double end = axis.at(FocusTime::ms(span.endedAt));
         const bool eligible = !span.isIdle && span.labelID && eligibleLabelIDs.contains(*span.labelID);
@@ -535,7 +554,9 @@ const std::vector<InferredFocusSession>& Incremental::infer(const std::vector<Fo
     const QDateTime& now, bool spansAreNormal, std::size_t knownSame)
 {
     Prepared p;
-    if (!prepare(p, spans, manualSessions, eligibleLabelIDs, configuration, now, spansAreNormal)) {
+    const bool sameLabels = m_kept && m_kept->eligibleLabelIDs == eligibleLabelIDs;
+    if (!prepare(p, spans, manualSessions, eligibleLabelIDs, configuration, now, spansAreNormal,
+            sameLabels ? &*m_kept : nullptr, knownSame)) {
         m_kept.reset();
         m_sessions.clear();
         m_lastPath = Path::whole;
@@ -629,6 +650,9 @@ const std::vector<InferredFocusSession>& Incremental::infer(const std::vector<Fo
     m_kept->originMs = p.axis.originMs;
     m_kept->starts = std::move(p.axis.starts);
     m_kept->ends = std::move(p.axis.ends);
+    m_kept->eligible = std::move(p.axis.eligible);
+    m_kept->cumulative = std::move(p.axis.cumulative);
+    m_kept->boundariesAscend = p.axis.boundariesAscend;
     return m_sessions;
 }
 

@@ -74,12 +74,15 @@ public:
     // How the last call came to its sessions.
     Path lastPath() const { return m_lastPath; }
 
-private:
+    // What the last call kept (declared here for the functions that read it).
     struct Kept {
         std::vector<FocusActivitySpan> spans; // normalized
         std::int64_t originMs = 0; // of the axis
         std::vector<double> starts; // the spans' places on the axis
         std::vector<double> ends;
+        std::vector<bool> eligible; // at `eligibleLabelIDs`
+        std::vector<double> cumulative; // eligible seconds before each span
+        bool boundariesAscend = false;
         std::vector<std::pair<double, double>> excluded; // on the axis of the first span
         std::set<QUuid> eligibleLabelIDs;
         std::map<QUuid, QString> labelNamesByID;
@@ -87,6 +90,8 @@ private:
         std::vector<Found> found;
         std::vector<Search> searches; // in the order they ran
     };
+
+private:
     std::optional<Kept> m_kept;
     std::vector<InferredFocusSession> m_sessions;
     Path m_lastPath = Path::whole;

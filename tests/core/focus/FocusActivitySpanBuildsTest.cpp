@@ -203,6 +203,23 @@ TEST(FocusActivitySpanBuilds, ReadersToldWhatTheyHaveSeenEqualTheWholeComputatio
     }
 }
 
+// A session that keeps growing with the day is measured over spans known the same and the
+// new ones together, minute after minute.
+TEST(FocusActivitySpanBuilds, ASessionGrowingWithTheDayEqualsTheWholeComputation)
+{
+    Day day(at(9, 0));
+    day.blocks = { block(1, TimeBlockLabel::coding, at(9, 0), std::nullopt, TimeBlockState::recording) };
+    Readers readers;
+    for (int minute = 0; minute < 15; ++minute) {
+        SCOPED_TRACE(minute);
+        if (minute % 4 == 3)
+            day.events.back().eventType = Type::idle; // the latest activity seen again as idleness
+        day.nextMinute(minute % 5 == 2 ? Type::idle : Type::appActive);
+        expectWhole(readers, day);
+    }
+    EXPECT_GT(readers.knownSpans, 0u);
+}
+
 // A reader is told of spans it has seen only for the build it was last given and the one
 // right after it; any other build, or a reader given none, is told of none.
 TEST(FocusActivitySpanBuilds, OnlyTheBuildAfterTheLastGivenKeepsWhatItSaw)
