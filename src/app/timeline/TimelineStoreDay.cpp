@@ -170,7 +170,8 @@ void TimelineStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime
         }
         setCorrectionSignals(std::move(recent));
         m_hooks.autoAcceptExpiredSuggestions(now);
-        applyLiveZedeRiviDraftIfPossible(m_capturedActivityEvents, m_correctionSignals, now);
+        // The metrics follow the focus refresh below, as the day is then shown.
+        applyLiveZedeRiviDraftIfPossible(m_capturedActivityEvents, m_correctionSignals, now, false);
         m_hooks.setSelectedDateDailyReview(std::nullopt);
         m_hooks.reloadDailyHandoffReturnContext(now, calendar);
     }
