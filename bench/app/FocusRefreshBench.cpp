@@ -30,7 +30,7 @@ void FocusRefreshStage(benchmark::State& state)
 {
     HeavyDay day(8000);
     AppStore& store = *day.store;
-    const auto spans = store.focus().focusActivitySpans();
+    const auto spans = store.focus().focusActivitySpans().spans;
     const auto eligible = focusEligible(store);
     std::map<QUuid, QString> names;
     for (const auto& label : store.projects().direction().labels)

@@ -48,6 +48,12 @@ struct ClassifiedEvent {
     bool excludesFromSemanticEvidence = false;
     // Whether the captured event shows a meeting; a function of `event`, worked out once.
     bool isMeetingEvidence = false;
+    // startAt and endAt in milliseconds since 1970, noted once both are set and valid
+    // (noteMilliseconds): the stages measure every event again and again, and each
+    // measure through QDateTime costs two conversions. Unnoted, the moments are read.
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+    bool millisecondsNoted = false;
 };
 
 namespace TimeBlockDraftGenerator {
@@ -58,10 +64,45 @@ inline double secondsBetween(const QDateTime& from, const QDateTime& to)
     return static_cast<double>(from.msecsTo(to)) / 1000.0;
 }
 
+// Whoever sets an event's startAt and endAt notes them here, once both are set.
+inline void noteMilliseconds(ClassifiedEvent& event)
+{
+    event.millisecondsNoted = event.startAt.isValid() && event.endAt.isValid();
+    event.startMs = event.millisecondsNoted ? event.startAt.toMSecsSinceEpoch() : 0;
+    event.endMs = event.millisecondsNoted ? event.endAt.toMSecsSinceEpoch() : 0;
+}
+
+// The event's moments in milliseconds, as QDateTime::toMSecsSinceEpoch gives them.
+inline qint64 startMilliseconds(const ClassifiedEvent& event)
+{
+    return event.millisecondsNoted ? event.startMs : event.startAt.toMSecsSinceEpoch();
+}
+inline qint64 endMilliseconds(const ClassifiedEvent& event)
+{
+    return event.millisecondsNoted ? event.endMs : event.endAt.toMSecsSinceEpoch();
+}
+
+// secondsBetween(event.startAt, event.endAt). QDateTime::msecsTo is the difference of both
+// moments' milliseconds when both are valid, which noted ones are.
+inline double eventSeconds(const ClassifiedEvent& event)
+{
+    if (event.millisecondsNoted)
+        return static_cast<double>(event.endMs - event.startMs) / 1000.0;
+    return secondsBetween(event.startAt, event.endAt);
+}
+
+// secondsBetween(before.endAt, after.startAt).
+inline double secondsFromEndToStart(const ClassifiedEvent& before, const ClassifiedEvent& after)
+{
+    if (before.millisecondsNoted && after.millisecondsNoted)
+        return static_cast<double>(after.startMs - before.endMs) / 1000.0;
+    return secondsBetween(before.endAt, after.startAt);
+}
+
 // How much an event counts wherever time is summed: its length, at least one second.
 inline double eventWeight(const ClassifiedEvent& event)
 {
-    const double length = secondsBetween(event.startAt, event.endAt);
+    const double length = eventSeconds(event);
     return length > 1.0 ? length : 1.0;
 }
 

@@ -14,8 +14,8 @@ constexpr double nearTie = 0.000001;
 // The seconds of `event` inside `window`; 0 when it does not reach in or only touches it.
 double overlap(const TimeWindow& window, const ClassifiedEvent& event)
 {
-    const qint64 start = std::max(window.start.toMSecsSinceEpoch(), event.startAt.toMSecsSinceEpoch());
-    const qint64 end = std::min(window.end.toMSecsSinceEpoch(), event.endAt.toMSecsSinceEpoch());
+    const qint64 start = std::max(window.start.toMSecsSinceEpoch(), TimeBlockDraftGenerator::startMilliseconds(event));
+    const qint64 end = std::min(window.end.toMSecsSinceEpoch(), TimeBlockDraftGenerator::endMilliseconds(event));
     return start < end ? static_cast<double>(end - start) / 1000.0 : 0.0;
 }
 

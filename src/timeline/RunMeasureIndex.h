@@ -41,8 +41,8 @@ public:
         QHash<QString, int> place;
         for (size_t i = 0; i < n; ++i) {
             const ClassifiedEvent& e = events[i];
-            m_start[i] = e.startAt.toMSecsSinceEpoch();
-            m_end[i] = e.endAt.toMSecsSinceEpoch();
+            m_start[i] = startMilliseconds(e);
+            m_end[i] = endMilliseconds(e);
             if (e.contextAnchor) {
                 // Neighbouring events mostly share an anchor: a repeat needs no lookup.
                 if (i > 0 && m_anchor[i - 1] >= 0 && *events[i - 1].contextAnchor == *e.contextAnchor) {

@@ -346,6 +346,7 @@ void classify(ClassifiedEvent& classified, Recognized&& event, const DisplayCorr
     classified.contextAnchor = std::move(anchor);
     classified.objectiveToolType = facts.toolType;
     classified.isMeetingEvidence = meeting;
+    noteMilliseconds(classified);
 }
 
 } // namespace
@@ -515,6 +516,7 @@ std::vector<ClassifiedEvent> classifyAll(
                                       : std::move(recognition.belief),
                 recognition.systemFact, text.anchor, facts.toolType, facts.isTimeAwareness, text.meeting);
         }
+        noteMilliseconds(result.back());
         factsOfResult.push_back(previousText);
     }
     return result;

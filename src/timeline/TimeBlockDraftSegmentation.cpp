@@ -80,7 +80,7 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
     result.positions.reserve(events.size());
     size_t runStart = 0;
     // Into `events`, which outlive the scan: no moment is copied per event.
-    const QDateTime* lastActiveEnd = nullptr;
+    const ClassifiedEvent* lastActive = nullptr; // the event of the last active end
 
     // The last active end is only ever set while the run holds an event.
     auto closeRun = [&] {
@@ -88,7 +88,7 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
             return;
         runStart = result.positions.size();
         result.runEnds.push_back(runStart);
-        lastActiveEnd = nullptr;
+        lastActive = nullptr;
     };
     auto gapRow = [&](const QDateTime& start, const QDateTime& end, Decision decision, Reason reason) {
         if (gapRows)
@@ -115,7 +115,7 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
     for (size_t i = 0; i < events.size(); ++i) {
         const ClassifiedEvent& event = events[i];
         if (event.classification.isIdle) {
-            if (away && secondsBetween(events[away->end - 1].endAt, event.startAt) < idleGapThreshold) {
+            if (away && secondsFromEndToStart(events[away->end - 1], event) < idleGapThreshold) {
                 away->end = i + 1;
             } else {
                 finishAway(false);
@@ -127,7 +127,7 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
                 closeRun();
                 continue;
             }
-            const double length = std::max(secondsBetween(event.startAt, event.endAt), 1.0);
+            const double length = std::max(eventSeconds(event), 1.0);
             if (length < idleGapThreshold) {
                 // The last active end stays, so this time still counts toward a missing-activity gap.
                 gapRow(event.startAt, event.endAt, Decision::suppressed, Reason::belowThresholdBridgedIdleGap);
@@ -144,19 +144,19 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
             gapRow(event.startAt, event.endAt, Decision::suppressed,
                 *basis == SupportedIdleBridgeBasis::context ? Reason::sameContextBridgedIdleGap
                                                             : Reason::sameObjectiveActivityBridgedIdleGap);
-            if (!lastActiveEnd || *lastActiveEnd < event.endAt)
-                lastActiveEnd = &event.endAt;
+            if (!lastActive || lastActive->endAt < event.endAt)
+                lastActive = &event;
             continue;
         }
-        if (lastActiveEnd && secondsBetween(*lastActiveEnd, event.startAt) >= idleGapThreshold) {
-            gapRow(*lastActiveEnd, event.startAt, Decision::selected, Reason::missingActivityGap);
+        if (lastActive && secondsFromEndToStart(*lastActive, event) >= idleGapThreshold) {
+            gapRow(lastActive->endAt, event.startAt, Decision::selected, Reason::missingActivityGap);
             if (away)
                 away->endsRun = true;
             closeRun();
         }
         finishAway(true);
         result.positions.push_back(i);
-        lastActiveEnd = &event.endAt;
+        lastActive = &event;
     }
     finishAway(false);
     closeRun();
@@ -216,7 +216,7 @@ std::optional<SupportedIdleBridgeBasis> supportedIdleBridgeBasis(const Classifie
         return std::nullopt;
     if (!policy.maximumBridgeableIdleGap || !(*policy.maximumBridgeableIdleGap > idleGapThreshold))
         return std::nullopt;
-    const double length = std::max(secondsBetween(idleEvent.startAt, idleEvent.endAt), 1.0);
+    const double length = std::max(eventSeconds(idleEvent), 1.0);
     if (length >= *policy.maximumBridgeableIdleGap)
         return std::nullopt;
 

@@ -10,6 +10,7 @@
 #include "core/ZedeRiviDayBoundary.h"
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
 #include "timeline/LocalRuleEventLabelRecognizer.h"
+#include "timeline/TimeBlockDraftGenerator.h"
 #include "timeline/TimeBlockDraftRecognition.h"
 #include "timeline/draft/ClassifiedEventReuse.h"
 
@@ -58,6 +59,9 @@ void expectSame(const std::vector<ClassifiedEvent>& reused, const std::vector<Cl
         EXPECT_EQ(a.objectiveToolType, b.objectiveToolType);
         EXPECT_EQ(a.excludesFromSemanticEvidence, b.excludesFromSemanticEvidence);
         EXPECT_EQ(a.isMeetingEvidence, b.isMeetingEvidence);
+        EXPECT_EQ(a.millisecondsNoted, b.millisecondsNoted);
+        EXPECT_EQ(a.startMs, b.startMs);
+        EXPECT_EQ(a.endMs, b.endMs);
     }
 }
 
@@ -181,6 +185,55 @@ TEST(ClassifiedEventReuse, EveryCallGivesWhatRecognitionAndClassificationGiveFro
             input.corrections, input.themes);
         expectSame(reused, whole);
     }
+}
+
+// The stages measure classified events by the milliseconds noted with their moments. On a
+// realistic day, once a minute over its last hours, the draft of the classified events
+// must be the draft of the same events measured by their moments (none noted, or every
+// other one), and every noted millisecond the moment's own.
+TEST(ClassifiedEventReuse, DraftsMeasuringNotedMillisecondsEqualDraftsReadingTheMoments)
+{
+    const Calendar shanghai(QStringLiteral("Asia/Shanghai"));
+    const QDateTime midnight(QDate(2025, 3, 5), QTime(16, 0), Qt::UTC);
+    const std::vector<CapturedActivityEvent> day = BenchDay::realisticDay(600, 20250306, midnight);
+    Counter ids;
+    const LocalRuleEventLabelRecognizer recognizer(EventLabelRecognitionRuleCatalog::rules(), ids);
+    const auto themes = DefaultTodayData::themes();
+    const auto draft = [&](std::vector<ClassifiedEvent> events, const QDateTime& now) {
+        *ids.next = 0;
+        return makeFromClassified(std::move(events), themes, {}, TimeBlockGranularityProfile::moreContinuous, 300,
+            now, shanghai, ids);
+    };
+    int drafts = 0;
+    for (std::size_t last = day.size() - 120; last <= day.size(); last += 20) {
+        SCOPED_TRACE(last);
+        std::vector<CapturedActivityEvent> events(day.begin(), day.begin() + static_cast<std::ptrdiff_t>(last));
+        const QDateTime now = events.back().startedAt.addSecs(30);
+        events.back().endedAt.reset(); // still going on
+        const auto range = ZedeRiviDayBoundary::rangeContaining(now, shanghai).closed();
+        *ids.next = 0;
+        const std::vector<ClassifiedEvent> noted = classifiedEvents(
+            recognizeEvents(events, themes, recognizer, range, now, shanghai, RecognitionDiagnostics::leftWithProvenance,
+                CapturedMetadata::left),
+            {}, themes);
+        std::vector<ClassifiedEvent> unnoted = noted;
+        std::vector<ClassifiedEvent> someNoted = noted;
+        for (std::size_t i = 0; i < noted.size(); ++i) {
+            ASSERT_TRUE(noted[i].millisecondsNoted);
+            EXPECT_EQ(noted[i].startMs, noted[i].startAt.toMSecsSinceEpoch());
+            EXPECT_EQ(noted[i].endMs, noted[i].endAt.toMSecsSinceEpoch());
+            unnoted[i].millisecondsNoted = false;
+            unnoted[i].startMs = unnoted[i].endMs = 0;
+            if (i % 2 == 1)
+                someNoted[i] = unnoted[i];
+        }
+        const auto measured = draft(noted, now);
+        ASSERT_TRUE(measured);
+        EXPECT_TRUE(measured == draft(unnoted, now));
+        EXPECT_TRUE(measured == draft(someNoted, now));
+        ++drafts;
+    }
+    EXPECT_EQ(drafts, 7);
 }
 
 } // namespace

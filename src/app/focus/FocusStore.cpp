@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <limits>
 
@@ -567,13 +568,12 @@ ZedeRiviDayRange FocusStore::focusDayRange() const
 }
 
 // Read only by inference and break detection, which never look at span identifiers.
-std::vector<FocusActivitySpan> FocusStore::focusActivitySpans() const
+FocusActivitySpanBuilds::Built FocusStore::focusActivitySpans() const
 {
-    return FocusSessionProjection::activitySpansWithoutIdentifiers(
-        m_day.capturedActivityEvents(), dayFlow().blocks, m_day.labels(), dayFlow().now, &m_focusSpanMemo);
+    return m_focusSpanBuilds.build(m_day.capturedActivityEvents(), dayFlow().blocks, m_day.labels(), dayFlow().now);
 }
 
-void FocusStore::refreshFocusTimeline(bool persistInferred, const std::vector<FocusActivitySpan>* givenSpans)
+void FocusStore::refreshFocusTimeline(bool persistInferred, const FocusActivitySpanBuilds::Built* givenSpans)
 {
     const ZedeRiviDayRange day = focusDayRange();
     std::vector<FocusTimelineSession> sessions;
@@ -606,10 +606,10 @@ void FocusStore::refreshFocusTimeline(bool persistInferred, const std::vector<Fo
         else if (const InferredFocusSession* i = s.inferredSession())
             storedInferred.push_back(*i);
     }
-    std::vector<FocusActivitySpan> built;
+    FocusActivitySpanBuilds::Built built;
     if (!givenSpans)
         built = focusActivitySpans();
-    const std::vector<FocusActivitySpan>& spans = givenSpans ? *givenSpans : built;
+    const FocusActivitySpanBuilds::Built& spans = givenSpans ? *givenSpans : built;
     std::set<QUuid> eligible;
     std::map<QUuid, QString> names;
     for (const DirectionLabel& label : m_day.labels()) {
@@ -617,8 +617,10 @@ void FocusStore::refreshFocusTimeline(bool persistInferred, const std::vector<Fo
             eligible.insert(label.id);
         names.emplace(label.id, label.name);
     }
-    const auto& fresh
-        = m_focusInference.infer(spans, manual, eligible, names, m_focusInferenceConfiguration, dayFlow().now, true);
+    const std::size_t known = m_focusSpanBuilds.knownSame(spans, std::exchange(m_focusInferenceSpansBuild, 0));
+    const auto& fresh = m_focusInference.infer(
+        spans.spans, manual, eligible, names, m_focusInferenceConfiguration, dayFlow().now, true, known);
+    m_focusInferenceSpansBuild = spans.build;
     const auto inferred = FocusSessionProjection::reconcileInferredSessions(storedInferred, fresh);
     auto timeline = FocusSessionProjection::timelineSessions(
         manual, inferred, dayFlow().breakSessions, dayFlow().now);
@@ -650,7 +652,7 @@ void FocusStore::refreshFocusTimeline(bool persistInferred, const std::vector<Fo
     }
 }
 
-void FocusStore::refreshAutomaticBreakSessions(const std::vector<FocusActivitySpan>* givenSpans)
+void FocusStore::refreshAutomaticBreakSessions(const FocusActivitySpanBuilds::Built* givenSpans)
 {
     if (!m_day.isCurrentEvidenceDay(dayFlow().now, calendar()))
         return;
@@ -660,11 +662,14 @@ void FocusStore::refreshAutomaticBreakSessions(const std::vector<FocusActivitySp
             eligible.insert(label.id);
     }
     const std::optional<FocusSession> running = hasActiveFocus() ? m_focus.activeSession : std::nullopt;
-    std::vector<FocusActivitySpan> built;
+    FocusActivitySpanBuilds::Built built;
     if (!givenSpans)
         built = focusActivitySpans();
-    const auto& detected = m_breakDetection.detect(givenSpans ? *givenSpans : built, eligible,
-        m_automaticBreakDetectionConfiguration, running, dayFlow().now, true);
+    const FocusActivitySpanBuilds::Built& spans = givenSpans ? *givenSpans : built;
+    const std::size_t known = m_focusSpanBuilds.knownSame(spans, std::exchange(m_breakDetectionSpansBuild, 0));
+    const auto& detected = m_breakDetection.detect(
+        spans.spans, eligible, m_automaticBreakDetectionConfiguration, running, dayFlow().now, true, known);
+    m_breakDetectionSpansBuild = spans.build;
     std::vector<BreakSession> added;
     for (const BreakSession& b : detected) {
         const bool known = std::any_of(dayFlow().breakSessions.begin(), dayFlow().breakSessions.end(),

@@ -16,7 +16,7 @@
 #include "core/ZedeRiviDayBoundary.h"
 #include "core/focus/AutomaticBreakDetection.h"
 #include "core/focus/AutomaticFocusInference.h"
-#include "core/focus/FocusActivitySpanMemo.h"
+#include "core/focus/FocusActivitySpanBuilds.h"
 #include "core/focus/FocusAttentionReminder.h"
 #include "core/focus/FocusEntertainmentAttentionDetector.h"
 #include "core/focus/FocusSessionProjectionCache.h"
@@ -152,9 +152,9 @@ public:
     QTimer* manualBreakTimer() const { return m_manualBreakTimer.get(); }
 
     // The shown day's focus timeline: inferred sessions and automatic breaks.
-    void refreshFocusTimeline(bool persistInferred, const std::vector<FocusActivitySpan>* spans = nullptr) override;
-    void refreshAutomaticBreakSessions(const std::vector<FocusActivitySpan>* spans = nullptr) override;
-    std::vector<FocusActivitySpan> focusActivitySpans() const override;
+    void refreshFocusTimeline(bool persistInferred, const FocusActivitySpanBuilds::Built* spans = nullptr) override;
+    void refreshAutomaticBreakSessions(const FocusActivitySpanBuilds::Built* spans = nullptr) override;
+    FocusActivitySpanBuilds::Built focusActivitySpans() const override;
     ZedeRiviDayRange focusDayRange() const;
     // Today's timeline sessions measured on the day's activity, computed once per input.
     std::vector<ProjectedFocusSession> projectedFocusSessions() const;
@@ -226,8 +226,11 @@ private:
     FocusEntertainmentAttentionDetector m_focusEntertainmentAttentionDetector;
     std::set<QString> m_ignoredFocusAttentionItemKeys;
     std::optional<QUuid> m_focusAttentionSuppressionSessionID;
-    // The pieces of each event at the last build of the focus spans, keyed by all they read.
-    mutable FocusActivitySpanMemo m_focusSpanMemo {};
+    // The builds of the focus spans, and the build inference and break detection were last
+    // given (0: none, or one whose reading failed).
+    mutable FocusActivitySpanBuilds m_focusSpanBuilds {};
+    std::uint64_t m_focusInferenceSpansBuild = 0;
+    std::uint64_t m_breakDetectionSpansBuild = 0;
     mutable FocusSessionProjectionCache m_focusSessionProjectionCache;
     AutomaticFocusInference::Incremental m_focusInference;
     AutomaticBreakDetection::Incremental m_breakDetection;

@@ -2,6 +2,7 @@
 
 #include "core/FocusActivitySpan.h"
 #include "core/FocusSession.h"
+#include "core/focus/FocusActivitySpanBuilds.h"
 
 #include <QDateTime>
 
@@ -18,11 +19,11 @@ public:
     virtual ~FocusTimelineFeed() = default;
 
     virtual void observeFocusAttention(const ActivityCaptureUpdate& update) = 0;
-    virtual std::vector<FocusActivitySpan> focusActivitySpans() const = 0;
+    virtual FocusActivitySpanBuilds::Built focusActivitySpans() const = 0;
     // `spans`: the day's activity spans when the caller already built them for this refresh
     // with focusActivitySpans(), whose spans are normal.
-    virtual void refreshFocusTimeline(bool persistInferred, const std::vector<FocusActivitySpan>* spans) = 0;
-    virtual void refreshAutomaticBreakSessions(const std::vector<FocusActivitySpan>* spans) = 0;
+    virtual void refreshFocusTimeline(bool persistInferred, const FocusActivitySpanBuilds::Built* spans) = 0;
+    virtual void refreshAutomaticBreakSessions(const FocusActivitySpanBuilds::Built* spans) = 0;
     virtual void restoreManualBreakRuntime(const QDateTime& now) = 0;
     virtual const std::optional<FocusSession>& activeFocusSession() const = 0;
 };

@@ -164,8 +164,10 @@ public:
     void updateTimeBlockGranularity(TimeBlockGranularityProfile profile);
 
     // --- redraft ---
+    // `refreshesMetrics` false: the caller refreshes the day's metrics once it is done.
     void applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedActivityEvent>& events,
-        const std::vector<TimeBlockCorrectionSignal>& correctionSignals, const QDateTime& now);
+        const std::vector<TimeBlockCorrectionSignal>& correctionSignals, const QDateTime& now,
+        bool refreshesMetrics = true);
     void refreshCurrentDayPipelineInBackground(const QDateTime& now);
     void persistGeneratedDraft();
     // Throws the repository's error.

@@ -184,7 +184,7 @@ void TimelineStore::refreshDogfoodMetrics()
 }
 
 void TimelineStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedActivityEvent>& events,
-    const std::vector<TimeBlockCorrectionSignal>& correctionSignals, const QDateTime& now)
+    const std::vector<TimeBlockCorrectionSignal>& correctionSignals, const QDateTime& now, bool refreshesMetrics)
 {
     const Calendar cal = calendar();
     if (events.empty()) {
@@ -200,7 +200,8 @@ void TimelineStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedA
         }
         setTodayFlow(std::move(flow));
         refreshSummary();
-        refreshDogfoodMetrics();
+        if (refreshesMetrics)
+            refreshDogfoodMetrics();
         return;
     }
     TodayRedraftPipeline::Inputs inputs;
@@ -229,7 +230,8 @@ void TimelineStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedA
     Q_EMIT todayFlowChanged();
     normalizeTimeBlockSelection();
     persistGeneratedDraft();
-    refreshDogfoodMetrics();
+    if (refreshesMetrics)
+        refreshDogfoodMetrics();
     m_hooks.scheduleOnlineSuggestionsForCurrentBlocks();
 }
 

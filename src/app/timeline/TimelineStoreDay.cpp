@@ -170,14 +170,15 @@ void TimelineStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime
         }
         setCorrectionSignals(std::move(recent));
         m_hooks.autoAcceptExpiredSuggestions(now);
-        applyLiveZedeRiviDraftIfPossible(m_capturedActivityEvents, m_correctionSignals, now);
+        // The metrics follow the focus refresh below, as the day is then shown.
+        applyLiveZedeRiviDraftIfPossible(m_capturedActivityEvents, m_correctionSignals, now, false);
         m_hooks.setSelectedDateDailyReview(std::nullopt);
         m_hooks.reloadDailyHandoffReturnContext(now, calendar);
     }
     if (isToday) {
         // The timeline and the breaks read the same spans; built once, unless something the
         // spans are made of changed in between (a listener of the timeline's change).
-        const std::vector<FocusActivitySpan> spans = m_hooks.focusFeed().focusActivitySpans();
+        const FocusActivitySpanBuilds::Built spans = m_hooks.focusFeed().focusActivitySpans();
         const quint64 evidence = m_evidenceClock->revision();
         const std::vector<TimeBlock> blocks = m_todayFlow.blocks;
         const std::vector<DirectionLabel> labels = m_hooks.direction().labels;

@@ -102,6 +102,14 @@ std::vector<BreakSession> breaksOf(const std::vector<Region>& regions)
     return breaks;
 }
 
+// Whether two spans at the same moments read the same here: detection never reads a span's
+// identifier, application or domain.
+bool readsTheSame(const FocusActivitySpan& a, const FocusActivitySpan& b)
+{
+    return a.isBreakEligibleIdle == b.isBreakEligibleIdle && a.isIdle == b.isIdle
+        && a.sourceEventID == b.sourceEventID && a.labelID == b.labelID;
+}
+
 // `kept` becomes `spans`, of which it already holds the first `same`.
 void keepSpans(std::vector<FocusActivitySpan>& kept, const std::vector<FocusActivitySpan>& spans, std::size_t same)
 {
@@ -128,7 +136,8 @@ std::vector<BreakSession> detect(const std::vector<FocusActivitySpan>& spans,
 
 const std::vector<BreakSession>& Incremental::detect(const std::vector<FocusActivitySpan>& spans,
     const std::set<QUuid>& eligibleLabelIDs, const AutomaticBreakDetectionConfiguration& configuration,
-    const std::optional<FocusSession>& activeManualFocus, const QDateTime& now, bool spansAreNormal)
+    const std::optional<FocusSession>& activeManualFocus, const QDateTime& now, bool spansAreNormal,
+    std::size_t knownSame)
 {
     m_lastPath = Path::whole;
     if (!configuration.isEnabled || activeManualFocus) {
@@ -144,18 +153,39 @@ const std::vector<BreakSession>& Incremental::detect(const std::vector<FocusActi
     // kept one; a region that ended more than the joining gap before it stays as it was.
     std::optional<std::int64_t> changedFrom;
     std::size_t same = 0;
-    if (m_kept && m_kept->eligibleLabelIDs == eligibleLabelIDs) {
+    // Spans equal to the last call's read the same as the kept ones; only given spans are
+    // known so.
+    const bool comparable = m_kept && m_kept->eligibleLabelIDs == eligibleLabelIDs;
+    const std::size_t known = comparable && normalized.spans == &spans
+        ? std::min({ knownSame, m_kept->spans.size(), current.size() })
+        : 0;
+    // Detection reads the moments as milliseconds, so they are compared as such; those of
+    // the known spans are the kept ones.
+    std::vector<std::int64_t> starts;
+    std::vector<std::int64_t> ends;
+    starts.reserve(current.size());
+    ends.reserve(current.size());
+    if (known > 0) {
+        starts.assign(m_kept->starts.begin(), m_kept->starts.begin() + static_cast<std::ptrdiff_t>(known));
+        ends.assign(m_kept->ends.begin(), m_kept->ends.begin() + static_cast<std::ptrdiff_t>(known));
+    }
+    for (std::size_t i = known; i < current.size(); ++i) {
+        starts.push_back(FocusTime::ms(current[i].startedAt));
+        ends.push_back(FocusTime::ms(current[i].endedAt));
+    }
+    if (comparable) {
         const auto& old = m_kept->spans;
         const std::size_t common = std::min(old.size(), current.size());
-        std::size_t k = 0;
-        while (k < common && old[k] == current[k])
+        std::size_t k = known;
+        while (k < common && m_kept->starts[k] == starts[k] && m_kept->ends[k] == ends[k]
+            && readsTheSame(old[k], current[k]))
             ++k;
         same = k;
         std::int64_t t = std::numeric_limits<std::int64_t>::max();
         if (k < old.size())
-            t = std::min(t, FocusTime::ms(old[k].startedAt));
+            t = std::min(t, m_kept->starts[k]);
         if (k < current.size())
-            t = std::min(t, FocusTime::ms(current[k].startedAt));
+            t = std::min(t, starts[k]);
         if (m_kept->now != nowMs)
             t = std::min(t, std::min(m_kept->now, nowMs));
         changedFrom = t;
@@ -191,6 +221,8 @@ const std::vector<BreakSession>& Incremental::detect(const std::vector<FocusActi
     if (!m_kept)
         m_kept.emplace();
     keepSpans(m_kept->spans, current, same);
+    m_kept->starts = std::move(starts);
+    m_kept->ends = std::move(ends);
     m_kept->eligibleLabelIDs = eligibleLabelIDs;
     m_kept->now = nowMs;
     m_kept->regions = std::move(regions);

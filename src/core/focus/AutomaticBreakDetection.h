@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QUuid>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -40,10 +41,11 @@ public:
         std::optional<BreakSession> found;
     };
 
-    // `spansAreNormal`: as AutomaticFocusInference::Incremental::infer takes it.
+    // `spansAreNormal` and `knownSame`: as AutomaticFocusInference::Incremental::infer takes them.
     const std::vector<BreakSession>& detect(const std::vector<FocusActivitySpan>& spans,
         const std::set<QUuid>& eligibleLabelIDs, const AutomaticBreakDetectionConfiguration& configuration,
-        const std::optional<FocusSession>& activeManualFocus, const QDateTime& now, bool spansAreNormal = false);
+        const std::optional<FocusSession>& activeManualFocus, const QDateTime& now, bool spansAreNormal = false,
+        std::size_t knownSame = 0);
 
     // How the last call came to its breaks.
     Path lastPath() const { return m_lastPath; }
@@ -51,6 +53,8 @@ public:
 private:
     struct Kept {
         std::vector<FocusActivitySpan> spans; // normalized
+        std::vector<std::int64_t> starts; // the spans' moments in milliseconds
+        std::vector<std::int64_t> ends;
         std::set<QUuid> eligibleLabelIDs;
         std::int64_t now = 0;
         std::vector<Region> regions;

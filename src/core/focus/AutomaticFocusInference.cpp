@@ -325,10 +325,13 @@ struct Prepared {
     double threshold = 0;
 };
 
-// False when there is no activity to look at.
+// False when there is no activity to look at. `kept`: what the last call kept, its first
+// `known` spans equal to the first of `spans` (given normal), at the same eligible labels:
+// their places on the axis are taken from it.
 bool prepare(Prepared& p, const std::vector<FocusActivitySpan>& spans,
     const std::vector<FocusSession>& manualSessions, const std::set<QUuid>& eligibleLabelIDs,
-    const FocusInferenceConfiguration& configuration, const QDateTime& now, bool spansAreNormal = false)
+    const FocusInferenceConfiguration& configuration, const QDateTime& now, bool spansAreNormal = false,
+    const Incremental::Kept* kept = nullptr, std::size_t known = 0)
 {
     if (spansAreNormal || FocusActivitySpanNormalization::isNormal(spans)) {
         p.normalized = &spans;
@@ -347,7 +350,23 @@ bool prepare(Prepared& p, const std::vector<FocusActivitySpan>& spans,
     axis.eligible.reserve(n);
     axis.cumulative.reserve(n);
     double running = 0;
-    for (const FocusActivitySpan& span : normalized) {
+    // Equal spans at the same origin lie where they lay, and a prefix of boundaries that
+    // never descend does not either.
+    std::size_t first = 0;
+    if (kept && p.normalized == &spans && kept->boundariesAscend && kept->originMs == axis.originMs)
+        first = std::min({ known, n, kept->starts.size(), kept->eligible.size(), kept->cumulative.size() });
+    if (first > 0) {
+        const auto count = static_cast<std::ptrdiff_t>(first);
+        axis.starts.assign(kept->starts.begin(), kept->starts.begin() + count);
+        axis.ends.assign(kept->ends.begin(), kept->ends.begin() + count);
+        axis.eligible.assign(kept->eligible.begin(), kept->eligible.begin() + count);
+        axis.cumulative.assign(kept->cumulative.begin(), kept->cumulative.begin() + count);
+        running = axis.cumulative.back();
+        if (axis.eligible.back())
+            running += axis.ends.back() - axis.starts.back();
+    }
+    for (std::size_t i = first; i < n; ++i) {
+        const FocusActivitySpan& span = normalized[i];
         const double start = axis.at(FocusTime::ms(span.startedAt));
         const double end = axis.at(FocusTime::ms(span.endedAt));
         const bool eligible = !span.isIdle && span.labelID && eligibleLabelIDs.contains(*span.labelID);
@@ -532,10 +551,12 @@ std::vector<InferredFocusSession> infer(const std::vector<FocusActivitySpan>& sp
 const std::vector<InferredFocusSession>& Incremental::infer(const std::vector<FocusActivitySpan>& spans,
     const std::vector<FocusSession>& manualSessions, const std::set<QUuid>& eligibleLabelIDs,
     const std::map<QUuid, QString>& labelNamesByID, const FocusInferenceConfiguration& configuration,
-    const QDateTime& now, bool spansAreNormal)
+    const QDateTime& now, bool spansAreNormal, std::size_t knownSame)
 {
     Prepared p;
-    if (!prepare(p, spans, manualSessions, eligibleLabelIDs, configuration, now, spansAreNormal)) {
+    const bool sameLabels = m_kept && m_kept->eligibleLabelIDs == eligibleLabelIDs;
+    if (!prepare(p, spans, manualSessions, eligibleLabelIDs, configuration, now, spansAreNormal,
+            sameLabels ? &*m_kept : nullptr, knownSame)) {
         m_kept.reset();
         m_sessions.clear();
         m_lastPath = Path::whole;
@@ -551,7 +572,9 @@ const std::vector<InferredFocusSession>& Incremental::infer(const std::vector<Fo
         && m_kept->configuration == configuration && m_kept->originMs == p.axis.originMs) {
         const auto& old = m_kept->spans;
         const std::size_t common = std::min(old.size(), normalized.size());
-        std::size_t k = 0;
+        // Spans equal to the last call's read the same as the kept ones, and at the same
+        // origin lie at the same places; only given spans are known so.
+        std::size_t k = p.normalized == &spans ? std::min(knownSame, common) : 0;
         while (k < common && m_kept->starts[k] == p.axis.starts[k] && m_kept->ends[k] == p.axis.ends[k]
             && readsTheSame(old[k], normalized[k]))
             ++k;
@@ -627,6 +650,9 @@ const std::vector<InferredFocusSession>& Incremental::infer(const std::vector<Fo
     m_kept->originMs = p.axis.originMs;
     m_kept->starts = std::move(p.axis.starts);
     m_kept->ends = std::move(p.axis.ends);
+    m_kept->eligible = std::move(p.axis.eligible);
+    m_kept->cumulative = std::move(p.axis.cumulative);
+    m_kept->boundariesAscend = p.axis.boundariesAscend;
     return m_sessions;
 }
 

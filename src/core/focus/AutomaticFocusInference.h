@@ -63,21 +63,26 @@ public:
     };
 
     // `spansAreNormal`: the spans are as FocusSessionProjection::activitySpansWithoutIdentifiers
-    // gives them, which are normal already, so they are not checked again.
+    // gives them, which are normal already, so they are not checked again. `knownSame`: how
+    // many leading spans are known to equal, field by field, those of the last call (as
+    // FocusActivitySpanBuilds::knownSame tells), which are then not compared again.
     const std::vector<InferredFocusSession>& infer(const std::vector<FocusActivitySpan>& spans,
         const std::vector<FocusSession>& manualSessions, const std::set<QUuid>& eligibleLabelIDs,
         const std::map<QUuid, QString>& labelNamesByID, const FocusInferenceConfiguration& configuration,
-        const QDateTime& now, bool spansAreNormal = false);
+        const QDateTime& now, bool spansAreNormal = false, std::size_t knownSame = 0);
 
     // How the last call came to its sessions.
     Path lastPath() const { return m_lastPath; }
 
-private:
+    // What the last call kept (declared here for the functions that read it).
     struct Kept {
         std::vector<FocusActivitySpan> spans; // normalized
         std::int64_t originMs = 0; // of the axis
         std::vector<double> starts; // the spans' places on the axis
         std::vector<double> ends;
+        std::vector<bool> eligible; // at `eligibleLabelIDs`
+        std::vector<double> cumulative; // eligible seconds before each span
+        bool boundariesAscend = false;
         std::vector<std::pair<double, double>> excluded; // on the axis of the first span
         std::set<QUuid> eligibleLabelIDs;
         std::map<QUuid, QString> labelNamesByID;
@@ -85,6 +90,8 @@ private:
         std::vector<Found> found;
         std::vector<Search> searches; // in the order they ran
     };
+
+private:
     std::optional<Kept> m_kept;
     std::vector<InferredFocusSession> m_sessions;
     Path m_lastPath = Path::whole;

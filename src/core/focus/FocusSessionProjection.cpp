@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 using FocusTime::fromMs;
 using FocusTime::ms;
@@ -46,11 +47,15 @@ std::vector<FocusActivitySpan> normalize(const std::vector<FocusActivitySpan>& s
     return normalizeSpans(spans, true);
 }
 
-bool isNormal(const std::vector<FocusActivitySpan>& spans)
+bool isNormal(const std::vector<FocusActivitySpan>& spans) { return isNormalFrom(spans, 0); }
+
+// Each span's conditions read only it and the one before, so a normal prefix need not be
+// read again.
+bool isNormalFrom(const std::vector<FocusActivitySpan>& spans, std::size_t first)
 {
     bool normal = true;
-    std::int64_t previousEnd = 0;
-    for (std::size_t i = 0; i < spans.size() && normal; ++i) {
+    std::int64_t previousEnd = first > 0 && first <= spans.size() ? ms(spans[first - 1].endedAt) : 0;
+    for (std::size_t i = first; i < spans.size() && normal; ++i) {
         const std::int64_t start = ms(spans[i].startedAt);
         const std::int64_t end = ms(spans[i].endedAt);
         normal = end > start
@@ -260,10 +265,11 @@ bool sharesURL(const std::optional<QUrl>& a, const std::optional<QUrl>& b)
         && (!a || const_cast<QUrl&>(*a).data_ptr() == const_cast<QUrl&>(*b).data_ptr());
 }
 
-// The pieces of the events cut at the kept blocks' edges, not yet normalized.
+// The pieces of the events cut at the kept blocks' edges, not yet normalized. `samePieces`:
+// how many leading pieces are the memo's last build's, as they were.
 std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivityEvent>& events,
     const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now,
-    FocusActivitySpanMemo* memo)
+    FocusActivitySpanMemo* memo, std::size_t* samePieces = nullptr)
 {
     const std::int64_t nowMs = ms(now);
     const LabelMap map = labelMap(labels);
@@ -314,6 +320,11 @@ std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivi
     // This build's memo, in the order of the events cut, written over the last one in place:
     // an event at the same place that reads the same keeps its entry.
     std::size_t cutEvents = 0;
+    // Until the first event that does not read as the last build's one at its place, the
+    // pieces are the last build's, in its order.
+    bool allKept = true;
+    if (samePieces)
+        *samePieces = 0;
     for (const CapturedActivityEvent* event : ordered) {
         const std::int64_t start = ms(event->startedAt);
         const std::int64_t end = event->endedAt ? ms(*event->endedAt) : nowMs;
@@ -337,17 +348,22 @@ std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivi
             bool same = was->id == event->id && was->start == start && was->end == end
                 && was->type == event->eventType && was->reach.size() == overlapping.size()
                 && sameText(was->appName, event->appName) && sameText(was->domain, domain);
+            // The pieces read a block only as far as it reaches into the event: the recording
+            // block's end moves with `now` past every earlier event.
             for (std::size_t k = 0; same && k < overlapping.size(); ++k) {
                 const KeptBlock& block = kept[overlapping[k]];
-                same = was->reach[k].start == block.start && was->reach[k].end == block.end
-                    && was->reach[k].labelID == block.labelID;
+                same = was->reach[k].start == std::max(block.start, start)
+                    && was->reach[k].end == std::min(block.end, end) && was->reach[k].labelID == block.labelID;
             }
             if (same) {
                 raw.insert(raw.end(), was->pieces.begin(), was->pieces.end());
                 ++cutEvents;
+                if (allKept && samePieces)
+                    *samePieces = raw.size();
                 continue;
             }
         }
+        allKept = false;
         const std::size_t firstPiece = raw.size();
         cuts.assign({ start, end });
         for (std::size_t k : overlapping) {
@@ -391,7 +407,7 @@ std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivi
                 domain, {}, { raw.begin() + static_cast<std::ptrdiff_t>(firstPiece), raw.end() } };
             made.reach.reserve(overlapping.size());
             for (std::size_t k : overlapping)
-                made.reach.push_back({ kept[k].start, kept[k].end, kept[k].labelID });
+                made.reach.push_back({ std::max(kept[k].start, start), std::min(kept[k].end, end), kept[k].labelID });
             if (was)
                 *was = std::move(made);
             else
@@ -422,8 +438,20 @@ std::vector<FocusActivitySpan> activitySpansWithoutIdentifiers(const std::vector
     const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now,
     FocusActivitySpanMemo* memo)
 {
-    std::vector<FocusActivitySpan> raw = rawActivitySpans(events, blocks, labels, now, memo);
-    if (FocusActivitySpanNormalization::isNormal(raw))
+    // Taken out first: a build that fails part way leaves nothing known of its pieces.
+    const bool lastNormal = memo && std::exchange(memo->lastPiecesNormal, false);
+    if (memo)
+        memo->spansAsLastBuild = 0;
+    std::size_t same = 0;
+    std::vector<FocusActivitySpan> raw = rawActivitySpans(events, blocks, labels, now, memo, &same);
+    // The pieces kept from a build whose pieces were normal are checked no more.
+    const bool normal = FocusActivitySpanNormalization::isNormalFrom(raw, lastNormal ? same : 0);
+    if (memo) {
+        memo->lastPiecesNormal = normal;
+        // Normal pieces are the spans as they are: both builds gave their pieces.
+        memo->spansAsLastBuild = lastNormal && normal ? same : 0;
+    }
+    if (normal)
         return raw;
     return FocusActivitySpanNormalization::normalizeWithoutIdentifiers(raw);
 }

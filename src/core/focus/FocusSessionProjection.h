@@ -87,6 +87,9 @@ std::vector<FocusActivitySpan> normalize(const std::vector<FocusActivitySpan>& s
 // touching pair with the same evidence (normalizing them changes nothing but identifiers).
 bool isNormal(const std::vector<FocusActivitySpan>& spans);
 
+// The same for spans whose first `first` are known to be a normal run already.
+bool isNormalFrom(const std::vector<FocusActivitySpan>& spans, std::size_t first);
+
 // The same spans with their identifiers left as they came in, for readers that never look
 // at span identifiers (projection, inference, break detection): identifiers are the
 // costly part of a day's worth of spans.

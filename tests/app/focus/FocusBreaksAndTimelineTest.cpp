@@ -165,7 +165,7 @@ TEST_F(FocusStoreTest, MinuteRefreshesShowWhatAWholeRecomputationShows)
     const auto matchesAWholeRecomputation = [&] {
         const TodayZedeRiviViewState shown = store->timeline().todayFlow();
         // Inference and break detection take the store's spans as normal, unchecked.
-        EXPECT_TRUE(FocusActivitySpanNormalization::isNormal(store->focus().focusActivitySpans()));
+        EXPECT_TRUE(FocusActivitySpanNormalization::isNormal(store->focus().focusActivitySpans().spans));
         auto kept = std::move(store);
         start();
         store->timeline().reloadCapturedActivityEvents(clock);

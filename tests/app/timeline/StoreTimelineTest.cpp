@@ -5,12 +5,15 @@
 #include "app/timeline/ZedeRiviPresentationClock.h"
 #include "core/DefaultThemes.h"
 #include "core/DefaultTodayData.h"
+#include "core/TodayDogfoodMetrics.h"
 #include "timeline/evidence/TimeBlockEvidenceProjection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
+
+#include <functional>
 
 namespace {
 
@@ -555,6 +558,44 @@ TEST_F(StoreTimeline, ClearingTodaysEventsKeepsTheBlocks)
     EXPECT_EQ(store->timeline().dogfoodMetrics().activityEventCount, 0);
     const auto day = ZedeRiviDayBoundary::rangeContaining(clock, shanghai());
     EXPECT_TRUE(openRepository()->loadActivityEvents(day.start, day.end).empty());
+}
+
+// The day's metrics are those of the day as each minute's refresh leaves it shown: the
+// blocks, events and correction signals it published and its moment.
+TEST_F(StoreTimeline, DayMetricsAfterEveryRefreshAreThoseOfTheShownDay)
+{
+    fixtureDay();
+    const auto expectShownDay = [&](const char* step) {
+        const TimelineStore& timeline = store->timeline();
+        EXPECT_EQ(timeline.dogfoodMetrics(),
+            TodayDogfoodMetrics::make(timeline.todayFlow().blocks, timeline.capturedActivityEvents(),
+                timeline.correctionSignals(), timeline.todayFlow().now))
+            << step;
+    };
+    expectShownDay("loaded");
+    struct Minute {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Minute> minutes {
+        { "a new event",
+            [&] { appendEvent(QStringLiteral("m1"), clock, clock.addSecs(60), QStringLiteral("Code"), QStringLiteral("merge.cpp")); } },
+        { "another application",
+            [&] { appendEvent(QStringLiteral("m2"), clock, clock.addSecs(60), QStringLiteral("Slack"), QStringLiteral("#general")); } },
+        { "a block confirmed", [&] { store->timeline().confirmBlock(blockAt(1)); } },
+        { "nothing new", [] {} },
+        { "work again after a gap",
+            [&] {
+                clock = clock.addSecs(600);
+                appendEvent(QStringLiteral("m3"), clock, clock.addSecs(60), QStringLiteral("Figma"), QStringLiteral("Timeline"));
+            } },
+        { "the day's events cleared", [&] { store->timeline().clearTodayCapturedEvents(); } },
+    };
+    for (const Minute& minute : minutes) {
+        minute.apply();
+        fullRefresh();
+        expectShownDay(minute.name);
+    }
 }
 
 TEST_F(StoreTimeline, SplitAvailabilityAnswersMergedBlocksAtOnceAndOthersInTheBackground)

@@ -115,6 +115,25 @@ TEST(FocusActivitySpanMemo, MinuteByMinuteSpansEqualWholeBuilds)
                 d = morning();
                 moveDayOn(d);
             } },
+        { "every event and block closed",
+            [](Day& d) {
+                d.events.back().endedAt = d.now;
+                d.blocks.back().endAt = d.now;
+                d.blocks.back().state = TimeBlockState::needsConfirmation;
+            } },
+        { "a minute later with nothing open", [](Day& d) { d.now = d.now.addSecs(60); } },
+        // Every earlier piece is the last build's: the overlap lies just where they end.
+        { "an event appended over the end of the last one",
+            [](Day& d) {
+                const QDateTime end = *d.events.back().endedAt;
+                d.events.push_back(event(40, Type::idle, end.addSecs(-30), end.addSecs(60)));
+                d.now = d.now.addSecs(60);
+            } },
+        { "an event appended right after the last one",
+            [](Day& d) {
+                const QDateTime end = *d.events.back().endedAt;
+                d.events.push_back(event(41, Type::appActive, end, end.addSecs(60), QStringLiteral("Editor")));
+            } },
         { "no events", [](Day& d) { d.events.clear(); } },
     };
     Day day = morning();
@@ -147,6 +166,53 @@ TEST(FocusActivitySpanMemo, UnchangedEventsAreTakenFromTheMemo)
     ASSERT_GE(spans.size(), 2u);
     EXPECT_EQ(spans[0].appName, QStringLiteral("planted"));
     EXPECT_EQ(spans[1].appName, QStringLiteral("Terminal"));
+}
+
+// The recording block reaches to `now`, past every event but the open one: a minute later
+// the events under it read the same and keep their pieces, while the open one is cut again.
+TEST(FocusActivitySpanMemo, EventsUnderTheRecordingBlockKeepTheirPiecesAsItGrows)
+{
+    Day day = morning();
+    FocusActivitySpanMemo memo;
+    FocusSessionProjection::activitySpansWithoutIdentifiers(day.events, day.blocks, day.labels, day.now, &memo);
+    const std::size_t under = day.events.size() - 2; // ends at 09:40, inside the recording block
+    ASSERT_GE(day.events[under].startedAt, day.blocks.back().startAt);
+    ASSERT_EQ(memo.events.size(), day.events.size());
+    memo.events[under].pieces.back().appName = QStringLiteral("planted");
+    memo.events.back().pieces.back().appName = QStringLiteral("planted");
+    day.now = day.now.addSecs(60);
+    const auto spans
+        = FocusSessionProjection::activitySpansWithoutIdentifiers(day.events, day.blocks, day.labels, day.now, &memo);
+    ASSERT_GE(spans.size(), 2u);
+    EXPECT_EQ(spans[spans.size() - 2].appName, QStringLiteral("planted"));
+    EXPECT_EQ(spans.back().appName, QStringLiteral("Editor"));
+    EXPECT_EQ(spans.back().endedAt, day.now);
+}
+
+// The pieces kept from a build whose pieces were normal are not read again for it: planted
+// out of order there, they come back as planted, while a build after pieces that were not
+// normal reads them all.
+TEST(FocusActivitySpanMemo, KeptPiecesOfANormalBuildAreNotCheckedAgain)
+{
+    Day day = morning();
+    day.events.back().endedAt = day.now;
+    day.blocks.back().endAt = day.now;
+    day.blocks.back().state = TimeBlockState::needsConfirmation;
+    FocusActivitySpanMemo memo;
+    FocusSessionProjection::activitySpansWithoutIdentifiers(day.events, day.blocks, day.labels, day.now, &memo);
+    ASSERT_TRUE(memo.lastPiecesNormal);
+    ASSERT_GE(memo.events.size(), 2u);
+    const QDateTime plantedEnd = memo.events[1].pieces.back().endedAt.addSecs(30);
+    memo.events[0].pieces.back().endedAt = plantedEnd; // reaches over the next event's piece
+    auto spans
+        = FocusSessionProjection::activitySpansWithoutIdentifiers(day.events, day.blocks, day.labels, day.now, &memo);
+    ASSERT_FALSE(spans.empty());
+    EXPECT_EQ(spans[memo.events[0].pieces.size() - 1].endedAt, plantedEnd);
+    EXPECT_FALSE(FocusActivitySpanNormalization::isNormal(spans));
+
+    memo.lastPiecesNormal = false;
+    spans = FocusSessionProjection::activitySpansWithoutIdentifiers(day.events, day.blocks, day.labels, day.now, &memo);
+    EXPECT_TRUE(FocusActivitySpanNormalization::isNormal(spans));
 }
 
 } // namespace

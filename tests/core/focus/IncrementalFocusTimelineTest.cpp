@@ -392,6 +392,54 @@ TEST(IncrementalFocusTimeline, NothingIsRecomputedWhenNothingItReadsChanged)
     }
 }
 
+// Break detection looks again only when something it reads of a span changed: a span's
+// identifier, application or domain alone leave its breaks as they were.
+TEST(IncrementalFocusTimeline, BreakDetectionLooksAgainOnlyWhenWhatItReadsChanged)
+{
+    struct Change {
+        const char* name;
+        std::function<void(FocusActivitySpan&)> apply;
+        bool read;
+        bool ofIdleness = false;
+    };
+    const std::vector<Change> changes {
+        { "the application", [](FocusActivitySpan& s) { s.appName = QStringLiteral("Terminal"); }, false },
+        { "the domain", [](FocusActivitySpan& s) { s.domain = QStringLiteral("example.com"); }, false },
+        { "the identifier", [](FocusActivitySpan& s) { s.id = id(9999); }, false },
+        { "the label", [](FocusActivitySpan& s) { s.labelID = s.labelID == coding ? browsing : coding; }, true },
+        { "the source event", [](FocusActivitySpan& s) { s.sourceEventID = id(8888); }, true },
+        { "the idleness", [](FocusActivitySpan& s) { s.isIdle = !s.isIdle; }, true, true },
+        { "whether idleness may count toward a break",
+            [](FocusActivitySpan& s) { s.isBreakEligibleIdle = !s.isBreakEligibleIdle; }, true, true },
+        { "the end by a millisecond", [](FocusActivitySpan& s) { s.endedAt = s.endedAt.addMSecs(-1); }, true },
+        { "the start by a millisecond", [](FocusActivitySpan& s) { s.startedAt = s.startedAt.addMSecs(1); }, true },
+    };
+    using BreakPath = AutomaticBreakDetection::Incremental::Path;
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        for (unsigned seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE(seed);
+            Day day(seed * 104729);
+            AutomaticBreakDetection::Incremental breaks;
+            breaks.detect(day.spans, day.eligible, day.breaks, std::nullopt, day.now);
+            // An idle stretch that may count toward a break for the changes of idleness, the
+            // activity before it (which may govern its break) for the others.
+            std::size_t i = day.middle();
+            for (std::size_t j = 1; j < day.spans.size(); ++j) {
+                if (day.spans[j].isBreakEligibleIdle && !day.spans[j - 1].isIdle) {
+                    i = c.ofIdleness ? j : j - 1;
+                    break;
+                }
+            }
+            c.apply(day.spans[i]);
+            const auto whole = AutomaticBreakDetection::detect(day.spans, day.eligible, day.breaks, std::nullopt, day.now);
+            const auto& kept = breaks.detect(day.spans, day.eligible, day.breaks, std::nullopt, day.now);
+            EXPECT_TRUE(kept == whole) << describe(kept) << "\nwhole: " << describe(whole);
+            EXPECT_EQ(breaks.lastPath() == BreakPath::unchanged, !c.read);
+        }
+    }
+}
+
 // Changes right at the edges of what a kept session or idle stretch looked at.
 TEST(IncrementalFocusTimeline, ChangesAtTheEdgesEqualTheWholeComputation)
 {
