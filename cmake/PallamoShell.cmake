@@ -28,6 +28,14 @@ add_custom_command(OUTPUT ${_icon_pngs}
   DEPENDS pallamo_render_icon ${PALLAMO_ICON_SVG}
   COMMENT "Rendering the application icon")
 add_custom_target(pallamo_icons ALL DEPENDS ${_icon_pngs})
+# The window icon: the renders of the sizes the X11 platform asks of a scalable icon, so a
+# window's creation decodes four small images instead of drawing the SVG four times.
+set(_window_icon_pngs)
+foreach(_size IN ITEMS 16 32 64 128)
+  list(APPEND _window_icon_pngs ${PALLAMO_ICON_OUT}/${_size}x${_size}/apps/app.pallamo.Pallamo.png)
+endforeach()
+qt_add_resources(pallamo_ui pallamo_window_icon PREFIX /icons/window BASE ${PALLAMO_ICON_OUT}
+  FILES ${_window_icon_pngs})
 
 # Install: the program, its desktop entry (which also registers the pallamo: callback
 # scheme), the icons, the AppStream metadata and the resource bundle.

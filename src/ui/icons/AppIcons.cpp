@@ -94,4 +94,13 @@ QIcon applicationIcon()
     return QIcon::fromTheme(QStringLiteral("app.pallamo.Pallamo"), QIcon(QStringLiteral(":/icons/app/pallamo.svg")));
 }
 
+QIcon windowIcon()
+{
+    // Rendered at build time from the same SVG; a file is read only when its size is asked.
+    QIcon own;
+    for (const int size : { 16, 32, 64, 128 })
+        own.addFile(QStringLiteral(":/icons/window/%1x%1/apps/app.pallamo.Pallamo.png").arg(size), QSize(size, size));
+    return QIcon::fromTheme(QStringLiteral("app.pallamo.Pallamo"), own);
+}
+
 } // namespace AppIcons
