@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QResource>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -58,11 +59,17 @@ TEST_F(WindowIcon, CarriesTheSvgsRendersAtTheWindowSystemsSizes)
     for (const QSize& size : icon.availableSizes())
         sizes << size.width();
     EXPECT_EQ(sizes, windowSizes);
-    for (const int size : windowSizes) {
+    for (const int size : windowSizes)
+        EXPECT_EQ(QResource(QStringLiteral(":/icons/window/%1.argb32").arg(size)).uncompressedSize(), size * size * 4)
+            << "the build's " << size << " pixel render is not in the program";
+    // Other sizes (a scaled screen asks them) are the SVG's drawing as before.
+    for (const int size : windowSizes + QList<int> { 24, 48, 256 }) {
         const QImage image = sent(icon, size);
         ASSERT_EQ(image.size(), QSize(size, size)) << size;
         EXPECT_TRUE(image == sent(svgIcon(), size)) << "the " << size << " pixel render differs from the SVG's";
     }
+    const QImage disabled = icon.pixmap(QSize(32, 32), QIcon::Disabled).toImage();
+    EXPECT_TRUE(disabled == svgIcon().pixmap(QSize(32, 32), QIcon::Disabled).toImage());
 }
 
 TEST_F(WindowIcon, IsTheMainWindowsAndTheApplicationsIconInTheProgram)
