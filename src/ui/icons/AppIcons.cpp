@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QHash>
 #include <QIconEngine>
-#include <QResource>
 #include <QPainter>
+#include <QResource>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -116,10 +116,12 @@ public:
         if (mode == QIcon::Normal && state == QIcon::Off && renderedSizes().contains(size)) {
             const int side = size.width();
             const QByteArray pixels = QResource(QStringLiteral(":/icons/window/%1.argb32").arg(side)).uncompressedData();
-            if (pixels.size() == qsizetype(side) * side * 4)
-                return QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(pixels.constData()), side, side,
-                    side * 4, QImage::Format_ARGB32_Premultiplied)
-                                              .copy());
+            if (pixels.size() == qsizetype(side) * side * 4) {
+                const QImage borrowed(reinterpret_cast<const uchar*>(pixels.constData()), side, side, side * 4,
+                    QImage::Format_ARGB32_Premultiplied);
+                // The image only borrows the bytes; the pixmap keeps a copy of its own.
+                return QPixmap::fromImage(borrowed.copy());
+            }
         }
         return svg().pixmap(size, 1.0, mode, state);
     }
