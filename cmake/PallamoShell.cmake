@@ -28,6 +28,20 @@ add_custom_command(OUTPUT ${_icon_pngs}
   DEPENDS pallamo_render_icon ${PALLAMO_ICON_SVG}
   COMMENT "Rendering the application icon")
 add_custom_target(pallamo_icons ALL DEPENDS ${_icon_pngs})
+# The window icon: the icon's pixels at the sizes the X11 platform asks of a scalable icon,
+# raw, so a window's creation neither draws the SVG four times nor starts an image decoder.
+set(_window_icon_out ${CMAKE_CURRENT_BINARY_DIR}/window-icon)
+set(_window_icon_files)
+foreach(_size IN ITEMS 16 32 64 128)
+  list(APPEND _window_icon_files ${_window_icon_out}/${_size}.argb32)
+endforeach()
+add_custom_command(OUTPUT ${_window_icon_files}
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+    $<TARGET_FILE:pallamo_render_icon> --raw ${PALLAMO_ICON_SVG} ${_window_icon_out} 16 32 64 128
+  DEPENDS pallamo_render_icon ${PALLAMO_ICON_SVG}
+  COMMENT "Rendering the window icon")
+qt_add_resources(pallamo_ui pallamo_window_icon PREFIX /icons/window BASE ${_window_icon_out}
+  FILES ${_window_icon_files} OPTIONS -no-compress)
 
 # Install: the program, its desktop entry (which also registers the pallamo: callback
 # scheme), the icons, the AppStream metadata and the resource bundle.

@@ -53,7 +53,7 @@ int main(int argc, char** argv)
         return 3;
     }
 
-    QApplication::setWindowIcon(AppIcons::applicationIcon());
+    QApplication::setWindowIcon(AppIcons::windowIcon());
     ShellPainting::applyApplicationFont();
     QObject::connect(TerminationSignals::install(), &TerminationSignals::terminationRequested, &app,
         [] { QCoreApplication::quit(); });

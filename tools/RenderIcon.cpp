@@ -3,7 +3,11 @@
 // writes <output folder>/<size>x<size>/apps/app.pallamo.Pallamo.png for each size.
 //   pallamo_render_icon --png <icon.svg> <output.png> <size>     one square PNG of the icon
 //   pallamo_render_icon --portrait <output.png> <size>           the first-run portrait
+//   pallamo_render_icon --raw <icon.svg> <output folder> <size>...
+// writes <output folder>/<size>.argb32: the icon's premultiplied ARGB pixels in this
+// machine's byte order, row by row, for a window icon that needs no image decoder.
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -93,6 +97,40 @@ int main(int argc, char** argv)
         if (!image.save(arguments[3])) {
             std::fputs("could not write the icon\n", stderr);
             return 1;
+        }
+        return 0;
+    }
+    if (arguments.size() >= 5 && arguments[1] == QLatin1String("--raw")) {
+        QSvgRenderer svg(arguments[2]);
+        if (!svg.isValid()) {
+            std::fputs("the icon is not a valid SVG file\n", stderr);
+            return 1;
+        }
+        if (!QDir().mkpath(arguments[3])) {
+            std::fputs("could not make the output folder\n", stderr);
+            return 1;
+        }
+        for (int i = 4; i < arguments.size(); ++i) {
+            bool ok = false;
+            const int size = arguments[i].toInt(&ok);
+            if (!ok || size <= 0 || size > 1024) {
+                std::fputs("sizes are whole numbers from 1 to 1024\n", stderr);
+                return 2;
+            }
+            QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            {
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                svg.render(&painter, QRectF(0, 0, size, size));
+            }
+            QFile file(QStringLiteral("%1/%2.argb32").arg(arguments[3]).arg(size));
+            const qsizetype bytes = qsizetype(image.bytesPerLine()) * size;
+            if (image.bytesPerLine() != size * 4 || !file.open(QIODevice::WriteOnly)
+                || file.write(reinterpret_cast<const char*>(image.constBits()), bytes) != bytes) {
+                std::fputs("could not write the icon\n", stderr);
+                return 1;
+            }
         }
         return 0;
     }

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QList>
 #include <QProcess>
 #include <QRect>
 #include <QStandardPaths>
@@ -104,6 +105,20 @@ public:
             value = *static_cast<const quint32*>(xcb_get_property_value(reply));
         std::free(reply);
         return value;
+    }
+
+    // Every value of a CARDINAL list property (up to 4 MiB of it).
+    QList<quint32> cardinals(xcb_window_t window, const char* property) const
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, window, atom(property), XCB_ATOM_CARDINAL, 0, 1 << 20), nullptr);
+        QList<quint32> values;
+        if (reply) {
+            const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
+            values = QList<quint32>(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
     }
 
     // Kept above on every desktop: the STICKY state, or (openbox) the desktop "all".

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
+#include <QResource>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -92,6 +94,59 @@ QIcon applicationIcon()
 {
     ensureResources();
     return QIcon::fromTheme(QStringLiteral("app.pallamo.Pallamo"), QIcon(QStringLiteral(":/icons/app/pallamo.svg")));
+}
+
+namespace {
+
+// Our icon as the SVG draws it, but naming the sizes whose pixels the build rendered, so the
+// X11 platform asks only those and takes them as they are instead of drawing the SVG. Any
+// other size, mode or state is the SVG's own drawing.
+class RenderedSizesIconEngine final : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        svg().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return svg().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (mode == QIcon::Normal && state == QIcon::Off && renderedSizes().contains(size)) {
+            const int side = size.width();
+            const QByteArray pixels = QResource(QStringLiteral(":/icons/window/%1.argb32").arg(side)).uncompressedData();
+            if (pixels.size() == qsizetype(side) * side * 4) {
+                const QImage borrowed(reinterpret_cast<const uchar*>(pixels.constData()), side, side, side * 4,
+                    QImage::Format_ARGB32_Premultiplied);
+                // The image only borrows the bytes; the pixmap keeps a copy of its own.
+                return QPixmap::fromImage(borrowed.copy());
+            }
+        }
+        return svg().pixmap(size, 1.0, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return renderedSizes(); }
+    QIconEngine* clone() const override { return new RenderedSizesIconEngine; }
+    QString key() const override { return QStringLiteral("PallamoRenderedSizes"); }
+
+private:
+    static QList<QSize> renderedSizes() { return { QSize(16, 16), QSize(32, 32), QSize(64, 64), QSize(128, 128) }; }
+    QIcon& svg()
+    {
+        if (m_svg.isNull())
+            m_svg = QIcon(QStringLiteral(":/icons/app/pallamo.svg"));
+        return m_svg;
+    }
+
+    QIcon m_svg;
+};
+
+} // namespace
+
+QIcon windowIcon()
+{
+    ensureResources();
+    return QIcon::fromTheme(QStringLiteral("app.pallamo.Pallamo"), QIcon(new RenderedSizesIconEngine));
 }
 
 } // namespace AppIcons

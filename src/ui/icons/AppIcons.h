@@ -21,5 +21,8 @@ QIcon symbolIcon(const QString& name, const QColor& color, int pixelSize);
 
 // The application icon (the installed theme icon when there is one, else our own).
 QIcon applicationIcon();
+// The same for windows and the task bar. Our own carries the SVG's renders at the sizes the
+// X11 platform would otherwise draw it at for every window it creates (16, 32, 64 and 128).
+QIcon windowIcon();
 
 } // namespace AppIcons

@@ -26,7 +26,7 @@ MainWindow::MainWindow(QWidget* parent)
 {
     setObjectName(QString::fromLatin1(windowId));
     setWindowTitle(QString::fromLatin1(title));
-    setWindowIcon(AppIcons::applicationIcon());
+    setWindowIcon(AppIcons::windowIcon());
     setMinimumSize(minimumWidth, minimumHeight);
     resize(std::max(defaultWidth, minimumWidth), std::max(defaultHeight, minimumHeight));
     QPalette palette = this->palette();
