@@ -90,5 +90,5 @@ if(PALLAMO_BUILD_TESTS)
 endif()
 
 # The screenshot helper of scripts/screenshots (not installed).
-add_executable(pallamo_screenshots EXCLUDE_FROM_ALL tools/Screenshots.cpp)
+add_executable(pallamo_screenshots tools/Screenshots.cpp)
 target_link_libraries(pallamo_screenshots PRIVATE pallamo_ui)

@@ -98,14 +98,14 @@ int main(int argc, char** argv)
     AppStore store(environment);
 
     // A day with one block still recording, so the status bar has something to say.
-    TodayZedeRiviViewState day = store.todayFlow();
+    TodayZedeRiviViewState day = store.timeline().todayFlow();
     TimeBlock recording;
     recording.id = QUuid::createUuid();
     recording.startAt = now.addSecs(-35 * 60);
     recording.title = QStringLiteral("写周报");
     recording.state = TimeBlockState::recording;
     day.blocks.push_back(recording);
-    store.setTodayFlow(day);
+    store.timeline().setTodayFlow(day);
 
     // The first-shell guide would lie over every picture.
     store.userDefaults().setValue(QStringLiteral("gettingStarted.firstShellGuide.v1.completed"), true);
