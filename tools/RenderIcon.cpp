@@ -66,6 +66,27 @@ QImage portrait(int size)
     return image;
 }
 
+// The icon drawn square at `size` pixels.
+QImage rendered(QSvgRenderer& svg, int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        svg.render(&painter, QRectF(0, 0, size, size));
+    }
+    return image;
+}
+
+// A size argument of the folder modes; 0 when it is not one.
+int folderSize(const QString& argument)
+{
+    bool ok = false;
+    const int size = argument.toInt(&ok);
+    return ok && size > 0 && size <= 1024 ? size : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,14 +108,7 @@ int main(int argc, char** argv)
             std::fputs("the icon is not a valid SVG file or the size is wrong\n", stderr);
             return 1;
         }
-        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            svg.render(&painter, QRectF(0, 0, size, size));
-        }
-        if (!image.save(arguments[3])) {
+        if (!rendered(svg, size).save(arguments[3])) {
             std::fputs("could not write the icon\n", stderr);
             return 1;
         }
@@ -111,19 +125,12 @@ int main(int argc, char** argv)
             return 1;
         }
         for (int i = 4; i < arguments.size(); ++i) {
-            bool ok = false;
-            const int size = arguments[i].toInt(&ok);
-            if (!ok || size <= 0 || size > 1024) {
+            const int size = folderSize(arguments[i]);
+            if (size == 0) {
                 std::fputs("sizes are whole numbers from 1 to 1024\n", stderr);
                 return 2;
             }
-            QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            {
-                QPainter painter(&image);
-                painter.setRenderHint(QPainter::Antialiasing);
-                svg.render(&painter, QRectF(0, 0, size, size));
-            }
+            const QImage image = rendered(svg, size);
             QFile file(QStringLiteral("%1/%2.argb32").arg(arguments[3]).arg(size));
             const qsizetype bytes = qsizetype(image.bytesPerLine()) * size;
             if (image.bytesPerLine() != size * 4 || !file.open(QIODevice::WriteOnly)
@@ -144,19 +151,12 @@ int main(int argc, char** argv)
         return 1;
     }
     for (int i = 3; i < arguments.size(); ++i) {
-        bool ok = false;
-        const int size = arguments[i].toInt(&ok);
-        if (!ok || size <= 0 || size > 1024) {
+        const int size = folderSize(arguments[i]);
+        if (size == 0) {
             std::fputs("sizes are whole numbers from 1 to 1024\n", stderr);
             return 2;
         }
-        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            renderer.render(&painter, QRectF(0, 0, size, size));
-        }
+        const QImage image = rendered(renderer, size);
         const QString folder = QStringLiteral("%1/%2x%2/apps").arg(arguments[2]).arg(size);
         if (!QDir().mkpath(folder) || !image.save(folder + QStringLiteral("/app.pallamo.Pallamo.png"))) {
             std::fputs("could not write the icon\n", stderr);
