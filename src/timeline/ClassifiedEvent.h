@@ -9,7 +9,9 @@
 
 #include <QDateTime>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 // The working records the stages of the block draft generator hand to each other. They
 // live for one draft and are never stored.
@@ -54,6 +56,33 @@ struct ClassifiedEvent {
     qint64 startMs = 0;
     qint64 endMs = 0;
     bool millisecondsNoted = false;
+};
+
+// A day's classified events as segmentation takes them apart: the active ones (not idle) in
+// time order in one array the activity groups share, and the idle ones in time order, each
+// after `activeBefore` of the active ones.
+struct ClassifiedDay {
+    std::shared_ptr<const std::vector<ClassifiedEvent>> active;
+    std::shared_ptr<const std::vector<ClassifiedEvent>> idle;
+    std::vector<size_t> activeBefore; // one per idle event, ascending
+
+    bool empty() const { return active->empty() && idle->empty(); }
+
+    // The events in time order, copied.
+    std::vector<ClassifiedEvent> merged() const
+    {
+        std::vector<ClassifiedEvent> all;
+        all.reserve(active->size() + idle->size());
+        size_t a = 0;
+        for (size_t j = 0; j < idle->size(); ++j) {
+            for (; a < activeBefore[j]; ++a)
+                all.push_back((*active)[a]);
+            all.push_back((*idle)[j]);
+        }
+        for (; a < active->size(); ++a)
+            all.push_back((*active)[a]);
+        return all;
+    }
 };
 
 namespace TimeBlockDraftGenerator {

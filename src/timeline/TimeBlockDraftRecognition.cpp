@@ -552,9 +552,9 @@ bool inUtc(const CapturedActivityEvent& event)
 // so equal milliseconds are equal moments), idle seconds to the bit, type and texts stored
 // alike (a null text and an empty one stay apart). The metadata is not compared: no stage
 // of a draft reads it, and the classified event leaves it out.
-bool madeFrom(const ClassifiedEventReuse::Entry& entry, const KeptInterval& interval)
+bool madeFrom(const ClassifiedEventReuse::Entry& entry, const ClassifiedEvent& result, const KeptInterval& interval)
 {
-    const CapturedActivityEvent& kept = entry.classified.event;
+    const CapturedActivityEvent& kept = result.event;
     const CapturedActivityEvent& event = *interval.event;
     if (entry.start != interval.start || entry.end != interval.end || entry.ownStart != interval.ownStart
         || entry.ownEnd != interval.ownEnd || kept.id != event.id || !inUtc(event)
@@ -573,19 +573,28 @@ bool sameContext(const ClassifiedEventReuse::Context& kept, const EventLabelReco
 
 } // namespace
 
-std::vector<ClassifiedEvent> classifiedEventsReusing(const std::vector<CapturedActivityEvent>& events,
+ClassifiedDay classifiedDayReusing(const std::vector<CapturedActivityEvent>& events,
     const std::vector<Theme>& themes, const EventLabelRecognizing& recognizer, const ClosedDateRange& evidenceRange,
     const QDateTime& now, const Calendar& calendar, const DisplayCorrectionProjection& corrections,
     ClassifiedEventReuse& reuse)
 {
+    using Entry = ClassifiedEventReuse::Entry;
+    using Events = std::vector<ClassifiedEvent>;
     // Taken out for the call, so that a call that throws leaves nothing kept.
     std::optional<ClassifiedEventReuse::Context> context = std::move(reuse.context);
-    std::vector<ClassifiedEventReuse::Entry> old = std::move(reuse.entries);
+    std::vector<Entry> old = std::move(reuse.entries);
+    std::shared_ptr<Events> oldActive = std::move(reuse.active);
+    std::shared_ptr<Events> oldIdle = std::move(reuse.idle);
     reuse.forget();
     if (!context || !sameContext(*context, recognizer, themes, corrections, evidenceRange)) {
         old.clear();
+        oldActive.reset();
+        oldIdle.reset();
         context = ClassifiedEventReuse::Context { &recognizer, themes, corrections, evidenceRange };
     }
+    const auto oldResult = [&](const Entry& entry) -> const ClassifiedEvent& {
+        return entry.idle ? (*oldIdle)[entry.at] : (*oldActive)[entry.at];
+    };
     const std::vector<KeptInterval> kept = keptIntervals(events, evidenceRange, now, calendar);
 
     // Per kept event, the old entry made from it. The old entries are mostly the same events
@@ -602,21 +611,21 @@ std::vector<ClassifiedEvent> classifiedEventsReusing(const std::vector<CapturedA
     for (size_t i = 0; i < kept.size(); ++i) {
         const QUuid& id = kept[i].event->id;
         std::optional<size_t> candidate;
-        if (next < old.size() && old[next].classified.event.id == id) {
+        if (next < old.size() && oldResult(old[next]).event.id == id) {
             candidate = next;
         } else if (next < old.size()) {
             if (!byId) {
                 byId.emplace();
                 byId->reserve(static_cast<qsizetype>(old.size()));
                 for (size_t k = 0; k < old.size(); ++k)
-                    byId->insert(old[k].classified.event.id, static_cast<std::uint32_t>(k));
+                    byId->insert(oldResult(old[k]).event.id, static_cast<std::uint32_t>(k));
             }
             if (const auto found = byId->constFind(id); found != byId->cend())
                 candidate = *found;
         }
         if (candidate) {
             next = *candidate + 1;
-            if (!taken[*candidate] && madeFrom(old[*candidate], kept[i])) {
+            if (!taken[*candidate] && madeFrom(old[*candidate], oldResult(old[*candidate]), kept[i])) {
                 from[i] = static_cast<std::uint32_t>(*candidate);
                 taken[*candidate] = 1;
                 continue;
@@ -642,27 +651,84 @@ std::vector<ClassifiedEvent> classifiedEventsReusing(const std::vector<CapturedA
         appendRecognized(recognized, kept[fresh[f]], *toRecognize[alikeTo[f]], std::move(recognitions[f]),
             CapturedMetadata::left);
     std::vector<ClassifiedEvent> classified = classifiedEvents(std::move(recognized), corrections, themes);
+    std::vector<std::uint32_t> freshOf(kept.size(), none);
+    for (size_t f = 0; f < fresh.size(); ++f)
+        freshOf[fresh[f]] = static_cast<std::uint32_t>(f);
+    const auto isIdle = [&](size_t i) {
+        return from[i] != none ? old[from[i]].idle : classified[freshOf[i]].classification.isIdle;
+    };
 
-    std::vector<ClassifiedEvent> result;
-    result.reserve(kept.size());
-    std::vector<ClassifiedEventReuse::Entry> entries;
-    entries.reserve(kept.size());
-    size_t f = 0;
-    for (size_t i = 0; i < kept.size(); ++i) {
-        if (from[i] != none) {
-            ClassifiedEventReuse::Entry& entry = old[from[i]];
-            result.push_back(entry.classified);
-            entries.push_back(std::move(entry));
-            continue;
+    // Each kind's array: where nobody else holds the old one, the results that keep their
+    // place stay where they are and only the rest is written; else all are copied.
+    std::vector<std::uint32_t> at(kept.size(), none);
+    const auto rebuild = [&](bool idle, std::shared_ptr<Events>& oldArray) {
+        const bool owned = oldArray && oldArray.use_count() == 1;
+        size_t prefix = 0;
+        size_t i = 0;
+        if (owned) {
+            for (; i < kept.size(); ++i) {
+                if (isIdle(i) != idle)
+                    continue;
+                if (from[i] == none || old[from[i]].at != prefix)
+                    break;
+                at[i] = static_cast<std::uint32_t>(prefix++);
+            }
         }
-        if (repeatable[f] && inUtc(*kept[i].event))
-            entries.push_back({ kept[i].start, kept[i].end, kept[i].ownStart, kept[i].ownEnd, classified[f] });
-        result.push_back(std::move(classified[f]));
-        ++f;
+        // Old results past the prefix lie past it in the old array: the prefix took every one before.
+        Events tail;
+        for (; i < kept.size(); ++i) {
+            if (isIdle(i) != idle)
+                continue;
+            at[i] = static_cast<std::uint32_t>(prefix + tail.size());
+            if (from[i] == none)
+                tail.push_back(std::move(classified[freshOf[i]]));
+            else if (owned)
+                tail.push_back(std::move((*oldArray)[old[from[i]].at]));
+            else
+                tail.push_back((*oldArray)[old[from[i]].at]);
+        }
+        if (!owned)
+            return std::make_shared<Events>(std::move(tail));
+        std::shared_ptr<Events> array = std::move(oldArray);
+        array->erase(array->begin() + static_cast<std::ptrdiff_t>(prefix), array->end());
+        array->insert(array->end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
+        return array;
+    };
+    std::shared_ptr<Events> active = rebuild(false, oldActive);
+    std::shared_ptr<Events> idle = rebuild(true, oldIdle);
+
+    std::vector<Entry> entries;
+    entries.reserve(kept.size());
+    std::vector<size_t> activeBefore;
+    activeBefore.reserve(idle->size());
+    size_t actives = 0;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const bool idleResult = isIdle(i);
+        if (idleResult)
+            activeBefore.push_back(actives);
+        else
+            ++actives;
+        if (from[i] != none) {
+            Entry entry = old[from[i]];
+            entry.at = at[i];
+            entries.push_back(entry);
+        } else if (repeatable[freshOf[i]] && inUtc(*kept[i].event)) {
+            entries.push_back({ kept[i].start, kept[i].end, kept[i].ownStart, kept[i].ownEnd, idleResult, at[i] });
+        }
     }
     reuse.entries = std::move(entries);
+    reuse.active = active;
+    reuse.idle = idle;
     reuse.context = std::move(context);
-    return result;
+    return { std::move(active), std::move(idle), std::move(activeBefore) };
+}
+
+std::vector<ClassifiedEvent> classifiedEventsReusing(const std::vector<CapturedActivityEvent>& events,
+    const std::vector<Theme>& themes, const EventLabelRecognizing& recognizer, const ClosedDateRange& evidenceRange,
+    const QDateTime& now, const Calendar& calendar, const DisplayCorrectionProjection& corrections,
+    ClassifiedEventReuse& reuse)
+{
+    return classifiedDayReusing(events, themes, recognizer, evidenceRange, now, calendar, corrections, reuse).merged();
 }
 
 } // namespace TimeBlockDraftGenerator

@@ -55,6 +55,12 @@ std::vector<ClassifiedEvent> classifiedEventsReusing(const std::vector<CapturedA
     const std::vector<Theme>& themes, const EventLabelRecognizing& recognizer, const ClosedDateRange& evidenceRange,
     const QDateTime& now, const Calendar& calendar, const DisplayCorrectionProjection& corrections,
     ClassifiedEventReuse& reuse);
+// The same events apart as segmentation takes them; `reuse` keeps the arrays and the next
+// call edits them in place where nobody else holds them by then.
+ClassifiedDay classifiedDayReusing(const std::vector<CapturedActivityEvent>& events,
+    const std::vector<Theme>& themes, const EventLabelRecognizing& recognizer, const ClosedDateRange& evidenceRange,
+    const QDateTime& now, const Calendar& calendar, const DisplayCorrectionProjection& corrections,
+    ClassifiedEventReuse& reuse);
 
 // Empties what this thread kept between drafts, so the next draft costs what a first one does.
 void forgetKeptClassificationFacts();

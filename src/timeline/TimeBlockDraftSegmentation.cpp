@@ -73,7 +73,96 @@ struct RunPositions {
     std::vector<Away> away;
 };
 
-RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlockSegmentationPolicy& policy,
+// The non-idle events after position `at` up to the next idle one.
+std::span<const ClassifiedEvent> followingActive(std::span<const ClassifiedEvent> events, size_t at)
+{
+    const size_t begin = std::min(at + 1, events.size());
+    size_t end = begin;
+    while (end < events.size() && !events[end].classification.isIdle)
+        ++end;
+    return events.subspan(begin, end - begin);
+}
+
+std::optional<SupportedIdleBridgeBasis> bridgeBasis(const ClassifiedEvent& idleEvent,
+    std::span<const ClassifiedEvent> activeEvents, std::span<const ClassifiedEvent> following,
+    const TimeBlockSegmentationPolicy& policy, double idleGapThreshold);
+
+// The day as one array in time order; a slot is the event's position in it.
+struct WholeDay {
+    std::span<const ClassifiedEvent> events;
+
+    size_t size() const { return events.size(); }
+    const ClassifiedEvent& operator[](size_t i) const { return events[i]; }
+    size_t slot(size_t i) const { return i; }
+    std::span<const ClassifiedEvent> tail(std::span<const size_t> run, const QDateTime& idleStart,
+        const TimeBlockSegmentationPolicy& policy, std::vector<ClassifiedEvent>& copy) const
+    {
+        return runTail(events, run, idleStart, policy, copy);
+    }
+    std::span<const ClassifiedEvent> following(size_t i) const { return followingActive(events, i); }
+};
+
+// A ClassifiedDay read in time order; a slot is the event's position in its own array. Every
+// active event belongs to a run, so a run is a stretch of the active array.
+class SplitDay {
+public:
+    explicit SplitDay(const ClassifiedDay& day)
+        : m_active(*day.active)
+        , m_idle(*day.idle)
+        , m_activeBefore(day.activeBefore)
+    {
+        m_order.reserve(m_active.size() + m_idle.size());
+        m_slots.reserve(m_active.size() + m_idle.size());
+        size_t a = 0;
+        for (size_t j = 0; j < m_idle.size(); ++j) {
+            for (; a < m_activeBefore[j]; ++a) {
+                m_order.push_back(&m_active[a]);
+                m_slots.push_back(a);
+            }
+            m_order.push_back(&m_idle[j]);
+            m_slots.push_back(j);
+        }
+        for (; a < m_active.size(); ++a) {
+            m_order.push_back(&m_active[a]);
+            m_slots.push_back(a);
+        }
+    }
+
+    size_t size() const { return m_order.size(); }
+    const ClassifiedEvent& operator[](size_t i) const { return *m_order[i]; }
+    size_t slot(size_t i) const { return m_slots[i]; }
+    // runTail over the active array, where the run's events lie next to each other.
+    std::span<const ClassifiedEvent> tail(std::span<const size_t> run, const QDateTime& idleStart,
+        const TimeBlockSegmentationPolicy& policy, std::vector<ClassifiedEvent>& /*copy*/) const
+    {
+        const QDateTime reach = idleStart.addMSecs(
+            -std::llround(std::max(policy.beforeWindow, policy.objectiveActivityWindow) * 1000.0));
+        size_t first = run.size();
+        while (first > 0 && m_active[run[first - 1]].endAt > reach)
+            --first;
+        if (first == run.size())
+            return {};
+        return m_active.subspan(run[first], run.size() - first);
+    }
+    // `i` is an idle event's: the active events up to the next idle one.
+    std::span<const ClassifiedEvent> following(size_t i) const
+    {
+        const size_t j = m_slots[i];
+        const size_t begin = m_activeBefore[j];
+        const size_t end = j + 1 < m_idle.size() ? m_activeBefore[j + 1] : m_active.size();
+        return m_active.subspan(begin, end - begin);
+    }
+
+private:
+    std::span<const ClassifiedEvent> m_active;
+    std::span<const ClassifiedEvent> m_idle;
+    std::span<const size_t> m_activeBefore;
+    std::vector<const ClassifiedEvent*> m_order;
+    std::vector<size_t> m_slots;
+};
+
+template <typename Day>
+RunPositions runPositions(const Day& events, const TimeBlockSegmentationPolicy& policy,
     double idleGapThreshold, std::vector<EventLabelGapReplayRow>* gapRows)
 {
     RunPositions result;
@@ -108,7 +197,7 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
     std::optional<OpenAway> away;
     auto finishAway = [&](bool userCameBack) {
         if (away && away->endsRun && away->activeBefore)
-            result.away.push_back({ away->begin, away->end, userCameBack });
+            result.away.push_back({ events.slot(away->begin), events.slot(away->end - 1) + 1, userCameBack });
         away.reset();
     };
 
@@ -133,8 +222,8 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
                 gapRow(event.startAt, event.endAt, Decision::suppressed, Reason::belowThresholdBridgedIdleGap);
                 continue;
             }
-            const auto basis = supportedIdleBridgeBasis(event, i,
-                runTail(events, current(), event.startAt, policy, tailCopy), events, policy, idleGapThreshold);
+            const auto basis = bridgeBasis(event, events.tail(current(), event.startAt, policy, tailCopy),
+                events.following(i), policy, idleGapThreshold);
             if (!basis) {
                 gapRow(event.startAt, event.endAt, Decision::selected, Reason::sustainedIdleGap);
                 away->endsRun = true;
@@ -155,7 +244,7 @@ RunPositions runPositions(std::span<const ClassifiedEvent> events, const TimeBlo
             closeRun();
         }
         finishAway(true);
-        result.positions.push_back(i);
+        result.positions.push_back(events.slot(i));
         lastActive = &event;
     }
     finishAway(false);
@@ -187,7 +276,7 @@ ActiveEventRunProjection activeEventRunProjection(std::span<const ClassifiedEven
     const TimeBlockSegmentationPolicy& policy, double idleGapThreshold)
 {
     ActiveEventRunProjection result;
-    const RunPositions runs = runPositions(events, policy, idleGapThreshold, &result.gapRows);
+    const RunPositions runs = runPositions(WholeDay { events }, policy, idleGapThreshold, &result.gapRows);
     size_t begin = 0;
     for (size_t end : runs.runEnds) {
         std::vector<ClassifiedEvent> run;
@@ -204,12 +293,23 @@ std::vector<EventLabelGapReplayRow> gapReplayRows(std::span<const ClassifiedEven
     const TimeBlockSegmentationPolicy& policy, double idleGapThreshold)
 {
     std::vector<EventLabelGapReplayRow> rows;
-    runPositions(events, policy, idleGapThreshold, &rows);
+    runPositions(WholeDay { events }, policy, idleGapThreshold, &rows);
     return rows;
 }
 
 std::optional<SupportedIdleBridgeBasis> supportedIdleBridgeBasis(const ClassifiedEvent& idleEvent,
     size_t at, std::span<const ClassifiedEvent> activeEvents, std::span<const ClassifiedEvent> allEvents,
+    const TimeBlockSegmentationPolicy& policy, double idleGapThreshold)
+{
+    return bridgeBasis(idleEvent, activeEvents, followingActive(allEvents, at), policy, idleGapThreshold);
+}
+
+} // namespace TimeBlockDraftGenerator
+
+namespace {
+
+std::optional<SupportedIdleBridgeBasis> bridgeBasis(const ClassifiedEvent& idleEvent,
+    std::span<const ClassifiedEvent> activeEvents, std::span<const ClassifiedEvent> following,
     const TimeBlockSegmentationPolicy& policy, double idleGapThreshold)
 {
     if (activeEvents.empty())
@@ -220,11 +320,6 @@ std::optional<SupportedIdleBridgeBasis> supportedIdleBridgeBasis(const Classifie
     if (length >= *policy.maximumBridgeableIdleGap)
         return std::nullopt;
 
-    size_t followingEnd = std::min(at + 1, allEvents.size());
-    while (followingEnd < allEvents.size() && !allEvents[followingEnd].classification.isIdle)
-        ++followingEnd;
-    const std::span<const ClassifiedEvent> following
-        = allEvents.subspan(std::min(at + 1, allEvents.size()), followingEnd - std::min(at + 1, allEvents.size()));
     if (following.empty())
         return std::nullopt;
 
@@ -261,6 +356,10 @@ std::optional<SupportedIdleBridgeBasis> supportedIdleBridgeBasis(const Classifie
         return SupportedIdleBridgeBasis::objectiveActivity;
     return std::nullopt;
 }
+
+} // namespace
+
+namespace TimeBlockDraftGenerator {
 
 namespace {
 
@@ -386,7 +485,7 @@ std::vector<ActivityGroup> cutRuns(const std::shared_ptr<const std::vector<Class
 std::vector<ActivityGroup> segment(std::span<const ClassifiedEvent> events, const GroupClassifier& classify,
     const TimeBlockSegmentationPolicy& policy, double idleGapThreshold)
 {
-    const RunPositions runs = runPositions(events, policy, idleGapThreshold, nullptr);
+    const RunPositions runs = runPositions(WholeDay { events }, policy, idleGapThreshold, nullptr);
     auto owner = std::make_shared<std::vector<ClassifiedEvent>>();
     owner->reserve(runs.positions.size());
     for (size_t position : runs.positions)
@@ -397,7 +496,7 @@ std::vector<ActivityGroup> segment(std::span<const ClassifiedEvent> events, cons
 std::vector<ActivityGroup> segment(std::vector<ClassifiedEvent>&& events, const GroupClassifier& classify,
     const TimeBlockSegmentationPolicy& policy, double idleGapThreshold, std::vector<AwayStretch>* away)
 {
-    const RunPositions runs = runPositions(events, policy, idleGapThreshold, nullptr);
+    const RunPositions runs = runPositions(WholeDay { events }, policy, idleGapThreshold, nullptr);
     if (away) {
         for (const RunPositions::Away& stretch : runs.away) {
             std::vector<ClassifiedEvent> own(events.begin() + static_cast<std::ptrdiff_t>(stretch.begin),
@@ -416,6 +515,20 @@ std::vector<ActivityGroup> segment(std::vector<ClassifiedEvent>&& events, const 
     events.erase(events.begin() + static_cast<std::ptrdiff_t>(kept), events.end());
     return cutRuns(std::make_shared<const std::vector<ClassifiedEvent>>(std::move(events)), runs.runEnds, classify,
         policy);
+}
+
+std::vector<ActivityGroup> segment(const ClassifiedDay& day, const GroupClassifier& classify,
+    const TimeBlockSegmentationPolicy& policy, double idleGapThreshold, std::vector<AwayStretch>* away)
+{
+    const RunPositions runs = runPositions(SplitDay(day), policy, idleGapThreshold, nullptr);
+    if (away) {
+        const std::span<const ClassifiedEvent> idle(*day.idle);
+        for (const RunPositions::Away& stretch : runs.away) {
+            const auto slice = idle.subspan(stretch.begin, stretch.end - stretch.begin);
+            away->push_back({ ActivityGroup(day.idle, slice, slice.front().classification), stretch.userCameBack });
+        }
+    }
+    return cutRuns(day.active, runs.runEnds, classify, policy);
 }
 
 } // namespace TimeBlockDraftGenerator

@@ -22,7 +22,7 @@ struct ActiveEventRunProjection {
 // A stretch of consecutive idle, lock-screen or sleep events that ended an active run after
 // some activity of the day.
 struct AwayStretch {
-    ActivityGroup group; // the away events, owning a copy of them
+    ActivityGroup group; // the away events, owning a copy of them or sharing the day's
     bool userCameBack = false; // activity follows the stretch
 };
 
@@ -50,6 +50,10 @@ std::vector<ActivityGroup> segment(std::span<const ClassifiedEvent> events,
 std::vector<ActivityGroup> segment(std::vector<ClassifiedEvent>&& events,
     const GroupClassifier& classify, const TimeBlockSegmentationPolicy& policy,
     double idleGapThreshold, std::vector<AwayStretch>* away = nullptr);
+
+// The same over a day apart: the groups view its active array, the away stretches its idle one.
+std::vector<ActivityGroup> segment(const ClassifiedDay& day, const GroupClassifier& classify,
+    const TimeBlockSegmentationPolicy& policy, double idleGapThreshold, std::vector<AwayStretch>* away = nullptr);
 
 // Cuts the events into runs at sleep, lock-screen and login-window periods, at idle
 // periods of at least `idleGapThreshold` seconds that may not be bridged, and at

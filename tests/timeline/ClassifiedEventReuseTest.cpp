@@ -12,6 +12,7 @@
 #include "timeline/LocalRuleEventLabelRecognizer.h"
 #include "timeline/TimeBlockDraftGenerator.h"
 #include "timeline/TimeBlockDraftRecognition.h"
+#include "timeline/TimeBlockDraftSegmentation.h"
 #include "timeline/draft/ClassifiedEventReuse.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,39 @@ void expectSame(const std::vector<ClassifiedEvent>& reused, const std::vector<Cl
     }
 }
 
+// The groups and away stretches segmentation cuts from the day apart, as it cuts them from
+// the same events in one array.
+void expectSameSegments(const ClassifiedDay& day, const std::vector<ClassifiedEvent>& whole)
+{
+    const auto classify = [](std::span<const ClassifiedEvent> group) { return group.front().classification; };
+    for (const auto granularity : { TimeBlockGranularityProfile::finer, TimeBlockGranularityProfile::moreContinuous }) {
+        const TimeBlockSegmentationPolicy policy = TimeBlockSegmentationPolicy::of(granularity);
+        std::vector<AwayStretch> awayApart;
+        std::vector<AwayStretch> awayWhole;
+        const std::vector<ActivityGroup> apart = segment(day, classify, policy, 300, &awayApart);
+        const std::vector<ActivityGroup> together = segment(std::vector(whole), classify, policy, 300, &awayWhole);
+        const auto sameGroup = [](const ActivityGroup& a, const ActivityGroup& b) {
+            ASSERT_EQ(a.events.size(), b.events.size());
+            EXPECT_EQ(a.classification, b.classification);
+            EXPECT_TRUE(std::equal(a.weights.begin(), a.weights.end(), b.weights.begin(), b.weights.end()));
+            for (size_t i = 0; i < a.events.size(); ++i) {
+                EXPECT_EQ(a.events[i].event, b.events[i].event);
+                EXPECT_EQ(a.events[i].startAt, b.events[i].startAt);
+                EXPECT_EQ(a.events[i].endAt, b.events[i].endAt);
+                EXPECT_EQ(a.events[i].classification, b.events[i].classification);
+            }
+        };
+        ASSERT_EQ(apart.size(), together.size());
+        for (size_t g = 0; g < apart.size(); ++g)
+            sameGroup(apart[g], together[g]);
+        ASSERT_EQ(awayApart.size(), awayWhole.size());
+        for (size_t g = 0; g < awayApart.size(); ++g) {
+            sameGroup(awayApart[g].group, awayWhole[g].group);
+            EXPECT_EQ(awayApart[g].userCameBack, awayWhole[g].userCameBack);
+        }
+    }
+}
+
 struct Input {
     std::vector<CapturedActivityEvent> events;
     std::vector<Theme> themes = DefaultTodayData::themes();
@@ -86,6 +120,10 @@ TEST(ClassifiedEventReuse, EveryCallGivesWhatRecognitionAndClassificationGiveFro
     auto recognizer
         = std::make_unique<LocalRuleEventLabelRecognizer>(EventLabelRecognitionRuleCatalog::rules(), ids);
     ClassifiedEventReuse reuse;
+    // Another reuse whose last day is still held when the next call comes, so nothing of it
+    // may be edited in place.
+    ClassifiedEventReuse heldReuse;
+    std::optional<ClassifiedDay> held;
     const size_t middle = input.events.size() / 2;
 
     struct Step {
@@ -155,6 +193,7 @@ TEST(ClassifiedEventReuse, EveryCallGivesWhatRecognitionAndClassificationGiveFro
                     EventLabelRecognitionRuleSource::personalMemory, 0.9, 3, 2, true));
                 recognizer = std::make_unique<LocalRuleEventLabelRecognizer>(rules, ids);
                 reuse.forget(); // as its owner does: a new recognizer may take the old one's address
+                heldReuse.forget();
             } },
         { "the range starting later",
             [&] { input.range.lowerBound = input.events[middle].startedAt.addSecs(1); } },
@@ -178,12 +217,21 @@ TEST(ClassifiedEventReuse, EveryCallGivesWhatRecognitionAndClassificationGiveFro
         const auto reused = classifiedEventsReusing(input.events, input.themes, *recognizer, input.range,
             input.now, shanghai, input.corrections, reuse);
         *ids.next = 100000 * call;
+        ClassifiedDay day = classifiedDayReusing(input.events, input.themes, *recognizer, input.range, input.now,
+            shanghai, input.corrections, heldReuse);
+        *ids.next = 100000 * call;
         forgetKeptClassificationFacts();
         const auto whole = classifiedEvents(recognizeEvents(input.events, input.themes, *recognizer, input.range,
                                                 input.now, shanghai, RecognitionDiagnostics::leftWithProvenance,
                                                 CapturedMetadata::left),
             input.corrections, input.themes);
         expectSame(reused, whole);
+        {
+            SCOPED_TRACE("the last day held");
+            expectSame(day.merged(), whole);
+            expectSameSegments(day, whole);
+        }
+        held = std::move(day);
     }
 }
 
@@ -234,6 +282,82 @@ TEST(ClassifiedEventReuse, DraftsMeasuringNotedMillisecondsEqualDraftsReadingThe
         ++drafts;
     }
     EXPECT_EQ(drafts, 7);
+}
+
+// Minute after minute a realistic day grows by an event while the last one stays open, now
+// and then with an older event changed; each draft made with the last one's events kept must
+// be the draft made from scratch, block for block, row for row, identifier for identifier.
+TEST(ClassifiedEventReuse, MinuteByMinuteDraftsEqualDraftsFromScratch)
+{
+    const Calendar shanghai(QStringLiteral("Asia/Shanghai"));
+    const QDateTime midnight(QDate(2025, 3, 5), QTime(16, 0), Qt::UTC);
+    const std::vector<CapturedActivityEvent> day = BenchDay::realisticDay(600, 20250306, midnight);
+    Counter recognizerIds;
+    const LocalRuleEventLabelRecognizer recognizer(EventLabelRecognitionRuleCatalog::rules(), recognizerIds);
+    const auto themes = DefaultTodayData::themes();
+    ClassifiedEventReuse reuse;
+    size_t last = day.size() - 60;
+    std::vector<CapturedActivityEvent> events;
+    QDateTime now;
+    auto granularity = TimeBlockGranularityProfile::moreContinuous;
+    // The events begun by `last`, the latest still going on.
+    const auto grow = [&] {
+        events.assign(day.begin(), day.begin() + static_cast<std::ptrdiff_t>(last));
+        now = events.back().startedAt.addSecs(30);
+        events.back().endedAt.reset();
+    };
+    const size_t early = 40;
+    const size_t middle = day.size() / 2;
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    std::vector<Step> steps;
+    for (int m = 0; m < 12; ++m)
+        steps.push_back({ "an event more", [&] { ++last; grow(); } });
+    steps.push_back({ "a minute without a new event", [&] { now = now.addSecs(60); } });
+    steps.push_back({ "an event in the middle retitled",
+        [&] { events[middle].windowTitle = QStringLiteral("季度计划 讨论 · meeting"); } });
+    steps.push_back({ "an event in the middle made idle",
+        [&] { events[middle + 3].eventType = CapturedActivityEventType::idle; } });
+    steps.push_back({ "an early event in another application", [&] { events[early].appName = QStringLiteral("Slack"); } });
+    steps.push_back({ "an early event removed",
+        [&] { events.erase(events.begin() + static_cast<std::ptrdiff_t>(early + 1)); } });
+    steps.push_back({ "two events swapped in the list", [&] { std::swap(events[middle - 10], events[middle - 9]); } });
+    steps.push_back({ "an event more again", [&] { ++last; grow(); } });
+    steps.push_back({ "a finer granularity", [&] { granularity = TimeBlockGranularityProfile::finer; } });
+    for (int m = 0; m < 4; ++m)
+        steps.push_back({ "an event more, finer", [&] { ++last; grow(); } });
+    steps.push_back({ "the first event idle", [&] { events.front().eventType = CapturedActivityEventType::idle; } });
+    steps.push_back({ "an event more after that", [&] {
+        ++last;
+        const CapturedActivityEvent first = events.front();
+        grow();
+        events.front() = first;
+    } });
+
+    grow();
+    int call = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const auto range = ZedeRiviDayBoundary::rangeContaining(now, shanghai).closed();
+        *recognizerIds.next = 100000 * ++call;
+        Counter draftIds;
+        const auto reused = makeReusing(events, themes, {}, {}, granularity, 300, recognizer, range, now, shanghai,
+            reuse, draftIds);
+        *recognizerIds.next = 100000 * call;
+        *draftIds.next = 0;
+        forgetKeptClassificationFacts();
+        forgetKeptRunBoundaries();
+        const auto whole = make(events, themes, {}, {}, granularity, 300, recognizer, range, now, shanghai, draftIds);
+        ASSERT_TRUE(whole);
+        ASSERT_TRUE(reused);
+        EXPECT_EQ(reused->blocks, whole->blocks);
+        EXPECT_EQ(reused->activityEvents, whole->activityEvents);
+        EXPECT_TRUE(*reused == *whole);
+    }
 }
 
 } // namespace

@@ -264,3 +264,75 @@ TEST(Segment, GroupWeightsAreTheWeightsOfTheirEvents)
     EXPECT_TRUE(own.weights.empty());
     EXPECT_EQ(own.weight(0), 1.0);
 }
+
+// The day apart (active events in one array, idle ones in another) is cut as the same day in
+// one array: the same groups of the same events, the same away stretches.
+TEST(Segment, ADayApartIsCutAsTheDayInOneArray)
+{
+    const auto apart = [](const std::vector<ClassifiedEvent>& events) {
+        auto active = std::make_shared<std::vector<ClassifiedEvent>>();
+        auto idle = std::make_shared<std::vector<ClassifiedEvent>>();
+        std::vector<size_t> activeBefore;
+        for (const ClassifiedEvent& e : events) {
+            if (e.classification.isIdle) {
+                activeBefore.push_back(active->size());
+                idle->push_back(e);
+            } else {
+                active->push_back(e);
+            }
+        }
+        return ClassifiedDay { std::move(active), std::move(idle), std::move(activeBefore) };
+    };
+    const auto ids = [](const ActivityGroup& g) {
+        std::vector<QUuid> result;
+        for (const ClassifiedEvent& e : g.events)
+            result.push_back(e.event.id);
+        return result;
+    };
+    struct Case {
+        const char* name;
+        std::vector<ClassifiedEvent> events;
+    };
+    const std::vector<Case> cases {
+        { "a coffee break",
+            day({ coding("a", at(10, 0), 30), { idleEvent("i", at(10, 30), at(10, 36)) }, coding("b", at(10, 36), 24) }) },
+        { "a short pause inside the stretch looked back over",
+            day({ coding("a", at(10, 0), 20), { idleEvent("p", at(10, 20), at(10, 22)) }, coding("c", at(10, 22), 8),
+                { idleEvent("i", at(10, 30), at(10, 36)) }, coding("b", at(10, 36), 24) }) },
+        // What follows the break is looked at only up to the next idle event.
+        { "a brief return between two breaks",
+            day({ coding("a", at(10, 0), 30), { idleEvent("i", at(10, 30), at(10, 36)) }, coding("b", at(10, 36), 1),
+                { idleEvent("p", at(10, 37), at(10, 39)) }, coding("c", at(10, 39), 20) }) },
+        { "idle first, locked then idle",
+            day({ { idleEvent("l", at(9, 0), at(9, 30), EventLabelSystemFact::lockScreen) },
+                { idleEvent("i", at(9, 30), at(9, 40)) }, coding("a", at(10, 0), 10) }) },
+        { "terminals on both sides",
+            day({ terminal("a", at(10, 0), 720), { idleEvent("i", at(10, 12), at(10, 18, 40)) },
+                terminal("b", at(10, 18, 40), 720) }) },
+        { "two breaks in a row, then the end of the day",
+            day({ coding("a", at(10, 0), 10), { idleEvent("i", at(10, 10), at(10, 20)) },
+                { idleEvent("j", at(10, 20), at(10, 40)) }, coding("b", at(10, 40), 10),
+                { idleEvent("k", at(10, 50), at(11, 30)) } }) },
+        { "no idle event", coding("a", at(10, 0), 30) },
+        { "idle only", { idleEvent("i", at(10, 0), at(10, 20)) } },
+    };
+    for (const Case& c : cases) {
+        for (const TimeBlockSegmentationPolicy& policy : { finer, balanced, moreContinuous }) {
+            SCOPED_TRACE(c.name);
+            std::vector<AwayStretch> awayApart;
+            std::vector<AwayStretch> awayWhole;
+            const auto groups = segment(apart(c.events), firstEventClassification, policy, threshold, &awayApart);
+            const auto whole = segment(std::vector(c.events), firstEventClassification, policy, threshold, &awayWhole);
+            ASSERT_EQ(groups.size(), whole.size());
+            for (size_t g = 0; g < groups.size(); ++g) {
+                EXPECT_EQ(ids(groups[g]), ids(whole[g]));
+                EXPECT_EQ(groups[g].classification, whole[g].classification);
+            }
+            ASSERT_EQ(awayApart.size(), awayWhole.size());
+            for (size_t g = 0; g < awayApart.size(); ++g) {
+                EXPECT_EQ(ids(awayApart[g].group), ids(awayWhole[g].group));
+                EXPECT_EQ(awayApart[g].userCameBack, awayWhole[g].userCameBack);
+            }
+        }
+    }
+}

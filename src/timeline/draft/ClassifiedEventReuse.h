@@ -6,6 +6,8 @@
 #include "timeline/ClassifiedEvent.h"
 #include "timeline/DeclaredFocusContexts.h"
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -36,12 +38,25 @@ public:
         qint64 end = 0;
         qint64 ownStart = 0; // the captured event's own, in UTC
         std::optional<qint64> ownEnd;
-        ClassifiedEvent classified; // its event holds every field of the captured one but the metadata
+        bool idle = false; // the result is in `idle`, else in `active`
+        std::uint32_t at = 0; // its position there
     };
 
     void forget() { *this = ClassifiedEventReuse(); }
 
+    // The result an entry was kept for; its event holds every field of the captured one but
+    // the metadata.
+    const ClassifiedEvent& classified(const Entry& entry) const
+    {
+        return entry.idle ? (*idle)[entry.at] : (*active)[entry.at];
+    }
+
     // For the draft: the kept context and entries, in the order of the last draft's events.
     std::optional<Context> context;
     std::vector<Entry> entries;
+    // The last draft's classified events, the active and the idle ones apart, as the draft
+    // was given them (see ClassifiedDay). The next draft edits them in place where nobody
+    // else holds them any more, rather than copy the day again.
+    std::shared_ptr<std::vector<ClassifiedEvent>> active;
+    std::shared_ptr<std::vector<ClassifiedEvent>> idle;
 };
