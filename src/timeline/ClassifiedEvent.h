@@ -6,6 +6,7 @@
 #include "core/TimeBlockLabel.h"
 #include "core/recognition/AppToolType.h"
 #include "core/recognition/EventLabelRecognition.h"
+#include "timeline/TimeBlockGranularityProfile.h"
 
 #include <QDateTime>
 
@@ -58,6 +59,18 @@ struct ClassifiedEvent {
     bool millisecondsNoted = false;
 };
 
+// Where segmentation cut each run of a day's active events under one policy: a run's cuts
+// are a function of its events and the policy alone.
+struct RunCuts {
+    struct Run {
+        size_t begin = 0; // the run's stretch of the active array
+        size_t end = 0;
+        std::vector<size_t> boundaries; // as segmentBoundaryIndexes gives them
+    };
+    std::optional<TimeBlockSegmentationPolicy> policy;
+    std::vector<Run> runs; // ascending
+};
+
 // A day's classified events as segmentation takes them apart: the active ones (not idle) in
 // time order in one array the activity groups share, and the idle ones in time order, each
 // after `activeBefore` of the active ones.
@@ -65,6 +78,12 @@ struct ClassifiedDay {
     std::shared_ptr<const std::vector<ClassifiedEvent>> active;
     std::shared_ptr<const std::vector<ClassifiedEvent>> idle;
     std::vector<size_t> activeBefore; // one per idle event, ascending
+    // Where segmentation leaves the cuts of this day's runs, when given.
+    std::shared_ptr<RunCuts> cuts;
+    // The cuts of the day this one was edited from, whose first `unchangedActive` active
+    // events this day holds unchanged: a run of those alone is cut where it was then.
+    std::shared_ptr<const RunCuts> previousCuts;
+    size_t unchangedActive = 0;
 
     bool empty() const { return active->empty() && idle->empty(); }
 

@@ -585,11 +585,13 @@ ClassifiedDay classifiedDayReusing(const std::vector<CapturedActivityEvent>& eve
     std::vector<Entry> old = std::move(reuse.entries);
     std::shared_ptr<Events> oldActive = std::move(reuse.active);
     std::shared_ptr<Events> oldIdle = std::move(reuse.idle);
+    std::shared_ptr<const RunCuts> oldCuts = std::move(reuse.cuts);
     reuse.forget();
     if (!context || !sameContext(*context, recognizer, themes, corrections, evidenceRange)) {
         old.clear();
         oldActive.reset();
         oldIdle.reset();
+        oldCuts.reset();
         context = ClassifiedEventReuse::Context { &recognizer, themes, corrections, evidenceRange };
     }
     const auto oldResult = [&](const Entry& entry) -> const ClassifiedEvent& {
@@ -661,7 +663,8 @@ ClassifiedDay classifiedDayReusing(const std::vector<CapturedActivityEvent>& eve
     // Each kind's array: where nobody else holds the old one, the results that keep their
     // place stay where they are and only the rest is written; else all are copied.
     std::vector<std::uint32_t> at(kept.size(), none);
-    const auto rebuild = [&](bool idle, std::shared_ptr<Events>& oldArray) {
+    size_t unchangedActive = 0;
+    const auto rebuild = [&](bool idle, std::shared_ptr<Events>& oldArray, size_t& unchanged) {
         const bool owned = oldArray && oldArray.use_count() == 1;
         size_t prefix = 0;
         size_t i = 0;
@@ -674,6 +677,7 @@ ClassifiedDay classifiedDayReusing(const std::vector<CapturedActivityEvent>& eve
                 at[i] = static_cast<std::uint32_t>(prefix++);
             }
         }
+        unchanged = prefix;
         // Old results past the prefix lie past it in the old array: the prefix took every one before.
         Events tail;
         for (; i < kept.size(); ++i) {
@@ -694,8 +698,9 @@ ClassifiedDay classifiedDayReusing(const std::vector<CapturedActivityEvent>& eve
         array->insert(array->end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
         return array;
     };
-    std::shared_ptr<Events> active = rebuild(false, oldActive);
-    std::shared_ptr<Events> idle = rebuild(true, oldIdle);
+    std::shared_ptr<Events> active = rebuild(false, oldActive, unchangedActive);
+    size_t unchangedIdle = 0;
+    std::shared_ptr<Events> idle = rebuild(true, oldIdle, unchangedIdle);
 
     std::vector<Entry> entries;
     entries.reserve(kept.size());
@@ -720,7 +725,9 @@ ClassifiedDay classifiedDayReusing(const std::vector<CapturedActivityEvent>& eve
     reuse.active = active;
     reuse.idle = idle;
     reuse.context = std::move(context);
-    return { std::move(active), std::move(idle), std::move(activeBefore) };
+    reuse.cuts = std::make_shared<RunCuts>();
+    return { std::move(active), std::move(idle), std::move(activeBefore), reuse.cuts, std::move(oldCuts),
+        unchangedActive };
 }
 
 std::vector<ClassifiedEvent> classifiedEventsReusing(const std::vector<CapturedActivityEvent>& events,

@@ -459,22 +459,44 @@ std::vector<ActivityGroup> segmentActiveEvents(std::span<const ClassifiedEvent> 
 
 namespace {
 
-// The groups of the runs, whose events lie one run after another in `owner`.
+// The groups of the runs, whose events lie one run after another in `owner`. A run of the
+// first `unchanged` events is cut where `previous` says, when it cut one of the same stretch
+// under the same policy; `record`, when given, receives every run's cuts.
 std::vector<ActivityGroup> cutRuns(const std::shared_ptr<const std::vector<ClassifiedEvent>>& owner,
-    const std::vector<size_t>& runEnds, const GroupClassifier& classify, const TimeBlockSegmentationPolicy& policy)
+    const std::vector<size_t>& runEnds, const GroupClassifier& classify, const TimeBlockSegmentationPolicy& policy,
+    const RunCuts* previous = nullptr, size_t unchanged = 0, RunCuts* record = nullptr)
 {
     const std::span<const ClassifiedEvent> all(*owner);
     const auto weightOwner = weightsOf(all);
     const std::span<const double> allWeights(*weightOwner);
     std::vector<ActivityGroup> groups;
+    if (previous && previous->policy != policy)
+        previous = nullptr;
+    if (record) {
+        record->policy = policy;
+        record->runs.clear();
+        record->runs.reserve(runEnds.size());
+    }
+    size_t before = 0; // the previous runs that end before this one begins
     size_t runBegin = 0;
     for (size_t runEnd : runEnds) {
         const auto run = all.subspan(runBegin, runEnd - runBegin);
         const auto runWeights = allWeights.subspan(runBegin, runEnd - runBegin);
-        cutAt(segmentBoundaryIndexes(run, policy), run.size(), [&](size_t begin, size_t end) {
+        const std::vector<size_t>* kept = nullptr;
+        if (previous && runEnd <= unchanged) {
+            while (before < previous->runs.size() && previous->runs[before].begin < runBegin)
+                ++before;
+            if (before < previous->runs.size() && previous->runs[before].begin == runBegin
+                && previous->runs[before].end == runEnd)
+                kept = &previous->runs[before].boundaries;
+        }
+        std::vector<size_t> boundaries = kept ? *kept : segmentBoundaryIndexes(run, policy);
+        cutAt(boundaries, run.size(), [&](size_t begin, size_t end) {
             const auto slice = run.subspan(begin, end - begin);
             groups.emplace_back(owner, slice, weightOwner, runWeights.subspan(begin, end - begin), classify(slice));
         });
+        if (record)
+            record->runs.push_back({ runBegin, runEnd, std::move(boundaries) });
         runBegin = runEnd;
     }
     return groups;
@@ -528,7 +550,8 @@ std::vector<ActivityGroup> segment(const ClassifiedDay& day, const GroupClassifi
             away->push_back({ ActivityGroup(day.idle, slice, slice.front().classification), stretch.userCameBack });
         }
     }
-    return cutRuns(day.active, runs.runEnds, classify, policy);
+    return cutRuns(day.active, runs.runEnds, classify, policy, day.previousCuts.get(), day.unchangedActive,
+        day.cuts.get());
 }
 
 } // namespace TimeBlockDraftGenerator

@@ -319,6 +319,15 @@ TEST(ClassifiedEventReuse, MinuteByMinuteDraftsEqualDraftsFromScratch)
     steps.push_back({ "a minute without a new event", [&] { now = now.addSecs(60); } });
     steps.push_back({ "an event in the middle retitled",
         [&] { events[middle].windowTitle = QStringLiteral("季度计划 讨论 · meeting"); } });
+    // The same runs, cut elsewhere.
+    steps.push_back({ "a stretch in the middle in another application", [&] {
+        for (size_t k = middle - 30; k < middle - 12; ++k) {
+            events[k].appName = QStringLiteral("zoom");
+            events[k].bundleId = QStringLiteral("us.zoom.xos");
+            events[k].windowTitle = QStringLiteral("Zoom Meeting");
+            events[k].url.reset();
+        }
+    } });
     steps.push_back({ "an event in the middle made idle",
         [&] { events[middle + 3].eventType = CapturedActivityEventType::idle; } });
     steps.push_back({ "an early event in another application", [&] { events[early].appName = QStringLiteral("Slack"); } });

@@ -59,4 +59,6 @@ public:
     // else holds them any more, rather than copy the day again.
     std::shared_ptr<std::vector<ClassifiedEvent>> active;
     std::shared_ptr<std::vector<ClassifiedEvent>> idle;
+    // Where the last draft cut the runs of those arrays, once it has.
+    std::shared_ptr<RunCuts> cuts;
 };
