@@ -59,6 +59,8 @@ struct ClassifiedEvent {
     bool millisecondsNoted = false;
 };
 
+struct GroupDrafts;
+
 // Where segmentation cut each run of a day's active events under one policy: a run's cuts
 // are a function of its events and the policy alone.
 struct RunCuts {
@@ -84,6 +86,9 @@ struct ClassifiedDay {
     // events this day holds unchanged: a run of those alone is cut where it was then.
     std::shared_ptr<const RunCuts> previousCuts;
     size_t unchangedActive = 0;
+    // The same for the blocks and rows drafted of the groups.
+    std::shared_ptr<GroupDrafts> groupDrafts;
+    std::shared_ptr<GroupDrafts> previousGroupDrafts;
 
     bool empty() const { return active->empty() && idle->empty(); }
 

@@ -586,12 +586,14 @@ ClassifiedDay classifiedDayReusing(const std::vector<CapturedActivityEvent>& eve
     std::shared_ptr<Events> oldActive = std::move(reuse.active);
     std::shared_ptr<Events> oldIdle = std::move(reuse.idle);
     std::shared_ptr<const RunCuts> oldCuts = std::move(reuse.cuts);
+    std::shared_ptr<GroupDrafts> oldGroupDrafts = std::move(reuse.groupDrafts);
     reuse.forget();
     if (!context || !sameContext(*context, recognizer, themes, corrections, evidenceRange)) {
         old.clear();
         oldActive.reset();
         oldIdle.reset();
         oldCuts.reset();
+        oldGroupDrafts.reset();
         context = ClassifiedEventReuse::Context { &recognizer, themes, corrections, evidenceRange };
     }
     const auto oldResult = [&](const Entry& entry) -> const ClassifiedEvent& {
@@ -726,8 +728,9 @@ ClassifiedDay classifiedDayReusing(const std::vector<CapturedActivityEvent>& eve
     reuse.idle = idle;
     reuse.context = std::move(context);
     reuse.cuts = std::make_shared<RunCuts>();
+    reuse.groupDrafts = std::make_shared<GroupDrafts>();
     return { std::move(active), std::move(idle), std::move(activeBefore), reuse.cuts, std::move(oldCuts),
-        unchangedActive };
+        unchangedActive, reuse.groupDrafts, std::move(oldGroupDrafts) };
 }
 
 std::vector<ClassifiedEvent> classifiedEventsReusing(const std::vector<CapturedActivityEvent>& events,

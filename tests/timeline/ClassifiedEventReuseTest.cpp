@@ -335,6 +335,19 @@ TEST(ClassifiedEventReuse, MinuteByMinuteDraftsEqualDraftsFromScratch)
         [&] { events.erase(events.begin() + static_cast<std::ptrdiff_t>(early + 1)); } });
     steps.push_back({ "two events swapped in the list", [&] { std::swap(events[middle - 10], events[middle - 9]); } });
     steps.push_back({ "an event more again", [&] { ++last; grow(); } });
+    std::vector<TimeBlock> lastBlocks;
+    // A group of unchanged events is still being recorded once the clock goes back to its end:
+    // of a block right before time away, which ends its run.
+    steps.push_back({ "the clock set back to just after a block's end", [&] {
+        for (size_t b = 0; b + 1 < lastBlocks.size(); ++b) {
+            if (lastBlocks[b].endAt && lastBlocks[b].state != TimeBlockState::recording
+                && lastBlocks[b + 1].state == TimeBlockState::idle) {
+                now = lastBlocks[b].endAt->addSecs(5);
+                return;
+            }
+        }
+        FAIL() << "no block before time away";
+    } });
     steps.push_back({ "a finer granularity", [&] { granularity = TimeBlockGranularityProfile::finer; } });
     for (int m = 0; m < 4; ++m)
         steps.push_back({ "an event more, finer", [&] { ++last; grow(); } });
@@ -366,6 +379,7 @@ TEST(ClassifiedEventReuse, MinuteByMinuteDraftsEqualDraftsFromScratch)
         EXPECT_EQ(reused->blocks, whole->blocks);
         EXPECT_EQ(reused->activityEvents, whole->activityEvents);
         EXPECT_TRUE(*reused == *whole);
+        lastBlocks = whole->blocks;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/Theme.h"
 #include "timeline/ClassifiedEvent.h"
 #include "timeline/DeclaredFocusContexts.h"
+#include "timeline/draft/GroupDrafts.h"
 
 #include <cstdint>
 #include <memory>
@@ -61,4 +62,6 @@ public:
     std::shared_ptr<std::vector<ClassifiedEvent>> idle;
     // Where the last draft cut the runs of those arrays, once it has.
     std::shared_ptr<RunCuts> cuts;
+    // What the last draft made of those groups.
+    std::shared_ptr<GroupDrafts> groupDrafts;
 };
