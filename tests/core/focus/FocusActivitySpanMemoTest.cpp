@@ -110,6 +110,9 @@ TEST(FocusActivitySpanMemo, MinuteByMinuteSpansEqualWholeBuilds)
         { "an event removed", [](Day& d) { d.events.erase(d.events.begin() + 2); } },
         { "the events out of start order", [](Day& d) { std::swap(d.events[0], d.events[12]); } },
         { "an event of no length", [](Day& d) { d.events[3].endedAt = d.events[3].startedAt; } },
+        { "an event without a start among ordered ones",
+            [](Day& d) { d.events.insert(d.events.begin() + 5, event(31, Type::appActive, QDateTime(), at(9, 11))); } },
+        { "that event gone", [](Day& d) { d.events.erase(d.events.begin() + 5); } },
         { "the next day",
             [](Day& d) {
                 d = morning();
