@@ -157,7 +157,8 @@ void TimelineStore::refreshDaySummaryProjection() { refreshDaySummaryProjection(
 void TimelineStore::refreshDaySummaryProjection(const QDateTime& now)
 {
     m_presentationClock->setDaySummaryProjection(
-        DaySummaryProjection::make(m_todayFlow.blocks, m_todayFlow.activityEvents, m_todayFlow.themes, now));
+        DaySummaryProjection::make(m_todayFlow.blocks, m_todayFlow.activityEvents, m_todayFlow.themes, now,
+            DaySummaryProjection::defaultLocaleName(), m_daySummaryApplications));
 }
 
 std::vector<TimeBlockCorrectionSignal> TimelineStore::loadRecentCorrectionSignals(const QDateTime& now) const
