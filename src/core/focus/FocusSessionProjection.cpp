@@ -464,6 +464,17 @@ std::vector<FocusActivitySpan> activitySpansWithoutIdentifiers(const std::vector
     return activitySpansWithoutIdentifiers(events, blocks, labels, now, nullptr);
 }
 
+std::vector<ActivitySpanBlockReading> activitySpanBlockReadings(const std::vector<TimeBlock>& blocks)
+{
+    std::vector<ActivitySpanBlockReading> readings;
+    readings.reserve(blocks.size());
+    for (const TimeBlock& block : blocks) {
+        readings.push_back({ block.state == TimeBlockState::skipped, ms(block.startAt),
+            block.endAt ? std::optional(ms(*block.endAt)) : std::nullopt, block.label });
+    }
+    return readings;
+}
+
 std::vector<FocusActivitySpan> activitySpansWithoutIdentifiers(const std::vector<CapturedActivityEvent>& events,
     const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now,
     FocusActivitySpanMemo* memo)
