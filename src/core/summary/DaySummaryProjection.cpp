@@ -69,6 +69,19 @@ public:
         return item;
     }
 
+    // A project's item, keyed by its identifier's text, written once per project rather
+    // than once per block: no other key is the text of an identifier.
+    DaySummaryProjection::Item& at(const QUuid& project)
+    {
+        const auto found = m_projects.constFind(project);
+        if (found != m_projects.constEnd())
+            return m_items[*found];
+        m_projects.insert(project, m_items.size());
+        DaySummaryProjection::Item& item = m_items.emplace_back();
+        item.id = uuidText(project);
+        return item;
+    }
+
     std::vector<DaySummaryProjection::Item> sorted(const LocalizedTextOrder& order, std::size_t limit) &&
     {
         std::erase_if(m_items, [](const DaySummaryProjection::Item& item) { return !(item.seconds > 0); });
@@ -89,6 +102,7 @@ public:
 
 private:
     QHash<QString, std::size_t> m_index;
+    QHash<QUuid, std::size_t> m_projects;
     std::vector<DaySummaryProjection::Item> m_items;
 };
 
@@ -109,7 +123,7 @@ std::vector<DaySummaryProjection::Item> projectDistribution(const std::vector<co
             continue;
         }
         for (const auto& share : shares) {
-            auto& item = table.at(uuidText(share.theme.id));
+            auto& item = table.at(share.theme.id);
             item.seconds += d * share.fraction;
             item.title = share.theme.name;
             item.colorToken = tokens.value(share.theme.id, share.theme.colorToken);
