@@ -110,8 +110,9 @@ void TimelineStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime
     const bool isToday = calendar.isSameDay(dayStart, ZedeRiviDayBoundary::identifier(now, calendar));
     const QDateTime effectiveNow = isToday ? now : range.end.addSecs(-1);
     const bool isSameDay = calendar.isSameDay(m_todayFlow.date, dayStart);
-    TodayZedeRiviViewState state
-        = DefaultTodayData::emptyToday(effectiveNow, calendar, DefaultTodayData::themes());
+    // The empty day's summary until the records are in; the rest is set here.
+    TodayZedeRiviViewState state;
+    state.summary = DefaultTodayData::emptySummary(effectiveNow, calendar);
     state.date = dayStart;
     state.now = effectiveNow;
     state.timeRange = range.closed();

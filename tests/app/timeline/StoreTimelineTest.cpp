@@ -410,6 +410,7 @@ TEST_F(StoreTimeline, ARefreshShowsTheStoredBlocksWhetherOrNotItsEventsMakeADraf
     ASSERT_EQ(store->timeline().todayFlow().blocks.size(), 1u);
     EXPECT_EQ(store->timeline().todayFlow().blocks, storedBlocks());
     EXPECT_EQ(store->timeline().currentDayBlocks(), storedBlocks());
+    EXPECT_EQ(store->timeline().todayFlow().summary, DefaultTodayData::emptyToday(clock, shanghai(), {}).summary);
 
     appendEvent(QStringLiteral("work"), at(9, 21), at(9, 29), QStringLiteral("Code"), QStringLiteral("b.cpp"));
     fullRefresh();
