@@ -21,9 +21,14 @@ TodayZedeRiviViewState emptyToday(const QDateTime& now, const Calendar& calendar
     day.now = now;
     day.timeRange = { nine, rangeEnd };
     day.themes = themes;
-    day.summary = { dateTitle(now, calendar, now), QStringLiteral("等待记录 · 0m"), 0, QStringLiteral("0m"),
-        QStringLiteral("等待第一条本机记录") };
+    day.summary = emptySummary(now, calendar);
     return day;
+}
+
+TodaySummary emptySummary(const QDateTime& now, const Calendar& calendar)
+{
+    return { dateTitle(now, calendar, now), QStringLiteral("等待记录 · 0m"), 0, QStringLiteral("0m"),
+        QStringLiteral("等待第一条本机记录") };
 }
 
 QString dateTitle(const QDateTime& moment, const Calendar& calendar, const QDateTime& now)

@@ -18,6 +18,9 @@ namespace DefaultTodayData {
 // of `now` and eighteen o'clock, and the summary waits for the first record.
 TodayZedeRiviViewState emptyToday(const QDateTime& now, const Calendar& calendar, const std::vector<Theme>& themes);
 
+// That day's summary alone: its date and the wait for the first record.
+TodaySummary emptySummary(const QDateTime& now, const Calendar& calendar);
+
 // "今天 · 3月5日 · 周三", "昨天 · 3月4日 · 周二", or "3月2日 · 周日" for other days;
 // `now` tells today and yesterday apart.
 QString dateTitle(const QDateTime& moment, const Calendar& calendar, const QDateTime& now);

@@ -12,12 +12,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace FinalTimelineActivityProjection {
 
 namespace {
 
 constexpr size_t maximumApps = 12;
+
+// Identifiers equal field by field are equal byte by byte: the fields leave no gaps.
+static_assert(sizeof(QUuid) == 16 && std::is_trivially_copyable_v<QUuid>);
+bool sameID(const QUuid& a, const QUuid& b) { return std::memcmp(&a, &b, sizeof(QUuid)) == 0; }
 
 bool startsBefore(const TimeBlock* a, const TimeBlock* b)
 {
@@ -153,6 +159,7 @@ std::vector<ActivityEvent> project(const std::vector<TimeBlock>& blocks,
         // Every moment the entry reads is then a millisecond count: the memo can key it.
         const bool keyed = memo && ordered && blockExact;
         std::optional<ActivityEvent> entry;
+        FinalTimelineActivityMemo::Kept* keptHere = nullptr;
         bool found = false;
         if (keyed) {
             const auto previous = memo->blocks.find(block->id);
@@ -163,14 +170,14 @@ std::vector<ActivityEvent> project(const std::vector<TimeBlock>& blocks,
                     const FinalTimelineActivityMemo::Candidate& was = previous->candidates[c];
                     const CapturedActivityEvent& event = *candidates[c];
                     const Span& span = spans[candidateIndexes[c]];
-                    found = was.start == span.start && was.end == span.end && was.id == event.id
+                    found = was.start == span.start && was.end == span.end && sameID(was.id, event.id)
                         && EventTextKey::sameStoredText(was.appName, event.appName)
                         && EventTextKey::sameStoredText(was.bundleId, event.bundleId);
                 }
                 if (found) {
                     entry = previous->entry;
                     // Taken out: a second block of that identifier reads it no more.
-                    kept.insert(block->id, std::move(*previous));
+                    keptHere = &*kept.emplace(block->id, std::move(*previous));
                     memo->blocks.erase(previous);
                 }
             }
@@ -185,14 +192,23 @@ std::vector<ActivityEvent> project(const std::vector<TimeBlock>& blocks,
                     key.candidates.push_back({ candidates[c]->id, span.start, span.end, candidates[c]->appName,
                         candidates[c]->bundleId });
                 }
-                kept.insert(block->id, std::move(key));
+                keptHere = &*kept.emplace(block->id, std::move(key));
             }
         }
         if (!entry)
             continue;
         entry->startAt = block->startAt;
         entry->endAt = end;
-        entry->durationText = DefaultTodayData::durationString(block->startAt, end);
+        // The text reads only the milliseconds between two valid moments.
+        const std::optional<qint64> length
+            = keptHere && end.isValid() ? std::optional(end.toMSecsSinceEpoch() - lower) : std::nullopt;
+        if (length && keptHere->durationText && keptHere->durationText->first == *length) {
+            entry->durationText = keptHere->durationText->second;
+        } else {
+            entry->durationText = DefaultTodayData::durationString(block->startAt, end);
+            if (length)
+                keptHere->durationText.emplace(*length, entry->durationText);
+        }
         lane.push_back(std::move(*entry));
     }
     if (memo)

@@ -5,6 +5,8 @@
 #include "timeline/LiveDraftBlockProtection.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 namespace LiveDraftBlockMerger {
 
@@ -70,25 +72,32 @@ QUuid stableDerivedBlockId(const TimeBlock& draft, const QDateTime& startAt, con
             endAt ? StableID::secondsText(*endAt) : QStringLiteral("open") });
 }
 
-std::vector<TimeBlock> slices(const TimeBlock& draft, const std::vector<TimeBlock>& excluding, const QDateTime& now)
+namespace {
+
+// The pieces of `draft` outside `excluding`, appended to `into`; a draft that nothing
+// overlaps goes in whole, moved when it may be.
+template <typename Draft>
+void appendSlices(Draft&& draft, const std::vector<const TimeBlock*>& excluding, const QDateTime& now,
+    std::vector<TimeBlock>& into)
 {
     const QDateTime draftEnd = effectiveEnd(draft, now);
     std::vector<const TimeBlock*> blockers;
-    for (const TimeBlock& block : excluding) {
-        if (overlaps(draft, block, now))
-            blockers.push_back(&block);
+    for (const TimeBlock* block : excluding) {
+        if (overlaps(draft, *block, now))
+            blockers.push_back(block);
     }
-    if (blockers.empty())
-        return { draft };
+    if (blockers.empty()) {
+        into.push_back(std::forward<Draft>(draft));
+        return;
+    }
     std::stable_sort(blockers.begin(), blockers.end(),
         [](const TimeBlock* a, const TimeBlock* b) { return a->startAt < b->startAt; });
 
-    std::vector<TimeBlock> result;
     QDateTime cursor = draft.startAt;
     for (const TimeBlock* blocker : blockers) {
         const QDateTime pieceEnd = std::max(draft.startAt, blocker->startAt);
         if (pieceEnd > cursor)
-            appendSlice(draft, cursor, pieceEnd, draftEnd, false, result);
+            appendSlice(draft, cursor, pieceEnd, draftEnd, false, into);
         const QDateTime blockedUntil = std::min(draftEnd, effectiveEnd(*blocker, now));
         if (blockedUntil > cursor)
             cursor = blockedUntil;
@@ -98,39 +107,69 @@ std::vector<TimeBlock> slices(const TimeBlock& draft, const std::vector<TimeBloc
         // however short it still is.
         const bool allowsShortRecording = std::any_of(blockers.begin(), blockers.end(),
             [&](const TimeBlock* blocker) { return wasEndedByHandAt(*blocker, cursor); });
-        appendSlice(draft, cursor, draftEnd, draftEnd, allowsShortRecording, result);
+        appendSlice(draft, cursor, draftEnd, draftEnd, allowsShortRecording, into);
     }
+}
+
+template <typename Drafts>
+std::vector<TimeBlock> mergeBlocks(Drafts&& draftBlocks, const std::vector<TimeBlock>& protectedBlocks,
+    const ClosedDateRange& within, const QDateTime& now)
+{
+    std::vector<const TimeBlock*> inWindow;
+    for (const TimeBlock& block : protectedBlocks) {
+        if (block.startAt < within.upperBound && effectiveEnd(block, now) > within.lowerBound)
+            inWindow.push_back(&block);
+    }
+
+    // Visible protectors first, then the hidden (skipped) blocks that still keep drafts
+    // out. A short skipped block the user did not end stays in the day but cuts nothing.
+    std::vector<const TimeBlock*> avoid;
+    for (const TimeBlock* block : inWindow) {
+        if (block->isVisibleInZedeRivi() && block->protectsGeneratedDraft(now))
+            avoid.push_back(block);
+    }
+    for (const TimeBlock* block : inWindow) {
+        if (!block->isVisibleInZedeRivi() && LiveDraftBlockProtection::shouldExcludeGeneratedDraft(*block, now))
+            avoid.push_back(block);
+    }
+
+    std::vector<TimeBlock> result;
+    result.reserve(inWindow.size() + draftBlocks.size());
+    for (const TimeBlock* block : inWindow)
+        result.push_back(*block);
+    for (auto& draft : draftBlocks) {
+        if constexpr (std::is_const_v<std::remove_reference_t<decltype(draft)>>)
+            appendSlices(draft, avoid, now, result);
+        else
+            appendSlices(std::move(draft), avoid, now, result);
+    }
+    std::stable_sort(result.begin(), result.end(), startsBefore);
+    return result;
+}
+
+} // namespace
+
+std::vector<TimeBlock> slices(const TimeBlock& draft, const std::vector<TimeBlock>& excluding, const QDateTime& now)
+{
+    std::vector<const TimeBlock*> blocks;
+    blocks.reserve(excluding.size());
+    for (const TimeBlock& block : excluding)
+        blocks.push_back(&block);
+    std::vector<TimeBlock> result;
+    appendSlices(draft, blocks, now, result);
     return result;
 }
 
 std::vector<TimeBlock> merge(const std::vector<TimeBlock>& draftBlocks,
     const std::vector<TimeBlock>& protectedBlocks, const ClosedDateRange& within, const QDateTime& now)
 {
-    std::vector<TimeBlock> inWindow;
-    for (const TimeBlock& block : protectedBlocks) {
-        if (block.startAt < within.upperBound && effectiveEnd(block, now) > within.lowerBound)
-            inWindow.push_back(block);
-    }
+    return mergeBlocks(draftBlocks, protectedBlocks, within, now);
+}
 
-    // Visible protectors first, then the hidden (skipped) blocks that still keep drafts
-    // out. A short skipped block the user did not end stays in the day but cuts nothing.
-    std::vector<TimeBlock> avoid;
-    for (const TimeBlock& block : inWindow) {
-        if (block.isVisibleInZedeRivi() && block.protectsGeneratedDraft(now))
-            avoid.push_back(block);
-    }
-    for (const TimeBlock& block : inWindow) {
-        if (!block.isVisibleInZedeRivi() && LiveDraftBlockProtection::shouldExcludeGeneratedDraft(block, now))
-            avoid.push_back(block);
-    }
-
-    std::vector<TimeBlock> result = inWindow;
-    for (const TimeBlock& draft : draftBlocks) {
-        std::vector<TimeBlock> pieces = slices(draft, avoid, now);
-        result.insert(result.end(), std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
-    }
-    std::stable_sort(result.begin(), result.end(), startsBefore);
-    return result;
+std::vector<TimeBlock> merge(std::vector<TimeBlock>&& draftBlocks, const std::vector<TimeBlock>& protectedBlocks,
+    const ClosedDateRange& within, const QDateTime& now)
+{
+    return mergeBlocks(draftBlocks, protectedBlocks, within, now);
 }
 
 } // namespace LiveDraftBlockMerger

@@ -16,6 +16,9 @@ namespace LiveDraftBlockMerger {
 // draft order.
 std::vector<TimeBlock> merge(const std::vector<TimeBlock>& draftBlocks,
     const std::vector<TimeBlock>& protectedBlocks, const ClosedDateRange& within, const QDateTime& now);
+// The same, taking the draft blocks over rather than copying them.
+std::vector<TimeBlock> merge(std::vector<TimeBlock>&& draftBlocks, const std::vector<TimeBlock>& protectedBlocks,
+    const ClosedDateRange& within, const QDateTime& now);
 
 // The pieces of one draft block outside `excluding`, in time order. A draft that nothing
 // overlaps comes back unchanged, whatever its length.

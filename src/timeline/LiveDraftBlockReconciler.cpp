@@ -84,16 +84,22 @@ std::optional<size_t> bestDraftIndex(const QDateTime& moment, const std::vector<
 Reconciliation make(const std::vector<TimeBlock>& draftBlocks, const std::vector<TimeBlock>& previousBlocks,
     const std::vector<CapturedActivityEvent>& capturedEvents, double idleGapThreshold, const QDateTime& now)
 {
+    return make(std::vector<TimeBlock>(draftBlocks), previousBlocks, capturedEvents, idleGapThreshold, now);
+}
+
+Reconciliation make(std::vector<TimeBlock>&& draftBlocks, const std::vector<TimeBlock>& previousBlocks,
+    const std::vector<CapturedActivityEvent>& capturedEvents, double idleGapThreshold, const QDateTime& now)
+{
     QSet<QUuid> consumed;
 
     // Continue each draft block from the previous block with its identifier.
     std::vector<TimeBlock> drafts;
     drafts.reserve(draftBlocks.size());
-    for (const TimeBlock& draftBlock : draftBlocks) {
-        TimeBlock draft = draftBlock;
+    for (TimeBlock& draftBlock : draftBlocks) {
+        TimeBlock draft = std::move(draftBlock);
         if (TimeBlockSuggestionApplicator::isPendingLocalFallback(draft.suggestion))
             draft.suggestion.reset();
-        const TimeBlock* previous = matchingPrevious(draftBlock, previousBlocks);
+        const TimeBlock* previous = matchingPrevious(draft, previousBlocks);
         if (!previous) {
             drafts.push_back(std::move(draft));
             continue;

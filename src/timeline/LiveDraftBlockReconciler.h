@@ -27,6 +27,9 @@ struct Reconciliation {
 
 Reconciliation make(const std::vector<TimeBlock>& draftBlocks, const std::vector<TimeBlock>& previousBlocks,
     const std::vector<CapturedActivityEvent>& capturedEvents, double idleGapThreshold, const QDateTime& now);
+// The same, taking the draft blocks over rather than copying them.
+Reconciliation make(std::vector<TimeBlock>&& draftBlocks, const std::vector<TimeBlock>& previousBlocks,
+    const std::vector<CapturedActivityEvent>& capturedEvents, double idleGapThreshold, const QDateTime& now);
 
 // Whether a previous block's suggestion moves onto the draft block with its identifier: a
 // requested online suggestion of a block still recording, or any other pending suggestion

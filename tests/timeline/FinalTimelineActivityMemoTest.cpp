@@ -84,6 +84,7 @@ TEST(FinalTimelineActivityMemo, MinuteByMinuteLanesEqualWholeProjections)
                 d.events.push_back(app("ahead", d.now.addSecs(-30), d.now.addSecs(600), "Figma"));
             } },
         { "a minute later, their part before now longer", [](Day& d) { d.now = d.now.addSecs(60); } },
+        { "that block's end moved further ahead", [](Day& d) { d.blocks.back().endAt = d.blocks.back().endAt->addSecs(600); } },
         { "an event inside the day renamed", [](Day& d) { d.events[5].appName = QStringLiteral("Terminal"); } },
         { "an event inside the day given another bundle",
             [](Day& d) { d.events[7].bundleId = QStringLiteral("other"); } },
@@ -98,6 +99,14 @@ TEST(FinalTimelineActivityMemo, MinuteByMinuteLanesEqualWholeProjections)
             [](Day& d) {
                 d.blocks[1].startAt = at(8, 12);
                 d.blocks[1].isUserEdited = true;
+            } },
+        { "a block's end moved by a minute", [](Day& d) { d.blocks[2].endAt = d.blocks[2].endAt->addSecs(60); } },
+        { "a block's end moved by a millisecond across a minute",
+            [](Day& d) { d.blocks[2].endAt = d.blocks[2].endAt->addMSecs(-1); } },
+        { "a block's start and end moved by a minute together",
+            [](Day& d) {
+                d.blocks[2].startAt = d.blocks[2].startAt.addSecs(-60);
+                d.blocks[2].endAt = d.blocks[2].endAt->addSecs(-60);
             } },
         { "a block skipped", [](Day& d) { d.blocks[2].state = S::skipped; } },
         { "a block shown again", [](Day& d) { d.blocks[2].state = S::needsConfirmation; } },

@@ -22,6 +22,7 @@
 #include "core/planning/ProjectCatalogRecord.h"
 #include "core/recognition/AppCategoryCatalog.h"
 #include "core/recognition/EventLabelRecognitionRule.h"
+#include "core/summary/DaySummaryProjection.h"
 #include "core/settings/SettingsViewState.h"
 #include "timeline/TimeBlockGranularityProfile.h"
 #include "timeline/draft/ClassifiedEventReuse.h"
@@ -382,4 +383,6 @@ private:
     FinalTimelineActivityMemo m_todayLaneMemo {};
     // The classified events of the last redraft of today, keyed by all each one read.
     ClassifiedEventReuse m_todayClassifiedReuse {};
+    // What the application catalog said of the names of the day overviews made so far.
+    DaySummaryProjection::KnownApplications m_daySummaryApplications {};
 };

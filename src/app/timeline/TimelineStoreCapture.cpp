@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <utility>
@@ -156,7 +157,8 @@ void TimelineStore::refreshDaySummaryProjection() { refreshDaySummaryProjection(
 void TimelineStore::refreshDaySummaryProjection(const QDateTime& now)
 {
     m_presentationClock->setDaySummaryProjection(
-        DaySummaryProjection::make(m_todayFlow.blocks, m_todayFlow.activityEvents, m_todayFlow.themes, now));
+        DaySummaryProjection::make(m_todayFlow.blocks, m_todayFlow.activityEvents, m_todayFlow.themes, now,
+            DaySummaryProjection::defaultLocaleName(), m_daySummaryApplications));
 }
 
 std::vector<TimeBlockCorrectionSignal> TimelineStore::loadRecentCorrectionSignals(const QDateTime& now) const
@@ -209,13 +211,19 @@ void TimelineStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedA
     inputs.correctionSignals = correctionSignals;
     inputs.manualFocusSessions
         = TodayRedraftPipeline::manualFocusSessions(m_todayFlow.focusSessions, m_hooks.focusFeed().activeFocusSession());
-    inputs.previousBlocks = m_todayFlow.blocks;
     inputs.granularity = m_timeBlockGranularity;
     inputs.evidenceRange = m_todayFlow.timeRange;
     inputs.now = now;
     inputs.laneMemo = &m_todayLaneMemo;
     inputs.classifiedReuse = &m_todayClassifiedReuse;
-    auto redraft = TodayRedraftPipeline::run(inputs, events, *m_eventLabelRecognizer, cal);
+    std::optional<TodayRedraftPipeline::Result> redraft;
+    {
+        // The shown blocks are lent to the pure redraft, which only reads them, rather than
+        // copied; they are back in place before anything else can see the day.
+        inputs.previousBlocks = std::move(m_todayFlow.blocks);
+        const auto giveBack = qScopeGuard([&] { m_todayFlow.blocks = std::move(inputs.previousBlocks); });
+        redraft = TodayRedraftPipeline::run(inputs, events, *m_eventLabelRecognizer, cal);
+    }
     if (!redraft)
         return;
     // Each step is published as it lands, without copying the day.

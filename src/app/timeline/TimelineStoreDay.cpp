@@ -14,6 +14,7 @@
 #include "core/DefaultTodayData.h"
 #include "core/HistoricalZedeRiviDayBoundary.h"
 #include "core/ZedeRiviDayBoundary.h"
+#include "core/focus/FocusSessionProjection.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionFeedbackRepository.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
@@ -109,8 +110,9 @@ void TimelineStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime
     const bool isToday = calendar.isSameDay(dayStart, ZedeRiviDayBoundary::identifier(now, calendar));
     const QDateTime effectiveNow = isToday ? now : range.end.addSecs(-1);
     const bool isSameDay = calendar.isSameDay(m_todayFlow.date, dayStart);
-    TodayZedeRiviViewState state
-        = DefaultTodayData::emptyToday(effectiveNow, calendar, DefaultTodayData::themes());
+    // The empty day's summary until the records are in; the rest is set here.
+    TodayZedeRiviViewState state;
+    state.summary = DefaultTodayData::emptySummary(effectiveNow, calendar);
     state.date = dayStart;
     state.now = effectiveNow;
     state.timeRange = range.closed();
@@ -180,11 +182,13 @@ void TimelineStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime
         // spans are made of changed in between (a listener of the timeline's change).
         const FocusActivitySpanBuilds::Built spans = m_hooks.focusFeed().focusActivitySpans();
         const quint64 evidence = m_evidenceClock->revision();
-        const std::vector<TimeBlock> blocks = m_todayFlow.blocks;
+        // Only what the spans read of the blocks is kept to compare, not the blocks.
+        const auto blocks = FocusSessionProjection::activitySpanBlockReadings(m_todayFlow.blocks);
         const std::vector<DirectionLabel> labels = m_hooks.direction().labels;
         const QDateTime spansNow = m_todayFlow.now;
         m_hooks.focusFeed().refreshFocusTimeline(true, &spans);
-        const bool unchanged = evidence == m_evidenceClock->revision() && blocks == m_todayFlow.blocks
+        const bool unchanged = evidence == m_evidenceClock->revision()
+            && blocks == FocusSessionProjection::activitySpanBlockReadings(m_todayFlow.blocks)
             && labels == m_hooks.direction().labels && spansNow == m_todayFlow.now;
         m_hooks.focusFeed().refreshAutomaticBreakSessions(unchanged ? &spans : nullptr);
         m_hooks.focusFeed().restoreManualBreakRuntime(now);

@@ -11,7 +11,7 @@ namespace TodayRedraftPipeline {
 std::optional<Result> run(const Inputs& inputs, const std::vector<CapturedActivityEvent>& events,
     const EventLabelRecognizing& recognizer, const Calendar& calendar, const IdentifierSource& newIdentifier)
 {
-    const auto draft = inputs.classifiedReuse
+    auto draft = inputs.classifiedReuse
         ? TimeBlockDraftGenerator::makeReusing(events, inputs.themes, inputs.correctionSignals,
               inputs.manualFocusSessions, inputs.granularity, idleGapThreshold, recognizer, inputs.evidenceRange,
               inputs.now, calendar, *inputs.classifiedReuse, newIdentifier)
@@ -22,10 +22,11 @@ std::optional<Result> run(const Inputs& inputs, const std::vector<CapturedActivi
         return std::nullopt;
     Result result;
     result.now = draft->now;
-    const auto reconciled = LiveDraftBlockReconciler::make(
-        draft->blocks, inputs.previousBlocks, events, idleGapThreshold, draft->now);
+    // Each step takes the draft's blocks over from the one before.
+    auto reconciled = LiveDraftBlockReconciler::make(
+        std::move(draft->blocks), inputs.previousBlocks, events, idleGapThreshold, draft->now);
     result.blocks = LiveDraftBlockMerger::merge(
-        reconciled.draftBlocks, reconciled.protectedBlocks, inputs.evidenceRange, draft->now);
+        std::move(reconciled.draftBlocks), reconciled.protectedBlocks, inputs.evidenceRange, draft->now);
     LiveDraftEvidenceIdentifiers::adoptUnchanged(result.blocks, inputs.previousBlocks);
     result.activityEvents = inputs.laneMemo
         ? FinalTimelineActivityProjection::make(result.blocks, events, draft->now, *inputs.laneMemo)

@@ -5,8 +5,10 @@
 #include "core/focus/FocusTime.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -250,12 +252,26 @@ std::optional<QUuid> legacyLabelID(TimeBlockLabel label, const std::vector<Direc
 
 namespace {
 
-// The same text, and both null or neither: the name is copied into the pieces as it is.
+// The same text, and both null or neither: the name is copied into the pieces as it is. Texts
+// sharing their characters are the same unread.
 bool sameText(const std::optional<QString>& a, const std::optional<QString>& b)
 {
     if (a.has_value() != b.has_value())
         return false;
-    return !a || (a->isNull() == b->isNull() && *a == *b);
+    if (!a)
+        return true;
+    if (a->isNull() != b->isNull())
+        return false;
+    return (a->constData() == b->constData() && a->size() == b->size()) || *a == *b;
+}
+
+// Identifiers equal field by field are equal byte by byte: the fields leave no gaps.
+static_assert(sizeof(QUuid) == 16 && std::is_trivially_copyable_v<QUuid>);
+bool sameID(const QUuid& a, const QUuid& b) { return std::memcmp(&a, &b, sizeof(QUuid)) == 0; }
+
+bool sameID(const std::optional<QUuid>& a, const std::optional<QUuid>& b)
+{
+    return a.has_value() == b.has_value() && (!a || sameID(*a, *b));
 }
 
 // Both absent, or one holds the other's data (a copy of it): the same address.
@@ -304,13 +320,22 @@ std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivi
 
     std::vector<const CapturedActivityEvent*> ordered;
     ordered.reserve(events.size());
-    for (const CapturedActivityEvent& event : events)
+    // The starts in milliseconds, in the given order; valid moments order as they do.
+    std::vector<std::int64_t> starts;
+    starts.reserve(events.size());
+    bool startsValid = true;
+    for (const CapturedActivityEvent& event : events) {
         ordered.push_back(&event);
+        startsValid = startsValid && event.startedAt.isValid();
+        starts.push_back(ms(event.startedAt));
+    }
     const auto startsBefore = [](const CapturedActivityEvent* a, const CapturedActivityEvent* b) {
         return a->startedAt < b->startedAt;
     };
     // A day's events are loaded in start order, which a stable sort would keep as it is.
-    if (!std::is_sorted(ordered.begin(), ordered.end(), startsBefore))
+    const bool inGivenOrder = startsValid ? std::is_sorted(starts.begin(), starts.end())
+                                          : std::is_sorted(ordered.begin(), ordered.end(), startsBefore);
+    if (!inGivenOrder)
         std::stable_sort(ordered.begin(), ordered.end(), startsBefore);
 
     std::vector<FocusActivitySpan> raw;
@@ -325,8 +350,9 @@ std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivi
     bool allKept = true;
     if (samePieces)
         *samePieces = 0;
-    for (const CapturedActivityEvent* event : ordered) {
-        const std::int64_t start = ms(event->startedAt);
+    for (std::size_t e = 0; e < ordered.size(); ++e) {
+        const CapturedActivityEvent* event = ordered[e];
+        const std::int64_t start = inGivenOrder ? starts[e] : ms(event->startedAt);
         const std::int64_t end = event->endedAt ? ms(*event->endedAt) : nowMs;
         if (end <= start)
             continue;
@@ -338,22 +364,26 @@ std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivi
             if (kept[*it].end > start)
                 overlapping.push_back(*it);
         }
-        std::sort(overlapping.begin(), overlapping.end());
+        if (overlapping.size() > 1)
+            std::sort(overlapping.begin(), overlapping.end());
         FocusActivitySpanMemo::Kept* was
             = memo && cutEvents < memo->events.size() ? &memo->events[cutEvents] : nullptr;
         // An address sharing the last one's data has its host.
-        const std::optional<QString> domain
-            = was && sharesURL(was->url, event->url) ? was->domain : hostOf(event->url);
+        std::optional<QString> host;
+        const bool knownHost = was && sharesURL(was->url, event->url);
+        if (!knownHost)
+            host = hostOf(event->url);
+        const std::optional<QString>& domain = knownHost ? was->domain : host;
         if (was) {
-            bool same = was->id == event->id && was->start == start && was->end == end
+            bool same = sameID(was->id, event->id) && was->start == start && was->end == end
                 && was->type == event->eventType && was->reach.size() == overlapping.size()
-                && sameText(was->appName, event->appName) && sameText(was->domain, domain);
+                && sameText(was->appName, event->appName) && (knownHost || sameText(was->domain, domain));
             // The pieces read a block only as far as it reaches into the event: the recording
             // block's end moves with `now` past every earlier event.
             for (std::size_t k = 0; same && k < overlapping.size(); ++k) {
                 const KeptBlock& block = kept[overlapping[k]];
                 same = was->reach[k].start == std::max(block.start, start)
-                    && was->reach[k].end == std::min(block.end, end) && was->reach[k].labelID == block.labelID;
+                    && was->reach[k].end == std::min(block.end, end) && sameID(was->reach[k].labelID, block.labelID);
             }
             if (same) {
                 raw.insert(raw.end(), was->pieces.begin(), was->pieces.end());
@@ -432,6 +462,17 @@ std::vector<FocusActivitySpan> activitySpansWithoutIdentifiers(const std::vector
     const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now)
 {
     return activitySpansWithoutIdentifiers(events, blocks, labels, now, nullptr);
+}
+
+std::vector<ActivitySpanBlockReading> activitySpanBlockReadings(const std::vector<TimeBlock>& blocks)
+{
+    std::vector<ActivitySpanBlockReading> readings;
+    readings.reserve(blocks.size());
+    for (const TimeBlock& block : blocks) {
+        readings.push_back({ block.state == TimeBlockState::skipped, ms(block.startAt),
+            block.endAt ? std::optional(ms(*block.endAt)) : std::nullopt, block.label });
+    }
+    return readings;
 }
 
 std::vector<FocusActivitySpan> activitySpansWithoutIdentifiers(const std::vector<CapturedActivityEvent>& events,

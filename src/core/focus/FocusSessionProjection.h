@@ -14,6 +14,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,19 @@ std::vector<FocusActivitySpan> activitySpans(const std::vector<CapturedActivityE
 // normal (`isNormal` holds), so those readers need not check them again.
 std::vector<FocusActivitySpan> activitySpansWithoutIdentifiers(const std::vector<CapturedActivityEvent>& events,
     const std::vector<TimeBlock>& blocks, const std::vector<DirectionLabel>& labels, const QDateTime& now);
+
+// All the activity spans read of one block: whether it is skipped, its start and end in
+// milliseconds (none: open) and its label. Blocks read alike, in the same order, give the same
+// spans with the same events, labels and `now`.
+struct ActivitySpanBlockReading {
+    bool skipped = false;
+    std::int64_t start = 0;
+    std::optional<std::int64_t> end;
+    TimeBlockLabel label = TimeBlockLabel::unclear;
+
+    friend bool operator==(const ActivitySpanBlockReading&, const ActivitySpanBlockReading&) = default;
+};
+std::vector<ActivitySpanBlockReading> activitySpanBlockReadings(const std::vector<TimeBlock>& blocks);
 
 // The same, taking from `memo` the pieces of events that read what they read at the last
 // call (none: build every piece), and leaving there this call's.

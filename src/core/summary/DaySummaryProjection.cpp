@@ -69,6 +69,19 @@ public:
         return item;
     }
 
+    // A project's item, keyed by its identifier's text, written once per project rather
+    // than once per block: no other key is the text of an identifier.
+    DaySummaryProjection::Item& at(const QUuid& project)
+    {
+        const auto found = m_projects.constFind(project);
+        if (found != m_projects.constEnd())
+            return m_items[*found];
+        m_projects.insert(project, m_items.size());
+        DaySummaryProjection::Item& item = m_items.emplace_back();
+        item.id = uuidText(project);
+        return item;
+    }
+
     std::vector<DaySummaryProjection::Item> sorted(const LocalizedTextOrder& order, std::size_t limit) &&
     {
         std::erase_if(m_items, [](const DaySummaryProjection::Item& item) { return !(item.seconds > 0); });
@@ -89,6 +102,7 @@ public:
 
 private:
     QHash<QString, std::size_t> m_index;
+    QHash<QUuid, std::size_t> m_projects;
     std::vector<DaySummaryProjection::Item> m_items;
 };
 
@@ -109,7 +123,7 @@ std::vector<DaySummaryProjection::Item> projectDistribution(const std::vector<co
             continue;
         }
         for (const auto& share : shares) {
-            auto& item = table.at(uuidText(share.theme.id));
+            auto& item = table.at(share.theme.id);
             item.seconds += d * share.fraction;
             item.title = share.theme.name;
             item.colorToken = tokens.value(share.theme.id, share.theme.colorToken);
@@ -119,7 +133,8 @@ std::vector<DaySummaryProjection::Item> projectDistribution(const std::vector<co
 }
 
 std::vector<DaySummaryProjection::Item> evidenceItems(const std::vector<ActivityEvent>& activityEvents,
-    const std::vector<const TimeBlock*>& fallbackBlocks, const LocalizedTextOrder& order)
+    const std::vector<const TimeBlock*>& fallbackBlocks, const LocalizedTextOrder& order,
+    DaySummaryProjection::KnownApplications& known)
 {
     auto add = [](ItemTable& table, const QString& key, const std::optional<double>& duration) {
         auto& item = table.at(key);
@@ -130,16 +145,9 @@ std::vector<DaySummaryProjection::Item> evidenceItems(const std::vector<Activity
     // Time in this program or another time tracker is the user looking at their time, not
     // what they worked in: the recognizer leaves it unresolved, and it ranks nowhere here.
     ItemTable primary;
-    // A day's lane names the same few applications many times; each is looked up once (an
-    // absent identifier reads as an empty one there).
-    QHash<std::pair<QString, QString>, bool> timeAwareness;
     for (const ActivityEvent& event : activityEvents) {
         for (const ActivityEventApp& app : event.apps) {
-            const std::pair<QString, QString> key { app.name, app.bundleId.value_or(QString()) };
-            auto known = timeAwareness.constFind(key);
-            if (known == timeAwareness.cend())
-                known = timeAwareness.insert(key, EventLabelAppCatalog::isTimeAwareness(app.name, app.bundleId));
-            if (!*known)
+            if (!known.isTimeAwareness(app.name, app.bundleId))
                 add(primary, app.name, app.duration);
         }
     }
@@ -159,9 +167,32 @@ std::vector<DaySummaryProjection::Item> evidenceItems(const std::vector<Activity
 
 } // namespace
 
+bool DaySummaryProjection::KnownApplications::isTimeAwareness(
+    const QString& name, const std::optional<QString>& bundleId)
+{
+    // A day's lane names the same few applications many times; each is looked up once.
+    const std::pair<QString, QString> key { name, bundleId.value_or(QString()) };
+    if (const auto found = m_known.constFind(key); found != m_known.cend())
+        return *found;
+    // However many names pass by, the answers kept stay few.
+    if (m_known.size() >= 4096)
+        m_known.clear();
+    const bool answer = EventLabelAppCatalog::isTimeAwareness(name, bundleId);
+    m_known.insert(key, answer);
+    return answer;
+}
+
 DaySummaryProjection DaySummaryProjection::make(const std::vector<TimeBlock>& blocks,
     const std::vector<ActivityEvent>& activityEvents, const std::vector<Theme>& themes, const QDateTime& now,
     const QString& localeName)
+{
+    KnownApplications known;
+    return make(blocks, activityEvents, themes, now, localeName, known);
+}
+
+DaySummaryProjection DaySummaryProjection::make(const std::vector<TimeBlock>& blocks,
+    const std::vector<ActivityEvent>& activityEvents, const std::vector<Theme>& themes, const QDateTime& now,
+    const QString& localeName, KnownApplications& known)
 {
     std::vector<const TimeBlock*> counted;
     counted.reserve(blocks.size());
@@ -193,6 +224,6 @@ DaySummaryProjection DaySummaryProjection::make(const std::vector<TimeBlock>& bl
     }
     const LocalizedTextOrder order(localeName);
     result.projects = projectDistribution(counted, now, tokens, order);
-    result.evidence = evidenceItems(activityEvents, counted, order);
+    result.evidence = evidenceItems(activityEvents, counted, order, known);
     return result;
 }

@@ -5,15 +5,18 @@
 #include "core/TimeBlock.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 // The day overview as one value: recorded time, the time and number of blocks that wait for
 // review, time per project (with one bucket for time without a project) and the five
 // applications or sites with the most time. Computed afresh from a day's blocks, activity
-// rows and projects; nothing is cached.
+// rows and projects; only what the application catalog says of a name may be kept.
 struct DaySummaryProjection {
     struct Item {
         // A project's upper-case UUID text or "unassigned"; an application name or evidence title.
@@ -35,11 +38,28 @@ struct DaySummaryProjection {
 
     static DaySummaryProjection empty() { return {}; }
 
+    static QString defaultLocaleName() { return QStringLiteral("zh_CN"); }
+
+    // Whether an application is this program or another time tracker, as the catalog says,
+    // kept from one projection to the next: the catalog never changes while the program runs.
+    class KnownApplications {
+    public:
+        bool isTimeAwareness(const QString& name, const std::optional<QString>& bundleId);
+
+    private:
+        // An absent identifier reads as an empty one to the catalog.
+        QHash<std::pair<QString, QString>, bool> m_known;
+    };
+
     // Open blocks run to `now`; nothing is clipped to the day or to `now`. Equal seconds are
     // ordered by title as file managers order names, under `localeName`.
     static DaySummaryProjection make(const std::vector<TimeBlock>& blocks,
         const std::vector<ActivityEvent>& activityEvents, const std::vector<Theme>& themes, const QDateTime& now,
-        const QString& localeName = QStringLiteral("zh_CN"));
+        const QString& localeName = defaultLocaleName());
+    // The same, asking `known` about the applications of the activity rows.
+    static DaySummaryProjection make(const std::vector<TimeBlock>& blocks,
+        const std::vector<ActivityEvent>& activityEvents, const std::vector<Theme>& themes, const QDateTime& now,
+        const QString& localeName, KnownApplications& known);
 
     friend bool operator==(const DaySummaryProjection&, const DaySummaryProjection&) = default;
 };

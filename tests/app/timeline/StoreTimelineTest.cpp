@@ -397,6 +397,30 @@ TEST_F(StoreTimeline, TheCurrentDaysBlocksFollowTheShownDayAndAnnounceOnlyChange
     }
 }
 
+// The redraft reads the shown blocks; a refresh whose events make no draft (all too short to
+// show) and one whose events do still show the stored blocks, in the store and in the file.
+TEST_F(StoreTimeline, ARefreshShowsTheStoredBlocksWhetherOrNotItsEventsMakeADraft)
+{
+    startAtNineWithTheDefaultProjects();
+    openRepository()->save(day({ Block("mine", at(9, 0), at(9, 20), S::confirmed).edited() }, at(9, 30)));
+    appendEvent(QStringLiteral("blink"), at(9, 25), at(9, 25, 3), QStringLiteral("Code"), QStringLiteral("a.cpp"));
+    clock = at(9, 30);
+    store->timeline().reloadCapturedActivityEvents(clock);
+    ASSERT_FALSE(store->timeline().capturedActivityEvents().empty());
+    ASSERT_EQ(store->timeline().todayFlow().blocks.size(), 1u);
+    EXPECT_EQ(store->timeline().todayFlow().blocks, storedBlocks());
+    EXPECT_EQ(store->timeline().currentDayBlocks(), storedBlocks());
+    EXPECT_EQ(store->timeline().todayFlow().summary, DefaultTodayData::emptyToday(clock, shanghai(), {}).summary);
+
+    appendEvent(QStringLiteral("work"), at(9, 21), at(9, 29), QStringLiteral("Code"), QStringLiteral("b.cpp"));
+    fullRefresh();
+    const auto& shown = store->timeline().todayFlow().blocks;
+    ASSERT_GT(shown.size(), 1u);
+    EXPECT_EQ(find(store->timeline().todayFlow(), QStringLiteral("mine")).endAt, at(9, 20));
+    EXPECT_EQ(shown, storedBlocks());
+    EXPECT_EQ(store->timeline().currentDayBlocks(), shown);
+}
+
 // A stored block whose online proposal waited past its expiry is taken over by the next
 // minute's refresh, shown and written; a refresh with no proposal anywhere changes nothing.
 TEST_F(StoreTimeline, TheMinutesRefreshAdoptsAnExpiredProposalAndOnlyThat)

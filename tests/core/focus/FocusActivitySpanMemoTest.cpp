@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
 #include <QUrl>
 
 #include <functional>
@@ -110,6 +111,9 @@ TEST(FocusActivitySpanMemo, MinuteByMinuteSpansEqualWholeBuilds)
         { "an event removed", [](Day& d) { d.events.erase(d.events.begin() + 2); } },
         { "the events out of start order", [](Day& d) { std::swap(d.events[0], d.events[12]); } },
         { "an event of no length", [](Day& d) { d.events[3].endedAt = d.events[3].startedAt; } },
+        { "an event without a start among ordered ones",
+            [](Day& d) { d.events.insert(d.events.begin() + 5, event(31, Type::appActive, QDateTime(), at(9, 11))); } },
+        { "that event gone", [](Day& d) { d.events.erase(d.events.begin() + 5); } },
         { "the next day",
             [](Day& d) {
                 d = morning();
@@ -146,6 +150,48 @@ TEST(FocusActivitySpanMemo, MinuteByMinuteSpansEqualWholeBuilds)
             day.events, day.blocks, day.labels, day.now, &memo);
         EXPECT_EQ(kept, whole) << step.name;
         expectSameNames(kept, whole, step.name);
+    }
+}
+
+// The store keeps only what the spans read of the blocks to know the spans still hold: a
+// change to any one block that leaves its reading alike leaves every span as it was.
+TEST(FocusActivitySpanMemo, BlocksReadAlikeGiveTheSameSpans)
+{
+    struct Step {
+        const char* name;
+        std::function<void(TimeBlock&)> change;
+    };
+    const std::vector<Step> steps {
+        { "retitled", [](TimeBlock& b) { b.title = QStringLiteral("Other"); } },
+        { "confirmed", [](TimeBlock& b) { b.state = TimeBlockState::confirmed; } },
+        { "skipped", [](TimeBlock& b) { b.state = TimeBlockState::skipped; } },
+        { "relabelled", [](TimeBlock& b) { b.label = TimeBlockLabel::entertainment; } },
+        { "relabelled as coding", [](TimeBlock& b) { b.label = TimeBlockLabel::coding; } },
+        { "started a millisecond later", [](TimeBlock& b) { b.startAt = b.startAt.addMSecs(1); } },
+        { "ended a minute earlier",
+            [](TimeBlock& b) { b.endAt = b.endAt ? b.endAt->addSecs(-60) : b.startAt.addSecs(60); } },
+        { "left open", [](TimeBlock& b) { b.endAt.reset(); } },
+        { "edited by the user with a note",
+            [](TimeBlock& b) {
+                b.isUserEdited = true;
+                b.userNote = QStringLiteral("note");
+            } },
+        { "its start the same moment in another zone",
+            [](TimeBlock& b) { b.startAt = b.startAt.toTimeZone(QTimeZone(QByteArrayLiteral("Asia/Shanghai"))); } },
+    };
+    const Day day = morning();
+    const auto spansOf = [](const Day& d) {
+        return FocusSessionProjection::activitySpansWithoutIdentifiers(d.events, d.blocks, d.labels, d.now);
+    };
+    const auto before = spansOf(day);
+    for (const Step& step : steps) {
+        for (std::size_t i = 0; i < day.blocks.size(); ++i) {
+            Day changed = day;
+            step.change(changed.blocks[i]);
+            if (FocusSessionProjection::activitySpanBlockReadings(changed.blocks)
+                == FocusSessionProjection::activitySpanBlockReadings(day.blocks))
+                EXPECT_EQ(spansOf(changed), before) << step.name << " " << i;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -237,6 +238,53 @@ TEST(DaySummaryProjectionTest, TimeTrackersRankAmongNoApplications)
     summary = DaySummaryProjection::make({ lined }, { onlyOwn }, {}, at(60));
     ASSERT_EQ(summary.evidence.size(), 1u);
     EXPECT_EQ(summary.evidence[0].title, QStringLiteral("github.com"));
+}
+
+// Projection after projection with what the catalog said kept, the overview is the one made
+// afresh, however the applications' names and identifiers change.
+TEST(DaySummaryProjectionTest, KeptCatalogAnswersGiveTheOverviewMadeAfresh)
+{
+    const auto app = [](const char* name, std::optional<QString> bundle, double seconds) {
+        ActivityEventApp a;
+        a.name = QString::fromUtf8(name);
+        a.bundleId = std::move(bundle);
+        a.duration = seconds;
+        return a;
+    };
+    struct Day {
+        std::vector<TimeBlock> blocks { block(0, 60) };
+        std::vector<ActivityEvent> rows { ActivityEvent {} };
+    };
+    struct Step {
+        const char* name;
+        std::function<void(Day&)> change;
+    };
+    const std::vector<Step> steps {
+        { "an application", [&](Day& d) { d.rows[0].apps = { app("Xcode", QStringLiteral("xcode"), 600) }; } },
+        { "the same again", [](Day&) {} },
+        { "this program beside it",
+            [&](Day& d) { d.rows[0].apps.push_back(app("Pallamo", QStringLiteral("pallamo"), 900)); } },
+        { "this program known by its identifier alone",
+            [&](Day& d) { d.rows[0].apps.push_back(app("Editor", QStringLiteral("pallamo"), 300)); } },
+        { "that name with another identifier", [&](Day& d) { d.rows[0].apps.back().bundleId = QStringLiteral("editor"); } },
+        { "that name with none", [&](Day& d) { d.rows[0].apps.back().bundleId.reset(); } },
+        { "that name with an empty one", [&](Day& d) { d.rows[0].apps.back().bundleId = QString(""); } },
+        { "a time tracker by name only", [&](Day& d) { d.rows.push_back(row({ { "Toggl Track", 700 } })); } },
+        { "only time trackers left",
+            [&](Day& d) {
+                d.rows = { row({ { "Toggl Track", 700 } }) };
+                d.blocks[0].evidence = { line(EvidenceKind::app, "Pallamo", 300), line(EvidenceKind::app, "Xcode", 200) };
+            } },
+        { "an application again", [&](Day& d) { d.rows.push_back(row({ { "Xcode", 50 } })); } },
+    };
+    Day day;
+    DaySummaryProjection::KnownApplications known;
+    for (const Step& step : steps) {
+        step.change(day);
+        EXPECT_EQ(DaySummaryProjection::make(day.blocks, day.rows, {}, at(60), DaySummaryProjection::defaultLocaleName(), known),
+            DaySummaryProjection::make(day.blocks, day.rows, {}, at(60)))
+            << step.name;
+    }
 }
 
 } // namespace
