@@ -294,7 +294,13 @@ private:
     template <typename T>
     static QString encodeJSON(const T& value)
     {
-        return QString::fromUtf8(Json::write(Json::encode(value)));
+        return QString::fromUtf8(encodeJSONBytes(value));
+    }
+    // The same as the UTF-8 bytes the column stores.
+    template <typename T>
+    static QByteArray encodeJSONBytes(const T& value)
+    {
+        return Json::write(Json::encode(value));
     }
     // Bytes that are not UTF-8 fail with `notUTF8Detail`; decoding errors pass unchanged.
     template <typename T>
@@ -333,7 +339,9 @@ private:
     // Returns the row's content (as `blockContent`).
     LocalSQLiteDatabase::Bindings insertBlock(const TimeBlock& block);
     // The stored values of a block's row from project_id to metadata_json, in column order.
-    static LocalSQLiteDatabase::Bindings blockContent(const TimeBlock& block);
+    // When reusing work, the metadata is kept as decoded by its bytes where the decode would
+    // give it back exactly, so a load of the row does not decode what was just written.
+    LocalSQLiteDatabase::Bindings blockContent(const TimeBlock& block);
     // The generated draft's rows, inside the caller's transaction: every unedited row of the
     // day rewritten, or (`onlyChanged`) only the rows whose content differs, which reads
     // back the same; false when that cannot keep the order of equal start times.

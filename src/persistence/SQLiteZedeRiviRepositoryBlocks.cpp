@@ -392,12 +392,19 @@ void SQLiteZedeRiviRepository::upsertSystemLabels()
 
 LocalSQLiteDatabase::Bindings SQLiteZedeRiviRepository::blockContent(const TimeBlock& block)
 {
+    PersistedBlockMetadata metadata = PersistedBlockMetadata::of(block);
+    const QByteArray metadataBytes = encodeJSONBytes(metadata);
+    if (m_environment.reusesWork && metadata.readsBackAsWritten()) {
+        if (!m_blockMetadataByBytes)
+            m_blockMetadataByBytes = std::make_shared<DecodedByBytes<PersistedBlockMetadata>>();
+        m_blockMetadataByBytes->keep(metadataBytes, std::move(metadata));
+    }
     return { block.theme ? SQLiteBinding(Json::uuidText(block.theme->id)) : SQLiteBinding(), stored(block.startAt),
         stored(block.endAt), block.title, Json::enumName(block.label),
         block.secondaryLabel ? SQLiteBinding(Json::enumName(*block.secondaryLabel)) : SQLiteBinding(),
         blockType(block.state), Json::enumName(block.state), Json::enumName(block.confidence),
         block.isUserEdited ? QStringLiteral("user_edited") : QStringLiteral("generated"), block.isUserEdited,
-        encodeJSON(evidenceTitles(block)), encodeJSON(PersistedBlockMetadata::of(block)) };
+        encodeJSON(evidenceTitles(block)), QString::fromUtf8(metadataBytes) };
 }
 
 LocalSQLiteDatabase::Bindings SQLiteZedeRiviRepository::insertBlock(const TimeBlock& block)

@@ -970,6 +970,66 @@ TEST_F(ReusedWorkTest, DayLoadsSeeEveryWriteSinceTheLastLoad)
     }
 }
 
+// The metadata a generated save wrote is taken as decoded for its bytes only where a read of
+// them gives it: a load after each save gives what a fresh read gives, to each text's
+// nullness and each number's sign (which only the stored JSON of the blocks tells apart).
+TEST_F(ReusedWorkTest, DayLoadsAfterGeneratedSavesGiveTheMetadataAFreshReadGives)
+{
+    auto repository = open();
+    SQLiteZedeRiviRepository reference(SQLiteZedeRiviRepository::ReadOnly { path() }, whole());
+    const auto drafted = [](int n, int startMinute) {
+        TimeBlock b = block(n, startMinute, 10);
+        b.statusText = QString::fromUtf8("已整理");
+        b.note = QString::fromUtf8("由今天的真实活动自动整理。");
+        b.evidence.front().detail = QStringLiteral("10m");
+        b.evidence.front().duration = 600.125;
+        return b;
+    };
+    struct Step {
+        const char* name;
+        std::function<void(TimeBlock&)> change;
+    };
+    const std::vector<Step> steps {
+        { "as drafted", [](TimeBlock&) {} },
+        { "the duration grown", [](TimeBlock& b) { b.evidence.front().duration = 660.5; } },
+        { "an empty detail", [](TimeBlock& b) { b.evidence.front().detail = QString(); } },
+        { "an empty status", [](TimeBlock& b) { b.statusText = QString(); } },
+        { "a duration of -0", [](TimeBlock& b) { b.evidence.front().duration = -0.0; } },
+        { "a lone surrogate in the note", [](TimeBlock& b) { b.note = QString(QChar(0xD800)) + "x"; } },
+        { "a custom label and a second project",
+            [](TimeBlock& b) {
+                b.customLabel = TimeBlockCustomLabel { QUuid("{C0000000-0000-0000-0000-000000000001}"), "Deep" };
+                b.secondaryProjectAllocation = TimeBlockProjectAllocation { dayOf({}).themes.front(), 0.25 };
+            } },
+        { "a suggestion made at a moment with milliseconds",
+            [](TimeBlock& b) {
+                TimeBlockSuggestion suggestion;
+                suggestion.createdAt = b.startAt.addMSecs(250);
+                suggestion.expiresAt = suggestion.createdAt.addSecs(600);
+                b.suggestion = suggestion;
+            } },
+        { "merged blocks ending at a moment with milliseconds",
+            [&](TimeBlock& b) {
+                TimeBlock merged = drafted(30, 0);
+                merged.endAt = merged.startAt.addMSecs(1500);
+                b.recoverableMergeBlocks = std::vector<TimeBlock> { merged };
+            } },
+        { "as drafted again", [](TimeBlock&) {} },
+    };
+    const auto storedForm = [](const std::vector<TimeBlock>& blocks) {
+        return Json::write(Json::encode(blocks));
+    };
+    for (const Step& step : steps) {
+        TimeBlock changed = drafted(2, 20);
+        step.change(changed);
+        repository->saveGeneratedDraft(dayOf({ drafted(1, 0), changed }));
+        const auto loaded = repository->loadTimeBlocks(rangeFrom, rangeTo);
+        const auto fresh = reference.loadTimeBlocks(rangeFrom, rangeTo);
+        EXPECT_EQ(loaded, fresh) << step.name;
+        EXPECT_EQ(storedForm(loaded), storedForm(fresh)) << step.name;
+    }
+}
+
 // The loads of other ranges (a page's week, a calendar day) between two loads of the day
 // keep the day's load, and each kept range still sees every write since it was read.
 TEST_F(ReusedWorkTest, LoadsOfSeveralRangesEachSeeEveryWriteSinceTheirLastLoad)
