@@ -35,6 +35,7 @@
 class ActivityEventLoadCache;
 class TimeBlockLoadCache;
 struct StoredDayBlockRows;
+struct WrittenBlockRow;
 struct WrittenInferredFocusSessions;
 struct LoadedFocusSessions;
 class BlockMetadataDigests;
@@ -336,6 +337,10 @@ private:
         const QString& condition, const LocalSQLiteDatabase::Bindings& bindings, const BlockVisitor& take,
         bool byID = false);
     std::vector<TimeBlock> loadBlocks(const QDateTime& from, const QDateTime& to, BlockRange range);
+    template <typename Row, typename MetadataOf>
+    static std::optional<TimeBlock> blockOfRow(const Row& row, const std::optional<QString>& startText,
+        const std::map<QUuid, Theme>& projects, const std::map<QUuid, DirectionLabel>& labelsByID,
+        const MetadataOf& metadataOf);
     // Returns the row's content (as `blockContent`).
     LocalSQLiteDatabase::Bindings insertBlock(const TimeBlock& block);
     // The stored values of a block's row from project_id to metadata_json, in column order.
@@ -349,7 +354,7 @@ private:
     // `rowsKnown`: `rows` already holds the day as stored, so it is not read. `written`
     // gains the identifier of every row written by identifier.
     bool writeGeneratedDraftRows(const TodayZedeRiviViewState& state, const ZedeRiviDayRange& day, bool onlyChanged,
-        StoredDayBlockRows& rows, bool rowsKnown, std::vector<QUuid>& written);
+        StoredDayBlockRows& rows, bool rowsKnown, std::vector<WrittenBlockRow>& written);
     bool updateUserEditedBlockBoundaryAndState(const TimeBlock& block);
     void upsertProjects(const std::vector<Theme>& projects);
     void upsertSystemLabels();

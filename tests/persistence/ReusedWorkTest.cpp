@@ -996,6 +996,7 @@ TEST_F(ReusedWorkTest, DayLoadsAfterGeneratedSavesGiveTheMetadataAFreshReadGives
         { "an empty status", [](TimeBlock& b) { b.statusText = QString(); } },
         { "a duration of -0", [](TimeBlock& b) { b.evidence.front().duration = -0.0; } },
         { "a lone surrogate in the note", [](TimeBlock& b) { b.note = QString(QChar(0xD800)) + "x"; } },
+        { "a lone surrogate in the title", [](TimeBlock& b) { b.title = QString(QChar(0xDC00)) + "t"; } },
         { "a custom label and a second project",
             [](TimeBlock& b) {
                 b.customLabel = TimeBlockCustomLabel { QUuid("{C0000000-0000-0000-0000-000000000001}"), "Deep" };
@@ -1027,6 +1028,46 @@ TEST_F(ReusedWorkTest, DayLoadsAfterGeneratedSavesGiveTheMetadataAFreshReadGives
         const auto fresh = reference.loadTimeBlocks(rangeFrom, rangeTo);
         EXPECT_EQ(loaded, fresh) << step.name;
         EXPECT_EQ(storedForm(loaded), storedForm(fresh)) << step.name;
+    }
+}
+
+// The rows a generated save wrote whole are taken as written, placed among the other rows
+// of their start (a row of the next day here) by rowid as a read orders them.
+TEST_F(ReusedWorkTest, LoadsPlaceRowsASaveWroteAmongOtherRowsOfTheirStart)
+{
+    auto repository = open();
+    SQLiteZedeRiviRepository reference(SQLiteZedeRiviRepository::ReadOnly { path() }, whole());
+    const auto nextDayOf = [](std::vector<TimeBlock> blocks) {
+        auto state = dayOf(std::move(blocks));
+        state.date = state.date.addDays(1);
+        return state;
+    };
+    const int nextDayMinute = 18 * 60 + 20; // 03:20 on 2 March in Shanghai
+    auto farDay = dayOf({});
+    farDay.date = farDay.date.addDays(5);
+    const TimeBlock first = block(1, 0, 30);
+    const TimeBlock second = block(2, 30, 20);
+    const auto atNextDays = [&](TimeBlock b) {
+        b.startAt = dayStart.addSecs(nextDayMinute * 60);
+        b.endAt = b.startAt.addSecs(600);
+        return b;
+    };
+    const std::vector<std::pair<const char*, TodayZedeRiviViewState>> saves {
+        { "the next day", nextDayOf({ block(20, nextDayMinute, 10) }) },
+        { "the day, written after it", dayOf({ first, second }) },
+        { "a row the day's save wrote updated to the next day's start", dayOf({ first, atNextDays(second) }) },
+        // The next save of the day reads the day's rows (and their rowids) first.
+        { "another day", farDay },
+        { "a row the day's save read updated to that start", dayOf({ atNextDays(first), second }) },
+        { "a row inserted at that start", dayOf({ first, second, atNextDays(block(3, 0, 5)) }) },
+    };
+    for (const auto& [name, state] : saves) {
+        repository->saveGeneratedDraft(state);
+        for (const int days : { 1, 2 }) {
+            EXPECT_EQ(repository->loadTimeBlocks(rangeFrom, rangeTo.addDays(days)),
+                reference.loadTimeBlocks(rangeFrom, rangeTo.addDays(days)))
+                << name << ", " << days << " days";
+        }
     }
 }
 
