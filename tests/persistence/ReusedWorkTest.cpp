@@ -1231,6 +1231,12 @@ TEST_F(ReusedWorkTest, CorrectionSignalReadsSeeEveryWriteSinceTheLastRead)
             [&](auto& r, auto& db) { generated({ first, moved, block(4, 200, 10), extended })(r, db); } },
         { "the window's start past the first block's update", [&](auto&, auto&) { since = clock.addSecs(-1); } },
         { "a generated save after the start moved", generated({ first, moved, block(4, 200, 10), recording }) },
+        { "a generated save moving the end of a corrected block outside the window",
+            [&](auto& r, auto& db) {
+                TimeBlock firstMoved = first;
+                firstMoved.endAt = firstMoved.endAt->addSecs(300);
+                generated({ firstMoved, moved, block(4, 200, 10), recording })(r, db);
+            } },
         { "the project renamed through this repository",
             [&](auto& r, auto&) { r.setProjectName(QStringLiteral("Named here"), project.id); } },
         { "one block updated",
