@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include <cstddef>
+#include <utility>
 
 // Values decoded from stored bytes, kept by those bytes: most rows keep theirs from load to
 // load, and a decode is a function of the bytes alone. A decode that throws keeps nothing.
@@ -21,6 +22,15 @@ public:
             m_values.clear();
         m_values.insert(bytes, decoded);
         return decoded;
+    }
+
+    // Keeps `value` for `bytes` without decoding: for a value known to be what the decode
+    // gives for them (what a write just encoded into them).
+    void keep(const QByteArray& bytes, T value)
+    {
+        if (static_cast<std::size_t>(m_values.size()) >= capacity)
+            m_values.clear();
+        m_values.insert(bytes, std::move(value));
     }
 
 private:

@@ -430,6 +430,11 @@ void LocalSQLiteDatabase::setPageCacheLimit(int kib) noexcept
 
 std::int64_t LocalSQLiteDatabase::changes() const { return m_handle ? sqlite3_changes64(m_handle) : 0; }
 
+std::int64_t LocalSQLiteDatabase::lastInsertRowID() const
+{
+    return m_handle ? sqlite3_last_insert_rowid(m_handle) : 0;
+}
+
 void LocalSQLiteDatabase::backup(const QString& destinationPath)
 {
     sqlite3* destination = nullptr;

@@ -70,6 +70,8 @@ public:
 
     // Rows changed by the last completed statement.
     std::int64_t changes() const;
+    // The rowid of the row this connection inserted last.
+    std::int64_t lastInsertRowID() const;
     // Counts the writing calls (execute, executeBatch, failed ones too) whose text names
     // `table`, so a reader that keeps rows of that table knows when anything may have
     // changed them through this connection. Several tables may be counted, each apart.

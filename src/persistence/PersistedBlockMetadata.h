@@ -33,6 +33,12 @@ struct PersistedBlockMetadata {
     // The block's metadata; the secondary project only through its normalized allocation.
     static PersistedBlockMetadata of(const TimeBlock& block);
 
+    // Whether decoding this metadata's stored JSON gives it back exactly, each text's nullness
+    // and each number's sign included: every text is non-empty, well-formed UTF-16 without
+    // noncharacters, no number is -0, and there is no suggestion or merged block (whose
+    // moments are stored in whole seconds).
+    bool readsBackAsWritten() const;
+
     QJsonObject toJson() const;
     static PersistedBlockMetadata fromJson(const Json::Reader& r);
 };

@@ -35,6 +35,7 @@
 class ActivityEventLoadCache;
 class TimeBlockLoadCache;
 struct StoredDayBlockRows;
+struct WrittenBlockRow;
 struct WrittenInferredFocusSessions;
 struct LoadedFocusSessions;
 class BlockMetadataDigests;
@@ -294,7 +295,13 @@ private:
     template <typename T>
     static QString encodeJSON(const T& value)
     {
-        return QString::fromUtf8(Json::write(Json::encode(value)));
+        return QString::fromUtf8(encodeJSONBytes(value));
+    }
+    // The same as the UTF-8 bytes the column stores.
+    template <typename T>
+    static QByteArray encodeJSONBytes(const T& value)
+    {
+        return Json::write(Json::encode(value));
     }
     // Bytes that are not UTF-8 fail with `notUTF8Detail`; decoding errors pass unchanged.
     template <typename T>
@@ -330,10 +337,16 @@ private:
         const QString& condition, const LocalSQLiteDatabase::Bindings& bindings, const BlockVisitor& take,
         bool byID = false);
     std::vector<TimeBlock> loadBlocks(const QDateTime& from, const QDateTime& to, BlockRange range);
+    template <typename Row, typename MetadataOf>
+    static std::optional<TimeBlock> blockOfRow(const Row& row, const std::optional<QString>& startText,
+        const std::map<QUuid, Theme>& projects, const std::map<QUuid, DirectionLabel>& labelsByID,
+        const MetadataOf& metadataOf);
     // Returns the row's content (as `blockContent`).
     LocalSQLiteDatabase::Bindings insertBlock(const TimeBlock& block);
     // The stored values of a block's row from project_id to metadata_json, in column order.
-    static LocalSQLiteDatabase::Bindings blockContent(const TimeBlock& block);
+    // When reusing work, the metadata is kept as decoded by its bytes where the decode would
+    // give it back exactly, so a load of the row does not decode what was just written.
+    LocalSQLiteDatabase::Bindings blockContent(const TimeBlock& block);
     // The generated draft's rows, inside the caller's transaction: every unedited row of the
     // day rewritten, or (`onlyChanged`) only the rows whose content differs, which reads
     // back the same; false when that cannot keep the order of equal start times.
@@ -341,7 +354,7 @@ private:
     // `rowsKnown`: `rows` already holds the day as stored, so it is not read. `written`
     // gains the identifier of every row written by identifier.
     bool writeGeneratedDraftRows(const TodayZedeRiviViewState& state, const ZedeRiviDayRange& day, bool onlyChanged,
-        StoredDayBlockRows& rows, bool rowsKnown, std::vector<QUuid>& written);
+        StoredDayBlockRows& rows, bool rowsKnown, std::vector<WrittenBlockRow>& written);
     bool updateUserEditedBlockBoundaryAndState(const TimeBlock& block);
     void upsertProjects(const std::vector<Theme>& projects);
     void upsertSystemLabels();

@@ -13,6 +13,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <variant>
 #include <utility>
 
 Q_LOGGING_CATEGORY(persistenceLog, "com.rostelm.keltari.persistence")
@@ -78,6 +80,59 @@ std::vector<QString> evidenceTitles(const TimeBlock& block)
         titles.push_back(evidence.title);
     return titles;
 }
+
+// A row a generated save wrote whole, with its columns as `selectBlocks` reads them back:
+// each text through the UTF-8 the column stores.
+class WrittenColumns {
+public:
+    // None when a value is not of the type its column gives back.
+    static std::optional<WrittenColumns> of(const WrittenBlockRow& row)
+    {
+        if (!row.content || row.content->size() != 13)
+            return std::nullopt;
+        const LocalSQLiteDatabase::Bindings& content = *row.content;
+        WrittenColumns columns;
+        columns.m_values[0] = Json::uuidText(row.id).toUtf8();
+        // selectBlocks' columns 1 to 10 in blockContent's order.
+        constexpr std::array<int, 10> contentIndex { 0, 1, 2, 3, 4, 5, 7, 8, 10, 12 };
+        for (size_t column = 1; column <= 10; ++column) {
+            const SQLiteBinding& value = content[static_cast<size_t>(contentIndex[column - 1])];
+            const bool fits = column == 9 ? std::holds_alternative<std::int64_t>(value.value())
+                                          : value.isNull() || std::holds_alternative<QString>(value.value());
+            if (!fits)
+                return std::nullopt;
+            if (const auto* text = std::get_if<QString>(&value.value()))
+                columns.m_values[column] = text->toUtf8();
+            else if (const auto* integer = std::get_if<std::int64_t>(&value.value()))
+                columns.m_integer = *integer;
+        }
+        return columns;
+    }
+
+    std::optional<QByteArray> bytes(int column) const { return m_values[static_cast<size_t>(column)]; }
+    std::optional<QString> text(int column) const
+    {
+        if (const auto& value = m_values[static_cast<size_t>(column)])
+            return QString::fromUtf8(*value);
+        return std::nullopt;
+    }
+    std::optional<std::int64_t> integer(int) const { return m_integer; }
+
+    // Whether the row is one `overlappingCondition` takes for these bounds (stored texts,
+    // compared as SQLite compares them: by their UTF-8 bytes).
+    bool overlaps(const QByteArray& from, const QByteArray& to) const
+    {
+        const auto& start = m_values[2];
+        const auto& end = m_values[3];
+        if (!start || !(*start < to))
+            return false;
+        return end ? *end > from : *start >= from;
+    }
+
+private:
+    std::array<std::optional<QByteArray>, 11> m_values;
+    std::optional<std::int64_t> m_integer;
+};
 
 } // namespace
 
@@ -147,56 +202,67 @@ void SQLiteZedeRiviRepository::visitBlocks(const std::map<QUuid, Theme>& project
     };
     m_database->query((byID ? selectBlocksByID : selectBlocks) + condition + QStringLiteral(" ORDER BY start_at ASC"), bindings,
         [&](const SQLiteRow& row) {
-            const auto id = Json::parseUuidText(row.text(0).value_or(QString()));
             const auto startText = row.text(2);
-            const auto title = row.text(4);
-            const auto labelText = row.text(5);
-            const auto statusText = row.text(7);
-            const auto confidenceText = row.text(8);
-            const auto metadataBytes = row.bytes(10);
-            if (!id || !startText || !title || !labelText || !statusText || !confidenceText || !metadataBytes)
-                return;
-            PersistedBlockMetadata metadata = metadataOf(*metadataBytes);
-            const auto projectID = Json::parseUuidText(row.text(1).value_or(QString()));
-
-            TimeBlock block;
-            block.id = *id;
-            if (metadata.secondaryProjectID && metadata.secondaryProjectFraction) {
-                if (const auto found = projects.find(*metadata.secondaryProjectID); found != projects.end())
-                    block.secondaryProjectAllocation = TimeBlockProjectAllocation { found->second,
-                        *metadata.secondaryProjectFraction };
-            }
-            block.startAt = date(*startText);
-            block.endAt = optionalDate(row.text(3));
-            if (metadata.customLabelID) {
-                QString name = QString::fromUtf8("未命名 Label");
-                if (const auto found = labelsByID.find(*metadata.customLabelID); found != labelsByID.end())
-                    name = found->second.name;
-                else if (metadata.customLabelName)
-                    name = *metadata.customLabelName;
-                block.customLabel = TimeBlockCustomLabel { *metadata.customLabelID, name };
-            }
-            if (projectID) {
-                if (const auto found = projects.find(*projectID); found != projects.end())
-                    block.theme = found->second;
-            }
-            block.label = Json::enumFromName<TimeBlockLabel>(*labelText).value_or(TimeBlockLabel::unclear);
-            if (const auto secondary = row.text(6))
-                block.secondaryLabel = Json::enumFromName<TimeBlockLabel>(*secondary);
-            block.state = Json::enumFromName<TimeBlockState>(*statusText).value_or(TimeBlockState::needsConfirmation);
-            block.confidence = Json::enumFromName<ConfidenceLevel>(*confidenceText).value_or(ConfidenceLevel::low);
-            block.isUserEdited = row.integer(9) == 1;
-            block.title = *title;
-            block.evidence = std::move(metadata.evidence);
-            block.note = std::move(metadata.note);
-            block.statusText = std::move(metadata.statusText);
-            block.confirmationOptions = std::move(metadata.confirmationOptions);
-            block.confirmationResult = std::move(metadata.confirmationResult);
-            block.suggestion = std::move(metadata.suggestion);
-            block.recoverableMergeBlocks = std::move(metadata.recoverableMergeBlocks);
-            block.userNote = std::move(metadata.userNote);
-            take(std::move(block), *startText, row.int64(11));
+            if (auto block = blockOfRow(row, startText, projects, labelsByID, metadataOf))
+                take(std::move(*block), *startText, row.int64(11));
         });
+}
+
+// One row of `selectBlocks` as a block; none for a row a load skips. `Row` gives the columns
+// as SQLiteRow does.
+template <typename Row, typename MetadataOf>
+std::optional<TimeBlock> SQLiteZedeRiviRepository::blockOfRow(const Row& row, const std::optional<QString>& startText,
+    const std::map<QUuid, Theme>& projects, const std::map<QUuid, DirectionLabel>& labelsByID,
+    const MetadataOf& metadataOf)
+{
+    const auto id = Json::parseUuidText(row.text(0).value_or(QString()));
+    const auto title = row.text(4);
+    const auto labelText = row.text(5);
+    const auto statusText = row.text(7);
+    const auto confidenceText = row.text(8);
+    const auto metadataBytes = row.bytes(10);
+    if (!id || !startText || !title || !labelText || !statusText || !confidenceText || !metadataBytes)
+        return std::nullopt;
+    PersistedBlockMetadata metadata = metadataOf(*metadataBytes);
+    const auto projectID = Json::parseUuidText(row.text(1).value_or(QString()));
+
+    TimeBlock block;
+    block.id = *id;
+    if (metadata.secondaryProjectID && metadata.secondaryProjectFraction) {
+        if (const auto found = projects.find(*metadata.secondaryProjectID); found != projects.end())
+            block.secondaryProjectAllocation = TimeBlockProjectAllocation { found->second,
+                *metadata.secondaryProjectFraction };
+    }
+    block.startAt = date(*startText);
+    block.endAt = optionalDate(row.text(3));
+    if (metadata.customLabelID) {
+        QString name = QString::fromUtf8("未命名 Label");
+        if (const auto found = labelsByID.find(*metadata.customLabelID); found != labelsByID.end())
+            name = found->second.name;
+        else if (metadata.customLabelName)
+            name = *metadata.customLabelName;
+        block.customLabel = TimeBlockCustomLabel { *metadata.customLabelID, name };
+    }
+    if (projectID) {
+        if (const auto found = projects.find(*projectID); found != projects.end())
+            block.theme = found->second;
+    }
+    block.label = Json::enumFromName<TimeBlockLabel>(*labelText).value_or(TimeBlockLabel::unclear);
+    if (const auto secondary = row.text(6))
+        block.secondaryLabel = Json::enumFromName<TimeBlockLabel>(*secondary);
+    block.state = Json::enumFromName<TimeBlockState>(*statusText).value_or(TimeBlockState::needsConfirmation);
+    block.confidence = Json::enumFromName<ConfidenceLevel>(*confidenceText).value_or(ConfidenceLevel::low);
+    block.isUserEdited = row.integer(9) == 1;
+    block.title = *title;
+    block.evidence = std::move(metadata.evidence);
+    block.note = std::move(metadata.note);
+    block.statusText = std::move(metadata.statusText);
+    block.confirmationOptions = std::move(metadata.confirmationOptions);
+    block.confirmationResult = std::move(metadata.confirmationResult);
+    block.suggestion = std::move(metadata.suggestion);
+    block.recoverableMergeBlocks = std::move(metadata.recoverableMergeBlocks);
+    block.userNote = std::move(metadata.userNote);
+    return block;
 }
 
 // Range rules over the stored texts:
@@ -270,12 +336,38 @@ std::vector<TimeBlock> SQLiteZedeRiviRepository::loadTimeBlocks(const QDateTime&
             m_blockLoads->keep(std::move(entry));
         return blocks;
     }
-    // Only the rows written since are read again; each takes its place in the order.
+    // Only the rows written since are read again, but for those the last write left whole,
+    // which are taken as written; each takes its place in the order.
     const QSet<QUuid> ids(written->begin(), written->end());
     std::vector<TimeBlockLoadCache::Row> reread;
-    if (!ids.isEmpty()) {
+    QList<QUuid> unknown;
+    {
+        const auto metadataOf = [this](const QByteArray& bytes) {
+            return m_blockMetadataByBytes->get(bytes, &SQLiteZedeRiviRepository::decodeMetadata);
+        };
+        if (!m_blockMetadataByBytes)
+            m_blockMetadataByBytes = std::make_shared<DecodedByBytes<PersistedBlockMetadata>>();
+        const QByteArray fromBytes = fromText.toUtf8();
+        const QByteArray toBytes = toText.toUtf8();
+        for (const QUuid& id : ids) {
+            const WrittenBlockRow* row = m_blockLoads->writtenRow(id);
+            if (row && row->deleted)
+                continue;
+            const auto columns = row ? WrittenColumns::of(*row) : std::nullopt;
+            if (!columns) {
+                unknown.push_back(id);
+                continue;
+            }
+            if (!columns->overlaps(fromBytes, toBytes))
+                continue;
+            const auto startText = columns->text(2);
+            if (auto block = blockOfRow(*columns, startText, kept->projects, kept->labels, metadataOf))
+                reread.push_back({ std::move(*block), *startText, row->rowID });
+        }
+    }
+    if (!unknown.isEmpty()) {
         QJsonArray texts;
-        for (const QUuid& id : ids)
+        for (const QUuid& id : unknown)
             texts.append(Json::uuidText(id));
         LocalSQLiteDatabase::Bindings byID = bindings;
         byID.emplace_back(QString::fromUtf8(QJsonDocument(texts).toJson(QJsonDocument::Compact)));
@@ -392,12 +484,19 @@ void SQLiteZedeRiviRepository::upsertSystemLabels()
 
 LocalSQLiteDatabase::Bindings SQLiteZedeRiviRepository::blockContent(const TimeBlock& block)
 {
+    PersistedBlockMetadata metadata = PersistedBlockMetadata::of(block);
+    const QByteArray metadataBytes = encodeJSONBytes(metadata);
+    if (m_environment.reusesWork && metadata.readsBackAsWritten()) {
+        if (!m_blockMetadataByBytes)
+            m_blockMetadataByBytes = std::make_shared<DecodedByBytes<PersistedBlockMetadata>>();
+        m_blockMetadataByBytes->keep(metadataBytes, std::move(metadata));
+    }
     return { block.theme ? SQLiteBinding(Json::uuidText(block.theme->id)) : SQLiteBinding(), stored(block.startAt),
         stored(block.endAt), block.title, Json::enumName(block.label),
         block.secondaryLabel ? SQLiteBinding(Json::enumName(*block.secondaryLabel)) : SQLiteBinding(),
         blockType(block.state), Json::enumName(block.state), Json::enumName(block.confidence),
         block.isUserEdited ? QStringLiteral("user_edited") : QStringLiteral("generated"), block.isUserEdited,
-        encodeJSON(evidenceTitles(block)), encodeJSON(PersistedBlockMetadata::of(block)) };
+        encodeJSON(evidenceTitles(block)), QString::fromUtf8(metadataBytes) };
 }
 
 LocalSQLiteDatabase::Bindings SQLiteZedeRiviRepository::insertBlock(const TimeBlock& block)
@@ -461,7 +560,7 @@ void SQLiteZedeRiviRepository::save(const TodayZedeRiviViewState& state)
             if (block.isUserEdited)
                 rows->editedBoundaries.insert(block.id, { editedBoundaryOf(content), block });
             else
-                rows->unedited.insert(block.id, { std::move(content), block });
+                rows->unedited.insert(block.id, { std::move(content), block, m_database->lastInsertRowID() });
         }
         rows->writes = m_database->writesNaming(QStringLiteral("time_blocks"));
     });
@@ -485,7 +584,7 @@ void SQLiteZedeRiviRepository::saveGeneratedDraft(const TodayZedeRiviViewState& 
     std::shared_ptr<StoredDayBlockRows> rows;
     bool whole = false;
     // The rows this save writes by identifier, for the kept load of the day.
-    std::vector<QUuid> written;
+    std::vector<WrittenBlockRow> written;
     const std::uint64_t writesBefore = m_database->writesNaming(QStringLiteral("time_blocks"));
     // Taken out first too: a rolled back transaction undoes the upserts.
     const std::optional<EnsuredDefaults> ensured = std::exchange(m_ensuredDefaults, std::nullopt);
@@ -529,7 +628,7 @@ void SQLiteZedeRiviRepository::saveGeneratedDraft(const TodayZedeRiviViewState& 
                     known->block = block;
                     continue;
                 }
-                written.push_back(block.id);
+                written.push_back({ block.id });
                 if (!updateUserEditedBlockBoundaryAndState(block)) {
                     qCInfo(persistenceLog).noquote()
                         << "generated_save=unchanged reason=no_edited_row block=" + Json::uuidText(block.id);
@@ -560,7 +659,7 @@ void SQLiteZedeRiviRepository::saveGeneratedDraft(const TodayZedeRiviViewState& 
 
 bool SQLiteZedeRiviRepository::writeGeneratedDraftRows(const TodayZedeRiviViewState& state,
     const ZedeRiviDayRange& day, bool onlyChanged, StoredDayBlockRows& rows, bool rowsKnown,
-    std::vector<QUuid>& written)
+    std::vector<WrittenBlockRow>& written)
 {
     // The day's unedited rows by identifier with their stored content; every row's start.
     if (onlyChanged) {
@@ -570,8 +669,8 @@ bool SQLiteZedeRiviRepository::writeGeneratedDraftRows(const TodayZedeRiviViewSt
             rows.editedBoundaries.clear();
             m_database->query(
                 QStringLiteral("SELECT id, project_id, start_at, end_at, title, label, secondary_label, block_type,"
-                               " status, confidence, source, is_user_edited, evidence_summary_json, metadata_json"
-                               " FROM time_blocks WHERE profile_id = ? AND start_at >= ? AND start_at < ?"),
+                               " status, confidence, source, is_user_edited, evidence_summary_json, metadata_json,"
+                               " rowid FROM time_blocks WHERE profile_id = ? AND start_at >= ? AND start_at < ?"),
                 { profileId, stored(day.start), stored(day.end) }, [&](const SQLiteRow& row) {
                     const auto id = Json::parseUuidText(row.text(0).value_or(QString()));
                     if (!id)
@@ -587,7 +686,7 @@ bool SQLiteZedeRiviRepository::writeGeneratedDraftRows(const TodayZedeRiviViewSt
                     if (row.integer(11) == 1)
                         rows.editedBoundaries.insert(*id, { editedBoundaryOf(content), std::nullopt });
                     else
-                        rows.unedited.insert(*id, { std::move(content), std::nullopt });
+                        rows.unedited.insert(*id, { std::move(content), std::nullopt, row.int64(14) });
                 });
         }
         // Rows of equal start come back in the order they were written; writing only some
@@ -648,7 +747,7 @@ bool SQLiteZedeRiviRepository::writeGeneratedDraftRows(const TodayZedeRiviViewSt
             bindings.push_back(nowText());
             bindings.push_back(profileId);
             bindings.push_back(id);
-            written.push_back(block.id);
+            written.push_back({ block.id, false, content, found->rowID });
             m_database->execute(
                 QStringLiteral("UPDATE time_blocks SET project_id = ?, start_at = ?, end_at = ?, title = ?, label = ?,"
                                " secondary_label = ?, block_type = ?, status = ?, confidence = ?, source = ?,"
@@ -658,31 +757,32 @@ bool SQLiteZedeRiviRepository::writeGeneratedDraftRows(const TodayZedeRiviViewSt
             const QString start = stored(block.startAt);
             if (rows.holds(start)) {
                 rows.starts.insert(block.id, start);
-                rows.unedited.insert(block.id, { std::move(content), block });
+                rows.unedited.insert(block.id, { std::move(content), block, found->rowID });
             } else {
                 rows.starts.remove(block.id);
                 rows.unedited.remove(block.id);
             }
             continue;
         }
-        written.push_back(block.id);
         m_database->execute(
             QStringLiteral("DELETE FROM time_blocks WHERE profile_id = ? AND id = ? AND is_user_edited = 0"),
             { profileId, id });
         if (m_database->changes() > 0)
             qCInfo(persistenceLog).noquote() << "generated_save=replaced reason=row_of_another_day block=" + id;
         LocalSQLiteDatabase::Bindings content = insertBlock(block);
+        const std::int64_t rowID = m_database->lastInsertRowID();
+        written.push_back({ block.id, false, content, rowID });
         const QString start = stored(block.startAt);
         if (rows.holds(start)) {
             rows.starts.insert(block.id, start);
-            rows.unedited.insert(block.id, { std::move(content), block });
+            rows.unedited.insert(block.id, { std::move(content), block, rowID });
         }
     }
     // The day's unedited rows the draft no longer names.
     for (const QUuid& storedID : storedIDs) {
         if (inserted.contains(storedID))
             continue;
-        written.push_back(storedID);
+        written.push_back({ storedID, true });
         m_database->execute(
             QStringLiteral("DELETE FROM time_blocks WHERE profile_id = ? AND id = ? AND is_user_edited = 0"),
             { profileId, Json::uuidText(storedID) });

@@ -174,8 +174,17 @@ std::vector<TimeBlockCorrectionSignal> SQLiteZedeRiviRepository::loadCorrectionS
                     if (signal.blockId == id)
                         return true;
                 }
+                // A row the last write deleted or left whole as unedited is no edited row now
+                // (content[10]: is_user_edited).
+                const WrittenBlockRow* row = m_blockLoads->writtenRow(id);
+                const bool leftUnedited = row && row->content && row->content->size() == 13
+                    && (*row->content)[10] == SQLiteBinding(false);
+                if (row && (row->deleted || leftUnedited))
+                    continue;
                 texts.append(Json::uuidText(id));
             }
+            if (texts.isEmpty())
+                return false;
             // `+profile_id`: the rows are looked up by identifier.
             return m_database->scalarInt(
                        QStringLiteral("SELECT count(*) FROM time_blocks WHERE +profile_id = ?"

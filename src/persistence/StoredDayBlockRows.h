@@ -21,6 +21,7 @@ struct StoredDayBlockRows {
     struct Unedited {
         LocalSQLiteDatabase::Bindings content; // project_id .. metadata_json, as written
         std::optional<TimeBlock> block; // the block `content` was encoded from, when known
+        std::int64_t rowID = 0;
     };
 
     QString dayStart; // stored texts of the day's bounds

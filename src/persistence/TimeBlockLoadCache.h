@@ -4,7 +4,9 @@
 #include "core/Theme.h"
 #include "core/TimeBlock.h"
 #include "persistence/CountedWriteNotes.h"
+#include "persistence/LocalSQLiteDatabase.h"
 
+#include <QHash>
 #include <QString>
 #include <QUuid>
 
@@ -12,6 +14,16 @@
 #include <map>
 #include <optional>
 #include <vector>
+
+// What a generated save left of one row it wrote: its stored values from project_id to
+// metadata_json (in blockContent's order) and its rowid, or that it deleted the row; neither
+// when it wrote only some of the values.
+struct WrittenBlockRow {
+    QUuid id;
+    bool deleted = false;
+    std::optional<LocalSQLiteDatabase::Bindings> content;
+    std::int64_t rowID = 0;
+};
 
 // The decoded blocks of the last loads of a few ranges (the current day, and what pages
 // load between minutes), kept so the next load of one re-reads only the rows this
@@ -44,10 +56,35 @@ public:
         std::vector<Row> rows; // in load order
     };
 
-    // The rows `ids` written between the counts `before` and `after`.
-    void noteWrite(std::uint64_t before, std::uint64_t after, std::vector<QUuid> ids)
+    // The rows a generated save wrote between the counts `before` and `after`, with what it
+    // left of each it knows whole.
+    void noteWrite(std::uint64_t before, std::uint64_t after, std::vector<WrittenBlockRow> rows)
     {
+        if (before == after)
+            return;
+        std::vector<QUuid> ids;
+        ids.reserve(rows.size());
+        for (WrittenBlockRow& row : rows) {
+            ids.push_back(row.id);
+            if (!row.deleted && !row.content) {
+                m_writtenRows.remove(row.id);
+                continue;
+            }
+            if (static_cast<size_t>(m_writtenRows.size()) >= writtenRowCapacity)
+                m_writtenRows.clear();
+            const QUuid id = row.id;
+            m_writtenRows.insert(id, std::move(row));
+        }
         m_notes.note(before, after, std::move(ids));
+    }
+
+    // What the last noted write of the row left of it, when known whole. Only for a row the
+    // notes account for since a load: every write of it since was a noted one, the last of
+    // which left this.
+    const WrittenBlockRow* writtenRow(const QUuid& id) const
+    {
+        const auto found = m_writtenRows.constFind(id);
+        return found == m_writtenRows.constEnd() ? nullptr : &*found;
     }
 
     // The rows written between the counts `since` and `now`, or none when the notes do not
@@ -83,6 +120,8 @@ public:
     size_t size() const { return m_entries.size(); }
 
 private:
+    static constexpr size_t writtenRowCapacity = 4096;
     std::vector<Entry> m_entries;
     CountedWriteNotes m_notes { noteCapacity };
+    QHash<QUuid, WrittenBlockRow> m_writtenRows;
 };

@@ -970,6 +970,107 @@ TEST_F(ReusedWorkTest, DayLoadsSeeEveryWriteSinceTheLastLoad)
     }
 }
 
+// The metadata a generated save wrote is taken as decoded for its bytes only where a read of
+// them gives it: a load after each save gives what a fresh read gives, to each text's
+// nullness and each number's sign (which only the stored JSON of the blocks tells apart).
+TEST_F(ReusedWorkTest, DayLoadsAfterGeneratedSavesGiveTheMetadataAFreshReadGives)
+{
+    auto repository = open();
+    SQLiteZedeRiviRepository reference(SQLiteZedeRiviRepository::ReadOnly { path() }, whole());
+    const auto drafted = [](int n, int startMinute) {
+        TimeBlock b = block(n, startMinute, 10);
+        b.statusText = QString::fromUtf8("已整理");
+        b.note = QString::fromUtf8("由今天的真实活动自动整理。");
+        b.evidence.front().detail = QStringLiteral("10m");
+        b.evidence.front().duration = 600.125;
+        return b;
+    };
+    struct Step {
+        const char* name;
+        std::function<void(TimeBlock&)> change;
+    };
+    const std::vector<Step> steps {
+        { "as drafted", [](TimeBlock&) {} },
+        { "the duration grown", [](TimeBlock& b) { b.evidence.front().duration = 660.5; } },
+        { "an empty detail", [](TimeBlock& b) { b.evidence.front().detail = QString(); } },
+        { "an empty status", [](TimeBlock& b) { b.statusText = QString(); } },
+        { "a duration of -0", [](TimeBlock& b) { b.evidence.front().duration = -0.0; } },
+        { "a lone surrogate in the note", [](TimeBlock& b) { b.note = QString(QChar(0xD800)) + "x"; } },
+        { "a lone surrogate in the title", [](TimeBlock& b) { b.title = QString(QChar(0xDC00)) + "t"; } },
+        { "a custom label and a second project",
+            [](TimeBlock& b) {
+                b.customLabel = TimeBlockCustomLabel { QUuid("{C0000000-0000-0000-0000-000000000001}"), "Deep" };
+                b.secondaryProjectAllocation = TimeBlockProjectAllocation { dayOf({}).themes.front(), 0.25 };
+            } },
+        { "a suggestion made at a moment with milliseconds",
+            [](TimeBlock& b) {
+                TimeBlockSuggestion suggestion;
+                suggestion.createdAt = b.startAt.addMSecs(250);
+                suggestion.expiresAt = suggestion.createdAt.addSecs(600);
+                b.suggestion = suggestion;
+            } },
+        { "merged blocks ending at a moment with milliseconds",
+            [&](TimeBlock& b) {
+                TimeBlock merged = drafted(30, 0);
+                merged.endAt = merged.startAt.addMSecs(1500);
+                b.recoverableMergeBlocks = std::vector<TimeBlock> { merged };
+            } },
+        { "as drafted again", [](TimeBlock&) {} },
+    };
+    const auto storedForm = [](const std::vector<TimeBlock>& blocks) {
+        return Json::write(Json::encode(blocks));
+    };
+    for (const Step& step : steps) {
+        TimeBlock changed = drafted(2, 20);
+        step.change(changed);
+        repository->saveGeneratedDraft(dayOf({ drafted(1, 0), changed }));
+        const auto loaded = repository->loadTimeBlocks(rangeFrom, rangeTo);
+        const auto fresh = reference.loadTimeBlocks(rangeFrom, rangeTo);
+        EXPECT_EQ(loaded, fresh) << step.name;
+        EXPECT_EQ(storedForm(loaded), storedForm(fresh)) << step.name;
+    }
+}
+
+// The rows a generated save wrote whole are taken as written, placed among the other rows
+// of their start (a row of the next day here) by rowid as a read orders them.
+TEST_F(ReusedWorkTest, LoadsPlaceRowsASaveWroteAmongOtherRowsOfTheirStart)
+{
+    auto repository = open();
+    SQLiteZedeRiviRepository reference(SQLiteZedeRiviRepository::ReadOnly { path() }, whole());
+    const auto nextDayOf = [](std::vector<TimeBlock> blocks) {
+        auto state = dayOf(std::move(blocks));
+        state.date = state.date.addDays(1);
+        return state;
+    };
+    const int nextDayMinute = 18 * 60 + 20; // 03:20 on 2 March in Shanghai
+    auto farDay = dayOf({});
+    farDay.date = farDay.date.addDays(5);
+    const TimeBlock first = block(1, 0, 30);
+    const TimeBlock second = block(2, 30, 20);
+    const auto atNextDays = [&](TimeBlock b) {
+        b.startAt = dayStart.addSecs(nextDayMinute * 60);
+        b.endAt = b.startAt.addSecs(600);
+        return b;
+    };
+    const std::vector<std::pair<const char*, TodayZedeRiviViewState>> saves {
+        { "the next day", nextDayOf({ block(20, nextDayMinute, 10) }) },
+        { "the day, written after it", dayOf({ first, second }) },
+        { "a row the day's save wrote updated to the next day's start", dayOf({ first, atNextDays(second) }) },
+        // The next save of the day reads the day's rows (and their rowids) first.
+        { "another day", farDay },
+        { "a row the day's save read updated to that start", dayOf({ atNextDays(first), second }) },
+        { "a row inserted at that start", dayOf({ first, second, atNextDays(block(3, 0, 5)) }) },
+    };
+    for (const auto& [name, state] : saves) {
+        repository->saveGeneratedDraft(state);
+        for (const int days : { 1, 2 }) {
+            EXPECT_EQ(repository->loadTimeBlocks(rangeFrom, rangeTo.addDays(days)),
+                reference.loadTimeBlocks(rangeFrom, rangeTo.addDays(days)))
+                << name << ", " << days << " days";
+        }
+    }
+}
+
 // The loads of other ranges (a page's week, a calendar day) between two loads of the day
 // keep the day's load, and each kept range still sees every write since it was read.
 TEST_F(ReusedWorkTest, LoadsOfSeveralRangesEachSeeEveryWriteSinceTheirLastLoad)
@@ -1130,6 +1231,12 @@ TEST_F(ReusedWorkTest, CorrectionSignalReadsSeeEveryWriteSinceTheLastRead)
             [&](auto& r, auto& db) { generated({ first, moved, block(4, 200, 10), extended })(r, db); } },
         { "the window's start past the first block's update", [&](auto&, auto&) { since = clock.addSecs(-1); } },
         { "a generated save after the start moved", generated({ first, moved, block(4, 200, 10), recording }) },
+        { "a generated save moving the end of a corrected block outside the window",
+            [&](auto& r, auto& db) {
+                TimeBlock firstMoved = first;
+                firstMoved.endAt = firstMoved.endAt->addSecs(300);
+                generated({ firstMoved, moved, block(4, 200, 10), recording })(r, db);
+            } },
         { "the project renamed through this repository",
             [&](auto& r, auto&) { r.setProjectName(QStringLiteral("Named here"), project.id); } },
         { "one block updated",
