@@ -88,7 +88,7 @@ public:
     // None when a value is not of the type its column gives back.
     static std::optional<WrittenColumns> of(const WrittenBlockRow& row)
     {
-        if (!row.content || row.content->size() != 13)
+        if (!row.content || row.content->size() != WrittenBlockRow::contentSize)
             return std::nullopt;
         const LocalSQLiteDatabase::Bindings& content = *row.content;
         WrittenColumns columns;

@@ -174,12 +174,9 @@ std::vector<TimeBlockCorrectionSignal> SQLiteZedeRiviRepository::loadCorrectionS
                     if (signal.blockId == id)
                         return true;
                 }
-                // A row the last write deleted or left whole as unedited is no edited row now
-                // (content[10]: is_user_edited).
+                // A row the last write deleted or left whole as unedited is no edited row now.
                 const WrittenBlockRow* row = m_blockLoads->writtenRow(id);
-                const bool leftUnedited = row && row->content && row->content->size() == 13
-                    && (*row->content)[10] == SQLiteBinding(false);
-                if (row && (row->deleted || leftUnedited))
+                if (row && (row->deleted || row->leftWholeUnedited()))
                     continue;
                 texts.append(Json::uuidText(id));
             }

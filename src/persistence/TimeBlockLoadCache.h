@@ -19,10 +19,20 @@
 // metadata_json (in blockContent's order) and its rowid, or that it deleted the row; neither
 // when it wrote only some of the values.
 struct WrittenBlockRow {
+    // blockContent's thirteen values; is_user_edited is the eleventh.
+    static constexpr size_t contentSize = 13;
+    static constexpr size_t isUserEditedAt = 10;
+
     QUuid id;
     bool deleted = false;
     std::optional<LocalSQLiteDatabase::Bindings> content;
     std::int64_t rowID = 0;
+
+    // Whether the write left the row whole and not edited by the user.
+    bool leftWholeUnedited() const
+    {
+        return content && content->size() == contentSize && (*content)[isUserEditedAt] == SQLiteBinding(false);
+    }
 };
 
 // The decoded blocks of the last loads of a few ranges (the current day, and what pages

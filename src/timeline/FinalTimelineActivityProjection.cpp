@@ -2,6 +2,7 @@
 
 #include "core/DefaultTodayData.h"
 #include "core/Json.h"
+#include "core/SameIdentifier.h"
 #include "core/StableID.h"
 #include "timeline/BlockEvidence.h"
 #include "timeline/EventTextKey.h"
@@ -12,18 +13,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <type_traits>
 
 namespace FinalTimelineActivityProjection {
 
 namespace {
 
 constexpr size_t maximumApps = 12;
-
-// Identifiers equal field by field are equal byte by byte: the fields leave no gaps.
-static_assert(sizeof(QUuid) == 16 && std::is_trivially_copyable_v<QUuid>);
-bool sameID(const QUuid& a, const QUuid& b) { return std::memcmp(&a, &b, sizeof(QUuid)) == 0; }
 
 bool startsBefore(const TimeBlock* a, const TimeBlock* b)
 {
@@ -170,7 +165,7 @@ std::vector<ActivityEvent> project(const std::vector<TimeBlock>& blocks,
                     const FinalTimelineActivityMemo::Candidate& was = previous->candidates[c];
                     const CapturedActivityEvent& event = *candidates[c];
                     const Span& span = spans[candidateIndexes[c]];
-                    found = was.start == span.start && was.end == span.end && sameID(was.id, event.id)
+                    found = was.start == span.start && was.end == span.end && sameIdentifier(was.id, event.id)
                         && EventTextKey::sameStoredText(was.appName, event.appName)
                         && EventTextKey::sameStoredText(was.bundleId, event.bundleId);
                 }

@@ -201,7 +201,6 @@ std::optional<GeneratedTodayFlowDraft> makeFromRecognized(std::vector<Recognized
         manualFocusSessions, granularity, idleGapThreshold, now, calendar, newIdentifier);
 }
 
-
 std::optional<GeneratedTodayFlowDraft> makeFromClassified(std::vector<ClassifiedEvent> classified,
     const std::vector<Theme>& themes, const std::vector<FocusSession>& manualFocusSessions,
     TimeBlockGranularityProfile granularity, double idleGapThreshold, const QDateTime& now, const Calendar& calendar,

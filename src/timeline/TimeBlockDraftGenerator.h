@@ -49,7 +49,7 @@ std::optional<GeneratedTodayFlowDraft> make(const std::vector<CapturedActivityEv
     const IdentifierSource& newIdentifier = randomIdentifier);
 
 // The same draft as make() over `evidenceRange`, recognising and classifying only the events
-// that changed since the last draft made with `reuse` (see classifiedEventsReusing).
+// that changed since the last draft made with `reuse` (see classifiedDayReusing).
 std::optional<GeneratedTodayFlowDraft> makeReusing(const std::vector<CapturedActivityEvent>& events,
     const std::vector<Theme>& themes, const std::vector<TimeBlockCorrectionSignal>& correctionSignals,
     const std::vector<FocusSession>& manualFocusSessions, TimeBlockGranularityProfile granularity,

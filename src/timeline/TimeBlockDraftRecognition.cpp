@@ -733,12 +733,4 @@ ClassifiedDay classifiedDayReusing(const std::vector<CapturedActivityEvent>& eve
         unchangedActive, reuse.groupDrafts, std::move(oldGroupDrafts) };
 }
 
-std::vector<ClassifiedEvent> classifiedEventsReusing(const std::vector<CapturedActivityEvent>& events,
-    const std::vector<Theme>& themes, const EventLabelRecognizing& recognizer, const ClosedDateRange& evidenceRange,
-    const QDateTime& now, const Calendar& calendar, const DisplayCorrectionProjection& corrections,
-    ClassifiedEventReuse& reuse)
-{
-    return classifiedDayReusing(events, themes, recognizer, evidenceRange, now, calendar, corrections, reuse).merged();
-}
-
 } // namespace TimeBlockDraftGenerator

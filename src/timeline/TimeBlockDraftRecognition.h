@@ -48,15 +48,11 @@ std::vector<ClassifiedEvent> classifiedEvents(std::vector<RecognizedEvent>&& eve
     const DisplayCorrectionProjection& corrections, const std::vector<Theme>& themes);
 
 // What recognizeEvents and then classifiedEvents give a draft (without the diagnostics, the
-// provenance and the captured metadata), for the events of `evidenceRange`; the results of
+// provenance and the captured metadata), for the events of `evidenceRange`, apart as
+// segmentation takes them (ClassifiedDay::merged gives them in time order); the results of
 // events unchanged since the last call with `reuse` are taken from it, and `reuse` is left
-// holding this call's.
-std::vector<ClassifiedEvent> classifiedEventsReusing(const std::vector<CapturedActivityEvent>& events,
-    const std::vector<Theme>& themes, const EventLabelRecognizing& recognizer, const ClosedDateRange& evidenceRange,
-    const QDateTime& now, const Calendar& calendar, const DisplayCorrectionProjection& corrections,
-    ClassifiedEventReuse& reuse);
-// The same events apart as segmentation takes them; `reuse` keeps the arrays and the next
-// call edits them in place where nobody else holds them by then.
+// holding this call's arrays, which the next call edits in place where nobody else holds
+// them by then.
 ClassifiedDay classifiedDayReusing(const std::vector<CapturedActivityEvent>& events,
     const std::vector<Theme>& themes, const EventLabelRecognizing& recognizer, const ClosedDateRange& evidenceRange,
     const QDateTime& now, const Calendar& calendar, const DisplayCorrectionProjection& corrections,

@@ -131,18 +131,11 @@ public:
     size_t size() const { return m_order.size(); }
     const ClassifiedEvent& operator[](size_t i) const { return *m_order[i]; }
     size_t slot(size_t i) const { return m_slots[i]; }
-    // runTail over the active array, where the run's events lie next to each other.
+    // Over the active array, where the run's events lie next to each other: never a copy.
     std::span<const ClassifiedEvent> tail(std::span<const size_t> run, const QDateTime& idleStart,
-        const TimeBlockSegmentationPolicy& policy, std::vector<ClassifiedEvent>& /*copy*/) const
+        const TimeBlockSegmentationPolicy& policy, std::vector<ClassifiedEvent>& copy) const
     {
-        const QDateTime reach = idleStart.addMSecs(
-            -std::llround(std::max(policy.beforeWindow, policy.objectiveActivityWindow) * 1000.0));
-        size_t first = run.size();
-        while (first > 0 && m_active[run[first - 1]].endAt > reach)
-            --first;
-        if (first == run.size())
-            return {};
-        return m_active.subspan(run[first], run.size() - first);
+        return runTail(m_active, run, idleStart, policy, copy);
     }
     // `i` is an idle event's: the active events up to the next idle one.
     std::span<const ClassifiedEvent> following(size_t i) const

@@ -214,8 +214,9 @@ TEST(ClassifiedEventReuse, EveryCallGivesWhatRecognitionAndClassificationGiveFro
         step.change();
         // Fresh identifiers differ from call to call, as random ones would.
         *ids.next = 100000 * ++call;
-        const auto reused = classifiedEventsReusing(input.events, input.themes, *recognizer, input.range,
-            input.now, shanghai, input.corrections, reuse);
+        // The day is let go at once, so the next call edits it in place.
+        const auto reused = classifiedDayReusing(input.events, input.themes, *recognizer, input.range,
+            input.now, shanghai, input.corrections, reuse).merged();
         *ids.next = 100000 * call;
         ClassifiedDay day = classifiedDayReusing(input.events, input.themes, *recognizer, input.range, input.now,
             shanghai, input.corrections, heldReuse);

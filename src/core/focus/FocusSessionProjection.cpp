@@ -1,14 +1,13 @@
 #include "core/focus/FocusSessionProjection.h"
 
 #include "core/Json.h"
+#include "core/SameIdentifier.h"
 #include "core/StableID.h"
 #include "core/focus/FocusTime.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <set>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -265,15 +264,6 @@ bool sameText(const std::optional<QString>& a, const std::optional<QString>& b)
     return (a->constData() == b->constData() && a->size() == b->size()) || *a == *b;
 }
 
-// Identifiers equal field by field are equal byte by byte: the fields leave no gaps.
-static_assert(sizeof(QUuid) == 16 && std::is_trivially_copyable_v<QUuid>);
-bool sameID(const QUuid& a, const QUuid& b) { return std::memcmp(&a, &b, sizeof(QUuid)) == 0; }
-
-bool sameID(const std::optional<QUuid>& a, const std::optional<QUuid>& b)
-{
-    return a.has_value() == b.has_value() && (!a || sameID(*a, *b));
-}
-
 // Both absent, or one holds the other's data (a copy of it): the same address.
 bool sharesURL(const std::optional<QUrl>& a, const std::optional<QUrl>& b)
 {
@@ -375,7 +365,7 @@ std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivi
             host = hostOf(event->url);
         const std::optional<QString>& domain = knownHost ? was->domain : host;
         if (was) {
-            bool same = sameID(was->id, event->id) && was->start == start && was->end == end
+            bool same = sameIdentifier(was->id, event->id) && was->start == start && was->end == end
                 && was->type == event->eventType && was->reach.size() == overlapping.size()
                 && sameText(was->appName, event->appName) && (knownHost || sameText(was->domain, domain));
             // The pieces read a block only as far as it reaches into the event: the recording
@@ -383,7 +373,8 @@ std::vector<FocusActivitySpan> rawActivitySpans(const std::vector<CapturedActivi
             for (std::size_t k = 0; same && k < overlapping.size(); ++k) {
                 const KeptBlock& block = kept[overlapping[k]];
                 same = was->reach[k].start == std::max(block.start, start)
-                    && was->reach[k].end == std::min(block.end, end) && sameID(was->reach[k].labelID, block.labelID);
+                    && was->reach[k].end == std::min(block.end, end)
+                    && sameIdentifier(was->reach[k].labelID, block.labelID);
             }
             if (same) {
                 raw.insert(raw.end(), was->pieces.begin(), was->pieces.end());

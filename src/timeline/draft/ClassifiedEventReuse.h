@@ -39,18 +39,13 @@ public:
         qint64 end = 0;
         qint64 ownStart = 0; // the captured event's own, in UTC
         std::optional<qint64> ownEnd;
-        bool idle = false; // the result is in `idle`, else in `active`
+        // The result it was kept for (its event holds every field of the captured one but
+        // the metadata) is in `idle`, else in `active`.
+        bool idle = false;
         std::uint32_t at = 0; // its position there
     };
 
     void forget() { *this = ClassifiedEventReuse(); }
-
-    // The result an entry was kept for; its event holds every field of the captured one but
-    // the metadata.
-    const ClassifiedEvent& classified(const Entry& entry) const
-    {
-        return entry.idle ? (*idle)[entry.at] : (*active)[entry.at];
-    }
 
     // For the draft: the kept context and entries, in the order of the last draft's events.
     std::optional<Context> context;
