@@ -301,20 +301,17 @@ bool setGnomeOverview(TestSession& session, bool active)
 {
     QDBusConnection bus = session.sessionBus(QStringLiteral("gnome-shell-starter"));
     const QString shell = QStringLiteral("org.gnome.Shell");
-    // The Shell ignores the request while its start animation runs: ask until it holds.
+    // The Shell ignores the request while an animation of the overview runs: ask until it
+    // holds, gently, since every call is work on the Shell's main loop.
     return TestSession::waitFor(
         [&] {
             bus.call(
                 overviewCall(QStringLiteral("Set"),
                     { shell, QStringLiteral("OverviewActive"), QVariant::fromValue(QDBusVariant(active)) }),
-                QDBus::Block, 2000);
-            const QDBusMessage reply
-                = bus.call(overviewCall(QStringLiteral("Get"), { shell, QStringLiteral("OverviewActive") }),
-                    QDBus::Block, 2000);
-            return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-                && reply.arguments().constFirst().value<QDBusVariant>().variant().toBool() == active;
+                QDBus::Block, 5000);
+            return overviewActive(bus) == active;
         },
-        10000);
+        20000, 250);
 }
 
 HeadlessGnomeShell startGnomeShell(TestProcesses& processes, TestSession& session,
@@ -362,19 +359,45 @@ HeadlessGnomeShell startGnomeShell(TestProcesses& processes, TestSession& sessio
         return shell;
     }
 
+    // Each stage waits for its own event, and none of them calls into the Shell itself: the
+    // Shell runs its start-up animation only once its main loop is idle, so a harness that
+    // keeps asking it questions can hold its start-up back on two busy cores.
+    const auto fail = [&](const QString& what) {
+        shell.error = QStringLiteral("gnome-shell %1:\n%2").arg(what, processes.logOf(pid));
+        processes.stop(pid);
+        return shell;
+    };
     // llvmpipe makes the Shell slow to start on a loaded machine.
-    constexpr int startLimitMs = 40000;
+    constexpr int listenLimitMs = 60000;
     QDBusConnection bus = session.sessionBus(QStringLiteral("gnome-shell-starter"));
     const QString socket = QDir(session.runtimeDirectory()).filePath(shell.waylandDisplay);
-    const bool up = TestSession::waitFor(
+    const bool listening = TestSession::waitFor(
         [&] {
             if (!processes.isRunning(pid))
                 return true;
             return QFile::exists(socket) && bus.interface()
                 && bus.interface()->isServiceRegistered(QStringLiteral("org.gnome.Shell")).value();
         },
-        startLimitMs);
-    if (up && withX11) {
+        listenLimitMs, 100);
+    if (!processes.isRunning(pid))
+        return fail(QStringLiteral("ended during its start"));
+    if (!listening)
+        return fail(QStringLiteral("neither opened its display nor took its bus name within %1 s")
+                        .arg(listenLimitMs / 1000));
+    // The Shell logs this line once its start-up animation is over (the overview, when it
+    // opens at start, is open by then).
+    constexpr int startUpLimitMs = 90000;
+    const bool started = TestSession::waitFor(
+        [&] {
+            return !processes.isRunning(pid)
+                || processes.logOf(pid).contains(QLatin1String("GNOME Shell started at"));
+        },
+        startUpLimitMs, 100);
+    if (!processes.isRunning(pid))
+        return fail(QStringLiteral("ended during its start-up"));
+    if (!started)
+        return fail(QStringLiteral("did not finish its start-up within %1 s").arg(startUpLimitMs / 1000));
+    if (withX11) {
         // Mutter names its Xwayland display in its log and writes the cookie clients need
         // into the runtime folder.
         const QDir runtime(session.runtimeDirectory());
@@ -390,24 +413,17 @@ HeadlessGnomeShell startGnomeShell(TestProcesses& processes, TestSession& sessio
                 shell.xDisplay = match.captured(1);
                 return true;
             },
-            10000);
+            20000, 100);
         if (shell.xDisplay.isEmpty())
             shell.error = QStringLiteral("Xwayland's display was not found; the runtime folder holds: %1")
                               .arg(runtime.entryList(QDir::AllEntries | QDir::Hidden | QDir::System)
                                        .join(QLatin1Char(' ')));
     }
-    // The Shell opens the overview once its start-up is done; close it after that. A loaded
-    // machine can take well over 5 s to get there, and closing it before it opened leaves it
-    // to open later over the test's windows.
-    if (up && leaveOverview)
-        TestSession::waitFor([&] { return overviewActive(bus) == true; }, 25000);
-    if (!up || !processes.isRunning(pid) || (leaveOverview && !setGnomeOverview(session, false))) {
-        shell.error = QStringLiteral("gnome-shell did not come up within %1 s:\n%2")
-                          .arg(startLimitMs / 1000)
-                          .arg(processes.logOf(pid));
-        processes.stop(pid);
-        return shell;
-    }
+    if (leaveOverview && !setGnomeOverview(session, false))
+        return fail(QStringLiteral("started, but its overview did not close (it answers %1)")
+                        .arg(!overviewActive(bus).has_value() ? QStringLiteral("nothing")
+                                : *overviewActive(bus)       ? QStringLiteral("open")
+                                                             : QStringLiteral("closed")));
     shell.pid = pid;
     return shell;
 }

@@ -174,7 +174,7 @@ QDBusConnection TestSession::systemBus(const QString& connectionName)
     return connect(m_systemBusAddress, connectionName);
 }
 
-bool TestSession::waitFor(const std::function<bool()>& condition, int timeoutMs)
+bool TestSession::waitFor(const std::function<bool()>& condition, int timeoutMs, int intervalMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (true) {
@@ -184,10 +184,10 @@ bool TestSession::waitFor(const std::function<bool()>& condition, int timeoutMs)
             return false;
         if (QCoreApplication::instance()) {
             QEventLoop loop;
-            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            QTimer::singleShot(intervalMs, &loop, &QEventLoop::quit);
             loop.exec();
         } else {
-            QThread::msleep(20);
+            QThread::msleep(intervalMs);
         }
     }
 }

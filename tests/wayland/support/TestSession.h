@@ -39,7 +39,9 @@ public:
     QDBusConnection sessionBus(const QString& connectionName);
     QDBusConnection systemBus(const QString& connectionName);
     // Polls `condition` every 20 ms while processing Qt events, up to `timeoutMs`.
-    static bool waitFor(const std::function<bool()>& condition, int timeoutMs);
+    // Asks the condition every intervalMs until it holds or the time is up. A condition that
+    // calls into a compositor asks less often: each call is work on the compositor's main loop.
+    static bool waitFor(const std::function<bool()>& condition, int timeoutMs, int intervalMs = 20);
     static bool waitForFile(const QString& path, int timeoutMs);
     static QString findProgram(const QString& name); // on PATH; empty when missing
 
