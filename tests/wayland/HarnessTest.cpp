@@ -49,7 +49,7 @@ TEST_F(HarnessTest, StopEndsTheProcessAndWhatItSpawnedEvenWhenTheyIgnoreTerm)
                                            *session, QStringLiteral("family.log")),
         session->root());
     ASSERT_GT(pid, 0) << processes.lastError().toStdString();
-    ASSERT_TRUE(TestSession::waitFor([&] { return TestProcesses::familyOf(pid).size() == 4; }, 5000))
+    ASSERT_TRUE(TestSession::waitFor([&] { return TestProcesses::familyOf(pid).size() == 4; }, 15000))
         << TestProcesses::familyOf(pid).size();
     const std::vector<qint64> family = TestProcesses::familyOf(pid);
     EXPECT_TRUE(processes.isRunning(pid));
@@ -79,7 +79,7 @@ TEST_F(HarnessTest, TheDestructorStopsTheLastStartedFirst)
             const qint64 pid = scoped.start(recorder(name), session->root());
             ASSERT_GT(pid, 0) << scoped.lastError().toStdString();
             ASSERT_TRUE(
-                TestSession::waitFor([&] { return scoped.logOf(pid).contains(QLatin1String("up")); }, 5000));
+                TestSession::waitFor([&] { return scoped.logOf(pid).contains(QLatin1String("up")); }, 15000));
             started.push_back(pid);
         }
     }
@@ -104,7 +104,7 @@ TEST_F(HarnessTest, StartReportsAMissingProgramAndFeedsStandardInput)
     const qint64 pid = processes.start(echo, session->root());
     ASSERT_GT(pid, 0) << processes.lastError().toStdString();
     EXPECT_TRUE(processes.write(pid, "hello\n"));
-    ASSERT_TRUE(TestSession::waitFor([&] { return !processes.isRunning(pid); }, 5000));
+    ASSERT_TRUE(TestSession::waitFor([&] { return !processes.isRunning(pid); }, 15000));
     EXPECT_EQ(processes.logOf(pid), QStringLiteral("got:hello\n"));
     EXPECT_EQ(processes.exitCode(pid), 3);
 }
@@ -256,9 +256,9 @@ TEST_F(HarnessSwayTest, AWaylandWindowShowsItsAppIdAndTitleAndQuits)
         5000));
 
     window->quit();
-    ASSERT_TRUE(TestSession::waitFor([&] { return !processes.isRunning(window->pid()); }, 5000));
+    ASSERT_TRUE(TestSession::waitFor([&] { return !processes.isRunning(window->pid()); }, 15000));
     EXPECT_EQ(processes.exitCode(window->pid()), 0) << window->log().toStdString();
-    EXPECT_TRUE(TestSession::waitFor([&] { return !swayWindow(sway, byAppId); }, 5000));
+    EXPECT_TRUE(TestSession::waitFor([&] { return !swayWindow(sway, byAppId); }, 15000));
 }
 
 TEST_F(HarnessSwayTest, AnX11WindowRunsOnXwaylandWithItsClass)

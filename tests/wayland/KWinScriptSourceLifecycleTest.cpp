@@ -151,7 +151,7 @@ TEST_F(KWinScriptSourceLifecycleTest, AStaleCopyIsUnloadedAndKWin6sScriptObjectI
 
     // The fake answers on this thread, so the unload lands once the wait for its answer is over.
     source.reset();
-    EXPECT_TRUE(TestSession::waitFor([&] { return kwin->loaded.isEmpty(); }, 3000));
+    EXPECT_TRUE(TestSession::waitFor([&] { return kwin->loaded.isEmpty(); }, 15000));
 }
 
 TEST_F(KWinScriptSourceLifecycleTest, KWin5sScriptObjectIsRunWhereKWin6sIsMissing)

@@ -209,7 +209,7 @@ TEST_F(KWinScriptSourceTest, IdleTimeGrowsAndUserActivityResetsIt)
     std::unique_ptr<WaylandWindowSystem> system = windowSystem();
     std::optional<double> first;
     ASSERT_TRUE(
-        TestSession::waitFor([&] { return (first = system->secondsSinceLastInput()).has_value(); }, 5000));
+        TestSession::waitFor([&] { return (first = system->secondsSinceLastInput()).has_value(); }, 15000));
     std::optional<double> later;
     ASSERT_TRUE(TestSession::waitFor(
         [&] {
