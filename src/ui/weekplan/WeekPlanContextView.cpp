@@ -19,6 +19,7 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 #include "ui/weekplan/WeekPlanDrag.h"
+#include "ui/weekplan/WeekPlanGoalDeletion.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -539,10 +540,5 @@ QString WeekPlanContextView::deleteMessage(const QUuid& projectID) const
 
 void WeekPlanContextView::confirmDelete(const QUuid& projectID)
 {
-    auto* sheet = new ProjectConfirmationSheet(
-        { QStringLiteral("删除本周目标？"), deleteMessage(projectID), QStringLiteral("删除目标"), true },
-        [store = &m_store, projectID] { store->weekPlan().removeWeekPlanProject(projectID); });
-    WindowSheetHost::Options options;
-    options.dismissOnScrimClick = true;
-    WindowSheetHost::present(this, sheet, options);
+    WeekPlanGoalDeletion::confirm(this, m_store, projectID, [this, projectID] { return deleteMessage(projectID); });
 }

@@ -18,6 +18,7 @@
 #include "ui/style/AppUIFontSize.h"
 #include "ui/weekplan/DurationInput.h"
 #include "ui/weekplan/WeekPlanDrag.h"
+#include "ui/weekplan/WeekPlanGoalDeletion.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -487,20 +488,7 @@ QString WeekPlanGoalCard::deleteMessage() const
 
 void WeekPlanGoalCard::confirmDelete()
 {
-    auto* sheet = new ProjectConfirmationSheet(
-        { QStringLiteral("删除本周目标？"), deleteMessage(), QStringLiteral("删除目标"), true },
-        [store = &m_store, projectID = m_context.projectID] { store->weekPlan().removeWeekPlanProject(projectID); });
-    // The count of kept todos and the name follow the store while the sheet is open.
-    const auto follow = [card = QPointer<WeekPlanGoalCard>(this), sheet = QPointer<ProjectConfirmationSheet>(sheet)] {
-        if (card && sheet)
-            sheet->setMessage(card->deleteMessage());
-    };
-    connect(&m_store.dayPlan(), &DayPlanStore::actionTodosChanged, sheet, follow);
-    connect(&m_store.projects(), &ProjectsStore::directionChanged, sheet, follow);
-    connect(&m_store.weekPlan(), &WeekPlanStore::weekPlanWeekKeyChanged, sheet, follow);
-    WindowSheetHost::Options options;
-    options.dismissOnScrimClick = true;
-    WindowSheetHost::present(this, sheet, options);
+    WeekPlanGoalDeletion::confirm(this, m_store, m_context.projectID, [this] { return deleteMessage(); });
 }
 
 bool WeekPlanGoalCard::eventFilter(QObject* watched, QEvent* event)

@@ -551,28 +551,48 @@ TEST_F(WeekPlanViewTest, AFailedTimeReferenceWriteShowsTheStoredValueAgain)
     EXPECT_EQ(minutes->value(), 150);
 }
 
-// The open delete dialog's message follows the todos it counts and the project's name.
+// The open delete dialog's message follows the todos it counts and the project's name, from
+// the goal card and from the context panel's goal row alike.
 TEST_F(WeekPlanViewTest, TheDeleteMessageFollowsTheGoalWhileTheDialogIsOpen)
 {
     goal(writing, QStringLiteral("写"));
-    auto view = page();
-    card(*view, 0)->confirmDelete();
-    settle();
-    auto* confirmation = sheet<ProjectConfirmationSheet>();
-    ASSERT_TRUE(confirmation);
-    EXPECT_EQ(confirmation->message(), QStringLiteral("目标会从本周目标和本周方向中移除。"));
-    ASSERT_TRUE(store->weekPlan().createWeekPlanTodo(QStringLiteral("列提纲"), writing, now));
-    settle();
-    EXPECT_EQ(confirmation->message(), QStringLiteral("目标会被移除；下面的 1 个 Todo 仍保留为 写作 的 This Week Todo。"));
-    DirectionViewState direction = store->projects().direction();
-    for (Direction& d : direction.directions)
-        if (d.id == writing)
-            d.name = QStringLiteral("长文");
-    store->projects().setDirection(direction);
-    settle();
-    EXPECT_TRUE(confirmation->message().contains(QStringLiteral("长文"))) << confirmation->message().toStdString();
-    confirmation->cancelButton()->click();
-    settle();
+    const struct {
+        const char* opener;
+        std::function<void(WeekPlanView&)> open;
+    } openers[] = {
+        { "goal card", [&](WeekPlanView& view) { card(view, 0)->confirmDelete(); } },
+        { "context panel", [&](WeekPlanView& view) { view.contextPanel()->confirmDelete(writing); } },
+    };
+    int todos = 0;
+    for (const auto& opener : openers) {
+        SCOPED_TRACE(opener.opener);
+        DirectionViewState direction = store->projects().direction();
+        for (Direction& d : direction.directions)
+            if (d.id == writing)
+                d.name = QStringLiteral("写作");
+        store->projects().setDirection(direction);
+        auto view = page();
+        opener.open(*view);
+        settle();
+        auto* confirmation = sheet<ProjectConfirmationSheet>();
+        ASSERT_TRUE(confirmation);
+        if (todos == 0)
+            EXPECT_EQ(confirmation->message(), QStringLiteral("目标会从本周目标和本周方向中移除。"));
+        ASSERT_TRUE(store->weekPlan().createWeekPlanTodo(QStringLiteral("列提纲"), writing, now));
+        ++todos;
+        settle();
+        EXPECT_EQ(confirmation->message(),
+            QStringLiteral("目标会被移除；下面的 %1 个 Todo 仍保留为 写作 的 This Week Todo。").arg(todos));
+        direction = store->projects().direction();
+        for (Direction& d : direction.directions)
+            if (d.id == writing)
+                d.name = QStringLiteral("长文");
+        store->projects().setDirection(direction);
+        settle();
+        EXPECT_TRUE(confirmation->message().contains(QStringLiteral("长文"))) << confirmation->message().toStdString();
+        confirmation->cancelButton()->click();
+        settle();
+    }
 }
 
 // Alt+Up and Alt+Down move the card that holds the focus one place, written as a drop is;
