@@ -82,7 +82,7 @@ void DailyReviewWritingTextEdit::setBoundText(const QString& text)
     m_settingText = false;
     const int n = int(text.size());
     const int start = std::min(location, n);
-    const int end = start + std::min(n - start, length);
+    const int end = m_boundSelection == BoundSelection::caretAtStart ? start : start + std::min(n - start, length);
     cursor = textCursor();
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);

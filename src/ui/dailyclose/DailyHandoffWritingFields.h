@@ -18,7 +18,8 @@ public:
     explicit DailyReviewWritingTextEdit(QWidget* parent = nullptr);
 
     // Replaces the text unless it is equal or a composition is under way; the selection is
-    // pulled inside the new text.
+    // pulled inside the new text (or, where the field asks, only a caret is kept, at the old
+    // selection's start pulled inside the new text).
     void setBoundText(const QString& text);
     bool isComposing() const { return m_composing; }
     // The space above and below the text (8 px unless set).
@@ -31,6 +32,9 @@ Q_SIGNALS:
     void focusReported(bool focused);
 
 protected:
+    // What setBoundText keeps of the selection.
+    enum class BoundSelection { clampedSelection, caretAtStart };
+    void setBoundSelection(BoundSelection kept) { m_boundSelection = kept; }
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -44,6 +48,7 @@ private:
     bool m_composing = false;
     bool m_settingText = false;
     int m_verticalMargin = 8;
+    BoundSelection m_boundSelection = BoundSelection::clampedSelection;
 };
 
 // One reflection field: its title over an editor of fixed height with a prompt while empty

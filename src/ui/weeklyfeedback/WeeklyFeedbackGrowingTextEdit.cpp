@@ -77,6 +77,8 @@ WeeklyFeedbackGrowingTextEdit::WeeklyFeedbackGrowingTextEdit(const QString& plac
     : DailyReviewWritingTextEdit(parent)
     , m_placeholder(placeholder)
 {
+    // A judgment set from the store leaves a caret, not the old selection.
+    setBoundSelection(BoundSelection::caretAtStart);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalTextMargin(textTop);
     // Tab leaves the field: a judgment has no use for tab characters.

@@ -568,6 +568,53 @@ TEST_F(WeeklyFeedbackEditorTest, DraftsFollowTheStoreExceptTheFieldBeingTyped)
         EXPECT_EQ(editor.field(field)->toPlainText(), QString());
 }
 
+// A judgment set from the store leaves an empty selection, a caret at the old selection's
+// start pulled inside the new text; the daily close's fields keep the clamped selection.
+TEST_F(WeeklyFeedbackEditorTest, AJudgmentFromTheStoreLeavesACaretWhereTheSelectionBegan)
+{
+    WeeklyFeedbackJudgmentEditor editor(f.store->weekPlan());
+    editor.show();
+    const struct {
+        const char* before;
+        int start;
+        int length;
+        const char* after;
+        int caret;
+    } cases[] = {
+        { "少开会多写", 1, 2, "少开会多写字", 1 }, // a selection becomes a caret at its start
+        { "少开会多写", 5, 0, "少开", 2 }, // a caret beyond the new end lands at the end
+        { "少开会多写", 3, 2, "", 0 },
+        { "写😀字", 1, 2, "写😀字再写", 1 }, // counted in UTF-16 units, as the field counts
+    };
+    auto* field = editor.field(WeeklyFeedbackField::nextAdjustment);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after);
+        auto judgment = f.store->weekPlan().weeklyFeedback();
+        judgment.nextAdjustment = QString::fromUtf8(c.before);
+        ASSERT_TRUE(f.store->weekPlan().persistWeeklyFeedback(judgment));
+        ASSERT_EQ(field->toPlainText(), QString::fromUtf8(c.before));
+        QTextCursor cursor = field->textCursor();
+        cursor.setPosition(c.start);
+        cursor.setPosition(c.start + c.length, QTextCursor::KeepAnchor);
+        field->setTextCursor(cursor);
+        judgment.nextAdjustment = QString::fromUtf8(c.after);
+        ASSERT_TRUE(f.store->weekPlan().persistWeeklyFeedback(judgment));
+        ASSERT_EQ(field->toPlainText(), QString::fromUtf8(c.after));
+        EXPECT_FALSE(field->textCursor().hasSelection());
+        EXPECT_EQ(field->textCursor().position(), c.caret);
+    }
+
+    DailyReviewWritingTextEdit daily;
+    daily.setBoundText(QStringLiteral("少开会多写"));
+    QTextCursor cursor = daily.textCursor();
+    cursor.setPosition(1);
+    cursor.setPosition(3, QTextCursor::KeepAnchor);
+    daily.setTextCursor(cursor);
+    daily.setBoundText(QStringLiteral("少开会多写字"));
+    EXPECT_EQ(daily.textCursor().selectionStart(), 1);
+    EXPECT_EQ(daily.textCursor().selectionEnd(), 3);
+}
+
 TEST(WeeklyFeedbackEditorStorageTest, WithoutStorageFieldsKeepWhatIsTyped)
 {
     WeeklyFeedbackFixture f({}, false);
