@@ -11,11 +11,17 @@
 #include "ui/weeklyfeedback/WeeklyFeedbackControls.h"
 
 #include <QEasingCurve>
+#include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTextLayout>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <optional>
 
 using namespace WeeklyFeedbackPresentation;
 
@@ -123,6 +129,79 @@ QWidget* comparisonRow(const QString& label, const QString& value, const QString
 }
 
 // The details with the hairline 13 px in from the review's edge.
+// An action's title that wraps onto as many lines as it needs and, for a completed action,
+// is struck through in its own colour: the strike is drawn over each laid-out line, since a
+// struck font would draw it in the text's colour.
+class ActionTitle final : public QLabel {
+public:
+    ActionTitle(const QString& text, const QColor& color, std::optional<QColor> strike, QWidget* parent)
+        : QLabel(parent)
+        , m_color(color)
+        , m_strike(std::move(strike))
+    {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Normal));
+        setWordWrap(true);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        QTextLayout layout;
+        return int(std::ceil(lay(layout, width))) + contentsMargins().top() + contentsMargins().bottom();
+    }
+    QSize sizeHint() const override
+    {
+        const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1;
+        return { width, heightForWidth(width) };
+    }
+    QSize minimumSizeHint() const override { return { 0, int(std::ceil(QFontMetricsF(font()).lineSpacing())) }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        QTextLayout layout;
+        lay(layout, area.width());
+        painter.setPen(m_color);
+        layout.draw(&painter, area.topLeft());
+        if (!m_strike)
+            return;
+        const QFontMetricsF metrics(font());
+        painter.setPen(QPen(*m_strike, std::max(1.0, metrics.lineWidth())));
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            const double y = area.top() + line.y() + line.ascent() - metrics.strikeOutPos();
+            painter.drawLine(QPointF(area.left() + line.x(), y), QPointF(area.left() + line.x() + line.naturalTextWidth(), y));
+        }
+    }
+
+private:
+    double lay(QTextLayout& layout, int width) const
+    {
+        layout.setText(text());
+        layout.setFont(font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        const double available = std::max(1, width - contentsMargins().left() - contentsMargins().right());
+        double y = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(available);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        return y;
+    }
+
+    QColor m_color;
+    std::optional<QColor> m_strike;
+};
+
 class ReviewDetails final : public QWidget {
 public:
     using QWidget::QWidget;
@@ -133,6 +212,50 @@ protected:
         QPainter painter(this);
         painter.fillRect(QRect(AppSpacing::x3 + 1, 0, 1, height() - AppSpacing::x3), AppColor::borderSoft());
     }
+};
+
+// Where the details unfold: its height follows the fold's progress, as the rows below move
+// with it, while the details keep their full height inside it and move down from its top edge.
+class DetailsSlot final : public QWidget {
+public:
+    DetailsSlot(QWidget* details, QWidget* parent)
+        : QWidget(parent)
+        , m_details(details)
+    {
+        details->setParent(this);
+    }
+
+    void setProgress(qreal progress)
+    {
+        m_progress = progress;
+        updateGeometry();
+        place();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return int(std::round(m_progress * fullHeight(width))); }
+    QSize sizeHint() const override
+    {
+        const int width = m_details->sizeHint().width();
+        return { width, heightForWidth(width) };
+    }
+    QSize minimumSizeHint() const override { return { m_details->minimumSizeHint().width(), 0 }; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    int fullHeight(int width) const
+    {
+        return m_details->hasHeightForWidth() ? m_details->heightForWidth(width) : m_details->sizeHint().height();
+    }
+    void place()
+    {
+        const int full = fullHeight(width());
+        m_details->setGeometry(0, int(std::round(-(1 - m_progress) * full)), width(), full);
+    }
+
+    QWidget* m_details;
+    qreal m_progress = 1;
 };
 
 } // namespace
@@ -189,11 +312,9 @@ WeeklyFeedbackProjectReview::WeeklyFeedbackProjectReview(Content content, bool e
             mark = AppIcons::symbol(rowText.symbol, AppColor::textMuted(), 13, devicePixelRatioF());
             row->addSpacing(24);
         }
-        auto* title = WeeklyFeedbackText::label(todo.title, AppUIFontSize::meta, QFont::Normal,
-            rowText.processed ? AppColor::textMuted() : AppColor::textSecondary(), m_details, true);
-        QFont font = title->font();
-        font.setStrikeOut(rowText.struckThrough);
-        title->setFont(font);
+        auto* title = new ActionTitle(todo.title, rowText.processed ? AppColor::textMuted() : AppColor::textSecondary(),
+            rowText.struckThrough ? std::optional<QColor>(AppColor::textSecondary()) : std::nullopt, m_details);
+        title->setObjectName(QStringLiteral("weekly-feedback-action-title"));
         title->setMinimumHeight(24);
         row->addWidget(title, 1);
         row->addSpacing(AppSpacing::x2);
@@ -204,7 +325,8 @@ WeeklyFeedbackProjectReview::WeeklyFeedbackProjectReview(Content content, bool e
         row->setContentsMargins(0, 4, 0, 4);
         details->addWidget(holder);
     }
-    column->addWidget(m_details);
+    m_slot = new DetailsSlot(m_details, this);
+    column->addWidget(m_slot);
     column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), this));
     applyProgress(expanded ? 1 : 0);
     updateAccessibility();
@@ -219,13 +341,19 @@ QAbstractButton* WeeklyFeedbackProjectReview::todoButton(const QUuid& todoID) co
 void WeeklyFeedbackProjectReview::applyProgress(qreal progress)
 {
     m_angle = 90 * progress;
-    if (progress >= 1) {
-        m_details->setMaximumHeight(QWIDGETSIZE_MAX);
-        m_details->setVisible(true);
-    } else {
-        m_details->setVisible(progress > 0);
-        m_details->setMaximumHeight(static_cast<int>(m_details->sizeHint().height() * progress));
+    // The details fade in as they move down from the top edge, and out as they move back.
+    if (progress > 0 && progress < 1) {
+        if (!m_fade) {
+            m_fade = new QGraphicsOpacityEffect(m_details);
+            m_details->setGraphicsEffect(m_fade);
+        }
+        m_fade->setOpacity(progress);
+    } else if (m_fade) {
+        m_details->setGraphicsEffect(nullptr); // deletes the effect
     }
+    m_slot->setVisible(progress > 0);
+    m_details->setVisible(progress > 0);
+    static_cast<DetailsSlot*>(m_slot)->setProgress(progress);
     m_header->update();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QGraphicsOpacityEffect>
 #include <QPointer>
 #include <QUuid>
 #include <QVariantAnimation>
@@ -48,6 +49,8 @@ private:
     qreal m_angle = 90;
     QAbstractButton* m_header = nullptr;
     QWidget* m_details = nullptr;
+    QWidget* m_slot = nullptr; // where the details unfold
+    QPointer<QGraphicsOpacityEffect> m_fade;
     std::map<QUuid, QAbstractButton*> m_todoButtons;
     QPointer<QVariantAnimation> m_animation;
 };

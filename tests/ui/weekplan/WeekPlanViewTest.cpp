@@ -576,8 +576,9 @@ TEST_F(WeekPlanViewTest, TheDeleteMessageFollowsTheGoalWhileTheDialogIsOpen)
         settle();
         auto* confirmation = sheet<ProjectConfirmationSheet>();
         ASSERT_TRUE(confirmation);
-        if (todos == 0)
+        if (todos == 0) {
             EXPECT_EQ(confirmation->message(), QStringLiteral("目标会从本周目标和本周方向中移除。"));
+        }
         ASSERT_TRUE(store->weekPlan().createWeekPlanTodo(QStringLiteral("列提纲"), writing, now));
         ++todos;
         settle();
