@@ -339,7 +339,10 @@ QWidget* dailyShape(const InsightAnalysisReport& report, bool isWeek, const Acti
             recorded ? AppColor::textSecondary() : AppColor::textFaint(), trailing, Qt::AlignRight));
         ends->addWidget(new ElidedText(P::dayDetail(day), 10, QFont::Normal, AppColor::textFaint(), trailing, Qt::AlignRight));
         line->addWidget(trailing);
-        line->addWidget(symbol(QStringLiteral("chevron.right"), 9, AppColor::textFaint(), row));
+        QWidget* chevron = symbol(QStringLiteral("chevron.right"), 9, AppColor::textFaint(), row);
+        chevron->setFixedWidth(12); // centred in a box 12 wide
+        static_cast<QLabel*>(chevron)->setAlignment(Qt::AlignCenter);
+        line->addWidget(chevron);
         const InsightSourceTarget target = day.sourceTarget;
         QObject::connect(row, &QAbstractButton::clicked, row, [actions, target] { actions.openSource(target); });
         column->addWidget(row);

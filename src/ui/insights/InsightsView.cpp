@@ -1,3 +1,4 @@
+#include "ui/controls/SpacedPlainText.h"
 #include "ui/insights/InsightsView.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/PaintedAccessibility.h"
@@ -462,6 +463,7 @@ void InsightsView::renderDrawer(const InsightProjection& p)
         if (response->answerText) {
             auto* answer
                 = InsightControls::text(*response->answerText, 13, QFont::Normal, AppColor::textSecondary(), block, true);
+            setSpacedPlainText(answer, *response->answerText, 3);
             answer->setObjectName(QStringLiteral("insightAnswer"));
             lines->addWidget(answer);
         }
@@ -475,6 +477,7 @@ void InsightsView::renderDrawer(const InsightProjection& p)
             dotColumn->addStretch(1);
             row->addWidget(dot, 0, Qt::AlignTop);
             auto* label = InsightControls::text(fact, 12, QFont::Normal, AppColor::textMuted(), block, true);
+            setSpacedPlainText(label, fact, 2);
             label->setObjectName(QStringLiteral("insightAnswerFact"));
             row->addWidget(label, 1);
             lines->addLayout(row);

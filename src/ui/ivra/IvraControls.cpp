@@ -10,15 +10,6 @@
 
 namespace IvraControls {
 
-void setSpacedPlainText(QLabel* label, const QString& text, int lineSpacing)
-{
-    label->setTextFormat(Qt::RichText);
-    label->setText(QStringLiteral("<div style=\"white-space:pre-wrap; -qt-line-height-type:line-distance; "
-                                  "line-height:%1px\">%2</div>")
-                       .arg(lineSpacing)
-                       .arg(text.toHtmlEscaped()));
-}
-
 QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(parent);

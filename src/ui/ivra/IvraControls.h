@@ -25,8 +25,5 @@ QToolButton* textButton(
 QWidget* divider(QWidget* parent = nullptr);
 // A tooltip that shows `text` exactly, never read as markup.
 QString plainToolTip(const QString& text);
-// Shows `text` exactly (never read as markup), with `lineSpacing` pixels between its lines;
-// a plain-text label has no line spacing of its own.
-void setSpacedPlainText(QLabel* label, const QString& text, int lineSpacing);
 
 } // namespace IvraControls

@@ -6,6 +6,7 @@
 #include "core/ivra/IvraConversationTextPresentation.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/controls/AppLoadingIndicator.h"
+#include "ui/controls/SpacedPlainText.h"
 #include "ui/controls/LayoutTabOrder.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/ivra/IvraArtwork.h"
@@ -246,7 +247,7 @@ void IvraMessageRow::setMessage(const IvraMessage& message, bool isTurnInFlight,
     m_role->setText(isUser ? QStringLiteral("你") : QStringLiteral("Ivra"));
     IvraControls::setColor(m_role, isUser ? AppColor::textMuted() : AppColor::projectTeal());
     m_bodyText = IvraConversationTextPresentation::visibleBody(message);
-    IvraControls::setSpacedPlainText(m_body, m_bodyText, isUser ? 3 : 5);
+    setSpacedPlainText(m_body, m_bodyText, isUser ? 3 : 5);
     m_pending->setVisible(isUser && message.state == IvraMessageState::pending);
     m_unavailable->setVisible(isUser && message.state == IvraMessageState::unavailable);
     m_unavailableText->setText(IvraConversationTextPresentation::unavailableText(message.errorCategory));

@@ -1,3 +1,4 @@
+#include "ui/controls/SpacedPlainText.h"
 #include "ui/onboarding/GettingStartedModal.h"
 
 #include "app/onboarding/GettingStartedProgressStore.h"
@@ -296,6 +297,7 @@ GettingStartedModal::GettingStartedModal(
             body->setContentsMargins(20, 0, 20, 20);
             body->setSpacing(16);
             auto* detail = label(topic.detail, 13, QFont::Normal, AppColor::textSecondary(), row.body);
+            setSpacedPlainText(detail, topic.detail, 3);
             detail->setWordWrap(true);
             body->addWidget(detail);
             if (topic.id == QLatin1String("day-plan"))

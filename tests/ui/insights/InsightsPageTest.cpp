@@ -15,6 +15,7 @@
 #include "ui/shell/ShellPages.h"
 #include "ui/style/AppColor.h"
 
+#include <QTextDocumentFragment>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -127,8 +128,9 @@ protected:
 
     QString answerText() const
     {
+        // What the label shows: its text is laid out with a line spacing.
         auto* label = page->findChild<QLabel*>(QStringLiteral("insightAnswer"));
-        return label ? label->text() : QString();
+        return label ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : QString();
     }
 
     void click(QAbstractButton* button)
