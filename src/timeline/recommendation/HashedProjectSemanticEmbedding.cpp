@@ -1,5 +1,7 @@
 #include "timeline/recommendation/HashedProjectSemanticEmbedding.h"
 
+#include "core/text/PerceivedCharacters.h"
+
 #include "core/recommendation/HashedNgramSentenceModel.h"
 
 #include <algorithm>
@@ -79,7 +81,8 @@ std::optional<ProjectSemanticVector> HashedProjectSemanticEmbedding::vector(
             return std::nullopt;
         }
     }
-    const QString cut = text.left(textLimit);
+    // Characters as the user sees them: a cut inside a pair of code units would hash a lone half.
+    const QString cut = PerceivedCharacters::prefix(text, textLimit);
     if (cut.isEmpty())
         return std::nullopt;
     if (const auto found = m_cache.constFind(cut); found != m_cache.constEnd())

@@ -253,6 +253,14 @@ TEST(HashedProjectSemanticEmbeddingTest, TextsAreCutEncodedOnceAndForgottenOnACh
     EXPECT_EQ(embedding.vector(longText.left(256) + QStringLiteral("bbb"), c), first)
         << "one vector per first 256 characters";
     EXPECT_EQ(embedding.encodingCount(), 1);
+    // Counted in characters as seen, not in code units: 100 pairs of a letter and an emoji
+    // are 300 code units but 200 characters, so what follows them is not cut off.
+    QString mixed;
+    for (int i = 0; i < 100; ++i)
+        mixed += QStringLiteral("a\U0001F600");
+    ASSERT_TRUE(embedding.vector(mixed + QStringLiteral(" draft one"), c).has_value());
+    ASSERT_TRUE(embedding.vector(mixed + QStringLiteral(" draft two"), c).has_value());
+    EXPECT_EQ(embedding.encodingCount(), 3);
     EXPECT_FALSE(embedding.vector(longText, { true, 1, 0 }).has_value())
         << "another configuration gets nothing";
     embedding.configure({ true, 1, 0 });
