@@ -129,7 +129,8 @@ struct HeavyDay {
         open = next;
     }
 
-    // The full refresh as the capture intake runs it.
+    // The full refresh itself, called directly: the intake's focus feed, refresh policy and
+    // status publishing around it are left out.
     void refresh()
     {
         clock = clock.addSecs(61);

@@ -49,4 +49,5 @@ void ReviewMergeAndSplitBack(benchmark::State& state)
 
 BENCHMARK(ReviewCorrectProject)->ArgsProduct({ { 0, 1 }, { 0, 1 } })->ArgNames({ "realistic", "reuses" })->Unit(benchmark::kMillisecond);
 BENCHMARK(ReviewAccept)->ArgsProduct({ { 0, 1 }, { 0, 1 } })->ArgNames({ "realistic", "reuses" })->Unit(benchmark::kMillisecond);
-BENCHMARK(ReviewMergeAndSplitBack)->ArgsProduct({ { 0, 1 }, { 0, 1 } })->ArgNames({ "realistic", "reuses" })->Unit(benchmark::kMillisecond);
+// On the synthetic day only: no block of the realistic day has a neighbour it may merge with.
+BENCHMARK(ReviewMergeAndSplitBack)->ArgsProduct({ { 0 }, { 0, 1 } })->ArgNames({ "realistic", "reuses" })->Unit(benchmark::kMillisecond);

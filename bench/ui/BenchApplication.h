@@ -2,8 +2,10 @@
 
 #include <QApplication>
 
-// The one application object of a widget benchmark, offscreen unless told otherwise.
-inline void ensureBenchApplication()
+// The one application object of the widget benchmarks, offscreen unless told otherwise: a
+// process may hold only one. Never destroyed, so nothing a bench leaves (windows, input
+// devices) outlives it at exit.
+inline QApplication& ensureBenchApplication()
 {
     static QApplication* application = [] {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -13,5 +15,5 @@ inline void ensureBenchApplication()
         static char* argv[] = { name, nullptr };
         return new QApplication(argc, argv);
     }();
-    (void)application;
+    return *application;
 }

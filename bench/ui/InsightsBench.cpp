@@ -1,3 +1,4 @@
+#include "BenchApplication.h"
 #include "app/preferences/PreferenceSuites.h"
 #include "app/store/AppStore.h"
 #include "core/StoredTimestamp.h"
@@ -23,15 +24,7 @@ constexpr int yearEvents = 100000;
 
 QApplication& application()
 {
-    static int argc = 1;
-    static char name[] = "ui_bench";
-    static char* argv[] = { name, nullptr };
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
+    return ensureBenchApplication();
 }
 
 QDateTime benchNow() { return *shanghai.date(2025, 3, 5, 16, 30); }

@@ -1,3 +1,4 @@
+#include "BenchApplication.h"
 #include "../../tests/app/inspector/FakeInspectorStore.h"
 #include "../timeline/SyntheticDay.h"
 
@@ -41,16 +42,7 @@ public:
     }
 };
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "ui_bench";
-    static char* argv[] = { name, nullptr };
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& application() { return ensureBenchApplication(); }
 
 // From selecting the longest block of an 8,000-event day to its painted evidence rows: the
 // projection runs off the main thread, the rows are built and the view is painted.

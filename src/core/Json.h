@@ -163,7 +163,7 @@ public:
         return decode<T>(*it, pathOf(key));
     }
 
-    // For fields whose Part gives a default when the key is absent.
+    // For fields that take a fixed default when the key is absent or null.
     template <typename T>
     T value(const QString& key, T fallback) const
     {

@@ -102,8 +102,10 @@ public:
 
     // The writable repository: creates the file (owner-only, in an owner-only folder) and
     // its schema when missing, and brings the schema to the current version. A file that
-    // is not a database, is damaged or carries a newer schema fails with PersistenceError
-    // and is left as it is.
+    // is not a database, whose schema is damaged or that carries a newer schema fails here
+    // with PersistenceError and is left as it is. Opening reads only the schema and its version
+    // rows: damage in another table's pages fails, with the same error, the first read or
+    // write that reaches them.
     explicit SQLiteZedeRiviRepository(std::optional<QString> filePath = std::nullopt, Environment environment = {});
     // A read-only repository on an existing file; no schema step runs, but a file that is
     // not a database or carries a newer schema fails here too.

@@ -636,6 +636,45 @@ TEST_F(SchemaMigrationTest, FilesThatCannotBeUsedFailClearlyAndStayUntouched)
     EXPECT_EQ(schemaText(), schema);
 }
 
+// Opening reads the schema only: damage in a table's own pages opens, and the first read that
+// reaches them fails with the damaged file's error; the file stays as it was.
+TEST_F(SchemaMigrationTest, DamageInATablesPagesFailsTheReadThatReachesIt)
+{
+    const QDateTime from = clock.addSecs(-3600);
+    {
+        auto repository = open();
+        for (int i = 0; i < 300; ++i) {
+            CapturedActivityEvent event;
+            event.id = QUuid::createUuid();
+            event.startedAt = from.addSecs(i * 5);
+            event.endedAt = from.addSecs(i * 5 + 5);
+            event.appName = QStringLiteral("Editor");
+            event.bundleId = QStringLiteral("editor");
+            event.windowTitle = QStringLiteral("notes %1.md").arg(i);
+            repository->appendActivityEvent(event);
+        }
+        ASSERT_EQ(repository->loadActivityEventsOverlapping(from, clock).size(), 300U);
+    }
+    const std::int64_t pageSize = scalar("PRAGMA page_size");
+    const std::int64_t root = scalar("SELECT rootpage FROM sqlite_master WHERE name = 'activity_events'");
+    ASSERT_GT(root, 1);
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((root - 1) * pageSize));
+    ASSERT_EQ(file.write(QByteArray(pageSize, char(0xA5))), pageSize);
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray damaged = file.readAll();
+    file.close();
+
+    auto repository = open();
+    EXPECT_EQ(expectPersistenceError([&] { repository->loadActivityEventsOverlapping(from, clock); }).errorDescription(),
+        "database disk image is malformed");
+    repository.reset();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), damaged);
+}
+
 TEST_F(SchemaMigrationTest, ReadOnlyRepositoryNeedsAnExistingFileAndNeverUpgradesIt)
 {
     const auto error = expectPersistenceError([&] { openReadOnly(); });

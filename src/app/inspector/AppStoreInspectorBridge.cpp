@@ -155,10 +155,7 @@ void AppStoreInspectorBridge::clearZedeRiviSelection()
 
 void AppStoreInspectorBridge::requestTimeBlockNote(const std::optional<QUuid>& blockID)
 {
-    if (blockID)
-        m_store.setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(*blockID, std::nullopt));
-    else
-        m_store.setGlobalCaptureRequest(std::nullopt);
+    m_store.requestTimeBlockNote(blockID);
 }
 
 void AppStoreInspectorBridge::updateBlockDescription(const QUuid& blockID, const QString& text, const QDateTime& now)

@@ -180,12 +180,6 @@ void TimeBlockInspectorState::restartLoaders()
     m_splitTask.setKey(automaticSplitRequestKey());
 }
 
-void TimeBlockInspectorState::retryEvidence()
-{
-    m_evidenceTask.restart(evidenceRequestKey());
-    Q_EMIT changed();
-}
-
 std::optional<TimeBlockDetailEvidenceRequestKey> TimeBlockInspectorState::evidenceRequestKey() const
 {
     const auto block = m_store.selectedBlock();

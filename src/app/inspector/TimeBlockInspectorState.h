@@ -44,7 +44,6 @@ public:
     const TimeBlockAutomaticSplitAvailability& automaticSplitAvailability() const { return m_splitAvailability; }
     // The evidence computation of this block failed; cleared by a new run.
     bool evidenceFailed(const QUuid& blockID) const { return m_evidenceFailedBlockID == blockID; }
-    void retryEvidence();
 
     const std::optional<ProjectRecommendationObservation>& semanticObservation() const { return m_semanticObservation; }
     const std::optional<ProjectSemanticRequest>& semanticObservationKey() const { return m_semanticObservationKey; }

@@ -21,6 +21,13 @@ Q_LOGGING_CATEGORY(lcPreferences, "Pallamo.Preferences")
 
 namespace {
 
+// Whether `number` is a whole number a 64-bit integer holds: [-2^63, 2^63).
+bool holdsInteger(double number)
+{
+    return std::isfinite(number) && std::trunc(number) == number && number >= -9223372036854775808.0
+        && number < 9223372036854775808.0;
+}
+
 std::optional<PreferenceValue> decode(const QJsonValue& entry)
 {
     if (!entry.isObject())
@@ -36,8 +43,7 @@ std::optional<PreferenceValue> decode(const QJsonValue& entry)
         if (exact.typeId() == QMetaType::LongLong)
             return PreferenceValue(static_cast<std::int64_t>(exact.toLongLong()));
         const double number = value.toDouble();
-        if (std::isfinite(number) && std::trunc(number) == number && number >= -9223372036854775808.0
-            && number < 9223372036854775808.0)
+        if (holdsInteger(number))
             return PreferenceValue(static_cast<std::int64_t>(number));
         return std::nullopt;
     }
@@ -246,8 +252,9 @@ std::optional<std::int64_t> PreferenceStore::integerValue(const QString& key) co
     if (std::holds_alternative<std::int64_t>(*v))
         return std::get<std::int64_t>(*v);
     if (std::holds_alternative<double>(*v)) {
+        // A number the integer cannot hold is refused like any unreadable entry.
         const double d = std::get<double>(*v);
-        if (std::isfinite(d) && std::trunc(d) == d)
+        if (holdsInteger(d))
             return static_cast<std::int64_t>(d);
     }
     return std::nullopt;

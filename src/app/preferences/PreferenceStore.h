@@ -33,7 +33,7 @@ public:
 
     std::optional<PreferenceValue> value(const QString& key) const;
     std::optional<bool> boolValue(const QString& key) const;
-    // A whole number, or a double that holds one.
+    // A whole number, or a double that holds one the 64-bit integer can hold; else nothing.
     std::optional<std::int64_t> integerValue(const QString& key) const;
     // Any number.
     std::optional<double> doubleValue(const QString& key) const;

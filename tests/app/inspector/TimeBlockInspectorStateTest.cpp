@@ -81,7 +81,7 @@ TEST_F(InspectorLoaders, EditingTheBlockKeepsItsEvidenceAndChangingItsRangeKeeps
     EXPECT_EQ(state.evidenceLoadState().projection(a.id)->titles.front().title, QStringLiteral("first"));
 }
 
-TEST_F(InspectorLoaders, AFailedEvidenceRunIsReportedAndRetried)
+TEST_F(InspectorLoaders, AFailedEvidenceRunIsReported)
 {
     TimeBlockInspectorState state(store);
     select(a);
@@ -89,12 +89,6 @@ TEST_F(InspectorLoaders, AFailedEvidenceRunIsReportedAndRetried)
     store.evidenceGates[0]->fail(QStringLiteral("disk"));
     ASSERT_TRUE(waitUntil([&] { return state.evidenceFailed(a.id); }));
     EXPECT_EQ(state.evidenceLoadState().projection(a.id), nullptr);
-
-    state.retryEvidence();
-    EXPECT_FALSE(state.evidenceFailed(a.id));
-    ASSERT_TRUE(waitUntil([&] { return store.evidenceGates.size() == 2; }));
-    store.evidenceGates[1]->open(projectionWithTitle(QStringLiteral("again")));
-    ASSERT_TRUE(waitUntil([&] { return state.evidenceLoadState().projection(a.id) != nullptr; }));
 }
 
 TEST_F(InspectorLoaders, SplitCheckWaitsForTheLastOfABurstOfEditsAndDropsAnswersForOldKeys)

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <string_view>
+
 namespace {
 
 TEST(PreferenceStoreTest, ValuesKeepTheirTypeAcrossTheFile)
@@ -174,6 +178,55 @@ TEST(PreferenceStoreTest, EntriesItDoesNotReadSurviveAWriteByteForByte)
     QFile again(path);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_FALSE(again.readAll().contains("1e308"));
+}
+
+// A number read as an integer is one the 64-bit integer holds: 2^63 and beyond, fractions and
+// numbers past the double's range are refused, from an integer entry as from a double one.
+TEST(PreferenceStoreTest, IntegersBeyondTheSixtyFourBitRangeAreRefused)
+{
+    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        const char* type;
+        const char* number;
+        std::optional<std::int64_t> integer;
+    };
+    const std::vector<Case> cases {
+        { "double", "9223372036854775808", std::nullopt }, // 2^63
+        { "double", "9223372036854774784", 9223372036854774784 }, // the largest double below 2^63
+        { "double", "-9223372036854775808", lowest },
+        { "double", "-9223372036854777856", std::nullopt }, // the next double below -2^63
+        { "double", "1e308", std::nullopt },
+        { "double", "-1e308", std::nullopt },
+        { "double", "2.5", std::nullopt },
+        { "double", "-3", -3 },
+        { "integer", "9223372036854775807", std::numeric_limits<std::int64_t>::max() },
+        { "integer", "9223372036854775808", std::nullopt },
+        { "integer", "-9223372036854775808", lowest },
+        { "integer", "1e308", std::nullopt },
+        { "integer", "-1e308", std::nullopt },
+    };
+    QTemporaryDir folder;
+    QByteArray text = "{";
+    for (size_t i = 0; i < cases.size(); ++i)
+        text += (i ? ", \"k" : "\"k") + QByteArray::number(qulonglong(i)) + "\": {\"type\": \"" + cases[i].type
+            + "\", \"value\": " + cases[i].number + "}";
+    text += "}";
+    {
+        QFile file(folder.filePath(QStringLiteral("preferences.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    PreferenceSuites suites(folder.path());
+    const auto& store = suites.standard();
+    ASSERT_TRUE(store.isOpen()) << text.toStdString();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(std::string(cases[i].type) + " " + cases[i].number);
+        const QString key = QStringLiteral("k%1").arg(i);
+        EXPECT_EQ(store.integerValue(key), cases[i].integer);
+        // A double entry stays readable as the number it is.
+        if (std::string_view(cases[i].type) == "double")
+            EXPECT_EQ(store.doubleValue(key), std::stod(cases[i].number));
+    }
 }
 
 // A file past the bound is not read (each change would pause the window) and never replaced.

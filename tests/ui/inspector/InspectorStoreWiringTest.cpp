@@ -13,8 +13,12 @@
 #include "ui/inspector/TimeBlockEvidenceSurface.h"
 #include "ui/inspector/InspectorWidgets.h"
 #include "ui/inspector/InspectorButtonStyle.h"
+#include "ui/shell/GlobalCapturePanelView.h"
+#include "ui/shell/GlobalCaptureNoteEditor.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -354,7 +358,21 @@ TEST_F(InspectorOverAppStore, EveryBlockControlActsThroughTheStore)
                 FAIL() << "no note row";
             },
             [](InspectorOverAppStore& t, const TimeBlock& b, TimeBlockDetailView&) {
-                EXPECT_EQ(t.store->globalCaptureRequest(), GlobalCaptureRequest::timeBlockNote(b.id, std::nullopt));
+                const auto request = t.store->globalCaptureRequest();
+                ASSERT_EQ(request, GlobalCaptureRequest::timeBlockNote(b.id, std::nullopt));
+                // The card the request opens saves the typed note on the block, in the file.
+                GlobalCapturePanelView card(*t.store, *request);
+                card.editor()->setFocus();
+                for (const QChar c : QStringLiteral("查日志")) {
+                    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                    QApplication::sendEvent(card.editor(), &press);
+                }
+                card.finishNote();
+                EXPECT_FALSE(t.store->globalCaptureRequest().has_value());
+                EXPECT_EQ(stored(*t.store, b.id)->userNote, QStringLiteral("查日志"));
+                EXPECT_EQ(SQLiteZedeRiviRepository(t.folder.filePath(QStringLiteral("pallamo.sqlite")))
+                              .loadTimeBlock(b.id)->userNote,
+                    QStringLiteral("查日志"));
             } },
         { "保存 Description", "updateBlockDescription", { makeBlock(1, TimeBlockState::confirmed) },
             [](TimeBlockDetailView& view) {

@@ -415,8 +415,8 @@ TEST_F(IvraShellTest, TheDailyBubbleAsksForTheReportOnlyWhereAServiceCanAnswer)
     f.store->setSelectedSection(ShellSection::dailyShutdown);
     f.store->dailyClose().beginDailyHandoff(f.now, f.calendar);
     QApplication::processEvents();
-    if (f.store->dailyClose().dailyHandoffRoute() != DailyHandoffRoute::composing || !f.store->dailyClose().dailyHandoffDraft())
-        GTEST_SKIP() << "no daily close draft in this fixture";
+    ASSERT_EQ(f.store->dailyClose().dailyHandoffRoute(), DailyHandoffRoute::composing);
+    ASSERT_TRUE(f.store->dailyClose().dailyHandoffDraft().has_value()) << "beginning the daily close made no draft";
     const auto reenter = [&] {
         f.store->setSelectedSection(ShellSection::records);
         f.store->setSelectedSection(ShellSection::dailyShutdown);

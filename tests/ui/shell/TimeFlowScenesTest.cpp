@@ -2,7 +2,6 @@
 // (scripts/screenshot-time-flow), written as PNG files.
 #include "ShellStoreFixture.h"
 
-#include "app/inspector/AppStoreInspectorBridge.h"
 #include "ui/drawer/DetailDrawerView.h"
 #include "ui/drawer/DrawerSearchField.h"
 #include "ui/drawer/ProjectAllocationButtons.h"
@@ -123,17 +122,18 @@ TEST(TimeFlowScenes, TheInspectorAfterCreatingAProjectFromTheSearchField)
     ASSERT_NE(create, nullptr);
     EXPECT_EQ(create->text(), QStringLiteral("新建「抽屉重构」"));
     create->click();
-    QTest::qWait(50);
-    const auto shown = std::find_if(f.store->timeline().todayFlow().blocks.begin(), f.store->timeline().todayFlow().blocks.end(),
-        [&](const TimeBlock& b) { return b.id == block.id; });
-    ASSERT_NE(shown, f.store->timeline().todayFlow().blocks.end());
-    if (!shown->theme
-        && !AppStoreInspectorBridge(*f.store).createProject(
-            QStringLiteral("抽屉重构"), ThemeColorToken::lime))
-        GTEST_SKIP() << "the inspector's project creation is wired with the project operations";
-    ASSERT_TRUE(shown->theme.has_value());
-    EXPECT_EQ(shown->theme->name, QStringLiteral("抽屉重构"));
-    EXPECT_EQ(window.findChild<WindowSheetHost*>(), nullptr) << "the sheet closed";
+    const auto shownTheme = [&]() -> std::optional<Theme> {
+        for (const TimeBlock& b : f.store->timeline().todayFlow().blocks) {
+            if (b.id == block.id)
+                return b.theme;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownTheme().has_value(); }, 5000))
+        << "creating the project from the inspector gave the block no project";
+    EXPECT_EQ(shownTheme()->name, QStringLiteral("抽屉重构"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.findChild<WindowSheetHost*>() == nullptr; }, 5000))
+        << "the sheet closed";
     saveIfAsked(window, QStringLiteral("inspector-after-creating-a-project.png"));
 }
 
