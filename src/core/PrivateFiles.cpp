@@ -3,10 +3,39 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace PrivateFiles {
+
+namespace {
+
+// Sets `mode` on the path itself, never on what a link names: a link refuses the change
+// (AT_SYMLINK_NOFOLLOW), also one made after the look.
+bool narrow(const QString& path, mode_t mode, bool directory)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0 || S_ISLNK(info.st_mode))
+        return false;
+    if (directory != S_ISDIR(info.st_mode))
+        return false;
+    if ((info.st_mode & 07777) == mode)
+        return true;
+    if (::fchmodat(AT_FDCWD, native.constData(), mode, AT_SYMLINK_NOFOLLOW) == 0)
+        return true;
+    // A C library that cannot change a path without following it: the look above holds.
+    return (errno == EOPNOTSUPP || errno == ENOTSUP) && ::lstat(native.constData(), &info) == 0
+        && !S_ISLNK(info.st_mode) && ::chmod(native.constData(), mode) == 0;
+}
+
+} // namespace
 
 bool ensureDirectory(const QString& path)
 {
@@ -33,14 +62,14 @@ bool ensureDirectory(const QString& path)
     return true;
 }
 
-bool restrictDirectory(const QString& path)
-{
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
+bool restrictDirectory(const QString& path) { return narrow(path, 0700, true); }
 
-bool restrictFile(const QString& path)
+bool restrictFile(const QString& path) { return narrow(path, 0600, false); }
+
+bool isLink(const QString& path)
 {
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 QString applicationDataDirectory()
@@ -49,6 +78,33 @@ QString applicationDataDirectory()
     if (base.isEmpty())
         return {};
     return QDir(base).filePath(QStringLiteral("Pallamo"));
+}
+
+Written writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions)
+{
+    if (isLink(path))
+        return { WriteOutcome::linked, {} };
+    // Without a link at the path, the new file is renamed over the old one; a link made
+    // meanwhile is replaced, its target never written.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return { WriteOutcome::failed, file.errorString() };
+    if (!file.setPermissions(permissions) || file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        file.commit();
+        return { WriteOutcome::failed, error };
+    }
+    if (!file.commit())
+        return { WriteOutcome::failed, file.errorString() };
+    return {};
+}
+
+QString linkedText(const QString& path)
+{
+    return QStringLiteral("无法保存到“%1”：它是一个符号链接，Pallamo 不会改动链接或它指向的文件")
+        .arg(QFileInfo(path).fileName());
 }
 
 } // namespace PrivateFiles

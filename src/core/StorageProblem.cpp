@@ -14,6 +14,8 @@ StorageProblemCause classify(const QString& message)
         return StorageProblemCause::newerVersion;
     if (has("database disk image is malformed") || has("file is not a database") || has("malformed"))
         return StorageProblemCause::damaged;
+    if (has("is a symbolic link"))
+        return StorageProblemCause::linked;
     if (has("database or disk is full") || has("disk is full"))
         return StorageProblemCause::diskFull;
     if (has("readonly database") || has("read-only") || has("readonly"))
@@ -36,6 +38,8 @@ QString reason(StorageProblemCause cause)
         return QStringLiteral("数据库正被其他程序使用");
     case StorageProblemCause::diskFull:
         return QStringLiteral("磁盘已满");
+    case StorageProblemCause::linked:
+        return QStringLiteral("数据库文件是符号链接，Pallamo 不会写入它指向的文件");
     case StorageProblemCause::unavailable:
         return QStringLiteral("数据库无法打开");
     }
@@ -52,7 +56,7 @@ std::optional<StorageProblemCause> causeOf(const ActivityCaptureStatus& status)
         return std::nullopt;
     for (const StorageProblemCause cause : { StorageProblemCause::damaged, StorageProblemCause::newerVersion,
              StorageProblemCause::readOnly, StorageProblemCause::inUse, StorageProblemCause::diskFull,
-             StorageProblemCause::unavailable }) {
+             StorageProblemCause::linked, StorageProblemCause::unavailable }) {
         if (*status.lastError == sentence(cause))
             return cause;
     }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace {
 
@@ -34,6 +35,31 @@ void createPrivateFileIfMissing(const QString& path)
         file.close();
 }
 
+// The file and the companions SQLite makes beside it.
+QStringList fileAndCompanions(const QString& path)
+{
+    return { path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"), path + QStringLiteral("-journal") };
+}
+
+// The file and its companions are the owner's only, also where an earlier version left them
+// wider; so is the data folder. A link among them is neither written through nor narrowed:
+// the store refuses to open, and a linked data folder is used as it is.
+void narrowOrRefuseLinks(const QString& path)
+{
+    for (const QString& each : fileAndCompanions(path)) {
+        if (PrivateFiles::isLink(each))
+            throw PersistenceError::sqlite(QStringLiteral("Refused a database file that is a symbolic link: ") + each);
+    }
+    // Only the program's own data folder: a file given elsewhere leaves its folder as it is.
+    const QString data = PrivateFiles::applicationDataDirectory();
+    if (!data.isEmpty() && QFileInfo(path).absolutePath() == QDir::cleanPath(QFileInfo(data).absoluteFilePath()))
+        PrivateFiles::restrictDirectory(data);
+    for (const QString& each : fileAndCompanions(path)) {
+        if (QFileInfo::exists(each))
+            PrivateFiles::restrictFile(each);
+    }
+}
+
 } // namespace
 
 QString SQLiteZedeRiviRepository::defaultDatabasePath()
@@ -51,6 +77,8 @@ SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(std::optional<QString> filePa
     const QString folder = QFileInfo(m_filePath).absolutePath();
     if (!PrivateFiles::ensureDirectory(folder))
         throw PersistenceError::sqlite(QStringLiteral("Unable to create the database folder: ") + folder);
+    narrowOrRefuseLinks(m_filePath);
+    m_openedExistingFile = QFileInfo::exists(m_filePath);
     createPrivateFileIfMissing(m_filePath);
     m_isReadOnly = false;
     openGuarded([&] {

@@ -113,6 +113,8 @@ public:
     ~SQLiteZedeRiviRepository() override;
 
     bool isReadOnly() const { return m_isReadOnly; }
+    // Whether the file was there before this store opened it (a profile of an earlier run).
+    bool openedExistingFile() const { return m_openedExistingFile; }
     // Closes the connection at quit (see LocalSQLiteDatabase::close); every later call fails.
     void close() noexcept;
     const QString& filePath() const { return m_filePath; }
@@ -498,6 +500,7 @@ private:
     std::optional<EnsuredDefaults> m_ensuredDefaults;
     EnsuredDefaults defaultsAsNow(std::int64_t dataVersion, const std::vector<Theme>& themes) const;
     bool m_isReadOnly = false;
+    bool m_openedExistingFile = false;
     QString m_filePath;
     Environment m_environment;
 };

@@ -107,10 +107,12 @@ void DayPlanCalendarModel::startRead()
     m_worker.start([this, job, read = std::move(read)] {
         DayPlanCalendarPanelState outcome { DayPlanCalendarPanelState::Kind::failed, {} };
         try {
-            auto events = read(job->cancelled);
-            outcome = events.empty() ? DayPlanCalendarPanelState { DayPlanCalendarPanelState::Kind::empty, {} }
-                                     : DayPlanCalendarPanelState { DayPlanCalendarPanelState::Kind::events,
-                                           std::move(events) };
+            LocalCalendarDay day = read(job->cancelled);
+            outcome = {};
+            outcome.kind = day.events.empty() ? DayPlanCalendarPanelState::Kind::empty
+                                              : DayPlanCalendarPanelState::Kind::events;
+            outcome.events = std::move(day.events);
+            outcome.notes = std::move(day.notes);
         } catch (const LocalCalendarRefusal& refusal) {
             outcome.refusal = refusal.sentence;
         } catch (...) {

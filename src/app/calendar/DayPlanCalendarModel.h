@@ -20,6 +20,8 @@ struct DayPlanCalendarPanelState {
     Kind kind = Kind::notConnected;
     std::vector<LocalCalendarEvent> events; // only for `events`, never empty there
     QString refusal; // only for `failed`: why a source was refused, in plain words
+    // For `events` and `empty`: a sentence for each source that could not be read, or not wholly.
+    std::vector<QString> notes;
 
     // The failed state's message: the refusal, else the general one.
     QString failedMessage() const;

@@ -470,7 +470,7 @@ void DiagnosticBundleExporter::backupDatabase(const QString& source, const QStri
         failSQLite(snapshot.db, "");
     useDeleteJournalMode(snapshot.db);
     verifyIntegrity(snapshot.db, "snapshot integrity check failed");
-    ::chmod(QFile::encodeName(copy).constData(), 0600);
+    PrivateFiles::restrictFile(copy);
 }
 
 void DiagnosticBundleExporter::limitSnapshot(
@@ -616,6 +616,9 @@ DiagnosticDatabaseStatus DiagnosticBundleExporter::exportTo(const QString& desti
         staging = QDir(m_stagingRoot).filePath(stagingPrefix + uuidUpper(m_newID()));
         const QString package = QDir(staging).filePath(packageFolderName);
         const QFileInfo target(destination);
+        // A link at the destination is left as it is, and so is what it names.
+        if (PrivateFiles::isLink(destination))
+            throw Error(Error::Kind::fileSystem, PrivateFiles::linkedText(destination));
         partial = target.absoluteDir().filePath(
             u'.' + target.fileName() + u'.' + uuidUpper(m_newID()) + QStringLiteral(".partial"));
         makePrivateFolder(staging);
@@ -676,7 +679,7 @@ DiagnosticDatabaseStatus DiagnosticBundleExporter::exportTo(const QString& desti
         } catch (const std::exception& error) {
             throw Error(Error::Kind::archive, QString::fromLocal8Bit(error.what()));
         }
-        if (::chmod(QFile::encodeName(partial).constData(), 0600) != 0)
+        if (!PrivateFiles::restrictFile(partial))
             failFileSystem(QFileInfo(partial).fileName(), errno);
         // One step replaces an existing file or places a new one.
         if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(destination).constData()) != 0)

@@ -9,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <QVariant>
 #include <QVariantMap>
@@ -180,6 +179,18 @@ QByteArray keyText(const QString& key)
 PreferenceStore::PreferenceStore(QString filePath)
     : m_filePath(std::move(filePath))
 {
+    const auto refuse = [this](PreferenceFileProblem problem, QString error, const char* reason) {
+        m_isOpen = false;
+        m_problem = problem;
+        m_lastError = std::move(error);
+        qCWarning(lcPreferences, "preferences not read reason=%s file=%s", reason,
+            qPrintable(QFileInfo(m_filePath).fileName()));
+    };
+    // A link may name another program's file: neither read, narrowed nor written.
+    if (PrivateFiles::isLink(m_filePath)) {
+        refuse(PreferenceFileProblem::linked, PrivateFiles::linkedText(m_filePath), "link");
+        return;
+    }
     QFile file(m_filePath);
     if (!file.exists())
         return;
@@ -187,30 +198,26 @@ PreferenceStore::PreferenceStore(QString filePath)
     if (!PrivateFiles::restrictDirectory(QFileInfo(m_filePath).absolutePath()) || !PrivateFiles::restrictFile(m_filePath))
         qCWarning(lcPreferences, "preferences file mode not restricted");
     if (file.size() > maximumFileBytes) {
-        m_isOpen = false;
-        m_lastError = QStringLiteral("file too large");
-        qCWarning(lcPreferences, "preferences too large file=%s", qPrintable(QFileInfo(m_filePath).fileName()));
+        refuse(PreferenceFileProblem::tooLarge, QStringLiteral("file too large"), "too_large");
         return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        m_isOpen = false;
-        m_lastError = file.errorString();
-        qCWarning(lcPreferences, "preferences unreadable file=%s", qPrintable(QFileInfo(m_filePath).fileName()));
+        refuse(file.error() == QFileDevice::PermissionsError ? PreferenceFileProblem::denied
+                                                             : PreferenceFileProblem::unreadable,
+            file.errorString(), "unreadable");
         return;
     }
     QJsonParseError parseError;
     const QByteArray text = file.read(maximumFileBytes + 1);
     if (text.size() > maximumFileBytes) {
-        m_isOpen = false;
-        m_lastError = QStringLiteral("file too large");
+        refuse(PreferenceFileProblem::tooLarge, QStringLiteral("file too large"), "too_large");
         return;
     }
     const auto document = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        m_isOpen = false;
-        m_lastError = parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                                   : QStringLiteral("not a JSON object");
-        qCWarning(lcPreferences, "preferences unreadable file=%s", qPrintable(QFileInfo(m_filePath).fileName()));
+        refuse(PreferenceFileProblem::damaged,
+            parseError.error != QJsonParseError::NoError ? parseError.errorString() : QStringLiteral("not a JSON object"),
+            "damaged");
         return;
     }
     const QJsonObject object = document.object();
@@ -346,26 +353,25 @@ bool PreferenceStore::write()
     // The values hold the user's own texts: the folder and the file are the owner's only,
     // also where an earlier run left them wider.
     const QFileInfo info(m_filePath);
-    if (!PrivateFiles::ensureDirectory(info.absolutePath()) || !PrivateFiles::restrictDirectory(info.absolutePath())) {
+    // A linked folder is used as it is, and not narrowed.
+    if (!PrivateFiles::ensureDirectory(info.absolutePath())
+        || (!PrivateFiles::isLink(info.absolutePath()) && !PrivateFiles::restrictDirectory(info.absolutePath()))) {
         m_lastError = QStringLiteral("cannot create folder");
         qCWarning(lcPreferences, "preferences write failed reason=folder");
         return false;
     }
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_lastError = file.errorString();
-        qCWarning(lcPreferences, "preferences write failed reason=open");
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(text);
-    if (!file.commit()) {
-        m_lastError = file.errorString();
-        qCWarning(lcPreferences, "preferences write failed reason=commit");
+    const PrivateFiles::Written written = PrivateFiles::writeFile(m_filePath, text);
+    if (!written) {
+        const bool linked = written.outcome == PrivateFiles::WriteOutcome::linked;
+        m_lastError = linked ? PrivateFiles::linkedText(m_filePath) : written.error;
+        if (linked)
+            m_problem = PreferenceFileProblem::linked;
+        qCWarning(lcPreferences, "preferences write failed reason=%s", linked ? "link" : "write");
         return false;
     }
     if (!PrivateFiles::restrictFile(m_filePath))
         qCWarning(lcPreferences, "preferences file mode not restricted");
     m_lastError.reset();
+    m_problem.reset();
     return true;
 }

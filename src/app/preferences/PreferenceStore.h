@@ -10,6 +10,9 @@
 #include <map>
 #include <optional>
 
+// Why a preferences file was not read (and so is never written).
+enum class PreferenceFileProblem { tooLarge, denied, damaged, linked, unreadable };
+
 // One named suite of user preferences, kept as a JSON file that is rewritten atomically
 // at every change. Without a file it lives in memory only (tests). Main thread only.
 //
@@ -22,14 +25,17 @@ class PreferenceStore : public QObject {
 public:
     // In memory only.
     PreferenceStore() = default;
-    // Reads `filePath` when it exists. A file that cannot be read or parsed leaves the
-    // store empty and marks it not opened; it is then never written, so nothing of the
-    // file is lost.
+    // Reads `filePath` when it exists. A file that cannot be read or parsed, or a path that
+    // is a symbolic link, leaves the store empty and marks it not opened; it is then never
+    // written, so nothing of the file (or of what the link names) is lost.
     explicit PreferenceStore(QString filePath);
 
     bool isOpen() const { return m_isOpen; }
     const QString& filePath() const { return m_filePath; }
     const std::optional<QString>& lastError() const { return m_lastError; }
+    // Why the file was not read, while the store is not opened; or that the last write found
+    // a link at the path.
+    std::optional<PreferenceFileProblem> problem() const { return m_problem; }
 
     std::optional<PreferenceValue> value(const QString& key) const;
     std::optional<bool> boolValue(const QString& key) const;
@@ -59,6 +65,7 @@ private:
 
     QString m_filePath;
     bool m_isOpen = true;
+    std::optional<PreferenceFileProblem> m_problem;
     std::optional<QString> m_lastError;
     std::map<QString, PreferenceValue> m_values;
 };

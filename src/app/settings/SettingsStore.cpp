@@ -71,6 +71,8 @@ SettingsPermissions::Probe SettingsStore::permissionProbe() const
     probe.visualContextConsent = m_settings.visualContext.enabled;
     if (m_hooks.browserExtensionConnected)
         probe.browserExtensionConnected = m_hooks.browserExtensionConnected();
+    if (m_hooks.browserHostOfAnotherInstall)
+        probe.browserHostOfAnotherInstall = m_hooks.browserHostOfAnotherInstall();
     probe.notificationServiceAvailable = m_hooks.notificationServiceAvailable ? m_hooks.notificationServiceAvailable()
                                                                               : sessionOffersNotifications();
     probe.launchAtLoginEnabled = m_launchAtLoginStatus == LaunchAtLoginStatus::enabled;

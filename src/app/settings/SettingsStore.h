@@ -35,6 +35,7 @@ public:
         std::function<SettingsPermissions::Session()> session;
         // Whether our browser extension is connected.
         std::function<bool()> browserExtensionConnected;
+        std::function<bool()> browserHostOfAnotherInstall;
         // Whether the session offers a notification service (absent: asked on the bus).
         std::function<bool()> notificationServiceAvailable;
         std::shared_ptr<LaunchAtLoginService> launchAtLogin;

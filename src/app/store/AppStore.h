@@ -126,6 +126,8 @@ public:
     const PersistenceState& persistenceState() const override { return m_persistenceState; }
     // Null when storage could not be opened; then every role below is null too.
     const std::shared_ptr<SQLiteZedeRiviRepository>& repository() const override { return m_repository; }
+    // Whether this start found the database of an earlier run (opened, or there but unusable).
+    bool foundEarlierProfile() const { return m_foundEarlierProfile; }
     // At quit, after the open activity is written: the database file alone then holds
     // every row (a backup or sync of it is complete).
     void closeStorage();
@@ -251,6 +253,7 @@ private:
     std::optional<GlobalCaptureRequest> m_globalCaptureRequest {};
     std::weak_ptr<class BrowserTabCache> m_browserTabs;
     PersistenceState m_persistenceState {};
+    bool m_foundEarlierProfile = false;
 
     std::unique_ptr<ProjectLearningStore> m_projectLearning;
     std::unique_ptr<InsightsStore> m_insights;

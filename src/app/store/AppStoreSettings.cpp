@@ -13,6 +13,10 @@ SettingsStore::Hooks AppStore::settingsHooks()
         const auto tabs = m_browserTabs.lock();
         return tabs && tabs->hasConnection();
     };
+    hooks.browserHostOfAnotherInstall = [this] {
+        const auto tabs = m_browserTabs.lock();
+        return tabs && tabs->refusedHostOfAnotherInstall();
+    };
     hooks.notificationServiceAvailable = m_environment.notificationServiceAvailable;
     hooks.launchAtLogin = m_environment.launchAtLogin;
     hooks.openURL = m_environment.openURL;

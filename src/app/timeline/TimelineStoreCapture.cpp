@@ -156,9 +156,19 @@ void TimelineStore::refreshDaySummaryProjection() { refreshDaySummaryProjection(
 
 void TimelineStore::refreshDaySummaryProjection(const QDateTime& now)
 {
-    m_presentationClock->setDaySummaryProjection(
-        DaySummaryProjection::make(m_todayFlow.blocks, m_todayFlow.activityEvents, m_todayFlow.themes, now,
-            DaySummaryProjection::defaultLocaleName(), m_daySummaryApplications));
+    DaySummaryProjection projection = DaySummaryProjection::make(m_todayFlow.blocks, m_todayFlow.activityEvents,
+        m_todayFlow.themes, now, DaySummaryProjection::defaultLocaleName(), m_daySummaryApplications);
+    // A day with events but nothing counted says why, where every event is under 5 seconds
+    // (a file can hold such a day, capture does not write one). Only a day without evidence pays.
+    if (projection.evidence.empty() && projection.recordedSeconds <= 0 && !m_capturedActivityEvents.empty()) {
+        const bool allShort = std::all_of(m_capturedActivityEvents.begin(), m_capturedActivityEvents.end(),
+            [](const CapturedActivityEvent& event) {
+                return event.endedAt && event.startedAt.msecsTo(*event.endedAt) < 5000;
+            });
+        if (allShort)
+            projection.tooShortEvents = std::int64_t(m_capturedActivityEvents.size());
+    }
+    m_presentationClock->setDaySummaryProjection(std::move(projection));
 }
 
 std::vector<TimeBlockCorrectionSignal> TimelineStore::loadRecentCorrectionSignals(const QDateTime& now) const

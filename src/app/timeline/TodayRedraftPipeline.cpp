@@ -25,6 +25,9 @@ std::optional<Result> run(const Inputs& inputs, const std::vector<CapturedActivi
     // Each step takes the draft's blocks over from the one before.
     auto reconciled = LiveDraftBlockReconciler::make(
         std::move(draft->blocks), inputs.previousBlocks, events, idleGapThreshold, draft->now);
+    // A drafted block wholly after now (events a file holds from later than the clock) has no
+    // time yet: none is shown or saved where no time passed.
+    std::erase_if(reconciled.draftBlocks, [&](const TimeBlock& block) { return block.startAt > draft->now; });
     result.blocks = LiveDraftBlockMerger::merge(
         std::move(reconciled.draftBlocks), reconciled.protectedBlocks, inputs.evidenceRange, draft->now);
     LiveDraftEvidenceIdentifiers::adoptUnchanged(result.blocks, inputs.previousBlocks);

@@ -36,13 +36,20 @@ struct LocalCalendarRefusal : std::runtime_error {
     QString sentence;
 };
 
+// One day's read: its events, and a sentence for each source that could not be read or not
+// wholly (the others' events are still there).
+struct LocalCalendarDay {
+    std::vector<LocalCalendarEvent> events;
+    std::vector<QString> notes;
+};
+
 // A source of local calendar events, used on the main thread; only the prepared day read runs
 // on a worker thread.
 class LocalCalendarReading {
 public:
     // Reads one day; runs on any thread, one at a time per reader, and stops early (throwing)
-    // once `cancelled` is set. Throws when a source cannot be read.
-    using DayRead = std::function<std::vector<LocalCalendarEvent>(const std::atomic_bool& cancelled)>;
+    // once `cancelled` is set. Throws when no source can be read.
+    using DayRead = std::function<LocalCalendarDay(const std::atomic_bool& cancelled)>;
 
     virtual ~LocalCalendarReading() = default;
     virtual LocalCalendarAuthorization authorization() const = 0;
@@ -55,7 +62,7 @@ public:
     std::vector<LocalCalendarEvent> events(const QDateTime& on, const Calendar& calendar)
     {
         const std::atomic_bool never { false };
-        return dayRead(on, calendar)(never);
+        return dayRead(on, calendar)(never).events;
     }
 };
 

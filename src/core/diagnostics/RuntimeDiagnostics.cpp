@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <future>
@@ -232,11 +231,8 @@ void RuntimeDiagnostics::persist()
         m_entries.erase(m_entries.begin());
         encoded = encodeEntries(m_entries);
     }
-    QSaveFile file(*m_filePath);
-    // The new file is owner-only before it replaces the old one.
-    const bool written = file.open(QIODevice::WriteOnly)
-        && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) && file.write(encoded) == encoded.size()
-        && file.commit() && PrivateFiles::restrictFile(*m_filePath);
+    // The new file is owner-only before it replaces the old one; a link there is not written.
+    const bool written = bool(PrivateFiles::writeFile(*m_filePath, encoded));
     if (written) {
         m_storageAvailable = true;
     } else {

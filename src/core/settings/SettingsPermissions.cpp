@@ -56,9 +56,9 @@ void derive(PermissionItem& item, const Probe& probe)
         break;
     case PermissionKind::browserURL:
         item.state = probe.browserExtensionConnected ? PermissionState::on : PermissionState::off;
-        item.detail = probe.browserExtensionConnected
-            ? QStringLiteral("用于读取当前标签页域名，可关闭。")
-            : QStringLiteral("浏览器扩展未连接，暂不读取标签页域名。");
+        item.detail = probe.browserExtensionConnected ? QStringLiteral("用于读取当前标签页域名，可关闭。")
+            : probe.browserHostOfAnotherInstall       ? browserHostOfAnotherInstallDetail
+                                                      : QStringLiteral("浏览器扩展未连接，暂不读取标签页域名。");
         break;
     case PermissionKind::notification:
         item.state = probe.notificationServiceAvailable ? PermissionState::on : PermissionState::unavailable;

@@ -24,6 +24,8 @@ struct Probe {
     QString problemText;
     bool visualContextConsent = false;
     bool browserExtensionConnected = false;
+    // The extension's host was refused: it is another install's program, not this one's.
+    bool browserHostOfAnotherInstall = false;
     bool notificationServiceAvailable = false;
     bool launchAtLoginEnabled = false;
     bool launchAtLoginAvailable = true;
@@ -32,6 +34,10 @@ struct Probe {
 inline const QString visualContextDetail = QStringLiteral("视觉辅助开启时，仅在本机瞬时分析前台窗口的一帧。");
 inline const QString visualContextUnavailableDetail
     = QStringLiteral("Wayland 会话不向其他应用提供窗口画面，视觉上下文只能在 X11 会话中使用");
+
+inline const QString browserHostOfAnotherInstallDetail = QStringLiteral(
+    "浏览器扩展启动的 pallamo-browser-host 不是这次安装的，连接被拒绝。请让浏览器的主机清单"
+    "（com.rostelm.pallamo.json）中的 path 指向已安装的 pallamo-browser-host，然后重启浏览器。");
 
 // Whether window titles can be read: on while the window source answers, off while the
 // user can open the road (extension, script), unavailable where the session has none.

@@ -33,6 +33,8 @@ struct DaySummaryProjection {
     std::int64_t pendingCount = 0;
     std::vector<Item> projects; // larger first; the seconds add up to recordedSeconds
     std::vector<Item> evidence; // larger first, at most five
+    // The day holds events, but every one is too short to count (under 5 seconds): how many.
+    std::int64_t tooShortEvents = 0;
 
     static constexpr std::size_t evidenceLimit = 5;
 

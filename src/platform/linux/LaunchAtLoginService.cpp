@@ -1,10 +1,11 @@
 #include "platform/linux/LaunchAtLoginService.h"
 
+#include "core/PrivateFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -102,9 +103,6 @@ void XdgAutostartLaunchAtLoginService::registerItem()
     QString executable = m_executable.value_or(QCoreApplication::applicationFilePath());
     if (executable.isEmpty())
         throw std::runtime_error("找不到程序文件。");
-    QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("无法写入自启动项：%1").arg(file.errorString()).toStdString());
     const QString contents = QStringLiteral("[Desktop Entry]\n"
                                             "Type=Application\n"
                                             "Name=Pallamo\n"
@@ -112,13 +110,18 @@ void XdgAutostartLaunchAtLoginService::registerItem()
                                             "X-GNOME-Autostart-enabled=true\n"
                                             "Terminal=false\n")
                                  .arg(quotedExec(executable));
-    file.write(contents.toUtf8());
-    if (!file.commit())
-        throw std::runtime_error(QStringLiteral("无法写入自启动项：%1").arg(file.errorString()).toStdString());
+    const PrivateFiles::Written written = PrivateFiles::writeFile(entryPath(), contents.toUtf8(),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (written.outcome == PrivateFiles::WriteOutcome::linked)
+        throw std::runtime_error(PrivateFiles::linkedText(entryPath()).toStdString());
+    if (!written)
+        throw std::runtime_error(QStringLiteral("无法写入自启动项：%1").arg(written.error).toStdString());
 }
 
 void XdgAutostartLaunchAtLoginService::unregisterItem()
 {
+    if (PrivateFiles::isLink(entryPath()))
+        throw std::runtime_error(PrivateFiles::linkedText(entryPath()).toStdString());
     QFile entry(entryPath());
     if (!entry.exists())
         return;

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -32,10 +31,11 @@ QByteArray readSmallFile(const QString& path, qint64 limit)
 
 void writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    const PrivateFiles::Written written = PrivateFiles::writeFile(path, bytes);
+    if (written.outcome == PrivateFiles::WriteOutcome::linked)
+        fail("linked file");
+    if (!written)
         fail("write failed");
-    PrivateFiles::restrictFile(path);
 }
 
 bool isTraceFile(const QFileInfo& info)

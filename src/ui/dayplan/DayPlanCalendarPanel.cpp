@@ -197,7 +197,7 @@ void DayPlanCalendarPanel::rebuild()
         break;
     case Kind::failed: {
         column->setSpacing(AppSpacing::x4);
-        column->addWidget(DayPlanControls::reservedState(state.failedMessage(), m_content));
+        column->addWidget(DayPlanControls::reservedState(DayPlanControls::withShortClausesWhole(state.failedMessage()), m_content));
         ShellButton::Look look = borderedLook();
         look.fill = QColor();
         look.border = QColor();
@@ -239,5 +239,16 @@ void DayPlanCalendarPanel::rebuild()
         }
         break;
     }
+    }
+    // The sources that could not be read, or not wholly, beside what the others hold.
+    if (state.kind == Kind::events || state.kind == Kind::empty) {
+        for (const QString& note : state.notes) {
+            QLabel* said = DrawerPainting::label(DayPlanControls::withShortClausesWhole(note), AppUIFontSize::meta,
+                QFont::Normal, AppColor::textFaint(), m_content);
+            said->setObjectName(QStringLiteral("calendarSourceNote"));
+            said->setWordWrap(true);
+            said->setAccessibleName(note);
+            column->addWidget(said);
+        }
     }
 }

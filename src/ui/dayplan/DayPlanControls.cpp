@@ -67,6 +67,36 @@ ShellButton* iconButton(const QString& symbol, const QString& help, int side, co
 
 QWidget* dot(const QColor& color, int diameter, QWidget* parent) { return new Dot(color, diameter, parent); }
 
+QString withShortClausesWhole(const QString& text)
+{
+    static const QString marks = QStringLiteral("，。、：；（）“”《》！？,.:;()\"' \n");
+    constexpr int shortClause = 6;
+    QString result;
+    qsizetype clauseStart = 0;
+    const auto flush = [&](qsizetype end) {
+        const QStringView clause = QStringView(text).mid(clauseStart, end - clauseStart);
+        const bool glue = clause.size() > 1 && clause.size() <= shortClause;
+        for (qsizetype i = 0; i < clause.size(); ++i) {
+            if (glue && i > 0)
+                result += QChar(0x2060);
+            result += clause[i];
+        }
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!marks.contains(text[i]))
+            continue;
+        flush(i);
+        // A closing mark stays with its clause, so it never starts a line either.
+        static const QString closing = QStringLiteral("，。、：；）”》！？");
+        if (i > clauseStart && closing.contains(text[i]))
+            result += QChar(0x2060);
+        result += text[i];
+        clauseStart = i + 1;
+    }
+    flush(text.size());
+    return result;
+}
+
 QWidget* reservedState(const QString& text, QWidget* parent)
 {
     auto* box = new QWidget(parent);

@@ -20,6 +20,9 @@ ShellButton* iconButton(const QString& symbol, const QString& help, int side, co
 QWidget* dot(const QColor& color, int diameter, QWidget* parent);
 // The reserved state of the planning context: a faint centred text between two hairlines.
 QWidget* reservedState(const QString& text, QWidget* parent);
+// The text with each short clause (up to six characters between punctuation marks) held
+// together by word joiners, so that a wrapped sentence never leaves "取。" alone on a line.
+QString withShortClausesWhole(const QString& text);
 // What follows the pointer while a todo or goal is dragged: a rounded card with the project's
 // colour bar and the title, over a second line (the project's name) when one is given.
 QPixmap dragPreview(QSize size, const QColor& bar, const QString& title, const QString& detail = {});

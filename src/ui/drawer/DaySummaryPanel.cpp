@@ -399,6 +399,7 @@ void DaySummaryPanel::refresh()
 
     const bool hasEvidence = !projection.evidence.empty();
     m_evidenceEmpty->setVisible(!hasEvidence);
+    m_evidenceEmpty->setText(DaySummaryPresentation::evidenceEmptyText(projection));
     clearLayout(m_evidenceRows);
     const double evidenceTotal = DaySummaryPresentation::evidenceTotal(projection);
     for (const Item& item : projection.evidence)

@@ -1,5 +1,7 @@
 #include "ui/drawer/DaySummaryPresentation.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +18,13 @@ QString durationText(double seconds)
     if (r == 0)
         return QString::number(h) + QLatin1Char('h');
     return QStringLiteral("%1h %2m").arg(h).arg(r);
+}
+
+QString evidenceEmptyText(const DaySummaryProjection& projection)
+{
+    if (projection.tooShortEvents > 0)
+        return QStringLiteral("这一天的 %1 条活动都短于 5 秒，不计入时间").arg(QLocale(QLocale::Chinese).toString(qlonglong(projection.tooShortEvents)));
+    return QStringLiteral("等待活动证据");
 }
 
 QString pendingSummary(const DaySummaryProjection& projection)

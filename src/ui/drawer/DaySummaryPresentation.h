@@ -14,6 +14,9 @@ namespace DaySummaryPresentation {
 QString durationText(double seconds);
 // "没有待确认时间块", or "25m 待确认 · 3 段".
 QString pendingSummary(const DaySummaryProjection& projection);
+// What the evidence list says while it is empty: that it waits, or why the day's events count
+// for no time.
+QString evidenceEmptyText(const DaySummaryProjection& projection);
 // seconds / max(total, 1) in whole percent, halves away from zero.
 long long percent(double seconds, double total);
 // The sum over every project, not only those in the legend.

@@ -448,7 +448,7 @@ void AppShellView::updateStatusBar()
     input.isTrackingPaused = m_store.timeline().isTrackingPaused();
     input.hasRecordingBlock = m_store.timeline().currentRecordingBlock().has_value();
     input.storageProblem = StorageProblems::shownFor(m_store.timeline().activityCaptureStatus());
-    input.preferencesUnreadable = !m_store.userDefaults().isOpen();
+    input.preferencesProblem = m_store.userDefaults().problem();
     // A rest ended at this very moment is over, though its end still counts as inside it.
     const QDateTime at = m_store.now();
     if (const auto rest = m_store.focus().manualBreak(at); rest && rest->endedAt > at)

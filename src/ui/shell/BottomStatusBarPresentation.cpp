@@ -29,11 +29,28 @@ LeadingStatus recordingStatus(const Input& input)
 
 } // namespace
 
+QString preferencesProblemText(PreferenceFileProblem problem)
+{
+    switch (problem) {
+    case PreferenceFileProblem::tooLarge:
+        return QStringLiteral("偏好设置文件太大（超过 4 MB），无法读取，更改不会保存");
+    case PreferenceFileProblem::denied:
+        return QStringLiteral("没有读取偏好设置文件的权限，更改不会保存");
+    case PreferenceFileProblem::damaged:
+        return QStringLiteral("偏好设置文件内容已损坏，无法读取，更改不会保存");
+    case PreferenceFileProblem::linked:
+        return QStringLiteral("偏好设置文件是符号链接，Pallamo 不会写入它，更改不会保存");
+    case PreferenceFileProblem::unreadable:
+        break;
+    }
+    return QStringLiteral("偏好设置文件无法读取，更改不会保存");
+}
+
 LeadingStatus leadingStatus(const Input& input)
 {
     LeadingStatus status = recordingStatus(input);
-    if (input.preferencesUnreadable) {
-        const QString said = QStringLiteral("偏好设置文件无法读取，更改不会保存");
+    if (input.preferencesProblem) {
+        const QString said = preferencesProblemText(*input.preferencesProblem);
         status.text = status.text.isEmpty() ? said : status.text + QStringLiteral(" · ") + said;
         if (status.dot == DotColor::none)
             status.dot = DotColor::warning;

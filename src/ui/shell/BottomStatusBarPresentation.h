@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/preferences/PreferenceStore.h"
 #include "core/BreakSession.h"
 #include "core/FocusPhase.h"
 #include "core/FocusSession.h"
@@ -24,8 +25,8 @@ struct Input {
     std::optional<BreakSession> manualBreak;
     // While activity is not being saved: that it is not and why.
     std::optional<QString> storageProblem;
-    // The preferences file could not be read: changes to preferences are not being saved.
-    bool preferencesUnreadable = false;
+    // Why changes to preferences are not being saved, while they are not.
+    std::optional<PreferenceFileProblem> preferencesProblem;
 };
 
 enum class DotColor { none, temporalSignal, textMuted, warning };
@@ -48,6 +49,9 @@ struct Button {
 };
 
 LeadingStatus leadingStatus(const Input& input);
+// "偏好设置文件太大……": why the preferences file is not read or written, and that changes
+// are not saved.
+QString preferencesProblemText(PreferenceFileProblem problem);
 // The three centre texts of a focus session, the one of a running rest, or none.
 std::optional<QStringList> centerTexts(const Input& input, const QDateTime& now);
 std::vector<Button> trailingButtons(const Input& input);

@@ -214,7 +214,12 @@ void PallamoApp::start()
     m_window->setActivationHandler([this](bool initial) { morningActivation(initial); });
     m_window->setClosedHandler([this] { m_store.releaseIdleMemory(); });
     m_window->setShownHandler([this] { m_store.restoreWorkingMemory(); });
-    if (!m_store.userDefaults().boolValue(QString::fromLatin1(OnboardingModel::completedKey)).value_or(false))
+    const PreferenceStore& defaults = m_store.userDefaults();
+    // The flag lives in the preferences file: where that could not be read, a database of an
+    // earlier run says the first run is over, so it does not come back at every launch.
+    const bool firstRunDone = defaults.boolValue(QString::fromLatin1(OnboardingModel::completedKey)).value_or(false)
+        || (!defaults.isOpen() && m_store.foundEarlierProfile());
+    if (!firstRunDone)
         startOnboarding();
 
     auto* settings = new QAction(QStringLiteral("设置…"), m_window.get());

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -198,17 +199,18 @@ TEST_F(LocalCalendarReaderTest, ConnectingChoosesSourcesAndRefreshFollowsTheFile
     ASSERT_EQ(model.state().events.size(), 1U);
     EXPECT_EQ(model.state().events[0].calendarTitle, QStringLiteral("work"));
 
-    // A malformed file fails the read; mending it and refreshing reads again.
+    // A malformed file beside it is said, and hides nothing; removing it and refreshing reads again.
     write(QStringLiteral("broken.ics"), "BEGIN:VCALENDAR\r\n\x01garbage");
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return model.state().kind == DayPlanCalendarPanelState::Kind::failed; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.state().notes.empty(); }, 10000))
         << "the folder watch refreshes the model";
-    EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::failed);
-    EXPECT_EQ(model.state().failedMessage(), QStringLiteral("暂时无法读取日历"));
+    EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::events);
+    EXPECT_EQ(model.state().events.size(), 1U);
+    EXPECT_EQ(model.state().notes, std::vector<QString> { QStringLiteral("“broken.ics”不是有效的日历文件，没有读取。") });
     QFile::remove(dir.filePath(QStringLiteral("broken.ics")));
     model.refresh();
     ASSERT_TRUE(settled(model));
     EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::events);
+    EXPECT_TRUE(model.state().notes.empty());
 
     // A chosen file that vanished fails; a day without timed events is empty.
     sources = QStringList { dir.filePath(QStringLiteral("gone.ics")) };
@@ -325,6 +327,120 @@ TEST_F(LocalCalendarReaderTest, ASlowCalendarNeverHoldsTheEventLoopAndQuitStopsI
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 5; }, 10000));
     EXPECT_TRUE(model->isReading());
     model.reset(); // returns once the worker saw the flag
+}
+
+// One source that cannot be read (or not wholly) is said beside the others' events, each with
+// its own sentence; only when no source can be read does the read fail, saying every one.
+TEST_F(LocalCalendarReaderTest, EachSourcesFailureIsItsOwn)
+{
+    const QByteArray review = "BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:Review\r\nDTSTART:20260305T100000Z\r\nDTEND:"
+                              "20260305T110000Z\r\nEND:VEVENT\r\n";
+    write(QStringLiteral("work.ics"), calendarText(review));
+    write(QStringLiteral("broken.ics"), "BEGIN:VCALENDAR\r\n\x01garbage");
+    QByteArray big = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    while (big.size() < 2 * 1024 * 1024)
+        big += "X-FILL:" + QByteArray(200, 'x') + "\r\n";
+    write(QStringLiteral("big.ics"), big + "END:VCALENDAR\r\n");
+    // Eight events whose start cannot be read, beside one that can.
+    QByteArray dates = "BEGIN:VEVENT\r\nUID:good\r\nSUMMARY:Lunch\r\nDTSTART:20260305T120000Z\r\nDTEND:"
+                       "20260305T130000Z\r\nEND:VEVENT\r\n";
+    for (int i = 0; i < 8; ++i)
+        dates += "BEGIN:VEVENT\r\nUID:d" + QByteArray::number(i) + "\r\nSUMMARY:lost\r\nEND:VEVENT\r\n";
+    write(QStringLiteral("dates.ics"), calendarText(dates));
+
+    ICalendarLocalCalendarReader::Bounds small;
+    small.fileBytes = 1024 * 1024;
+    ICalendarLocalCalendarReader::Hooks hooks;
+    hooks.sources = [this] { return sources; };
+    sources = QStringList { dir.path() };
+    DayPlanCalendarModel model(std::make_shared<ICalendarLocalCalendarReader>(hooks, small), [this] { return now; }, utc);
+    model.refresh();
+    ASSERT_TRUE(settled(model));
+    ASSERT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::events);
+    EXPECT_EQ(titles(model.state().events), (std::vector<QString> { QStringLiteral("Review"), QStringLiteral("Lunch") }));
+    EXPECT_EQ(model.state().notes,
+        (std::vector<QString> {
+            QStringLiteral("日历文件“big.ics”超过 1 MB，没有读取。"),
+            QStringLiteral("“broken.ics”不是有效的日历文件，没有读取。"),
+            QStringLiteral("日历文件“dates.ics”中有 8 个事件的时间无法读取，没有显示。"),
+        }));
+
+    sources = QStringList { dir.filePath(QStringLiteral("big.ics")), dir.filePath(QStringLiteral("broken.ics")) };
+    model.refresh();
+    ASSERT_TRUE(settled(model));
+    EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::failed);
+    EXPECT_EQ(model.state().failedMessage(),
+        QStringLiteral("日历文件“big.ics”超过 1 MB，没有读取。\n“broken.ics”不是有效的日历文件，没有读取。"));
+}
+
+// A refused file is not read again until it changes: the same size, time and inode keep the
+// refusal (here even though its bytes were mended behind the reader's back); a new time reads it.
+TEST_F(LocalCalendarReaderTest, ARefusalIsKeptUntilTheFileChanges)
+{
+    const QByteArray good = calendarText("BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:Review\r\nDTSTART:20260305T100000Z\r\nDTEND:"
+                                         "20260305T110000Z\r\nEND:VEVENT\r\n");
+    const QString path = dir.filePath(QStringLiteral("work.ics"));
+    write(QStringLiteral("work.ics"), QByteArray(good.size(), 'x'));
+    // A whole second, which the file keeps exactly.
+    const QDateTime stamped = QDateTime(QDate(2026, 3, 4), QTime(9, 0), Qt::UTC);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(stamped, QFileDevice::FileModificationTime));
+    }
+    sources = QStringList { path };
+    DayPlanCalendarModel model(reader(), [this] { return now; }, utc);
+    model.refresh();
+    ASSERT_TRUE(settled(model));
+    ASSERT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::failed);
+    EXPECT_EQ(model.state().failedMessage(), QStringLiteral("“work.ics”不是有效的日历文件，没有读取。"));
+
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write(good), good.size());
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(stamped, QFileDevice::FileModificationTime));
+    }
+    model.refresh();
+    ASSERT_TRUE(settled(model));
+    EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::failed) << "not read again";
+
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(stamped.addSecs(5), QFileDevice::FileModificationTime));
+    }
+    model.refresh();
+    ASSERT_TRUE(settled(model));
+    EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::events) << "a changed file is read";
+}
+
+// The bound holds for the parse itself: a large file that cannot be parsed in time is refused
+// for that, rather than parsed to its end first.
+TEST_F(LocalCalendarReaderTest, TheParseItselfIsBounded)
+{
+    QByteArray many;
+    for (int i = 0; i < 40000; ++i)
+        many += "BEGIN:VEVENT\r\nUID:m" + QByteArray::number(i)
+            + "\r\nSUMMARY:m\r\nDTSTART:20200101T000000Z\r\nDTEND:20200101T000100Z\r\nEND:VEVENT\r\n";
+    write(QStringLiteral("many.ics"), calendarText(many));
+    ICalendarLocalCalendarReader::Bounds quick;
+    quick.timeMilliseconds = 1;
+    ICalendarLocalCalendarReader::Hooks hooks;
+    const QStringList chosen { dir.filePath(QStringLiteral("many.ics")) };
+    hooks.sources = [chosen] { return chosen; };
+    DayPlanCalendarModel model(std::make_shared<ICalendarLocalCalendarReader>(hooks, quick), [this] { return now; }, utc);
+    model.refresh();
+    ASSERT_TRUE(settled(model));
+    EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::failed);
+    EXPECT_EQ(model.state().failedMessage(), QStringLiteral("日历文件“many.ics”太大，没能在 0.001 秒内读完，没有读取。"));
+
+    // Cancelled during the parse (as quitting does), the read stops there.
+    const std::atomic_bool cancelled { true };
+    EXPECT_THROW(ICalendarFile::Parsed(calendarText(many), QStringLiteral("many"), ICalendarFile::Limits { 1, QDeadlineTimer::Forever, &cancelled }),
+        ICalendarBoundError);
 }
 
 } // namespace

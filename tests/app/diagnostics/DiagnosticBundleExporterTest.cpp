@@ -374,3 +374,28 @@ TEST_F(DaySnapshotTest, TheBackupOfAWalDatabaseIsOneFile)
         EXPECT_EQ(error.kind(), DiagnosticBundleExportError::Kind::sqlite);
     }
 }
+
+// A link chosen as the package's file is left as it is, and so is what it names; the refusal
+// says why.
+TEST_F(DiagnosticExportTest, APackageIsNeverSavedOverALink)
+{
+    const QString target = path("notes.txt");
+    {
+        QFile notes(target);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("someone else's notes");
+    }
+    const QString out = path("package.zip");
+    ASSERT_TRUE(QFile::link(target, out));
+    try {
+        exporter(storeDatabase(), DiagnosticPackageScope::complete()).exportTo(out);
+        FAIL() << "no refusal";
+    } catch (const DiagnosticBundleExportError& error) {
+        EXPECT_EQ(error.kind(), DiagnosticBundleExportError::Kind::fileSystem);
+        EXPECT_TRUE(error.description().contains(QStringLiteral("符号链接"))) << error.description().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(out).isSymLink());
+    QFile check(target);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), QByteArray("someone else's notes"));
+}

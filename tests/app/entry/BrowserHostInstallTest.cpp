@@ -91,16 +91,22 @@ TEST(BrowserHostInstall, OnlyThisInstallsHostStartedByABrowserIsHeard)
     plain.flush();
     ASSERT_TRUE(waitFor([&] { return relay->refusedPeers() == 1; })) << "a plain client of the same user";
 
+    // Only another install's host is told apart, for the window to say the manifest names it.
+    int otherInstallSaid = 0;
+    QObject::connect(relay.get(), &BrowserTabRelay::hostOfAnotherInstallRefused, [&] { ++otherInstallSaid; });
+    EXPECT_FALSE(cache->refusedHostOfAnotherInstall()) << "a plain client is no host of another install";
+
     struct Launch {
         const char* name;
         QString parent;
         QString host;
         bool heard;
+        bool otherInstall; // what the cache holds after it
     };
     const std::vector<Launch> launches {
-        { "another install's host, started by a browser", browser, QStringLiteral(PALLAMO_BROWSER_HOST), false },
-        { "the install's host, started by a program that is no browser", notBrowser, stage.browserHost(), false },
-        { "the install's host, started by a browser", browser, stage.browserHost(), true },
+        { "the install's host, started by a program that is no browser", notBrowser, stage.browserHost(), false, false },
+        { "another install's host, started by a browser", browser, QStringLiteral(PALLAMO_BROWSER_HOST), false, true },
+        { "the install's host, started by a browser", browser, stage.browserHost(), true, false },
     };
     int refused = 1;
     for (const Launch& launch : launches) {
@@ -121,10 +127,12 @@ TEST(BrowserHostInstall, OnlyThisInstallsHostStartedByABrowserIsHeard)
             ++refused;
             EXPECT_FALSE(heard().has_value());
         }
+        EXPECT_EQ(cache->refusedHostOfAnotherInstall(), launch.otherInstall);
         process.closeWriteChannel();
         ASSERT_TRUE(process.waitForFinished(30000));
         ASSERT_TRUE(waitFor([&] { return !cache->hasConnection(); }));
     }
+    EXPECT_EQ(otherInstallSaid, 1) << "said once, not at every refused retry";
 
     ASSERT_TRUE(QFileInfo::exists(socketPath));
     relay.reset();

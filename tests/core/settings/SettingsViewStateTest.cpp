@@ -222,6 +222,16 @@ TEST(SettingsPermissions, OtherRowsAndTheirReadOnlyWords)
         QStringLiteral("不可用 · Wayland 会话"));
     EXPECT_EQ(SettingsPermissions::readonlyValue(rows[2].state, probe.session), QStringLiteral("需要处理"));
     EXPECT_EQ(SettingsPermissions::readonlyValue(rows[0].state, probe.session), QStringLiteral("可用"));
+
+    // A refused host of another install: the browser row says whose host it is and what to do.
+    probe.browserHostOfAnotherInstall = true;
+    SettingsPermissions::apply(rows, probe);
+    EXPECT_EQ(rows[2].state, PermissionState::off);
+    EXPECT_TRUE(rows[2].detail.contains(QStringLiteral("不是这次安装的"))) << rows[2].detail.toStdString();
+    EXPECT_TRUE(rows[2].detail.contains(QStringLiteral("path 指向已安装的 pallamo-browser-host"))) << rows[2].detail.toStdString();
+    probe.browserExtensionConnected = true;
+    SettingsPermissions::apply(rows, probe);
+    EXPECT_EQ(rows[2].state, PermissionState::on) << "a connected extension outranks an earlier refusal";
 }
 
 } // namespace

@@ -544,7 +544,7 @@ TEST_F(DayPlanViewTest, CalendarSourceThatIsNoFileIsRefusedInThePanel)
     settle();
     const auto labels = visible<QLabel>(panel);
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
-        [](QLabel* l) { return l->text() == QStringLiteral("“日历.ics”不是普通的日历文件，没有读取。"); }));
+        [](QLabel* l) { return l->text().remove(QChar(0x2060)) == QStringLiteral("“日历.ics”不是普通的日历文件，没有读取。"); }));
     EXPECT_NE(panel->findChild<ShellButton*>(QStringLiteral("retryCalendar")), nullptr);
 }
 

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // A database that cannot be used (here damaged, as a truncated or overwritten file is): every
@@ -99,7 +101,7 @@ TEST(PreferencesUnreadableWords, TheStatusBarSaysPreferencesAreNotSaved)
 {
     BottomStatusBarPresentation::Input bar;
     bar.hasRecordingBlock = true;
-    bar.preferencesUnreadable = true;
+    bar.preferencesProblem = PreferenceFileProblem::unreadable;
     EXPECT_EQ(BottomStatusBarPresentation::leadingStatus(bar).text,
         QStringLiteral("记录中 · 偏好设置文件无法读取，更改不会保存"));
     bar.hasRecordingBlock = false;
@@ -108,43 +110,81 @@ TEST(PreferencesUnreadableWords, TheStatusBarSaysPreferencesAreNotSaved)
             BottomStatusBarPresentation::DotColor::warning, QStringLiteral("偏好设置文件无法读取，更改不会保存") }));
 }
 
-// The real shell over a preferences file it cannot read: its status bar says the preferences
-// are not being saved, a change is refused, and the file stays as it was.
+// The real shell over a preferences file it does not read: its status bar says why (a file too
+// large is said to be too large, a link to be a link), a change is refused, and the file (or
+// what the link names, and the link itself) stays as it was.
 class UnreadablePreferencesShell : public ::testing::Test, protected DrawerStoreFixture { };
 
-TEST_F(UnreadablePreferencesShell, TheWindowSaysSoAndTheFileIsKept)
+TEST_F(UnreadablePreferencesShell, TheWindowSaysWhyAndTheFileIsKept)
 {
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("preferences.json"));
-    const QByteArray unreadable = "{\"hasCompletedOnboarding\": {\"type\": \"bool\", \"value\": tr";
-    {
-        QFile out(file);
+    struct Case {
+        const char* name;
+        std::function<void(const QString& file, const QString& elsewhere)> make;
+        QString said;
+    };
+    const QByteArray damaged = "{\"hasCompletedOnboarding\": {\"type\": \"bool\", \"value\": tr";
+    const QByteArray otherProgramsFile = "{\"name\": \"tool\", \"version\": \"1.0.0\"}\n";
+    const auto writeTo = [](const QString& path, const QByteArray& bytes) {
+        QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(unreadable);
+        out.write(bytes);
+    };
+    const std::vector<Case> cases {
+        { "damaged", [&](const QString& file, const QString&) { writeTo(file, damaged); },
+            QStringLiteral("偏好设置文件内容已损坏，无法读取，更改不会保存") },
+        { "52 MB", [&](const QString& file, const QString&) {
+             QFile out(file);
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(out.resize(52 * 1024 * 1024));
+         },
+            QStringLiteral("偏好设置文件太大（超过 4 MB），无法读取，更改不会保存") },
+        { "a link to another program's file", [&](const QString& file, const QString& elsewhere) {
+             writeTo(elsewhere, otherProgramsFile);
+             ASSERT_TRUE(QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+             ASSERT_TRUE(QFile::link(elsewhere, file));
+         },
+            QStringLiteral("偏好设置文件是符号链接，Pallamo 不会写入它，更改不会保存") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("preferences.json"));
+        const QString elsewhere = folder.filePath(QStringLiteral("package.json"));
+        c.make(file, elsewhere);
+        const QFileInfo before(file);
+        const QString held = before.isSymLink() ? elsewhere : file;
+        const QByteArray heldBytes = [&] {
+            QFile in(held);
+            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        }();
+        const auto heldMode = QFileInfo(held).permissions();
+
+        AppStore::Environment environment;
+        environment.openRepository = [this] { return openRepository(); };
+        environment.preferences = std::make_shared<PreferenceSuites>(folder.path());
+        environment.clock = [this] { return now; };
+        environment.calendar = &calendar;
+        environment.browserSocketPath.reset();
+        environment.startsCapture = false;
+        AppStore store(std::move(environment));
+        ASSERT_FALSE(store.userDefaults().isOpen());
+
+        MainWindow window;
+        auto* shell = new AppShellView(store, ShellPages::standard(), nullptr, &window);
+        window.setShell(shell);
+        window.resize(1280, 800);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shell->statusBar()->leadingText().contains(c.said); }, 10000))
+            << shell->statusBar()->leadingText().toStdString();
+
+        EXPECT_FALSE(store.userDefaults().setValue(QStringLiteral("someChoice"), true));
+        EXPECT_EQ(QFileInfo(file).isSymLink(), before.isSymLink()) << "a link stays a link";
+        QFile in(held);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        EXPECT_EQ(in.readAll(), heldBytes) << "the file is kept as it was";
+        if (before.isSymLink())
+            EXPECT_EQ(QFileInfo(held).permissions(), heldMode) << "what a link names is not narrowed";
     }
-    AppStore::Environment environment;
-    environment.openRepository = [this] { return openRepository(); };
-    environment.preferences = std::make_shared<PreferenceSuites>(folder.path());
-    environment.clock = [this] { return now; };
-    environment.calendar = &calendar;
-    environment.browserSocketPath.reset();
-    environment.startsCapture = false;
-    AppStore store(std::move(environment));
-    ASSERT_FALSE(store.userDefaults().isOpen());
-
-    MainWindow window;
-    auto* shell = new AppShellView(store, ShellPages::standard(), nullptr, &window);
-    window.setShell(shell);
-    window.resize(1280, 800);
-    window.show();
-    const QString said = QStringLiteral("偏好设置文件无法读取，更改不会保存");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shell->statusBar()->leadingText().contains(said); }, 10000))
-        << shell->statusBar()->leadingText().toStdString();
-
-    EXPECT_FALSE(store.userDefaults().setValue(QStringLiteral("someChoice"), true));
-    QFile in(file);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    EXPECT_EQ(in.readAll(), unreadable) << "the file is kept as it was";
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace {
 
@@ -178,13 +177,12 @@ void DescriptionGenerationTraceStore::record(const DescriptionGenerationTrace& t
 {
     if (!PrivateFiles::ensureDirectory(m_directory))
         throw std::runtime_error("trace folder cannot be made");
-    QSaveFile file(fileOf(trace.requestId));
-    if (!file.open(QIODevice::WriteOnly))
+    const PrivateFiles::Written written
+        = PrivateFiles::writeFile(fileOf(trace.requestId), QJsonDocument(trace.toJson()).toJson(QJsonDocument::Indented));
+    if (written.outcome == PrivateFiles::WriteOutcome::linked)
+        throw std::runtime_error(PrivateFiles::linkedText(fileOf(trace.requestId)).toStdString());
+    if (!written)
         throw std::runtime_error("trace file cannot be written");
-    file.write(QJsonDocument(trace.toJson()).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        throw std::runtime_error("trace file cannot be written");
-    PrivateFiles::restrictFile(fileOf(trace.requestId));
 }
 
 std::optional<DescriptionGenerationTrace> DescriptionGenerationTraceStore::read(const QUuid& requestId) const

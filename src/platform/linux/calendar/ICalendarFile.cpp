@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -126,6 +127,42 @@ QString instanceKey(const QString& uid, const QDateTime& start)
     return uid + QLatin1Char('|') + QString::number(start.toSecsSinceEpoch());
 }
 
+// The text's lines for libical's parser, one at a time, so that a parse stops at the read's
+// deadline or when it is cancelled rather than running through a large file.
+struct LineSource {
+    const QByteArray* text = nullptr;
+    qsizetype position = 0;
+    const ICalendarFile::Limits* limits = nullptr;
+    int sinceCheck = 0;
+    std::optional<ICalendarBoundError::Bound> stopped;
+};
+
+char* nextLine(char* out, size_t size, void* data)
+{
+    auto* source = static_cast<LineSource*>(data);
+    const QByteArray& text = *source->text;
+    if (source->stopped || source->position >= text.size() || size < 2)
+        return nullptr;
+    if (++source->sinceCheck >= 256) {
+        source->sinceCheck = 0;
+        const ICalendarFile::Limits& limits = *source->limits;
+        if (limits.cancelled && limits.cancelled->load(std::memory_order_relaxed))
+            source->stopped = ICalendarBoundError::Bound::cancelled;
+        else if (limits.deadline.hasExpired())
+            source->stopped = ICalendarBoundError::Bound::time;
+        if (source->stopped)
+            return nullptr;
+    }
+    // As libical's own string reader: up to and including a newline, at most size - 1 bytes.
+    const qsizetype room = qsizetype(size) - 1;
+    const qsizetype newline = text.indexOf('\n', source->position);
+    const qsizetype end = std::min(newline < 0 ? text.size() : newline + 1, source->position + room);
+    std::memcpy(out, text.constData() + source->position, size_t(end - source->position));
+    out[end - source->position] = '\0';
+    source->position = end;
+    return out;
+}
+
 } // namespace
 
 namespace ICalendarFile {
@@ -135,7 +172,7 @@ struct Parsed::Data {
     QString calendarTitle;
 };
 
-Parsed::Parsed(const QByteArray& data, const QString& fallbackTitle)
+Parsed::Parsed(const QByteArray& data, const QString& fallbackTitle, const Limits& limits)
     : m_data(std::make_unique<Data>())
 {
 
@@ -147,8 +184,16 @@ Parsed::Parsed(const QByteArray& data, const QString& fallbackTitle)
     if (!data.contains("BEGIN:VCALENDAR"))
         throw ICalendarFormatError("not an iCalendar text");
     auto& root = m_data->root;
-    root.reset(icalparser_parse_string(data.constData()));
+    LineSource source { &data, 0, &limits, 0, std::nullopt };
+    {
+        icalparser* parser = icalparser_new();
+        icalparser_set_gen_data(parser, &source);
+        root.reset(icalparser_parse(parser, nextLine));
+        icalparser_free(parser);
+    }
     icalerror_clear_errno();
+    if (source.stopped)
+        throw ICalendarBoundError(*source.stopped);
     if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT)
         throw ICalendarFormatError("not an iCalendar calendar");
 
@@ -203,8 +248,11 @@ std::vector<LocalCalendarEvent> Parsed::instances(
         const QString uid = text(icalcomponent_get_uid(event));
         const ZonedTime start = reader.zoned(icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY));
         const auto firstStart = reader.moment(start.time, start);
-        if (!firstStart)
+        if (!firstStart) {
+            if (limits.unreadableEvents)
+                ++*limits.unreadableEvents;
             continue;
+        }
         const bool isAllDay = start.time.is_date;
         // The length of every instance: DTEND, else DURATION, else a day for a date.
         qint64 lengthSeconds = isAllDay ? 86400 : 0;
@@ -281,7 +329,7 @@ std::vector<LocalCalendarEvent> Parsed::instances(
 std::vector<LocalCalendarEvent> instances(const QByteArray& text, const QString& fallbackTitle,
     const QDateTime& from, const QDateTime& to, const Calendar& calendar, const Limits& limits)
 {
-    return Parsed(text, fallbackTitle).instances(from, to, calendar, limits);
+    return Parsed(text, fallbackTitle, limits).instances(from, to, calendar, limits);
 }
 
 } // namespace ICalendarFile

@@ -43,14 +43,17 @@ struct Limits {
     std::size_t maximumInstances = std::numeric_limits<std::size_t>::max();
     QDeadlineTimer deadline { QDeadlineTimer::Forever };
     const std::atomic_bool* cancelled = nullptr;
+    // Counts the events whose start cannot be read, which no expansion shows.
+    std::size_t* unreadableEvents = nullptr;
 };
 
 // One parsed text, kept so that a file is parsed once until it changes.
 class Parsed {
 public:
-    // Throws ICalendarFormatError. X-WR-CALNAME, else `fallbackTitle`, is every event's
-    // calendar title.
-    Parsed(const QByteArray& text, const QString& fallbackTitle);
+    // Throws ICalendarFormatError, or ICalendarBoundError past the deadline or once
+    // cancelled (the instance bound is not read here). X-WR-CALNAME, else `fallbackTitle`, is
+    // every event's calendar title.
+    Parsed(const QByteArray& text, const QString& fallbackTitle, const Limits& limits = {});
     ~Parsed();
     Parsed(const Parsed&) = delete;
     Parsed& operator=(const Parsed&) = delete;

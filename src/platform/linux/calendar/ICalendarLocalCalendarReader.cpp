@@ -95,7 +95,7 @@ struct FileCloser {
 
 // The bytes of a regular file of at most `maximumBytes`; opened without blocking, so a FIFO or
 // a device never holds the read, and checked with fstat before anything is read.
-QByteArray readRegularFile(const QString& path, qint64 maximumBytes, qint64& size, qint64& modified)
+QByteArray readRegularFile(const QString& path, qint64 maximumBytes, qint64& size, qint64& modified, quint64& inode)
 {
     const QString name = QFileInfo(path).fileName();
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -105,6 +105,9 @@ QByteArray readRegularFile(const QString& path, qint64 maximumBytes, qint64& siz
     struct stat status {};
     if (::fstat(fd, &status) != 0)
         throw std::runtime_error("calendar file cannot be read");
+    size = status.st_size;
+    modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    inode = quint64(status.st_ino);
     if (!S_ISREG(status.st_mode))
         throw LocalCalendarRefusal(QStringLiteral("“%1”不是普通的日历文件，没有读取。").arg(name));
     const auto tooLarge = [&] {
@@ -114,8 +117,6 @@ QByteArray readRegularFile(const QString& path, qint64 maximumBytes, qint64& siz
     };
     if (status.st_size > maximumBytes)
         throw tooLarge();
-    size = status.st_size;
-    modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
     QByteArray data;
     data.resize(qsizetype(status.st_size) + 1);
     qsizetype filled = 0;
@@ -153,7 +154,7 @@ LocalCalendarReading::DayRead ICalendarLocalCalendarReader::dayRead(const QDateT
     };
 }
 
-std::vector<LocalCalendarEvent> ICalendarLocalCalendarReader::read(State& state, const QStringList& sources,
+LocalCalendarDay ICalendarLocalCalendarReader::read(State& state, const QStringList& sources,
     const QDateTime& on, const Calendar& calendar, const std::atomic_bool& cancelled)
 {
     const QDateTime dayStart = calendar.startOfDay(on);
@@ -161,48 +162,95 @@ std::vector<LocalCalendarEvent> ICalendarLocalCalendarReader::read(State& state,
     if (!dayEnd)
         return {};
     const std::lock_guard lock(state.mutex);
+    // The bound holds for the whole read: reading, parsing and expanding every file.
     ICalendarFile::Limits limits;
     limits.deadline = QDeadlineTimer(state.bounds.timeMilliseconds);
     limits.cancelled = &cancelled;
     std::vector<LocalCalendarEvent> all;
+    std::vector<QString> notes;
     QHash<QString, CachedFile> kept;
-    for (const QString& path : calendarFiles(sources)) {
+    const QStringList files = calendarFiles(sources);
+    qsizetype failedFiles = 0;
+    for (const QString& path : files) {
         if (cancelled.load())
             throw ICalendarBoundError(ICalendarBoundError::Bound::cancelled);
         const QString name = QFileInfo(path).fileName();
         CachedFile cached = state.parsed.value(path);
         struct stat status {};
         const QByteArray encoded = QFile::encodeName(path);
-        // A file is parsed again only when its size or time changed (stat never opens it).
-        const bool unchanged = cached.parsed && ::stat(encoded.constData(), &status) == 0
-            && S_ISREG(status.st_mode) && cached.size == status.st_size
+        // A file is read again only when its size, time or inode changed (stat never opens it).
+        const bool unchanged = (cached.parsed || cached.refusal) && ::stat(encoded.constData(), &status) == 0
+            && S_ISREG(status.st_mode) && cached.size == status.st_size && cached.inode == quint64(status.st_ino)
             && cached.modified == qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-        if (!unchanged) {
-            const QByteArray data = readRegularFile(path, state.bounds.fileBytes, cached.size, cached.modified);
-            cached.parsed = std::make_shared<const ICalendarFile::Parsed>(data, QFileInfo(path).completeBaseName());
-        }
-        kept.insert(path, cached);
-        limits.maximumInstances = state.bounds.dayInstances - std::min(all.size(), state.bounds.dayInstances);
+        // Each source's failure is its own: it is said, and the other sources are still read.
         try {
-            if (limits.deadline.hasExpired())
-                throw ICalendarBoundError(ICalendarBoundError::Bound::time);
-            auto found = cached.parsed->instances(dayStart, *dayEnd, calendar, limits);
-            all.insert(all.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-        } catch (const ICalendarBoundError& error) {
-            switch (error.bound) {
-            case ICalendarBoundError::Bound::instances:
-                throw LocalCalendarRefusal(
-                    QStringLiteral("日历今天的事件超过 %1 个（“%2”），没有读取。").arg(state.bounds.dayInstances).arg(name));
-            case ICalendarBoundError::Bound::time:
-                throw LocalCalendarRefusal(
-                    QStringLiteral("日历文件“%1”的重复规则展开太久，没有读取。").arg(name));
-            case ICalendarBoundError::Bound::cancelled:
-                throw;
+            if (!unchanged) {
+                cached = {};
+                const auto refuse = [&](QString sentence) {
+                    cached.refusal = sentence;
+                    kept.insert(path, cached);
+                    throw LocalCalendarRefusal(std::move(sentence));
+                };
+                try {
+                    const QByteArray data = readRegularFile(path, state.bounds.fileBytes, cached.size, cached.modified, cached.inode);
+                    cached.parsed = std::make_shared<const ICalendarFile::Parsed>(data, QFileInfo(path).completeBaseName(), limits);
+                } catch (const LocalCalendarRefusal& refusal) {
+                    refuse(refusal.sentence);
+                } catch (const ICalendarFormatError&) {
+                    refuse(QStringLiteral("“%1”不是有效的日历文件，没有读取。").arg(name));
+                } catch (const ICalendarBoundError& error) {
+                    if (error.bound != ICalendarBoundError::Bound::time)
+                        throw;
+                    refuse(QStringLiteral("日历文件“%1”太大，没能在 %2 秒内读完，没有读取。")
+                            .arg(name)
+                            .arg(state.bounds.timeMilliseconds / 1000.0));
+                }
             }
+            kept.insert(path, cached);
+            if (cached.refusal)
+                throw LocalCalendarRefusal(*cached.refusal);
+            limits.maximumInstances = state.bounds.dayInstances - std::min(all.size(), state.bounds.dayInstances);
+            std::size_t unreadable = 0;
+            limits.unreadableEvents = &unreadable;
+            try {
+                if (limits.deadline.hasExpired())
+                    throw ICalendarBoundError(ICalendarBoundError::Bound::time);
+                auto found = cached.parsed->instances(dayStart, *dayEnd, calendar, limits);
+                all.insert(all.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+            } catch (const ICalendarBoundError& error) {
+                switch (error.bound) {
+                case ICalendarBoundError::Bound::instances:
+                    throw LocalCalendarRefusal(
+                        QStringLiteral("日历今天的事件超过 %1 个（“%2”），没有读取。").arg(state.bounds.dayInstances).arg(name));
+                case ICalendarBoundError::Bound::time:
+                    throw LocalCalendarRefusal(
+                        QStringLiteral("日历文件“%1”的重复规则展开太久，没有读取。").arg(name));
+                case ICalendarBoundError::Bound::cancelled:
+                    throw;
+                }
+            }
+            limits.unreadableEvents = nullptr;
+            if (unreadable > 0)
+                notes.push_back(QStringLiteral("日历文件“%1”中有 %2 个事件的时间无法读取，没有显示。").arg(name).arg(unreadable));
+        } catch (const LocalCalendarRefusal& refusal) {
+            notes.push_back(refusal.sentence);
+            ++failedFiles;
+        } catch (const ICalendarBoundError&) {
+            throw;
+        } catch (const std::exception&) {
+            notes.push_back(QStringLiteral("日历文件“%1”无法读取。").arg(name));
+            ++failedFiles;
         }
     }
     state.parsed = std::move(kept);
-    return DayPlanCalendarProjection::events(all, on, calendar);
+    // No source could be read: the read fails, with every source's own sentence.
+    if (failedFiles > 0 && failedFiles == files.size()) {
+        QStringList sentences;
+        for (const QString& note : notes)
+            sentences << note;
+        throw LocalCalendarRefusal(sentences.join(QLatin1Char('\n')));
+    }
+    return { DayPlanCalendarProjection::events(all, on, calendar), std::move(notes) };
 }
 
 std::optional<QString> ICalendarLocalCalendarReader::desktopCalendarFile()

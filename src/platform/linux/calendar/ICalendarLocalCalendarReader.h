@@ -24,8 +24,9 @@ struct ICalendarReadBounds {
 
 // The local calendars as iCalendar files or folders of them that the user chose. Nothing
 // chosen: not determined; every chosen source present but unreadable: no access. A source
-// that vanished or holds a malformed file fails the read. Parsed files are kept until their
-// size or time changes. Only regular files are read (a FIFO or device is refused without
+// that vanished or holds a malformed file is said beside the others' events (and fails the read
+// when no source could be read). Parsed files, and refusals, are kept until the file's size,
+// time or inode changes. Only regular files are read (a FIFO or device is refused without
 // waiting), and a read stops with a `LocalCalendarRefusal` past its bounds.
 class ICalendarLocalCalendarReader : public LocalCalendarReading {
 public:
@@ -54,8 +55,12 @@ private:
     struct CachedFile {
         qint64 size = -1;
         qint64 modified = -1; // nanoseconds since the epoch
+        quint64 inode = 0;
 
         std::shared_ptr<const ICalendarFile::Parsed> parsed;
+        // A file refused for what it is (its size, its form, its parse time) stays refused
+        // until it changes, without being read again.
+        std::optional<QString> refusal;
     };
 
     // What the worker's reads share; a read holds it weakly, so a reader gone ends it.
@@ -64,7 +69,7 @@ private:
         Bounds bounds;
         QHash<QString, CachedFile> parsed;
     };
-    static std::vector<LocalCalendarEvent> read(State& state, const QStringList& sources, const QDateTime& on,
+    static LocalCalendarDay read(State& state, const QStringList& sources, const QDateTime& on,
         const Calendar& calendar, const std::atomic_bool& cancelled);
 
     Hooks m_hooks;

@@ -1,5 +1,7 @@
 #include "platform/linux/wayland/KWinScriptSource.h"
 
+#include "core/PrivateFiles.h"
+
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
@@ -7,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -309,9 +310,10 @@ bool KWinScriptSource::writeScript()
     QString name = m_connection.baseService().mid(1);
     name.replace(QLatin1Char('.'), QLatin1Char('-'));
     const QString path = QDir(folder).filePath(QStringLiteral("kwin-active-window-%1.js").arg(name));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(script->toUtf8()) < 0 || !file.commit()) {
-        fail("script", file.errorString());
+    const PrivateFiles::Written written = PrivateFiles::writeFile(path, script->toUtf8());
+    if (!written) {
+        fail("script", written.outcome == PrivateFiles::WriteOutcome::linked ? QStringLiteral("the file %1 is a symbolic link").arg(path)
+                                                                              : written.error);
         return false;
     }
     m_scriptPath = path;
