@@ -1,6 +1,7 @@
 #include "app/AgentHookCommand.h"
 #include "app/account/AccountSessionController.h"
 #include "app/entry/LaunchActivation.h"
+#include "app/entry/PlatformStartGuard.h"
 #include "app/entry/QtTranslations.h"
 #include "app/entry/SingleInstanceChannel.h"
 #include "app/entry/TerminationSignals.h"
@@ -18,6 +19,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 // The window application. `pallamo` runs the command-line modes itself and hands every
 // other launch to this executable in the same process (exec), so those modes never load
@@ -35,7 +37,11 @@ int main(int argc, char** argv)
         return *code;
 
     ProcessMemory::keepDraftMemoryForReuse();
+    // A display that cannot be opened ends the start in one line, not in Qt's abort.
+    std::optional<PlatformStartGuard> starting(std::in_place,
+        PlatformStartGuard::unopenedDisplayLine(arguments, QProcessEnvironment::systemEnvironment()));
     QApplication app(argc, argv);
+    starting.reset();
     QApplication::setApplicationName(QStringLiteral("Pallamo"));
     QApplication::setOrganizationName(QStringLiteral("Pallamo"));
     AppBundleInfo::applyVersionToApplication();
