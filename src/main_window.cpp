@@ -8,6 +8,7 @@
 #include "app/store/AppStore.h"
 #include "app/update/AppBundleInfo.h"
 #include "platform/linux/ProcessMemory.h"
+#include "platform/linux/process/StandardStreams.h"
 #include "timeline/ReplayCommand.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/shell/PallamoApp.h"
@@ -27,6 +28,7 @@
 // arguments as `pallamo`.
 int main(int argc, char** argv)
 {
+    StandardStreams::keepOpen();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
