@@ -1,6 +1,7 @@
 #include "app/AgentHookCommand.h"
 #include "app/account/AccountSessionController.h"
 #include "app/entry/LaunchActivation.h"
+#include "app/entry/LaunchHandoff.h"
 #include "app/entry/PlatformStartGuard.h"
 #include "app/entry/QtTranslations.h"
 #include "app/entry/SingleInstanceChannel.h"
@@ -18,6 +19,7 @@
 #include <QDBusConnection>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QUuid>
 
 #include <cstdio>
 #include <optional>
@@ -51,14 +53,22 @@ int main(int argc, char** argv)
     const auto qtTexts = QtTranslations::install();
 
     // One window application per session: a later launch hands over its arguments.
+    // A launch the running one does not answer in time is kept for it to take when it answers.
     SingleInstanceChannel channel;
-    const SingleInstanceChannel::Claim claim = channel.claim(
-        QDBusConnection::sessionBus(), arguments, LaunchActivation::token(QProcessEnvironment::systemEnvironment()));
+    LaunchHandoff::Launch launch;
+    launch.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    launch.arguments = arguments;
+    launch.activationToken = LaunchActivation::token(QProcessEnvironment::systemEnvironment());
+    const SingleInstanceChannel::Claim claim
+        = channel.claim(QDBusConnection::sessionBus(), launch.arguments, launch.activationToken, launch.id);
     if (claim.outcome == SingleInstanceChannel::Outcome::handedOver)
         return 0;
+    const std::optional<QString> keptLaunches = LaunchHandoff::defaultFolder();
     if (claim.outcome == SingleInstanceChannel::Outcome::noAnswer) {
-        std::fprintf(stderr, "%s\n", qPrintable(SingleInstanceChannel::noAnswerMessage()));
-        return 3;
+        launch.keptAt = QDateTime::currentDateTimeUtc();
+        const bool kept = keptLaunches && LaunchHandoff::keep(*keptLaunches, launch);
+        std::fprintf(stderr, "%s\n", SingleInstanceChannel::noAnswerMessage(kept).toUtf8().constData());
+        return kept ? 0 : 3;
     }
 
     QApplication::setWindowIcon(AppIcons::windowIcon());
@@ -72,6 +82,8 @@ int main(int argc, char** argv)
     channel.setArgumentsHandler([&application](const QStringList& later, const QString& activationToken) {
         application.handleLaterLaunch(later, activationToken);
     });
+    if (claim.outcome == SingleInstanceChannel::Outcome::primary && keptLaunches)
+        channel.takeKeptLaunches(*keptLaunches, [] { return QDateTime::currentDateTimeUtc(); });
     application.start();
     return app.exec();
 }
