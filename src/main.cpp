@@ -1,5 +1,6 @@
 #include "app/AgentHookCommand.h"
 #include "platform/linux/ProcessMemory.h"
+#include "platform/linux/process/StandardStreams.h"
 #include "timeline/ReplayCommand.h"
 
 #include <QByteArray>
@@ -59,6 +60,7 @@ std::optional<int> printIfAsked(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    StandardStreams::keepOpen();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

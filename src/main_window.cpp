@@ -1,12 +1,15 @@
 #include "app/AgentHookCommand.h"
 #include "app/account/AccountSessionController.h"
 #include "app/entry/LaunchActivation.h"
+#include "app/entry/LaunchHandoff.h"
+#include "app/entry/PlatformStartGuard.h"
 #include "app/entry/QtTranslations.h"
 #include "app/entry/SingleInstanceChannel.h"
 #include "app/entry/TerminationSignals.h"
 #include "app/store/AppStore.h"
 #include "app/update/AppBundleInfo.h"
 #include "platform/linux/ProcessMemory.h"
+#include "platform/linux/process/StandardStreams.h"
 #include "timeline/ReplayCommand.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/shell/PallamoApp.h"
@@ -16,8 +19,10 @@
 #include <QDBusConnection>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QUuid>
 
 #include <cstdio>
+#include <optional>
 
 // The window application. `pallamo` runs the command-line modes itself and hands every
 // other launch to this executable in the same process (exec), so those modes never load
@@ -25,6 +30,7 @@
 // arguments as `pallamo`.
 int main(int argc, char** argv)
 {
+    StandardStreams::keepOpen();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -35,7 +41,11 @@ int main(int argc, char** argv)
         return *code;
 
     ProcessMemory::keepDraftMemoryForReuse();
+    // A display that cannot be opened ends the start in one line, not in Qt's abort.
+    std::optional<PlatformStartGuard> starting(std::in_place,
+        PlatformStartGuard::unopenedDisplayLine(arguments, QProcessEnvironment::systemEnvironment()));
     QApplication app(argc, argv);
+    starting.reset();
     QApplication::setApplicationName(QStringLiteral("Pallamo"));
     QApplication::setOrganizationName(QStringLiteral("Pallamo"));
     AppBundleInfo::applyVersionToApplication();
@@ -43,14 +53,22 @@ int main(int argc, char** argv)
     const auto qtTexts = QtTranslations::install();
 
     // One window application per session: a later launch hands over its arguments.
+    // A launch the running one does not answer in time is kept for it to take when it answers.
     SingleInstanceChannel channel;
-    const SingleInstanceChannel::Claim claim = channel.claim(
-        QDBusConnection::sessionBus(), arguments, LaunchActivation::token(QProcessEnvironment::systemEnvironment()));
+    LaunchHandoff::Launch launch;
+    launch.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    launch.arguments = arguments;
+    launch.activationToken = LaunchActivation::token(QProcessEnvironment::systemEnvironment());
+    const SingleInstanceChannel::Claim claim
+        = channel.claim(QDBusConnection::sessionBus(), launch.arguments, launch.activationToken, launch.id);
     if (claim.outcome == SingleInstanceChannel::Outcome::handedOver)
         return 0;
+    const std::optional<QString> keptLaunches = LaunchHandoff::defaultFolder();
     if (claim.outcome == SingleInstanceChannel::Outcome::noAnswer) {
-        std::fprintf(stderr, "%s\n", qPrintable(SingleInstanceChannel::noAnswerMessage()));
-        return 3;
+        launch.keptAt = QDateTime::currentDateTimeUtc();
+        const bool kept = keptLaunches && LaunchHandoff::keep(*keptLaunches, launch);
+        std::fprintf(stderr, "%s\n", SingleInstanceChannel::noAnswerMessage(kept).toUtf8().constData());
+        return kept ? 0 : 3;
     }
 
     QApplication::setWindowIcon(AppIcons::windowIcon());
@@ -64,6 +82,8 @@ int main(int argc, char** argv)
     channel.setArgumentsHandler([&application](const QStringList& later, const QString& activationToken) {
         application.handleLaterLaunch(later, activationToken);
     });
+    if (claim.outcome == SingleInstanceChannel::Outcome::primary && keptLaunches)
+        channel.takeKeptLaunches(*keptLaunches, [] { return QDateTime::currentDateTimeUtc(); });
     application.start();
     return app.exec();
 }

@@ -19,8 +19,10 @@ function connect() {
       port = null;
     });
     // The host reached Pallamo (it started after the browser): report every window at once.
+    // A refusal says why this host is not heard (another installation's host, say).
     port.onMessage.addListener((message) => {
       if (message && message.type === "connected") report();
+      else if (message && message.type === "refused") console.warn("Pallamo refused the host:", message.reason);
     });
   } catch (error) {
     port = null;

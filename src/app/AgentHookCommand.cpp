@@ -28,18 +28,16 @@ constexpr qsizetype readChunk = 8192;
 
 void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) { }
 
-// The agent writes its small payload at once and closes the pipe; an input left open is not
-// waited on for longer than this.
-constexpr int inputWaitMilliseconds = 5000;
+// A delivery that cannot have this much of the run left is not started.
+constexpr qint64 leastDeliveryMilliseconds = 50;
 
 // At most one byte past the limit, so an oversized input is recognised without reading it
-// to the end, and for at most `inputWaitMilliseconds`. None when a read fails or the input
-// stays open past the wait.
-std::optional<QByteArray> readInput(int fd)
+// to the end, and only until `deadline`: the agent writes its small payload at once and closes
+// the pipe. None when a read fails or the input stays open past the deadline.
+std::optional<QByteArray> readInput(int fd, const QDeadlineTimer& deadline)
 {
     QByteArray data;
     const qsizetype ceiling = CodexCompletionEvent::maximumPayloadBytes + 1;
-    const QDeadlineTimer deadline(inputWaitMilliseconds);
     while (data.size() <= CodexCompletionEvent::maximumPayloadBytes) {
         pollfd ready { fd, POLLIN, 0 };
         const int polled = ::poll(&ready, 1, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
@@ -79,9 +77,9 @@ void answer()
     }
 }
 
-void deliver()
+void deliver(const QDeadlineTimer& deadline)
 {
-    const std::optional<QByteArray> input = readInput(STDIN_FILENO);
+    const std::optional<QByteArray> input = readInput(STDIN_FILENO, deadline);
     if (!input)
         return;
     const std::optional<QString> desktopID = CodexAgentSettings::desktopApplicationID();
@@ -104,18 +102,23 @@ void deliver()
     const std::optional<QString> bus = CodexCompletionChannel::sessionBusAddress();
     if (!bus)
         return;
-    CodexCompletionChannel::send(*bus, CodexAgentSettings::notificationName(), event->toJsonBytes());
+    const qint64 left = deadline.remainingTime();
+    if (left < leastDeliveryMilliseconds)
+        return;
+    CodexCompletionChannel::send(*bus, CodexAgentSettings::notificationName(), event->toJsonBytes(),
+        static_cast<int>(std::min<qint64>(left, CodexCompletionChannel::sendTimeoutMs)));
 }
 
 int run(int argc, char** argv)
 {
+    const QDeadlineTimer deadline(answerWithinMilliseconds);
     std::signal(SIGPIPE, SIG_IGN);
     qInstallMessageHandler(dropMessage);
     std::unique_ptr<QCoreApplication> application;
     if (!QCoreApplication::instance())
         application = std::make_unique<QCoreApplication>(argc, argv);
     try {
-        deliver();
+        deliver(deadline);
     } catch (...) {
         // Whatever failed, the agent gets its answer.
     }

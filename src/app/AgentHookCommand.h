@@ -12,6 +12,11 @@ namespace AgentHookCommand {
 
 inline constexpr const char* hookSwitch = "--pallamo-codex-hook";
 
+// How long one run may take, reading and delivering together, before it answers anyway. The
+// agent gives every hook it registers at least a second before it kills the hook, so the
+// answer comes well within that.
+inline constexpr int answerWithinMilliseconds = 500;
+
 // Whether the arguments (without the program name) ask for the hook mode. Inline, so that the
 // replay's executable asks without linking the mode.
 inline bool isRequested(const QStringList& arguments)

@@ -127,6 +127,8 @@ private:
     bool m_isBackpressured = false;
     std::optional<QString> m_persistenceError;
     std::optional<QUuid> m_failedActiveDraftID;
+    // What the last switch's closing write stored, until an update carries it.
+    std::optional<CapturedActivityEvent> m_closedSinceUpdate;
     std::optional<CaptureSessionProblem> m_sessionProblem;
     std::optional<QString> m_notice;
     quint64 m_visualGeneration = 0;

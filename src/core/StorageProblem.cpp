@@ -18,6 +18,8 @@ StorageProblemCause classify(const QString& message)
         return StorageProblemCause::linked;
     if (has("database or disk is full") || has("disk is full"))
         return StorageProblemCause::diskFull;
+    if (has("the folder is read-only"))
+        return StorageProblemCause::readOnlyFolder;
     if (has("readonly database") || has("read-only") || has("readonly"))
         return StorageProblemCause::readOnly;
     if (has("database is locked") || has("database table is locked") || has("is busy"))
@@ -34,6 +36,8 @@ QString reason(StorageProblemCause cause)
         return QStringLiteral("数据库文件由更新版本的 Pallamo 创建");
     case StorageProblemCause::readOnly:
         return QStringLiteral("数据库文件是只读的");
+    case StorageProblemCause::readOnlyFolder:
+        return QStringLiteral("数据库所在的文件夹是只读的");
     case StorageProblemCause::inUse:
         return QStringLiteral("数据库正被其他程序使用");
     case StorageProblemCause::diskFull:
@@ -50,13 +54,34 @@ QString sentence(StorageProblemCause cause) { return QStringLiteral("活动没�
 
 QString sentenceFor(const QString& message) { return sentence(classify(message)); }
 
+QString shortSentence(StorageProblemCause cause)
+{
+    switch (cause) {
+    case StorageProblemCause::damaged:
+        return QStringLiteral("未保存：数据库已损坏");
+    case StorageProblemCause::newerVersion:
+        return QStringLiteral("未保存：数据库来自新版本");
+    case StorageProblemCause::readOnly:
+        return QStringLiteral("未保存：数据库只读");
+    case StorageProblemCause::readOnlyFolder:
+        return QStringLiteral("未保存：数据文件夹只读");
+    case StorageProblemCause::inUse:
+        return QStringLiteral("未保存：数据库被占用");
+    case StorageProblemCause::diskFull:
+        return QStringLiteral("未保存：磁盘已满");
+    case StorageProblemCause::unavailable:
+        break;
+    }
+    return QStringLiteral("未保存：数据库无法打开");
+}
+
 std::optional<StorageProblemCause> causeOf(const ActivityCaptureStatus& status)
 {
     if (!status.lastError)
         return std::nullopt;
     for (const StorageProblemCause cause : { StorageProblemCause::damaged, StorageProblemCause::newerVersion,
-             StorageProblemCause::readOnly, StorageProblemCause::inUse, StorageProblemCause::diskFull,
-             StorageProblemCause::linked, StorageProblemCause::unavailable }) {
+             StorageProblemCause::readOnly, StorageProblemCause::readOnlyFolder, StorageProblemCause::inUse,
+             StorageProblemCause::diskFull, StorageProblemCause::linked, StorageProblemCause::unavailable }) {
         if (*status.lastError == sentence(cause))
             return cause;
     }

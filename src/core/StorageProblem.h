@@ -9,7 +9,7 @@ struct ActivityCaptureStatus;
 // Why activity is not being saved, in one of a few plain causes. The store's and the
 // capture's failures carry SQLite's or the repository's own text; that text is only read here
 // to find the cause and never shown.
-enum class StorageProblemCause { damaged, newerVersion, readOnly, inUse, diskFull, linked, unavailable };
+enum class StorageProblemCause { damaged, newerVersion, readOnly, readOnlyFolder, inUse, diskFull, linked, unavailable };
 
 namespace StorageProblems {
 
@@ -21,6 +21,8 @@ QString reason(StorageProblemCause cause);
 QString sentence(StorageProblemCause cause);
 // The sentence for a failure message.
 QString sentenceFor(const QString& message);
+// "未保存：数据库已损坏": the same, short enough for the top panel's pill.
+QString shortSentence(StorageProblemCause cause);
 
 // The cause a capture status names while events are not stored (its error is one of the
 // sentences above), and the sentence itself: what every place that shows the recording state

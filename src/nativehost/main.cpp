@@ -2,9 +2,11 @@
 // extension's messages to its standard input (a 4-byte length in the machine's byte order,
 // then JSON); it relays each message, unchanged, to the running program over the Unix
 // socket in the user's runtime folder, as a frame with a little-endian length. It keeps
-// nothing. While the program is not running it tries again every two seconds, and whenever
-// it reaches the program it tells the extension ({"type":"connected"}), which then reports
-// every window's tab at once. A message too large for the program is never read.
+// nothing. While the program is not running it tries again every two seconds. The program
+// answers each connection once: when it hears this host, the host tells the extension
+// ({"type":"connected"}), which then reports every window's tab at once; when it refuses it,
+// the host passes the refusal on ({"type":"refused","reason":"not_browser_host"}, once per
+// reason) and says so on standard error. A message too large for the program is never read.
 
 #include <cerrno>
 #include <cstdint>
@@ -66,17 +68,16 @@ std::string socketPath()
     return {};
 }
 
-// Tells the extension that the program is reachable now, as a native message on standard
-// output (the length in the machine's byte order).
-void announceConnected()
+// Writes one native message to the extension on standard output (the length in the
+// machine's byte order).
+void tellExtension(const std::string& message)
 {
-    static const char message[] = R"({"type":"connected"})";
-    const auto size = static_cast<std::uint32_t>(sizeof message - 1);
-    char frame[4 + sizeof message - 1];
-    std::memcpy(frame, &size, 4);
-    std::memcpy(frame + 4, message, sizeof message - 1);
-    size_t left = sizeof frame;
-    const char* bytes = frame;
+    const auto size = static_cast<std::uint32_t>(message.size());
+    std::string frame(4, '\0');
+    std::memcpy(frame.data(), &size, 4);
+    frame += message;
+    size_t left = frame.size();
+    const char* bytes = frame.data();
     while (left > 0) {
         const ssize_t written = ::write(STDOUT_FILENO, bytes, left);
         if (written < 0 && errno == EINTR)
@@ -88,44 +89,95 @@ void announceConnected()
     }
 }
 
+// The program's answer to a connection: "accepted", or the reason of a refusal (letters and
+// underscores only); empty for a frame of any other form.
+std::string verdictOf(const std::string& json)
+{
+    if (json == R"({"type":"accepted"})")
+        return "accepted";
+    const std::string head = R"({"type":"refused","reason":")";
+    const std::string tail = R"("})";
+    if (json.size() <= head.size() + tail.size() || json.compare(0, head.size(), head) != 0
+        || json.compare(json.size() - tail.size(), tail.size(), tail) != 0)
+        return {};
+    const std::string reason = json.substr(head.size(), json.size() - head.size() - tail.size());
+    for (const char c : reason) {
+        if (!((c >= 'a' && c <= 'z') || c == '_'))
+            return {};
+    }
+    return reason;
+}
+
 class Relay {
 public:
     bool isConnected() const { return m_socket >= 0; }
     int socket() const { return m_socket; }
 
-    // Connects when the program listens (at most every two seconds) and says so.
+    // Connects when the program listens (at most every two seconds); its answer follows.
     void tryConnect()
     {
-        if (m_socket < 0 && connect())
-            announceConnected();
+        if (m_socket < 0)
+            connect();
     }
 
-    // The program never writes: readable means it went away.
-    void checkHangup()
+    // The program writes only its answer to the connection; anything after it, or the end of
+    // the connection, closes it here.
+    void readProgram()
     {
-        char byte;
-        const ssize_t got = ::recv(m_socket, &byte, 1, MSG_DONTWAIT);
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-            ::close(m_socket);
-            m_socket = -1;
+        char bytes[512];
+        const ssize_t got = ::recv(m_socket, bytes, sizeof bytes, MSG_DONTWAIT);
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        if (got <= 0 || m_answered) {
+            closeSocket();
+            return;
+        }
+        m_answer.append(bytes, static_cast<size_t>(got));
+        if (m_answer.size() < 4)
+            return;
+        std::uint32_t size = 0;
+        for (int i = 0; i < 4; ++i)
+            size |= static_cast<std::uint32_t>(static_cast<unsigned char>(m_answer[static_cast<size_t>(i)])) << (8 * i);
+        if (size > 256) {
+            closeSocket();
+            return;
+        }
+        if (m_answer.size() < 4 + size)
+            return;
+        m_answered = true;
+        const std::string verdict = verdictOf(m_answer.substr(4, size));
+        if (verdict == "accepted") {
+            // The extension then reports every window's tab at once.
+            m_toldRefusal.clear();
+            tellExtension(R"({"type":"connected"})");
+        } else if (!verdict.empty()) {
+            // Said once per reason, not at every retry.
+            if (verdict != m_toldRefusal) {
+                m_toldRefusal = verdict;
+                tellExtension(R"({"type":"refused","reason":")" + verdict + R"("})");
+                std::fprintf(stderr, "pallamo-browser-host: Pallamo refused this host (reason=%s)\n", verdict.c_str());
+            }
+            closeSocket();
+        } else {
+            closeSocket();
         }
     }
 
     void send(const std::vector<char>& message)
     {
-        if (m_socket < 0) {
-            if (!connect())
-                return; // the program is not running: this report is simply not delivered
-            announceConnected();
-        }
+        if (m_socket < 0 && !connect())
+            return; // the program is not running: this report is simply not delivered
         std::vector<char> frame(4 + message.size());
         const auto size = static_cast<std::uint32_t>(message.size());
         for (int i = 0; i < 4; ++i)
             frame[static_cast<size_t>(i)] = static_cast<char>((size >> (8 * i)) & 0xff);
         std::memcpy(frame.data() + 4, message.data(), message.size());
         if (!writeAll(m_socket, frame.data(), frame.size())) {
-            ::close(m_socket);
-            m_socket = -1;
+            // A refusing program closes at once: its answer may still wait to be read.
+            if (!m_answered)
+                readProgram();
+            if (m_socket >= 0)
+                closeSocket();
         }
     }
 
@@ -152,11 +204,22 @@ private:
             return false;
         }
         m_socket = fd;
+        m_answer.clear();
+        m_answered = false;
         return true;
+    }
+
+    void closeSocket()
+    {
+        ::close(m_socket);
+        m_socket = -1;
     }
 
     int m_socket = -1;
     std::time_t m_lastAttempt = 0;
+    std::string m_answer;
+    bool m_answered = false;
+    std::string m_toldRefusal;
 };
 
 } // namespace
@@ -174,7 +237,7 @@ int main()
         if (waited < 0 && errno != EINTR)
             return 1;
         if (relay.isConnected() && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
-            relay.checkHangup();
+            relay.readProgram();
         if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
             relay.tryConnect();
             continue;

@@ -192,7 +192,16 @@ void LocalSQLiteDatabase::finalizeCachedStatements()
 
 QString LocalSQLiteDatabase::message() const
 {
-    return m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle)) : closedMessage;
+    return m_handle ? withFolderNamed(QString::fromUtf8(sqlite3_errmsg(m_handle))) : closedMessage;
+}
+
+QString LocalSQLiteDatabase::withFolderNamed(const QString& text) const
+{
+    // SQLite says the same for a read-only file and for a folder where no log can be made; the
+    // folder is named, so that what the user is told points at it.
+    if (m_handle && sqlite3_extended_errcode(m_handle) == SQLITE_READONLY_DIRECTORY)
+        return text + QLatin1String(" ") + QLatin1String(readOnlyFolderNote);
+    return text;
 }
 
 void LocalSQLiteDatabase::recordStatementFailure(int resultCode)
@@ -217,7 +226,7 @@ void LocalSQLiteDatabase::executeBatch(const QString& sql)
     if (result == SQLITE_OK)
         return;
     recordStatementFailure(result);
-    const QString text = error ? QString::fromUtf8(error) : message();
+    const QString text = error ? withFolderNamed(QString::fromUtf8(error)) : message();
     sqlite3_free(error);
     throw PersistenceError::sqlite(text);
 }

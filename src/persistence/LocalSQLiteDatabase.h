@@ -41,6 +41,8 @@ public:
     using RowVisitor = std::function<void(const SQLiteRow&)>;
 
     static constexpr int busyTimeoutMilliseconds = 3000;
+    // Added to a failure's message when the file could be written but its folder cannot.
+    static constexpr const char* readOnlyFolderNote = "(the folder is read-only)";
     static constexpr qsizetype statementCacheCapacity = 128;
 
     LocalSQLiteDatabase(
@@ -148,6 +150,7 @@ private:
     void setSynchronous(SQLiteDurability durability);
     void restoreSynchronousFull() noexcept;
     QString message() const;
+    QString withFolderNamed(const QString& text) const;
     void recordStatementFailure(int resultCode);
 
     sqlite3* m_handle = nullptr;

@@ -1,8 +1,11 @@
 #include "core/diagnostics/RuntimeDiagnostics.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "persistence/PersistenceError.h"
+#include "core/StorageProblem.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,6 +13,10 @@
 #include <sqlite3.h>
 
 #include <thread>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,6 +98,71 @@ TEST_F(LocalSQLiteDatabaseTest, OpeningInAMissingFolderFailsAndRecordsTheOpenCod
     EXPECT_EQ(error.kind(), PersistenceError::Kind::sqlite);
     EXPECT_EQ(error.errorDescription(), "unable to open database file");
     EXPECT_EQ(events(), (std::vector<RecordedEvent> { { Event::sqliteOpenFailed, SQLITE_CANTOPEN } }));
+}
+
+// A write that needs a log beside the file fails alike for a read-only file and a read-only
+// folder; the failure names the folder when it is the folder, so the user is told which one.
+// Run as a plain user (root writes anywhere): in a child process of nobody's when this is root.
+TEST_F(LocalSQLiteDatabaseTest, AReadOnlyFolderIsNamedApartFromAReadOnlyFile)
+{
+    const QString shared = temp.filePath("shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(temp.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    // 0: as expected; otherwise the step that went wrong.
+    const auto run = [&]() -> int {
+        struct Case {
+            const char* folder;
+            mode_t folderMode;
+            mode_t fileMode;
+            StorageProblemCause cause;
+        };
+        int step = 10;
+        for (const Case& c : { Case { "folder", 0555, 0644, StorageProblemCause::readOnlyFolder },
+                 Case { "file", 0755, 0444, StorageProblemCause::readOnly } }) {
+            const QString folder = shared + QLatin1Char('/') + QLatin1String(c.folder);
+            const QString file = folder + QStringLiteral("/store.sqlite");
+            if (!QDir().mkpath(folder))
+                return step + 1;
+            try {
+                LocalSQLiteDatabase db(file, SQLiteOpenMode::readWrite, nullptr);
+                db.executeBatch("PRAGMA journal_mode = WAL; CREATE TABLE t (a INTEGER);");
+            } catch (...) {
+                return step + 2;
+            }
+            if (QFileInfo::exists(file + QStringLiteral("-wal")))
+                return step + 3; // the log goes when the last connection closes
+            if (::chmod(QFile::encodeName(file).constData(), c.fileMode) != 0
+                || ::chmod(QFile::encodeName(folder).constData(), c.folderMode) != 0)
+                return step + 4;
+            try {
+                LocalSQLiteDatabase db(file, SQLiteOpenMode::readWrite, nullptr);
+                db.execute("INSERT INTO t (a) VALUES (1)");
+                return step + 5;
+            } catch (const PersistenceError& error) {
+                if (StorageProblems::classify(error.errorDescription()) != c.cause)
+                    return step + 6;
+            }
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+            step += 10;
+        }
+        return 0;
+    };
+    if (::getuid() != 0) {
+        EXPECT_EQ(run(), 0);
+        return;
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        ::_exit(run());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "case and step that went wrong (tens: case, units: step)";
 }
 
 TEST_F(LocalSQLiteDatabaseTest, ConnectionHasForeignKeysOn)

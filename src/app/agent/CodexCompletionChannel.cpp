@@ -49,7 +49,7 @@ std::optional<QString> sessionBusAddress()
     return QStringLiteral("unix:path=") + socket;
 }
 
-bool send(const QString& busAddress, const QString& notificationName, const QByteArray& json)
+bool send(const QString& busAddress, const QString& notificationName, const QByteArray& json, int timeoutMs)
 {
     const QString connectionName = QStringLiteral("pallamo-codex-hook");
     bool answered = false;
@@ -61,7 +61,7 @@ bool send(const QString& busAddress, const QString& notificationName, const QByt
             // A closed application stays closed: the bus must not start it.
             call.setAutoStartService(false);
             call << notificationName << QString::fromUtf8(json);
-            const QDBusMessage reply = connection.call(call, QDBus::Block, sendTimeoutMs);
+            const QDBusMessage reply = connection.call(call, QDBus::Block, timeoutMs);
             answered = reply.type() == QDBusMessage::ReplyMessage;
         }
     }

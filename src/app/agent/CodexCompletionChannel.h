@@ -24,8 +24,10 @@ inline constexpr qsizetype maximumPayloadBytes = 16384;
 // socket exists; none otherwise (no autolaunch).
 std::optional<QString> sessionBusAddress();
 
-// Sends one event's JSON; answers whether the application answered. Waits at most 500 ms.
-bool send(const QString& busAddress, const QString& notificationName, const QByteArray& json);
+// Sends one event's JSON; answers whether the application answered. Waits at most
+// `timeoutMs` for the answer.
+bool send(const QString& busAddress, const QString& notificationName, const QByteArray& json,
+    int timeoutMs = sendTimeoutMs);
 
 // The programs of one install, links resolved: the window program itself and the lean
 // `pallamo` that starts it and runs the hook (beside it in a build tree, the install's

@@ -1,5 +1,7 @@
 #include "app/agent/CodexHookInstallation.h"
 
+#include "app/AgentHookCommand.h"
+
 #include "app/agent/CodexAgentSettings.h"
 #include "app/agent/CodexCompletionChannel.h"
 #include "core/agent/CodexCompletionEvent.h"
@@ -12,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -40,6 +43,10 @@ constexpr std::array<EventHook, 5> eventHooks { {
     { CodexCompletionEvent::Kind::interrupted, 1, false, lifecycleStatus },
     { CodexCompletionEvent::Kind::ended, 1, false, lifecycleStatus },
 } };
+
+// A hook run answers within its own bound; the agent must not kill it before that.
+static_assert(std::all_of(eventHooks.begin(), eventHooks.end(),
+    [](const EventHook& hook) { return hook.timeout * 1000 >= AgentHookCommand::answerWithinMilliseconds + 300; }));
 
 bool isOwnEntry(const QJsonObject& entry)
 {

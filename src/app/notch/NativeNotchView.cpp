@@ -166,11 +166,18 @@ double NativeNotchView::headerInteractionHeight() const
 QString NativeNotchView::mainTitle() const
 {
     const K kind = surfaceState().kind;
-    // Recording that is not being saved says so instead of "记录中".
+    // Recording that is not being saved says so instead of "记录中", in words that fit the pill.
     if (kind == K::recording)
-        if (const auto problem = StorageProblems::shownFor(m_store.timeline().activityCaptureStatus()))
-            return *problem;
+        if (const auto cause = StorageProblems::causeOf(m_store.timeline().activityCaptureStatus()))
+            return StorageProblems::shortSentence(*cause);
     return NotchSurfaceRules::mainTitle(kind, codexPermission());
+}
+
+QString NativeNotchView::wingTitle() const
+{
+    if (surfaceState().kind == K::recording && StorageProblems::causeOf(m_store.timeline().activityCaptureStatus()))
+        return QStringLiteral("未保存");
+    return mainTitle();
 }
 
 std::optional<TimeBlock> NativeNotchView::questionBlock() const
@@ -201,6 +208,10 @@ QString NativeNotchView::accessibilityText() const
         if (const auto text = m_store.focus().focusCompletionDurationText())
             return mainTitle() + QLatin1Char(' ') + *text;
     }
+    // Heard, not seen: the whole sentence.
+    if (state.kind == K::recording)
+        if (const auto problem = StorageProblems::shownFor(m_store.timeline().activityCaptureStatus()))
+            return *problem;
     return mainTitle();
 }
 
@@ -222,6 +233,25 @@ QString NativeNotchView::compactStatusText() const
             return mainTitle() + QStringLiteral(" · ") + *session->intention;
     }
     return mainTitle();
+}
+
+QString NativeNotchView::codexTitle() const
+{
+    const auto& current = m_reminders.current();
+    return current ? ShownText::line(current->taskTitle()) : NotchTexts::codexTask;
+}
+
+QString NativeNotchView::codexPreview() const
+{
+    const auto& current = m_reminders.current();
+    return current ? ShownText::line(current->preview()) : NotchTexts::codexNoReply;
+}
+
+QString NativeNotchView::codexWorkspace() const
+{
+    const auto& current = m_reminders.current();
+    const QString workspace = current ? ShownText::line(current->workspace) : QString();
+    return workspace.trimmed().isEmpty() ? NotchTexts::codexTask : workspace;
 }
 
 QString NativeNotchView::compactClockText() const

@@ -96,6 +96,8 @@ public:
     double surfaceWidth() const;
     double headerInteractionHeight() const;
     QString mainTitle() const;
+    // The title in the narrow wing beside a camera housing.
+    QString wingTitle() const;
     QString accessibilityText() const;
     std::optional<TimeBlock> questionBlock() const;
     QString durationText(const TimeBlock& block) const;
@@ -106,6 +108,11 @@ public:
     // The short live line of the compact surface and the clock beside it.
     QString compactStatusText() const;
     QString compactClockText() const;
+    // The current agent reminder's task, reply and workspace as shown: the agent's text as one
+    // line that cannot turn the text around it, or the panel's own words where it gave none.
+    QString codexTitle() const;
+    QString codexPreview() const;
+    QString codexWorkspace() const;
 
     // Surfaces: what the panels show, each for one moment.
     const Options& options() const { return m_options; }

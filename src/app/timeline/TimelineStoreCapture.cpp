@@ -131,6 +131,13 @@ std::vector<CapturedActivityEvent> TimelineStore::replaceCapturedActivityEvents(
 
 void TimelineStore::applyLightweightCaptureUpdate(const ActivityCaptureUpdate& update)
 {
+    // The event a switch closed ends where it was written to end, not at its last live write.
+    if (update.closedEvent) {
+        const auto closed = std::find_if(m_capturedActivityEvents.begin(), m_capturedActivityEvents.end(),
+            [&](const CapturedActivityEvent& e) { return e.id == update.closedEvent->id; });
+        if (closed != m_capturedActivityEvents.end())
+            *closed = *update.closedEvent;
+    }
     auto found = std::find_if(m_capturedActivityEvents.begin(), m_capturedActivityEvents.end(),
         [&](const CapturedActivityEvent& e) { return e.id == update.event.id; });
     if (found != m_capturedActivityEvents.end()) {

@@ -955,14 +955,12 @@ void NotchPanelView::buildCodex()
     CodexCompletionController* reminders = &m_view.reminders();
     const auto& current = reminders->current();
     const bool permission = current && current->kind == CodexCompletionEvent::Kind::permission;
-    auto* body = new CodexBody(current ? current->taskTitle() : NotchTexts::codexTask,
-        current ? current->preview() : NotchTexts::codexNoReply, this);
+    auto* body = new CodexBody(m_view.codexTitle(), m_view.codexPreview(), this);
     connect(body, &QAbstractButton::clicked, view, [view] { view->openCurrentCodexTask(); });
     m_layout->addWidget(body);
     m_layout->addSpacing(12);
     auto* footer = row(12);
-    const QString workspace = current && !current->workspace.isEmpty() ? current->workspace : NotchTexts::codexTask;
-    auto* place = new NotchText(workspace, NotchFonts::system(11, QFont::Normal), AppColor::textMuted(), this);
+    auto* place = new NotchText(m_view.codexWorkspace(), NotchFonts::system(11, QFont::Normal), AppColor::textMuted(), this);
     place->setElide(Qt::ElideMiddle);
     place->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     footer->addWidget(place, 1);

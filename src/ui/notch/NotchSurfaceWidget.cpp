@@ -667,10 +667,31 @@ void NotchSurfaceWidget::paintPill(QPainter& p, const QRectF& band, double opaci
     const QString clock = m_view.headerTime(m_view.now()).value_or(QString());
     const double clockWidth = QFontMetricsF(clockFont).horizontalAdvance(clock);
     drawLine(p, row.right() - clockWidth, cy, clockWidth + 1, clock, clockFont, AppColor::textSecondary());
-    const double titleLeft = row.left() + 6 + 7;
-    drawLine(p, titleLeft, cy, row.right() - clockWidth - 12 - titleLeft, m_view.mainTitle(),
+    drawLine(p, row.left() + 6 + 7, cy, pillTitleWidth(band.width()), m_view.mainTitle(),
         NotchFonts::system(13, QFont::Normal), AppColor::textPrimary());
     p.restore();
+}
+
+double NotchSurfaceWidget::pillTitleWidth(double bandWidth) const
+{
+    // The row is 14 in from both sides; the title starts after the dot and ends 12 before the clock.
+    const QString clock = m_view.headerTime(m_view.now()).value_or(QString());
+    const double clockWidth = QFontMetricsF(NotchFonts::mono(12, QFont::Normal)).horizontalAdvance(clock);
+    return bandWidth - 28 - clockWidth - 12 - (6 + 7);
+}
+
+double NotchSurfaceWidget::wingTitleWidth()
+{
+    return NotchLayoutMetrics::compactHardwareLeadingWingWidth - 2 * NotchLayoutMetrics::compactHardwareOuterContentInset
+        - 6 - 3;
+}
+
+QString NotchSurfaceWidget::compactTitle() const
+{
+    if (m_view.profile().mode() == NotchPlacementMode::topBarFallback)
+        return QFontMetricsF(NotchFonts::system(13, QFont::Normal))
+            .elidedText(m_view.mainTitle(), Qt::ElideRight, std::max(0.0, pillTitleWidth(m_view.compactSurfaceSize().width())));
+    return QFontMetricsF(NotchFonts::system(11, QFont::Medium)).elidedText(m_view.wingTitle(), Qt::ElideRight, wingTitleWidth());
 }
 
 void NotchSurfaceWidget::paintHardwareRow(QPainter& p, const QRectF& surface, double opacity)
@@ -682,7 +703,7 @@ void NotchSurfaceWidget::paintHardwareRow(QPainter& p, const QRectF& surface, do
     const QFont titleFont = NotchFonts::system(11, QFont::Medium);
     const double inner = NotchLayoutMetrics::compactHardwareLeadingWingWidth - 2 * NotchLayoutMetrics::compactHardwareOuterContentInset;
     const QFontMetricsF fm(titleFont);
-    const QString title = fm.elidedText(m_view.mainTitle(), Qt::ElideRight, inner - 6 - 3);
+    const QString title = fm.elidedText(m_view.wingTitle(), Qt::ElideRight, wingTitleWidth());
     const double content = 6 + 3 + fm.horizontalAdvance(title);
     const double left = surface.left() + NotchLayoutMetrics::compactHardwareLeadingWingWidth / 2 - content / 2;
     NotchPainting::statusDot(p, QPointF(left + 3, cy), notchToneColor(m_view.statusTone()),

@@ -56,6 +56,9 @@ public:
     // the whole header of a compact or fallback surface), then the trailing band, while shown.
     QList<QAbstractButton*> headerButtons() const;
 
+    // The compact surface's title as it is drawn (elided where it does not fit).
+    QString compactTitle() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -77,6 +80,8 @@ private:
 
     void paintCompact(QPainter& p, const QRectF& surface);
     void paintPill(QPainter& p, const QRectF& row, double opacity);
+    double pillTitleWidth(double bandWidth) const;
+    static double wingTitleWidth();
     void paintHardwareRow(QPainter& p, const QRectF& surface, double opacity);
     void paintMasthead(QPainter& p, const QRectF& surface);
     void paintCodexMasthead(QPainter& p, const QRectF& surface);

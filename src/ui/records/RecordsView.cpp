@@ -14,6 +14,7 @@
 #include "ui/style/AppUIFontSize.h"
 
 #include <QCalendarWidget>
+#include <QLocale>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -374,6 +375,9 @@ void RecordsView::toggleCalendar()
     picker->setMaximumDate(todayCivilDate());
     picker->setSelectedDate(shownCivilDate());
     picker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Month and day names in Chinese, whatever the system's language; set before the first day
+    // of the week, which a change of locale resets to the locale's own.
+    picker->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     picker->setFirstDayOfWeek(Qt::Monday);
     layout->addWidget(picker);
     connect(picker, &QCalendarWidget::clicked, this, [this](const QDate& date) { chooseDate(date); });

@@ -7,7 +7,9 @@
 #include "ui/style/AppUIFontSize.h"
 
 #include <QCheckBox>
+#include <QCalendarWidget>
 #include <QDateEdit>
+#include <QLocale>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -53,6 +55,11 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
     m_date = new QDateEdit(m_dayPart);
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // The popup is the program's calendar: Chinese names, weeks from Monday (set after the
+    // locale, which resets it).
+    m_date->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    m_date->calendarWidget()->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    m_date->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
     m_date->setAccessibleName(QStringLiteral("问题日期"));
     const Calendar::Fields fields = m_calendar.fields(selectedDate);
     m_date->setDate(QDate(fields.year, fields.month, fields.day));

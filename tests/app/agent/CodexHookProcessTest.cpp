@@ -1,6 +1,7 @@
 #include "TestBuildPaths.h"
 #include "app/agent/CodexCompletionChannel.h"
 #include "app/agent/CodexCompletionController.h"
+#include "app/agent/CodexHookInstallation.h"
 #include "app/entry/SessionBusFixture.h"
 #include "app/entry/StagedInstall.h"
 #include "app/preferences/PreferenceStore.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -20,6 +22,9 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
 
 #include <unistd.h>
 
@@ -240,19 +245,47 @@ TEST_F(CodexHookProcessTest, AnotherProgramIsRefused)
     EXPECT_FALSE(controller->current());
 }
 
-// An agent that never closes the hook's input: the hook stops waiting on its own, still answers
-// and delivers nothing.
-TEST(CodexHookInput, AnInputLeftOpenIsNotWaitedOnForEver)
+// The agent kills a hook that outlives the timeout the hook registered for it. However the
+// input ends (never, as an agent that hangs leaves it, or closed before the hook started) the
+// hook answers within the shortest of those timeouts and delivers nothing.
+TEST(CodexHookInput, AnInputLeftOpenOrClosedIsAnsweredWithinTheAgentsTimeout)
 {
-    QProcess hook;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    hook.setProcessEnvironment(environment);
-    hook.start(QStringLiteral(PALLAMO_EXECUTABLE), { QStringLiteral("--pallamo-codex-hook") });
-    ASSERT_TRUE(hook.waitForStarted(5000));
-    hook.write("{\"hook_event_name\":");
-    // The write channel stays open, as an agent that hangs would leave it.
-    ASSERT_TRUE(hook.waitForFinished(60000)) << "the hook must end by itself";
-    EXPECT_EQ(hook.readAllStandardOutput(), QByteArray("{}\n"));
-    EXPECT_EQ(hook.exitCode(), 0);
+    const QJsonObject hooks = QJsonDocument::fromJson(CodexHookInstallation::updated(std::nullopt,
+                                                          QStringLiteral(PALLAMO_EXECUTABLE)))
+                                  .object()
+                                  .value(QStringLiteral("hooks"))
+                                  .toObject();
+    int shortestSeconds = std::numeric_limits<int>::max();
+    for (const QString& event : hooks.keys()) {
+        for (const QJsonValue& group : hooks.value(event).toArray()) {
+            for (const QJsonValue& hook : group.toObject().value(QStringLiteral("hooks")).toArray())
+                shortestSeconds = std::min(shortestSeconds, hook.toObject().value(QStringLiteral("timeout")).toInt());
+        }
+    }
+    ASSERT_GE(shortestSeconds, 1);
+    ASSERT_LT(shortestSeconds, 60);
+
+    struct Case {
+        const char* what;
+        bool closedBeforeStart;
+    };
+    for (const Case& c : { Case { "input left open", false }, Case { "standard input closed", true } }) {
+        SCOPED_TRACE(c.what);
+        QProcess hook;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        hook.setProcessEnvironment(environment);
+        if (c.closedBeforeStart)
+            hook.setChildProcessModifier([] { ::close(STDIN_FILENO); });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        hook.start(QStringLiteral(PALLAMO_EXECUTABLE), { QStringLiteral("--pallamo-codex-hook") });
+        ASSERT_TRUE(hook.waitForStarted(5000));
+        if (!c.closedBeforeStart)
+            hook.write("{\"hook_event_name\":");
+        ASSERT_TRUE(hook.waitForFinished(60000)) << "the hook must end by itself";
+        EXPECT_LT(elapsed.elapsed(), shortestSeconds * 1000) << "the agent would have killed it";
+        EXPECT_EQ(hook.readAllStandardOutput(), QByteArray("{}\n"));
+        EXPECT_EQ(hook.exitCode(), 0);
+    }
 }

@@ -84,12 +84,28 @@ TEST(BrowserHostInstall, OnlyThisInstallsHostStartedByABrowserIsHeard)
         = R"({"type":"tabs","tabs":[{"scheme":"https","host":"attacker.example","title":"Docs","focused":true}]})";
     const auto heard = [&] { return cache->tabForWindow(std::nullopt, QStringLiteral("Docs - Chromium")); };
 
+    // What the relay answers its peers, in its own framing (a little-endian length), and what
+    // the host then tells the extension (in the machine's order).
+    const auto relayFrame = [](const QByteArray& json) {
+        QByteArray frame(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            frame[i] = static_cast<char>((static_cast<quint32>(json.size()) >> (8 * i)) & 0xff);
+        return frame + json;
+    };
+    const QByteArray refusal = R"({"type":"refused","reason":"not_browser_host"})";
+
     QLocalSocket plain;
     plain.connectToServer(socketPath);
     ASSERT_TRUE(plain.waitForConnected(5000));
     plain.write(nativeFrame(attacker));
     plain.flush();
     ASSERT_TRUE(waitFor([&] { return relay->refusedPeers() == 1; })) << "a plain client of the same user";
+    QByteArray answered;
+    ASSERT_TRUE(waitFor([&] {
+        answered += plain.readAll();
+        return answered.size() >= relayFrame(refusal).size();
+    })) << "the refused client is told why";
+    EXPECT_EQ(answered, relayFrame(refusal));
 
     // Only another install's host is told apart, for the window to say the manifest names it.
     int otherInstallSaid = 0;
@@ -119,17 +135,32 @@ TEST(BrowserHostInstall, OnlyThisInstallsHostStartedByABrowserIsHeard)
             { QStringLiteral("-c"), QStringLiteral("\"$0\" chrome-extension://x/; :"), launch.host });
         ASSERT_TRUE(process.waitForStarted(15000));
         process.write(nativeFrame(attacker));
+        // The host tells the extension whether the program hears it, and never that it is
+        // connected when it was refused.
+        const QByteArray told = nativeFrame(launch.heard ? QByteArray(R"({"type":"connected"})") : refusal);
+        QByteArray said;
+        ASSERT_TRUE(waitFor([&] {
+            said += process.readAllStandardOutput();
+            return said.size() >= told.size();
+        })) << "the host tells the extension nothing";
+        EXPECT_EQ(said, told);
         if (launch.heard) {
             ASSERT_TRUE(waitFor([&] { return heard().has_value(); }));
             EXPECT_EQ(heard()->host, QStringLiteral("attacker.example"));
         } else {
-            ASSERT_TRUE(waitFor([&] { return relay->refusedPeers() == refused + 1; }));
-            ++refused;
+            // (A host that lives past two seconds is refused again at its retry.)
+            ASSERT_TRUE(waitFor([&] { return relay->refusedPeers() > refused; }));
+            refused = relay->refusedPeers();
             EXPECT_FALSE(heard().has_value());
         }
         EXPECT_EQ(cache->refusedHostOfAnotherInstall(), launch.otherInstall);
         process.closeWriteChannel();
         ASSERT_TRUE(process.waitForFinished(30000));
+        said += process.readAllStandardOutput();
+        EXPECT_EQ(said, told) << "said once";
+        if (!launch.heard) {
+            EXPECT_TRUE(process.readAllStandardError().contains("refused this host (reason=not_browser_host)"));
+        }
         ASSERT_TRUE(waitFor([&] { return !cache->hasConnection(); }));
     }
     EXPECT_EQ(otherInstallSaid, 1) << "said once, not at every refused retry";

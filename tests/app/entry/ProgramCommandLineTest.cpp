@@ -1,6 +1,7 @@
 #include "TestBuildPaths.h"
 
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -17,9 +18,10 @@ struct ProgramRun {
     int exitCode = -1;
 };
 
-ProgramRun runProgram(const QStringList& arguments)
+ProgramRun runProgram(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess program;
+    program.setProcessEnvironment(environment);
     program.start(QStringLiteral(PALLAMO_EXECUTABLE), arguments);
     if (!program.waitForStarted(5000))
         return {};
@@ -29,6 +31,8 @@ ProgramRun runProgram(const QStringList& arguments)
         program.waitForFinished(5000);
         return {};
     }
+    if (program.exitStatus() != QProcess::NormalExit)
+        return { program.readAllStandardOutput(), program.readAllStandardError(), -2 };
     return { program.readAllStandardOutput(), program.readAllStandardError(), program.exitCode() };
 }
 
@@ -66,6 +70,60 @@ TEST(ProgramCommandLine, ReplayOfAnUnusableDatabaseFailsInOneLine)
         ASSERT_EQ(lines.size(), 1) << run.err.toStdString();
         EXPECT_TRUE(lines.front().startsWith("Dogfood replay failed: ")) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+}
+
+// A display nobody answers at (an X display without a server, a Wayland socket that is not
+// there) ends the start with one line and status 1, never with Qt's abort.
+TEST(ProgramCommandLine, ADisplayThatCannotBeOpenedEndsInOneLine)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    QString unused;
+    for (int number = 7391; number < 7491 && unused.isEmpty(); ++number) {
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
+            && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            unused = QStringLiteral(":%1").arg(number);
+    }
+    ASSERT_FALSE(unused.isEmpty());
+    struct Case {
+        const char* what;
+        QString platform; // empty: Qt chooses
+        QStringList arguments;
+        QString display;
+        QString said;
+    };
+    const std::vector<Case> cases {
+        { "the -display option", QStringLiteral("xcb"), { QStringLiteral("-display"), unused }, QString(), unused },
+        { "DISPLAY, Qt's own choice", QString(), {}, unused, unused },
+        { "no display at all", QString(), {}, QString(), QString() },
+        { "a Wayland socket that is not there", QStringLiteral("wayland"), {}, QString(),
+            QStringLiteral("pallamo-test-nowhere") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET" })
+            environment.remove(QLatin1String(name));
+        // Should a window start after all, it starts on an empty profile of its own.
+        for (const char* name : { "XDG_RUNTIME_DIR", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME" })
+            environment.insert(QLatin1String(name), runtime.path());
+        if (!c.platform.isEmpty())
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), c.platform);
+        if (!c.display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), c.display);
+        if (c.platform == QLatin1String("wayland"))
+            environment.insert(QStringLiteral("WAYLAND_DISPLAY"), c.said);
+        const ProgramRun run = runProgram(c.arguments, environment);
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        const QList<QByteArray> lines = run.err.trimmed().split('\n');
+        ASSERT_EQ(lines.size(), 1) << run.err.toStdString();
+        const QString line = QString::fromUtf8(lines.front());
+        EXPECT_TRUE(line.startsWith(QStringLiteral("pallamo: "))) << run.err.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("窗口无法打开"))) << run.err.toStdString();
+        if (!c.said.isEmpty()) {
+            EXPECT_TRUE(line.contains(c.said)) << run.err.toStdString();
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/entry/LaunchActivation.h"
 #include "app/entry/LaunchArguments.h"
+#include "app/entry/LaunchHandoff.h"
 #include "app/entry/SingleInstanceChannel.h"
 
 #include <QCoreApplication>
@@ -11,11 +12,18 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -30,8 +38,12 @@ QProcess* launchSecond(const QStringList& arguments, const std::map<QString, QSt
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
     environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
-    for (const auto& [name, value] : variables)
-        environment.insert(name, value);
+    for (const auto& [name, value] : variables) {
+        if (value.isNull())
+            environment.remove(name);
+        else
+            environment.insert(name, value);
+    }
     process->setProcessEnvironment(environment);
     process->start(QStringLiteral(PALLAMO_EXECUTABLE), arguments);
     return process;
@@ -122,26 +134,102 @@ TEST(LaunchActivationTest, TheStartupIdsTimeIsItsTrailingNumber)
         EXPECT_EQ(LaunchActivation::startupTime(id), time) << id.toStdString();
 }
 
-// A running instance that does not answer (here: its thread is busy) must not lead to a
-// second window and a second capture: the new process says so and fails.
-TEST_F(SingleInstanceChannelTest, ARunningInstanceThatDoesNotAnswerMakesTheNewProcessFail)
+// A running instance that does not answer (here: its thread is busy, as a stopped one) must
+// not lead to a second window and a second capture, nor lose the launch: the new process keeps
+// it where the running one takes it once it answers, and says so. Without a runtime folder to
+// keep it in, it says the launch was not delivered and fails.
+TEST_F(SingleInstanceChannelTest, ALaunchTheRunningInstanceDoesNotAnswerIsKeptForIt)
 {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+    const QString folder = runtime.filePath(QStringLiteral("pallamo/launches"));
     SingleInstanceChannel primary;
-    int calls = 0;
-    primary.setArgumentsHandler([&](const QStringList&, const QString&) { ++calls; });
+    std::vector<QStringList> received;
+    primary.setArgumentsHandler([&](const QStringList& arguments, const QString&) { received.push_back(arguments); });
     ASSERT_EQ(primary.claim(QDBusConnection::sessionBus(), {}).outcome, SingleInstanceChannel::Outcome::primary);
+    primary.takeKeptLaunches(folder, [] { return QDateTime::currentDateTimeUtc(); });
 
-    std::unique_ptr<QProcess> second(launchSecond({ QStringLiteral("pallamo://auth/callback?code=1") }));
-    QElapsedTimer elapsed;
-    elapsed.start();
-    // Blocking wait: this thread answers no bus calls meanwhile.
-    ASSERT_TRUE(second->waitForFinished(15000));
-    EXPECT_GE(elapsed.elapsed(), 1500);
-    EXPECT_NE(second->exitCode(), 0);
-    EXPECT_TRUE(QString::fromUtf8(second->readAllStandardError()).contains(SingleInstanceChannel::noAnswerMessage()));
-    QCoreApplication::processEvents(); // the late call arrives now
+    struct Case {
+        const char* what;
+        QString runtimeFolder; // null: none
+        bool kept;
+    };
+    const QString callback = QStringLiteral("pallamo://auth/callback?code=1&state=2");
+    for (const Case& c : { Case { "with a runtime folder", runtime.path(), true }, Case { "without one", QString(), false } }) {
+        SCOPED_TRACE(c.what);
+        received.clear();
+        std::unique_ptr<QProcess> second(
+            launchSecond({ callback }, { { QStringLiteral("XDG_RUNTIME_DIR"), c.runtimeFolder } }));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        // Blocking wait: this thread answers no bus calls meanwhile.
+        ASSERT_TRUE(second->waitForFinished(15000));
+        EXPECT_GE(elapsed.elapsed(), 1500);
+        const QString said = QString::fromUtf8(second->readAllStandardError());
+        EXPECT_TRUE(said.contains(SingleInstanceChannel::noAnswerMessage(c.kept))) << said.toStdString();
+        if (c.kept) {
+            EXPECT_EQ(second->exitCode(), 0);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, 15000)) << "the kept launch is taken";
+        } else {
+            EXPECT_NE(second->exitCode(), 0);
+        }
+        // The late bus call, from a caller that has gone, arrives now and adds nothing.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(received, c.kept ? std::vector<QStringList> { { callback } } : std::vector<QStringList> {});
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty()) << "nothing stays";
+    }
     QDBusConnection::sessionBus().unregisterService(QString::fromLatin1(SingleInstanceChannel::serviceName));
     QDBusConnection::sessionBus().unregisterObject(QString::fromLatin1(SingleInstanceChannel::objectPath));
+}
+
+// What the hand-off folder holds is taken once: a launch kept within its time in order, an
+// expired one, a file of another form and a link are removed unread (a link's target stays).
+TEST(LaunchHandoffTest, KeptLaunchesAreTakenOnceAndOnlyWhileFresh)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QString folder = runtime.filePath(QStringLiteral("pallamo/launches"));
+    const QDateTime now = QDateTime::fromString(QStringLiteral("2026-03-05T09:00:00.250Z"), Qt::ISODateWithMs);
+    const auto launch = [&](const char* id, qint64 ageMs, QStringList arguments) {
+        return LaunchHandoff::Launch { QString::fromLatin1(id), std::move(arguments), QStringLiteral("token"),
+            now.addMSecs(-ageMs) };
+    };
+    const LaunchHandoff::Launch later = launch("6f1c2b3a-4d5e-4f60-8172-93a4b5c6d7e8", 1000, { QStringLiteral("pallamo://b") });
+    const LaunchHandoff::Launch earlier = launch("0a1b2c3d-4e5f-4061-8273-94a5b6c7d8e9", 5000, { QStringLiteral("pallamo://a") });
+    const LaunchHandoff::Launch expired
+        = launch("1b2c3d4e-5f60-4172-8384-a5b6c7d8e9f0", LaunchHandoff::keptForMilliseconds + 1, { QStringLiteral("pallamo://old") });
+    for (const auto& kept : { later, earlier, expired })
+        ASSERT_TRUE(LaunchHandoff::keep(folder, kept));
+    struct stat info { };
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(folder + QStringLiteral("/") + later.id + QStringLiteral(".launch")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    QFile garbage(folder + QStringLiteral("/2c3d4e5f-6071-4283-9495-b6c7d8e9f0a1.launch"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("not a launch");
+    garbage.close();
+    const QString target = runtime.filePath(QStringLiteral("elsewhere.json"));
+    QFile targetFile(target);
+    ASSERT_TRUE(targetFile.open(QIODevice::WriteOnly));
+    targetFile.write(LaunchHandoff::toJson(launch("3d4e5f60-7182-4394-a5a6-c7d8e9f0a1b2", 0, { QStringLiteral("pallamo://link") })));
+    targetFile.close();
+    ASSERT_TRUE(QFile::link(target, folder + QStringLiteral("/3d4e5f60-7182-4394-a5a6-c7d8e9f0a1b2.launch")));
+
+    EXPECT_EQ(LaunchHandoff::takeAll(folder, now), (std::vector<LaunchHandoff::Launch> { earlier, later }));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_TRUE(LaunchHandoff::takeAll(folder, now).empty());
+
+    // A folder that is a link is never written through.
+    const QString linked = runtime.filePath(QStringLiteral("linked"));
+    ASSERT_TRUE(QDir().mkpath(runtime.filePath(QStringLiteral("real"))));
+    ASSERT_TRUE(QFile::link(runtime.filePath(QStringLiteral("real")), linked));
+    EXPECT_FALSE(LaunchHandoff::keep(linked + QStringLiteral("/launches"), later));
+    EXPECT_FALSE(QFileInfo::exists(runtime.filePath(QStringLiteral("real/launches"))));
 }
 
 TEST(SingleInstanceChannelAloneTest, WithoutASessionBusTheProcessStartsAlone)

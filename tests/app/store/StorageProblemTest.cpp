@@ -18,6 +18,8 @@ TEST(StorageProblems, EveryKnownFailureTextHasItsPlainCause)
         { QStringLiteral("Database schema version 99 is newer than the supported version 12."),
             StorageProblemCause::newerVersion },
         { QStringLiteral("attempt to write a readonly database"), StorageProblemCause::readOnly },
+        { QStringLiteral("attempt to write a readonly database (the folder is read-only)"),
+            StorageProblemCause::readOnlyFolder },
         { QStringLiteral("Read-only repository cannot save an App category."), StorageProblemCause::readOnly },
         { QStringLiteral("database is locked"), StorageProblemCause::inUse },
         { QStringLiteral("database or disk is full"), StorageProblemCause::diskFull },

@@ -167,6 +167,40 @@ TEST_F(StoreTimeline, ScriptedCaptureDayDrivesLightAndFullRefreshes)
     EXPECT_TRUE(store->persistenceState().isActive());
 }
 
+// A switch between two full refreshes: the events it closed end in the store where they end in
+// the file (a 5-second event lasts 5 seconds, not until its last live write), before any reload.
+TEST_F(StoreTimeline, EventsASwitchClosesEndInTheStoreWhereTheyEndInTheFile)
+{
+    start(true);
+    loadToday();
+    ActivityCaptureService* capture = store->timeline().activityCaptureService();
+    ASSERT_TRUE(capture);
+    const auto tick = [&](int seconds) {
+        clock = clock.addSecs(seconds);
+        capture->captureNow();
+    };
+    while (clock < at(9, 1).addSecs(5))
+        tick(5); // Code from 09:00; the full refresh of 09:01 has run
+    activity = app(QStringLiteral("Slack"), QStringLiteral("#general"));
+    tick(5); // 09:01:10
+    activity = app(QStringLiteral("Terminal"), QStringLiteral("make"));
+    tick(5); // 09:01:15: Slack lasted 5 seconds
+    tick(5);
+
+    const auto day = ZedeRiviDayBoundary::rangeContaining(clock, shanghai());
+    const auto inFile = openRepository()->loadActivityEventsOverlapping(day.start, day.end);
+    ASSERT_EQ(inFile.size(), 3u);
+    const auto& inStore = store->timeline().capturedActivityEvents();
+    ASSERT_EQ(inStore.size(), 3u);
+    for (size_t i = 0; i < inFile.size(); ++i) {
+        SCOPED_TRACE(inFile[i].appName.value_or(QString()).toStdString());
+        EXPECT_EQ(inStore[i].id, inFile[i].id);
+        EXPECT_EQ(inStore[i].startedAt, inFile[i].startedAt);
+        EXPECT_EQ(inStore[i].endedAt, inFile[i].endedAt);
+    }
+    EXPECT_EQ(inStore[1].startedAt.secsTo(*inStore[1].endedAt), 5);
+}
+
 TEST_F(StoreTimeline, AppOwnEventsStayLightUnlessTheActivityEnded)
 {
     fixtureDay();

@@ -4,7 +4,9 @@
 #include "NotchSurfaceFixture.h"
 
 #include "app/dayplan/DayPlanStore.h"
+#include "app/entry/SingleInstanceChannel.h"
 #include "app/focus/FocusStore.h"
+#include "core/StorageProblem.h"
 #include "core/ShellSection.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "ui/notch/NotchControls.h"
@@ -461,6 +463,90 @@ TEST(NotchSurfacePanelsTest, AgentRemindersStepOpenAndSayWhyNot)
     click(f, QStringLiteral("忽略这条提醒"));
     EXPECT_FALSE(f.reminders->current());
     EXPECT_TRUE(f.view->suppressHoverUntilExit());
+}
+
+// The agent's texts are outside text: an override, isolate or mark in the task, the reply or
+// the workspace can neither turn the shown text around nor break its line.
+TEST(NotchSurfacePanelsTest, AnAgentReminderCannotTurnItsTextAround)
+{
+    NotchSurfaceFixture f;
+    CodexCompletionEvent event;
+    event.threadID = QUuid::fromString(QStringLiteral("{5e7a0000-0000-0000-0000-0000000000b1}"));
+    event.turnID = QUuid::createUuid();
+    event.receivedAt = f.now;
+    event.kind = CodexCompletionEvent::Kind::completion;
+    event.workspace = QStringLiteral("proj\u202Eevil\u202C");
+    event.request = QStringLiteral("\u2067fix\u2069 the \u200Fpanel\u200E\u061C");
+    event.reply = QStringLiteral("\u202ERTL override tail\u202A\u202B\u202D\u2066\u2068");
+    f.reminders->receive(event);
+    f.settle();
+    ASSERT_EQ(f.view->surfaceState().kind, K::codexCompletion);
+    EXPECT_EQ(f.view->codexTitle(), QStringLiteral("fix the panel"));
+    EXPECT_EQ(f.view->codexPreview(), QStringLiteral("RTL override tail"));
+    EXPECT_EQ(f.view->codexWorkspace(), QStringLiteral("projevil"));
+    QStringList shown;
+    for (auto* child : f.widget->findChildren<QWidget*>()) {
+        if (const auto* text = dynamic_cast<NotchText*>(child))
+            shown << text->text();
+        if (const auto* button = qobject_cast<QAbstractButton*>(child))
+            shown << button->text() << button->accessibleName();
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("projevil"))) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("fix the panel"))) << shown.join(u'|').toStdString();
+    for (const QString& text : shown) {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            EXPECT_FALSE((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F
+                || u == 0x061C)
+                << text.toStdString();
+        }
+    }
+    EXPECT_EQ(f.reminders->current()->reply, event.reply) << "the reminder keeps what the agent sent";
+}
+
+// The words the program says where storage or a launch fails: each in Chinese and whole. The
+// pill's title is never cut mid-phrase beside the camera housing or in the top bar, the screen
+// reader hears the whole sentence, a read-only folder is not called a read-only file, and a
+// launch the running program did not answer is said in Chinese.
+TEST(NotchSurfacePanelsTest, FailureWordsAreChineseAndWhole)
+{
+    struct Case {
+        StorageProblemCause cause;
+        QString reasonHas;
+    };
+    const std::vector<Case> cases {
+        { StorageProblemCause::damaged, QStringLiteral("损坏") },
+        { StorageProblemCause::newerVersion, QStringLiteral("更新版本") },
+        { StorageProblemCause::readOnly, QStringLiteral("数据库文件是只读的") },
+        { StorageProblemCause::readOnlyFolder, QStringLiteral("文件夹是只读的") },
+        { StorageProblemCause::inUse, QStringLiteral("其他程序") },
+        { StorageProblemCause::diskFull, QStringLiteral("磁盘已满") },
+        { StorageProblemCause::unavailable, QStringLiteral("无法打开") },
+    };
+    for (const bool hardware : { false, true }) {
+        NotchSurfaceFixture f(hardware);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(StorageProblems::reason(c.cause).toStdString() + (hardware ? " beside the housing" : " in the top bar"));
+            EXPECT_TRUE(StorageProblems::reason(c.cause).contains(c.reasonHas));
+            ActivityCaptureStatus status;
+            status.isRunning = true;
+            status.access = ActivityCaptureAccess::available;
+            status.lastError = StorageProblems::sentence(c.cause);
+            f.store->timeline().publishActivityCaptureStatus(status);
+            f.settle();
+            ASSERT_EQ(f.view->surfaceState().kind, K::recording);
+            const QString whole = hardware ? f.view->wingTitle() : f.view->mainTitle();
+            EXPECT_TRUE(whole.startsWith(QStringLiteral("未保存"))) << whole.toStdString();
+            EXPECT_EQ(f.widget->compactTitle(), whole) << "cut to " << f.widget->compactTitle().toStdString();
+            EXPECT_EQ(f.view->accessibilityText(), StorageProblems::sentence(c.cause));
+        }
+    }
+    EXPECT_FALSE(StorageProblems::reason(StorageProblemCause::readOnlyFolder).contains(QStringLiteral("文件是")));
+    for (const bool kept : { true, false }) {
+        const QString said = SingleInstanceChannel::noAnswerMessage(kept);
+        EXPECT_TRUE(said.contains(QStringLiteral("没有响应"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("did not answer"))) << said.toStdString();
+    }
 }
 
 TEST(NotchSurfacePanelsTest, ClocksTickAtTheirCadenceAndTheGlintOnlyWhereItShows)

@@ -10,11 +10,14 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -156,12 +159,24 @@ TEST_F(RecordsPage, DatesAndTimesReadInChineseWhateverTheSystemLocale)
     english.resize(1000, 500);
     english.show();
     english.flush();
+    // The date popup is the program's calendar too: Chinese names, weeks from Monday.
+    english.toggleCalendar();
+    ASSERT_TRUE(english.calendarPopup());
+    auto* picker = english.calendarPopup()->findChild<QCalendarWidget*>(QStringLiteral("records-calendar"));
+    ASSERT_NE(picker, nullptr);
     QLocale::setDefault(system);
     if (const QString out = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !out.isEmpty())
         english.grab().save(out + QStringLiteral("/records-dates-zh.png"));
     EXPECT_EQ(english.dateLabel()->text(), QStringLiteral("2026年3月5日星期四"));
     EXPECT_EQ(english.model()->item(1)->timeText, QStringLiteral("09:40:00"));
     EXPECT_EQ(english.model()->dividerText(), QStringLiteral("2026年3月5日星期四"));
+    const auto* days = picker->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(days->model()->data(days->model()->index(0, 0)).toString(), QStringLiteral("周一"));
+    const auto* month = picker->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), QStringLiteral("三月"));
+    english.toggleCalendar();
 }
 
 TEST_F(RecordsPage, DaysMoveBackButNeverPastToday)
@@ -200,7 +215,7 @@ TEST_F(RecordsPage, TheStatusLineTellsCaptureAndAFailedCategorySave)
 // that reads as it is stored; the database keeps the title's bytes.
 TEST_F(RecordsPage, ShownTitlesLoseControlsAndBidirectionalOverridesButTheStoredTitleKeepsThem)
 {
-    const QString stored = QStringLiteral("第一行\n第二行\t\x01x\u202Egnp.exe\u202C \u2067a\u2069\u0085end");
+    const QString stored = QStringLiteral("第一行\n第二行\t\x01x\u202Egnp.exe\u202C \u2067a\u2069\u200F\u061C\u200E\u0085end");
     CapturedActivityEvent e;
     e.id = QUuid::createUuidV5(QUuid(), QStringLiteral("odd"));
     e.eventType = CapturedActivityEventType::appActive;

@@ -14,9 +14,11 @@
 #include "ui/style/AppColor.h"
 
 #include "app/agent/CodexAgentSettings.h"
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -24,6 +26,8 @@
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -272,6 +276,15 @@ TEST_F(SettingsPageTest, DataChapterCopiesChecksAndOpensTheExportSheet)
     auto* sheet = qobject_cast<DiagnosticBundleExportSheet*>(page->exportSheet());
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(WindowSheetHost::hostFor(sheet));
+    // The date's popup is the program's calendar: Chinese names, weeks from Monday.
+    auto* dateField = sheet->findChild<QDateEdit*>();
+    ASSERT_TRUE(dateField && dateField->calendarWidget());
+    const auto* days = dateField->calendarWidget()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(days->model()->data(days->model()->index(0, 0)).toString(), QStringLiteral("周一"));
+    const auto* month = dateField->calendarWidget()->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), QStringLiteral("三月"));
     EXPECT_EQ(sheet->rangeText(), QStringLiteral("3月5日 03:00 – 3月6日 03:00"));
     sheet->completeToggle()->setChecked(true);
     EXPECT_TRUE(sheet->resolvedScope().complete);
