@@ -69,6 +69,8 @@ QString shortSentence(StorageProblemCause cause)
         return QStringLiteral("未保存：数据库被占用");
     case StorageProblemCause::diskFull:
         return QStringLiteral("未保存：磁盘已满");
+    case StorageProblemCause::linked:
+        return QStringLiteral("未保存：数据库是链接");
     case StorageProblemCause::unavailable:
         break;
     }

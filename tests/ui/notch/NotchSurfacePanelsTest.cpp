@@ -521,6 +521,7 @@ TEST(NotchSurfacePanelsTest, FailureWordsAreChineseAndWhole)
         { StorageProblemCause::readOnlyFolder, QStringLiteral("文件夹是只读的") },
         { StorageProblemCause::inUse, QStringLiteral("其他程序") },
         { StorageProblemCause::diskFull, QStringLiteral("磁盘已满") },
+        { StorageProblemCause::linked, QStringLiteral("符号链接") },
         { StorageProblemCause::unavailable, QStringLiteral("无法打开") },
     };
     for (const bool hardware : { false, true }) {
