@@ -9,7 +9,12 @@ namespace StorageProblems {
 StorageProblemCause classify(const QString& message)
 {
     const auto has = [&](const char* text) { return message.contains(QLatin1String(text), Qt::CaseInsensitive); };
-    // SQLite's fixed result texts, and the repository's own refusals.
+    // The repository's own refusals first (they name a path, which may hold any word), then
+    // SQLite's fixed result texts.
+    if (has("by a file this program cannot use"))
+        return StorageProblemCause::replacedByUnusable;
+    if (has("replaced or removed while open") || has("log was removed while open"))
+        return StorageProblemCause::replaced;
     if (has("newer than the supported version"))
         return StorageProblemCause::newerVersion;
     if (has("database disk image is malformed") || has("file is not a database") || has("malformed"))
@@ -38,6 +43,10 @@ QString reason(StorageProblemCause cause)
         return QStringLiteral("磁盘已满");
     case StorageProblemCause::unavailable:
         return QStringLiteral("数据库无法打开");
+    case StorageProblemCause::replaced:
+        return QStringLiteral("数据库文件在运行中被替换或删除");
+    case StorageProblemCause::replacedByUnusable:
+        return QStringLiteral("数据库文件被换成了无法使用的文件，之前的记录已另存在它旁边");
     }
     return QStringLiteral("数据库无法打开");
 }
@@ -52,7 +61,8 @@ std::optional<StorageProblemCause> causeOf(const ActivityCaptureStatus& status)
         return std::nullopt;
     for (const StorageProblemCause cause : { StorageProblemCause::damaged, StorageProblemCause::newerVersion,
              StorageProblemCause::readOnly, StorageProblemCause::inUse, StorageProblemCause::diskFull,
-             StorageProblemCause::unavailable }) {
+             StorageProblemCause::unavailable, StorageProblemCause::replaced,
+             StorageProblemCause::replacedByUnusable }) {
         if (*status.lastError == sentence(cause))
             return cause;
     }

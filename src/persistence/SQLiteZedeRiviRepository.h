@@ -27,6 +27,7 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -114,6 +115,12 @@ public:
     // Closes the connection at quit (see LocalSQLiteDatabase::close); every later call fails.
     void close() noexcept;
     const QString& filePath() const { return m_filePath; }
+    // Where the rows of the file were kept when the file at the path was replaced or removed
+    // while open (a new file beside it); empty while nothing was.
+    const QString& recoveryPath() const { return m_recoveryPath; }
+    // The messages of the writes refused while the file at the path is not the one opened.
+    static QString replacedFileMessage();
+    static QString unusableReplacementMessage(const QString& recoveryPath);
     // The connection's page cache (see LocalSQLiteDatabase::releaseCachedPages).
     std::int64_t cachedPageBytes() const { return m_database ? m_database->cachedPageBytes() : 0; }
     void releaseCachedPages() noexcept
@@ -280,6 +287,15 @@ private:
     void migrateStableProjectColors();
     void migrateSundayWeekKeys();
     void migrateRecurringTodos();
+
+    // The file at the path, checked before every write (SQLiteZedeRiviRepositoryFile.cpp).
+    void guardFileBeforeWrite();
+    void leaveLostFile(bool logRemoved);
+    void returnToPath();
+    bool pathHoldsUsableDatabase() const;
+    void carryOverEvents(LocalSQLiteDatabase& from);
+    void forgetKeptWork();
+    QString newFileBeside(const QString& kind) const;
 
     // Profile and converters (SQLiteZedeRiviRepository.cpp).
     void upsertProfile();
@@ -497,5 +513,11 @@ private:
     EnsuredDefaults defaultsAsNow(std::int64_t dataVersion, const std::vector<Theme>& themes) const;
     bool m_isReadOnly = false;
     QString m_filePath;
+    // The connection is on the recovery file: the file at the path is not (yet) usable.
+    bool m_writesBeside = false;
+    QString m_recoveryPath;
+    // The path's file as it was when last found unusable (device, inode, size, change time):
+    // it is looked at again only once it changed.
+    std::optional<std::array<std::int64_t, 4>> m_refusedAtPath;
     Environment m_environment;
 };
