@@ -214,15 +214,17 @@ void LocalSQLiteDatabase::runWriteCheck()
     m_checkingWrite = false;
 }
 
-bool LocalSQLiteDatabase::checkpoint() noexcept
+LocalSQLiteDatabase::CheckpointOutcome LocalSQLiteDatabase::checkpoint() noexcept
 {
     if (!m_handle)
-        return false;
+        return CheckpointOutcome::failed;
     const int result = sqlite3_wal_checkpoint_v2(m_handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     noteBusyOutcome(m_handle, result);
-    if (result != SQLITE_OK)
-        recordStatementFailure(result);
-    return result == SQLITE_OK;
+    if (result == SQLITE_OK)
+        return CheckpointOutcome::done;
+    recordStatementFailure(result);
+    const int primary = result & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? CheckpointOutcome::busy : CheckpointOutcome::failed;
 }
 
 void LocalSQLiteDatabase::keepFilesAtClose() noexcept

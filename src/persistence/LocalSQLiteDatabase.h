@@ -143,9 +143,10 @@ public:
     // statement of the connection is in use: it may exchange the connection, or throw, which
     // stops the write. Writes the check makes itself are not checked again.
     void checkBeforeWrites(std::function<void()> check) { m_writeCheck = std::move(check); }
-    // Moves every page of the log into the file and empties the log; false when a reader of
-    // another connection kept it from finishing.
-    bool checkpoint() noexcept;
+    // Moves every page of the log into the file and empties the log. `busy`: a reader of another
+    // connection kept it from finishing; `failed`: the log could not be read whole.
+    enum class CheckpointOutcome { done, busy, failed };
+    CheckpointOutcome checkpoint() noexcept;
     // Closing deletes no file by its name from now on: the log and its index at the path may
     // belong to another file by then.
     void keepFilesAtClose() noexcept;
