@@ -118,6 +118,9 @@ public:
     // Where the rows of the file were kept when the file at the path was replaced or removed
     // while open (a new file beside it); empty while nothing was.
     const QString& recoveryPath() const { return m_recoveryPath; }
+    // While the file at the path is one this program cannot use, writes the events into the file
+    // kept beside it (at quit: what would otherwise be lost); otherwise does nothing. Never throws.
+    void keepBeside(const std::vector<CapturedActivityEvent>& events) noexcept;
     // The messages of the writes refused while the file at the path is not the one opened.
     static QString replacedFileMessage();
     static QString unusableReplacementMessage(const QString& recoveryPath);
@@ -515,6 +518,7 @@ private:
     QString m_filePath;
     // The connection is on the recovery file: the file at the path is not (yet) usable.
     bool m_writesBeside = false;
+    bool m_keepingBeside = false; // keepBeside is writing: the guard lets it
     QString m_recoveryPath;
     // The path's file as it was when last found unusable (device, inode, size, change time):
     // it is looked at again only once it changed.

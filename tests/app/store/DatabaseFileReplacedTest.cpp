@@ -56,6 +56,7 @@ protected:
     // Ctrl+Q: the open activity is written, then the connection closes.
     void quit()
     {
+        clock = clock.addSecs(5);
         capture->stopCurrentEvent(clock);
         store->closeStorage();
         store.reset();
@@ -84,16 +85,22 @@ enum class Replacement { olderCopy, removed, notADatabase, foreignDatabase };
 // the file removed: the capture says so and stops writing into the unlinked file; once the file
 // at the path is one this program can use, everything captured in the run, before and after,
 // is in it at quit. A file it cannot use is never written; what was captured goes on waiting
-// and lands once a usable file is back, and what the lost file held is kept beside it.
+// and lands once a usable file is back (or, at quit, beside it with what the lost file held).
 TEST_F(DatabaseFileReplaced, EverythingCapturedReachesTheFileAtThePath)
 {
-    const std::vector<std::pair<const char*, Replacement>> cases {
+    struct Case {
+        const char* name;
+        Replacement replacement;
+        bool usableFileComesBack = true;
+    };
+    const Case cases[] {
         { "an older copy of the same database", Replacement::olderCopy },
         { "the file removed", Replacement::removed },
         { "a file that is no database", Replacement::notADatabase },
         { "another program's database", Replacement::foreignDatabase },
+        { "a file that is no database until quit", Replacement::notADatabase, false },
     };
-    for (const auto& [name, replacement] : cases) {
+    for (const auto& [name, replacement, usableFileComesBack] : cases) {
         SCOPED_TRACE(name);
         QDir(folder.path()).removeRecursively();
         QDir().mkpath(folder.path());
@@ -140,6 +147,16 @@ TEST_F(DatabaseFileReplaced, EverythingCapturedReachesTheFileAtThePath)
             const QString recovery
                 = folder.filePath(besideTheFile(QStringLiteral("pallamo.sqlite.recovered-*")).constFirst());
             EXPECT_TRUE(appsInFile(recovery, Review::at(8, 0), clock).contains(QStringLiteral("Mail")));
+            if (!usableFileComesBack) {
+                // Quitting keeps what capture still held in the file beside, and leaves the path's.
+                quit();
+                EXPECT_EQ(bytesOf(path), strangerBytes);
+                const QSet<QString> kept = appsInFile(recovery, Review::at(8, 0), clock.addSecs(60));
+                for (const QString& keptApp : { QStringLiteral("Code"), QStringLiteral("Slack"), QStringLiteral("Mail"),
+                         QStringLiteral("Notes"), QStringLiteral("Terminal") })
+                    EXPECT_TRUE(kept.contains(keptApp)) << keptApp.toStdString() << " is kept beside the file";
+                continue;
+            }
             // A usable file comes back to the path.
             moveOver(older, path);
             tick(QStringLiteral("Browser"));
