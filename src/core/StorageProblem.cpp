@@ -46,7 +46,7 @@ QString reason(StorageProblemCause cause)
     case StorageProblemCause::replaced:
         return QStringLiteral("数据库文件在运行中被替换或删除");
     case StorageProblemCause::replacedByUnusable:
-        return QStringLiteral("数据库文件被换成了无法使用的文件，之前的记录已另存在它旁边");
+        return QStringLiteral("数据库文件被换成了无法使用的文件，记录已另存在旁边");
     }
     return QStringLiteral("数据库无法打开");
 }
