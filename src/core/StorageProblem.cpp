@@ -9,13 +9,18 @@ namespace StorageProblems {
 StorageProblemCause classify(const QString& message)
 {
     const auto has = [&](const char* text) { return message.contains(QLatin1String(text), Qt::CaseInsensitive); };
-    // SQLite's fixed result texts, and the repository's own refusals.
+    // The repository's own refusals first (they name a path, which may hold any word), then
+    // SQLite's fixed result texts.
+    if (has("by a file this program cannot use"))
+        return StorageProblemCause::replacedByUnusable;
+    if (has("replaced or removed while open") || has("log was removed while open"))
+        return StorageProblemCause::replaced;
+    if (has("is a symbolic link"))
+        return StorageProblemCause::linked;
     if (has("newer than the supported version"))
         return StorageProblemCause::newerVersion;
     if (has("database disk image is malformed") || has("file is not a database") || has("malformed"))
         return StorageProblemCause::damaged;
-    if (has("is a symbolic link"))
-        return StorageProblemCause::linked;
     if (has("database or disk is full") || has("disk is full"))
         return StorageProblemCause::diskFull;
     if (has("the folder is read-only"))
@@ -46,6 +51,10 @@ QString reason(StorageProblemCause cause)
         return QStringLiteral("数据库文件是符号链接，Pallamo 不会写入它指向的文件");
     case StorageProblemCause::unavailable:
         return QStringLiteral("数据库无法打开");
+    case StorageProblemCause::replaced:
+        return QStringLiteral("数据库文件在运行中被替换或删除");
+    case StorageProblemCause::replacedByUnusable:
+        return QStringLiteral("数据库文件被换成了无法使用的文件，记录已另存在旁边");
     }
     return QStringLiteral("数据库无法打开");
 }
@@ -71,6 +80,10 @@ QString shortSentence(StorageProblemCause cause)
         return QStringLiteral("未保存：磁盘已满");
     case StorageProblemCause::linked:
         return QStringLiteral("未保存：数据库是链接");
+    case StorageProblemCause::replaced:
+        return QStringLiteral("未保存：数据库被替换");
+    case StorageProblemCause::replacedByUnusable:
+        return QStringLiteral("未保存：数据库被换掉");
     case StorageProblemCause::unavailable:
         break;
     }
@@ -83,7 +96,8 @@ std::optional<StorageProblemCause> causeOf(const ActivityCaptureStatus& status)
         return std::nullopt;
     for (const StorageProblemCause cause : { StorageProblemCause::damaged, StorageProblemCause::newerVersion,
              StorageProblemCause::readOnly, StorageProblemCause::readOnlyFolder, StorageProblemCause::inUse,
-             StorageProblemCause::diskFull, StorageProblemCause::linked, StorageProblemCause::unavailable }) {
+             StorageProblemCause::diskFull, StorageProblemCause::linked, StorageProblemCause::unavailable,
+             StorageProblemCause::replaced, StorageProblemCause::replacedByUnusable }) {
         if (*status.lastError == sentence(cause))
             return cause;
     }

@@ -9,7 +9,18 @@ struct ActivityCaptureStatus;
 // Why activity is not being saved, in one of a few plain causes. The store's and the
 // capture's failures carry SQLite's or the repository's own text; that text is only read here
 // to find the cause and never shown.
-enum class StorageProblemCause { damaged, newerVersion, readOnly, readOnlyFolder, inUse, diskFull, linked, unavailable };
+enum class StorageProblemCause {
+    damaged,
+    newerVersion,
+    readOnly,
+    readOnlyFolder,
+    inUse,
+    diskFull,
+    linked,
+    unavailable,
+    replaced,
+    replacedByUnusable,
+};
 
 namespace StorageProblems {
 

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <memory>
@@ -79,6 +80,11 @@ void noteBusyOutcome(sqlite3* handle, int resultCode)
         wait->givenUp = false;
 }
 
+void forwardRowWrite(void* context, int, const char*, const char* table, sqlite3_int64)
+{
+    (*static_cast<LocalSQLiteDatabase::RowWriteObserver*>(context))(table);
+}
+
 } // namespace
 
 // Gives the statement back on every path out of a call.
@@ -101,7 +107,8 @@ private:
 
 LocalSQLiteDatabase::LocalSQLiteDatabase(
     const QString& filePath, SQLiteOpenMode mode, std::shared_ptr<RuntimeDiagnostics> diagnostics)
-    : m_diagnostics(std::move(diagnostics))
+    : m_filePath(filePath)
+    , m_diagnostics(std::move(diagnostics))
 {
     // An untouched read (the replay's, its only user) serves one thread at a time, so it reads
     // a heavy day without taking the connection's lock on every column.
@@ -146,6 +153,8 @@ LocalSQLiteDatabase::LocalSQLiteDatabase(
         m_handle = nullptr;
         throw;
     }
+    if (m_writable)
+        noteLogIdentity();
 }
 
 LocalSQLiteDatabase::~LocalSQLiteDatabase() { close(); }
@@ -160,12 +169,96 @@ void LocalSQLiteDatabase::observeRowWrites(RowWriteObserver observer)
         return;
     }
     m_rowWriteObserver = std::make_unique<RowWriteObserver>(std::move(observer));
-    sqlite3_update_hook(
-        m_handle,
-        [](void* context, int, const char*, const char* table, sqlite3_int64) {
-            (*static_cast<RowWriteObserver*>(context))(table);
-        },
-        m_rowWriteObserver.get());
+    sqlite3_update_hook(m_handle, forwardRowWrite, m_rowWriteObserver.get());
+}
+
+void LocalSQLiteDatabase::noteLogIdentity()
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(m_filePath + QStringLiteral("-wal")).constData(), &status) == 0)
+        m_logIdentity = std::pair<std::uint64_t, std::uint64_t>(status.st_dev, status.st_ino);
+}
+
+LocalSQLiteDatabase::FileStanding LocalSQLiteDatabase::fileStanding()
+{
+    FileStanding standing;
+    if (!m_handle)
+        return standing;
+    // SQLite compares the inode of its open descriptor with the one the path names now.
+    int moved = 0;
+    if (sqlite3_file_control(m_handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK)
+        standing.fileMoved = moved != 0;
+    if (!m_logIdentity) {
+        // The log appears with the first write; from then on the connection keeps it open.
+        noteLogIdentity();
+        return standing;
+    }
+    struct stat status {};
+    const bool present = ::stat(QFile::encodeName(m_filePath + QStringLiteral("-wal")).constData(), &status) == 0;
+    standing.logRemoved = !present
+        || std::pair<std::uint64_t, std::uint64_t>(status.st_dev, status.st_ino) != *m_logIdentity;
+    return standing;
+}
+
+void LocalSQLiteDatabase::runWriteCheck()
+{
+    if (!m_writeCheck || m_checkingWrite || m_transactionDepth > 0)
+        return;
+    m_checkingWrite = true;
+    try {
+        m_writeCheck();
+    } catch (...) {
+        m_checkingWrite = false;
+        throw;
+    }
+    m_checkingWrite = false;
+}
+
+LocalSQLiteDatabase::CheckpointOutcome LocalSQLiteDatabase::checkpoint() noexcept
+{
+    if (!m_handle)
+        return CheckpointOutcome::failed;
+    const int result = sqlite3_wal_checkpoint_v2(m_handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    noteBusyOutcome(m_handle, result);
+    if (result == SQLITE_OK)
+        return CheckpointOutcome::done;
+    recordStatementFailure(result);
+    const int primary = result & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? CheckpointOutcome::busy : CheckpointOutcome::failed;
+}
+
+void LocalSQLiteDatabase::keepFilesAtClose() noexcept
+{
+    if (!m_handle)
+        return;
+    int persist = 1;
+    sqlite3_file_control(m_handle, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+}
+
+void LocalSQLiteDatabase::exchangeConnection(LocalSQLiteDatabase& other)
+{
+    Q_ASSERT(m_transactionDepth == 0 && other.m_transactionDepth == 0);
+    {
+        const std::scoped_lock lock(m_statementsMutex, other.m_statementsMutex);
+        std::swap(m_statements, other.m_statements);
+    }
+    std::swap(m_handle, other.m_handle);
+    std::swap(m_filePath, other.m_filePath);
+    std::swap(m_logIdentity, other.m_logIdentity);
+    std::swap(m_writable, other.m_writable);
+    std::swap(m_restoresFullSynchronous, other.m_restoresFullSynchronous);
+    // Each object's observer follows it onto its new connection.
+    for (LocalSQLiteDatabase* database : { this, &other }) {
+        if (!database->m_handle)
+            continue;
+        if (database->m_rowWriteObserver)
+            sqlite3_update_hook(database->m_handle, forwardRowWrite, database->m_rowWriteObserver.get());
+        else
+            sqlite3_update_hook(database->m_handle, nullptr, nullptr);
+    }
+    for (auto& watched : m_watchedTables)
+        ++watched.second;
+    ++m_rollbacks;
 }
 
 void LocalSQLiteDatabase::close() noexcept
@@ -219,6 +312,7 @@ void LocalSQLiteDatabase::fail(int resultCode)
 
 void LocalSQLiteDatabase::executeBatch(const QString& sql)
 {
+    runWriteCheck();
     countWrite(sql);
     char* error = nullptr;
     const int result = sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, &error);
@@ -316,6 +410,7 @@ void LocalSQLiteDatabase::setSynchronous(SQLiteDurability durability)
 
 void LocalSQLiteDatabase::execute(const QString& sql, const Bindings& bindings)
 {
+    runWriteCheck();
     if (m_restoresFullSynchronous && m_transactionDepth == 0 && m_handle)
         setSynchronous(SQLiteDurability::durable);
     countWrite(sql);

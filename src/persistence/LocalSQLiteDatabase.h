@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -129,6 +130,33 @@ public:
     void close() noexcept;
     bool isOpen() const { return m_handle != nullptr; }
 
+    // The path the connection was opened on.
+    const QString& filePath() const { return m_filePath; }
+    // Whether that path still names the file this connection has open (compared by the open
+    // descriptor's inode), and the log's path the log it writes. SQLite goes on writing into a
+    // file or log that was moved, replaced or removed while open, where nothing finds it again.
+    struct FileStanding {
+        bool fileMoved = false;
+        bool logRemoved = false;
+        friend bool operator==(const FileStanding&, const FileStanding&) = default;
+    };
+    FileStanding fileStanding();
+    // Runs before every write outside a transaction (a transaction's BEGIN included), while no
+    // statement of the connection is in use: it may exchange the connection, or throw, which
+    // stops the write. Writes the check makes itself are not checked again.
+    void checkBeforeWrites(std::function<void()> check) { m_writeCheck = std::move(check); }
+    // Moves every page of the log into the file and empties the log. `busy`: a reader of another
+    // connection kept it from finishing; `failed`: the log could not be read whole.
+    enum class CheckpointOutcome { done, busy, failed };
+    CheckpointOutcome checkpoint() noexcept;
+    // Closing deletes no file by its name from now on: the log and its index at the path may
+    // belong to another file by then.
+    void keepFilesAtClose() noexcept;
+    // This object takes the other's connection and gives it its own (writes observed, cached
+    // statements and settings go with their connection). Every table it counts writes of counts
+    // one more, and a rollback more, so whatever was kept of earlier reads is read again.
+    void exchangeConnection(LocalSQLiteDatabase& other);
+
 private:
     struct CachedStatement {
         sqlite3_stmt* statement = nullptr;
@@ -153,7 +181,15 @@ private:
     QString withFolderNamed(const QString& text) const;
     void recordStatementFailure(int resultCode);
 
+    void runWriteCheck();
+    void noteLogIdentity();
+
     sqlite3* m_handle = nullptr;
+    QString m_filePath;
+    // The device and inode of the log at "<path>-wal" once the connection has one.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> m_logIdentity;
+    std::function<void()> m_writeCheck;
+    bool m_checkingWrite = false;
     std::unique_ptr<RowWriteObserver> m_rowWriteObserver;
     // Held by pointer: a lease keeps its entry while a nested call may grow the table.
     QHash<QString, std::shared_ptr<CachedStatement>> m_statements;

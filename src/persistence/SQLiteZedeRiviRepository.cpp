@@ -92,6 +92,7 @@ SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(std::optional<QString> filePa
         if (!m_environment.reusesWork)
             m_database->setStatementCacheCapacity(0);
         applySchema();
+        m_database->checkBeforeWrites([this] { guardFileBeforeWrite(); });
     });
 }
 

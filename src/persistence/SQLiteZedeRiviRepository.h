@@ -27,6 +27,7 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -118,6 +119,15 @@ public:
     // Closes the connection at quit (see LocalSQLiteDatabase::close); every later call fails.
     void close() noexcept;
     const QString& filePath() const { return m_filePath; }
+    // Where the rows of the file were kept when the file at the path was replaced or removed
+    // while open (a new file beside it); empty while nothing was.
+    const QString& recoveryPath() const { return m_recoveryPath; }
+    // While the file at the path is one this program cannot use, writes the events into the file
+    // kept beside it (at quit: what would otherwise be lost); otherwise does nothing. Never throws.
+    void keepBeside(const std::vector<CapturedActivityEvent>& events) noexcept;
+    // The messages of the writes refused while the file at the path is not the one opened.
+    static QString replacedFileMessage();
+    static QString unusableReplacementMessage(const QString& recoveryPath);
     // The connection's page cache (see LocalSQLiteDatabase::releaseCachedPages).
     std::int64_t cachedPageBytes() const { return m_database ? m_database->cachedPageBytes() : 0; }
     void releaseCachedPages() noexcept
@@ -284,6 +294,15 @@ private:
     void migrateStableProjectColors();
     void migrateSundayWeekKeys();
     void migrateRecurringTodos();
+
+    // The file at the path, checked before every write (SQLiteZedeRiviRepositoryFile.cpp).
+    void guardFileBeforeWrite();
+    void leaveLostFile(bool logRemoved);
+    void returnToPath();
+    bool pathHoldsUsableDatabase() const;
+    void carryOverEvents(LocalSQLiteDatabase& from);
+    void forgetKeptWork();
+    QString newFileBeside(const QString& kind) const;
 
     // Profile and converters (SQLiteZedeRiviRepository.cpp).
     void upsertProfile();
@@ -502,5 +521,12 @@ private:
     bool m_isReadOnly = false;
     bool m_openedExistingFile = false;
     QString m_filePath;
+    // The connection is on the recovery file: the file at the path is not (yet) usable.
+    bool m_writesBeside = false;
+    bool m_keepingBeside = false; // keepBeside is writing: the guard lets it
+    QString m_recoveryPath;
+    // The path's file as it was when last found unusable (device, inode, size, change time):
+    // it is looked at again only once it changed.
+    std::optional<std::array<std::int64_t, 4>> m_refusedAtPath;
     Environment m_environment;
 };

@@ -108,7 +108,7 @@ std::unique_ptr<SQLiteZedeRiviRepository> SQLiteZedeRiviRepository::openReadSnap
 {
     if (!m_database || !m_database->isOpen())
         throw PersistenceError::sqlite(QStringLiteral("SQLite database is closed."));
-    auto snapshot = std::make_unique<SQLiteZedeRiviRepository>(ReadOnly { m_filePath }, m_environment);
+    auto snapshot = std::make_unique<SQLiteZedeRiviRepository>(ReadOnly { m_database->filePath() }, m_environment);
     // A deferred read transaction takes the log's state at its first read and keeps it until
     // the connection ends; the write-ahead log lets writers go on meanwhile.
     snapshot->m_database->executeBatch(QStringLiteral("BEGIN DEFERRED;"));

@@ -1,6 +1,7 @@
 #include "ui/shell/PallamoApp.h"
 
 #include "ui/shell/UnsavedEditsPresentation.h"
+#include "ui/shell/UnsavedEditsReading.h"
 #include "app/dayplan/DayPlanStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "app/thoughts/ThoughtsStore.h"
@@ -233,13 +234,7 @@ void PallamoApp::start()
     quitAction->setShortcutContext(Qt::ApplicationShortcut);
     connect(quitAction, &QAction::triggered, this, [this] {
         // Quitting with edits whose save failed says what would be lost first.
-        UnsavedEditsPresentation::Input edits;
-        edits.persistence = m_store.persistenceState();
-        edits.dayPlanNotSaved = m_store.dayPlan().dayPlanPersistenceIssue().has_value()
-            && m_store.dayPlan().dayPlanPersistenceIssue()->operation == DayPlanPersistenceIssue::Operation::save;
-        edits.weekPlanNotSaved = m_store.weekPlan().weekPlanPersistenceIssue().has_value()
-            && m_store.weekPlan().weekPlanPersistenceIssue()->operation != WeekPlanPersistenceIssue::Operation::load;
-        edits.thoughtNotSaved = m_store.thoughts().thoughtsPersistenceIssue().has_value();
+        const UnsavedEditsPresentation::Input edits = UnsavedEditsReading::of(m_store, QApplication::topLevelWidgets());
         if (const auto question = UnsavedEditsPresentation::quitQuestion(edits)) {
             QMessageBox box(QMessageBox::Warning, question->title, question->text, QMessageBox::NoButton, m_window.get());
             box.setTextFormat(Qt::PlainText);

@@ -15,6 +15,7 @@ struct Input {
     bool dayPlanNotSaved = false;
     bool weekPlanNotSaved = false;
     bool thoughtNotSaved = false;
+    bool taskDraftNotSaved = false; // a todo typed in a composer still open
 };
 
 // One line per kind of edit; empty when nothing would be lost.

@@ -25,6 +25,11 @@ TEST(StorageProblems, EveryKnownFailureTextHasItsPlainCause)
         { QStringLiteral("database or disk is full"), StorageProblemCause::diskFull },
         { QStringLiteral("unable to open database file"), StorageProblemCause::unavailable },
         { QStringLiteral("disk I/O error"), StorageProblemCause::unavailable },
+        { SQLiteZedeRiviRepository::replacedFileMessage(), StorageProblemCause::replaced },
+        // The recovery file's path may hold any word of another cause.
+        { SQLiteZedeRiviRepository::unusableReplacementMessage(
+              QStringLiteral("/home/u/readonly is full/pallamo.sqlite.recovered-20260101-090000")),
+            StorageProblemCause::replacedByUnusable },
     };
     for (const auto& [text, cause] : cases) {
         EXPECT_EQ(StorageProblems::classify(text), cause) << text.toStdString();

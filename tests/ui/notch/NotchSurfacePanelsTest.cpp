@@ -522,6 +522,8 @@ TEST(NotchSurfacePanelsTest, FailureWordsAreChineseAndWhole)
         { StorageProblemCause::inUse, QStringLiteral("其他程序") },
         { StorageProblemCause::diskFull, QStringLiteral("磁盘已满") },
         { StorageProblemCause::linked, QStringLiteral("符号链接") },
+        { StorageProblemCause::replaced, QStringLiteral("被替换") },
+        { StorageProblemCause::replacedByUnusable, QStringLiteral("另存在旁边") },
         { StorageProblemCause::unavailable, QStringLiteral("无法打开") },
     };
     for (const bool hardware : { false, true }) {

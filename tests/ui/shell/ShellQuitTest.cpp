@@ -1,9 +1,20 @@
 #include "ShellStoreFixture.h"
 
+#include "app/dayplan/DayPlanStore.h"
 #include "persistence/LocalSQLiteDatabase.h"
+#include "ui/dayplan/DayPlanQuickComposer.h"
+#include "ui/dayplan/DayPlanView.h"
+#include "ui/shell/MainWindow.h"
 #include "ui/shell/PallamoApp.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +53,66 @@ TEST(ShellQuitTest, AfterQuitTheDatabaseFileAloneHoldsEveryRow)
         1);
     // A write after quit is an error, not a use of a closed connection.
     EXPECT_THROW(f.store->repository()->appendActivityEvent(event), PersistenceError);
+}
+
+// Ctrl+Q while a todo typed in the day plan's composer could not be saved (storage unavailable)
+// asks first and names it; staying keeps the draft, and once the composer is closed quitting
+// asks nothing.
+TEST(ShellQuitTest, QuittingWithATodoTypedButNotSavedAsksFirst)
+{
+    ShellStoreFixture f;
+    f.store.reset();
+    {
+        QFile file(f.folder.filePath(QStringLiteral("pallamo.sqlite")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("this is no database");
+    }
+    f.restart();
+    ASSERT_TRUE(f.store->persistenceState().isUnavailable());
+    PallamoApp::Options options;
+    options.observesSystemSleep = false;
+    PallamoApp app(*f.store, options);
+    app.start();
+    f.store->selectShellSection(ShellSection::dayPlan, f.now, f.calendar);
+    DayPlanView* page = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (page = app.mainWindow()->findChild<DayPlanView*>()) != nullptr; }));
+    page->openComposer(DayPlanDestination::task);
+    DayPlanQuickComposer* composer = page->quickComposer();
+    QTest::keyClicks(composer->titleField(), QStringLiteral("call the landlord"));
+    QTest::mouseClick(composer->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(page->composer().isPresented) << "the failed save keeps the draft";
+
+    QAction* quit = nullptr;
+    for (QAction* action : app.mainWindow()->actions())
+        if (action->shortcut() == QKeySequence(QKeySequence::Quit))
+            quit = action;
+    ASSERT_TRUE(quit);
+    // Ctrl+Q; the question, when one comes, is answered with staying.
+    const auto askedOnQuit = [&]() -> QString {
+        QString asked;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            asked = box->text();
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == QMessageBox::RejectRole)
+                    button->click();
+        });
+        answer.start(10);
+        quit->trigger();
+        return asked;
+    };
+    const QString asked = askedOnQuit();
+    EXPECT_TRUE(asked.contains(QStringLiteral("输入框里还没保存的 Todo"))) << asked.toStdString();
+    EXPECT_TRUE(page->composer().isPresented);
+    EXPECT_EQ(composer->titleField()->text(), QStringLiteral("call the landlord"));
+
+    QTest::mouseClick(composer->cancelButton(), Qt::LeftButton);
+    ASSERT_FALSE(page->composer().isPresented);
+    EXPECT_EQ(askedOnQuit(), QString()) << "nothing typed is left, so nothing is asked";
+    app.quit();
 }
 
 } // namespace

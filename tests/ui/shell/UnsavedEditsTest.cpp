@@ -4,6 +4,7 @@
 #include "app/thoughts/ThoughtsStore.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "ui/shell/UnsavedEditsPresentation.h"
+#include "ui/shell/UnsavedEditsReading.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,7 @@ namespace {
 
 class UnsavedEdits : public ::testing::Test, protected DrawerStoreFixture { };
 
-UnsavedEditsPresentation::Input editsOf(const AppStore& store)
-{
-    UnsavedEditsPresentation::Input edits;
-    edits.persistence = store.persistenceState();
-    edits.dayPlanNotSaved = store.dayPlan().dayPlanPersistenceIssue().has_value()
-        && store.dayPlan().dayPlanPersistenceIssue()->operation == DayPlanPersistenceIssue::Operation::save;
-    edits.thoughtNotSaved = store.thoughts().thoughtsPersistenceIssue().has_value();
-    return edits;
-}
+UnsavedEditsPresentation::Input editsOf(const AppStore& store) { return UnsavedEditsReading::of(store, {}); }
 
 // A todo whose save fails leaves the quit asking first, and says what would be lost; once a
 // save goes through again, quitting asks nothing.
