@@ -6,6 +6,7 @@
 
 
 #include "app/store/AppStoreErrors.h"
+#include "app/store/AppStoreLogging.h"
 #include "app/timeline/DetachedTimeBlockEvidenceProjectionRequest.h"
 #include "app/timeline/PendingReviewQueue.h"
 #include "app/timeline/TimeBlockMergeRules.h"
@@ -243,10 +244,24 @@ void TimelineStore::classifyIdleBlock(const QUuid& blockID, const QString& class
     }
     auto flow = m_todayFlow;
     // Answered before the redraft saw the return (the panel asks at once): the block ends
-    // where the captured away stretch ends, not at the last redraft.
+    // where the captured away stretch ends, not at the last redraft. The file knows that end:
+    // the write that closed the away at the return announces nothing, so what the store holds
+    // of it may still end a tick early.
     if (const auto index = indexOfBlock(flow.blocks, blockID); index && !flow.blocks[*index].endAt) {
-        if (const auto end = awayStretchEnd(m_capturedActivityEvents, flow.blocks[*index].startAt))
-            flow.blocks[*index].endAt = std::max(*end, flow.blocks[*index].startAt);
+        const QDateTime start = flow.blocks[*index].startAt;
+        std::vector<CapturedActivityEvent> events = m_capturedActivityEvents;
+        if (m_context.repository()) {
+            try {
+                events = m_context.repository()->loadActivityEventsOverlapping(start, std::max(now(), start));
+                std::sort(events.begin(), events.end(), [](const CapturedActivityEvent& a, const CapturedActivityEvent& b) {
+                    return a.startedAt < b.startedAt;
+                });
+            } catch (...) {
+                qCWarning(lcCaptureReconciliation, "away events not read for the answer; using the shown ones");
+            }
+        }
+        if (const auto end = awayStretchEnd(events, start))
+            flow.blocks[*index].endAt = std::max(*end, start);
     }
     const auto o = Ops::classifyIdleBlock(flow, blockID, classification, contextOf(*this));
     if (o.changed)

@@ -1,0 +1,224 @@
+#include "StoreTestSupport.h"
+
+#include "capture/ActivitySampler.h"
+#include "capture/CapturedEventMetadata.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Where captured time begins and ends when the user stops giving input, and when the program
+// itself stops running for a while: through the store's capture, read back from the file.
+
+namespace {
+
+class StoreCaptureGapsTest : public StoreFixture {
+public:
+    // A store whose sampler sees `front` and the time since `lastInput`, as the desktop's would.
+    std::unique_ptr<AppStore> startCapturing()
+    {
+        AppStore::Environment e = environment();
+        e.sample = [this](const QDateTime& at, double threshold, bool) -> ActivitySample {
+            const double idle = lastInput.msecsTo(at) / 1000.0;
+            ActivitySnapshot s;
+            s.access = ActivityCaptureAccess::available;
+            s.idleSeconds = idle;
+            if (idle >= threshold) {
+                s.identity = ActivityIdentity { CapturedActivityEventType::idle, ActivitySampler::idleAppName };
+                s.suggestedStartAt = at.addMSecs(-std::llround(idle * 1000));
+                s.appName = ActivitySampler::idleAppName;
+                s.metadata = CapturedEventMetadata::idleSample(threshold);
+                return s;
+            }
+            s.identity = ActivityIdentity { CapturedActivityEventType::appActive, front, front.toLower(),
+                QStringLiteral("notes.md"), std::nullopt, std::nullopt };
+            s.suggestedStartAt = at;
+            s.appName = front;
+            s.bundleId = front.toLower();
+            s.windowTitle = QStringLiteral("notes.md");
+            return s;
+        };
+        e.browserSocketPath.reset();
+        return std::make_unique<AppStore>(std::move(e));
+    }
+
+    // Ticks every `step` seconds up to `until`; input keeps coming while `typing`.
+    void runUntil(AppStore& store, const QDateTime& until, bool typing, int step = 5)
+    {
+        while (clock.addSecs(step) <= until) {
+            clock = clock.addSecs(step);
+            if (typing)
+                lastInput = clock.addMSecs(-400);
+            store.timeline().activityCaptureService()->captureNow();
+        }
+    }
+
+    std::vector<CapturedActivityEvent> storedEvents()
+    {
+        SQLiteZedeRiviRepository repository(databasePath(), repositoryEnvironment());
+        auto events = repository.loadActivityEvents(clock.addDays(-1), clock.addDays(1));
+        std::sort(events.begin(), events.end(), [](const CapturedActivityEvent& a, const CapturedActivityEvent& b) {
+            return a.startedAt < b.startedAt;
+        });
+        return events;
+    }
+
+    static void expectNoOverlap(const std::vector<CapturedActivityEvent>& events)
+    {
+        for (size_t i = 1; i < events.size(); ++i)
+            EXPECT_LE(events[i - 1].endedAt.value_or(events[i - 1].startedAt), events[i].startedAt);
+    }
+
+    QString front = QStringLiteral("Editor");
+    QDateTime lastInput = clock;
+};
+
+// The window that came to the front after the last input gets none of the time away, and
+// the one before it ends at that input, however close the switch came after it.
+TEST_F(StoreCaptureGapsTest, AnAwayStartsAtTheLastInput)
+{
+    struct Case {
+        const char* name;
+        int inputBeforeSwitchMs; // the last input, before the tick that saw the switch
+        bool inputInNewWindow; // the last input was given in the window switched to, later
+    };
+    for (const Case& c : { Case { "input 1.2 s before the switch", 1200, false },
+             Case { "input 4.8 s before the switch", 4800, false },
+             Case { "input in the new window after the switch", 0, true } }) {
+        SCOPED_TRACE(c.name);
+        for (const char* suffix : { "", "-wal", "-shm" })
+            QFile::remove(databasePath() + QLatin1String(suffix));
+        clock = QDateTime(QDate(2026, 3, 5), QTime(14, 40), Qt::UTC);
+        lastInput = clock;
+        front = QStringLiteral("Editor");
+        auto store = startCapturing();
+        runUntil(*store, clock.addSecs(6 * 60), true);
+        lastInput = clock.addMSecs(5000 - c.inputBeforeSwitchMs);
+        front = QStringLiteral("Terminal");
+        const QDateTime switchTick = clock.addSecs(5);
+        runUntil(*store, switchTick, false);
+        if (c.inputInNewWindow) {
+            runUntil(*store, switchTick.addSecs(10), false);
+            lastInput = switchTick.addSecs(12);
+        }
+        runUntil(*store, clock.addSecs(11 * 60), false);
+
+        const auto events = storedEvents();
+        expectNoOverlap(events);
+        const auto idle = std::find_if(events.begin(), events.end(),
+            [](const CapturedActivityEvent& e) { return e.eventType == CapturedActivityEventType::idle; });
+        ASSERT_NE(idle, events.end());
+        EXPECT_EQ(idle->startedAt, lastInput);
+        ASSERT_NE(idle, events.begin());
+        const CapturedActivityEvent& before = *(idle - 1);
+        EXPECT_EQ(before.endedAt, lastInput);
+        // The window switched to keeps only the time up to the last input, if it had any.
+        EXPECT_EQ(before.appName, c.inputInNewWindow ? QStringLiteral("Terminal") : QStringLiteral("Editor"));
+        EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                      [](const CapturedActivityEvent& e) { return e.appName == QStringLiteral("Terminal"); }),
+            c.inputInNewWindow ? 1 : 0);
+        store.reset();
+    }
+}
+
+// Samples far apart mean the program did not run in between (stopped, or a sleep not seen):
+// the open activity ends at the last sample that saw it and nobody gets the stretch, whether
+// the same window, another one or an away follows. Six periods apart is still running.
+TEST_F(StoreCaptureGapsTest, AStretchWithoutSamplesBelongsToNobody)
+{
+    struct Case {
+        const char* name;
+        int silenceSeconds;
+        QString frontAfter;
+        bool awayAfter;
+        bool isGap;
+    };
+    for (const Case& c : { Case { "same window after 2 minutes", 120, QStringLiteral("Editor"), false, true },
+             Case { "another window after 2 minutes", 120, QStringLiteral("Terminal"), false, true },
+             Case { "an away after 10 minutes", 600, QStringLiteral("Editor"), true, true },
+             Case { "same window after six periods", 30, QStringLiteral("Editor"), false, false } }) {
+        SCOPED_TRACE(c.name);
+        for (const char* suffix : { "", "-wal", "-shm" })
+            QFile::remove(databasePath() + QLatin1String(suffix));
+        clock = QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC);
+        lastInput = clock;
+        front = QStringLiteral("Editor");
+        auto store = startCapturing();
+        runUntil(*store, clock.addSecs(3 * 60), true);
+        const QDateTime lastSeen = clock;
+        const QDateTime resumed = clock.addSecs(c.silenceSeconds);
+        front = c.frontAfter;
+        if (!c.awayAfter)
+            lastInput = resumed.addMSecs(-400);
+        runUntil(*store, resumed, false, c.silenceSeconds);
+        runUntil(*store, resumed.addSecs(60), !c.awayAfter);
+
+        const auto events = storedEvents();
+        expectNoOverlap(events);
+        if (!c.isGap) {
+            ASSERT_EQ(events.size(), 1u);
+            EXPECT_EQ(events[0].endedAt, clock);
+            store.reset();
+            continue;
+        }
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[0].appName, QStringLiteral("Editor"));
+        EXPECT_EQ(events[0].endedAt, lastSeen);
+        EXPECT_EQ(events[1].startedAt, resumed);
+        EXPECT_EQ(events[1].eventType,
+            c.awayAfter ? CapturedActivityEventType::idle : CapturedActivityEventType::appActive);
+        EXPECT_EQ(events[1].appName, c.awayAfter ? ActivitySampler::idleAppName : c.frontAfter);
+        store.reset();
+    }
+}
+
+// Full refreshes, as the store logs them.
+int fullRefreshesLogged = 0;
+void countFullRefreshes(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (QByteArray(context.category) == "Pallamo.CaptureReconciliation"
+        && message.startsWith(QLatin1String("full refresh")))
+        ++fullRefreshesLogged;
+}
+
+// The top panel asks at once when the user comes back, before the next minute's redraft: the
+// answer still covers the away up to the return, where the next activity begins.
+TEST_F(StoreCaptureGapsTest, AnAwayAnsweredAtTheReturnCoversTheWholeAway)
+{
+    auto store = startCapturing();
+    runUntil(*store, clock.addSecs(5 * 60), true);
+    runUntil(*store, clock.addSecs(10 * 60), false);
+    // The return comes on the tick after a redraft, so the next one is a minute away.
+    const QtMessageHandler previous = qInstallMessageHandler(countFullRefreshes);
+    for (const int before = fullRefreshesLogged; fullRefreshesLogged == before;)
+        runUntil(*store, clock.addSecs(5), false);
+    qInstallMessageHandler(previous);
+    const auto open = [&]() -> std::optional<TimeBlock> {
+        for (const TimeBlock& b : store->timeline().todayFlow().blocks) {
+            if (b.state == TimeBlockState::idle && !b.endAt)
+                return b;
+        }
+        return std::nullopt;
+    }();
+    ASSERT_TRUE(open);
+
+    const QDateTime back = clock.addSecs(5);
+    lastInput = back.addMSecs(-400);
+    runUntil(*store, back, true);
+    store->timeline().classifyIdleBlock(open->id, QStringLiteral("吃饭"));
+
+    const auto events = storedEvents();
+    const auto away = std::find_if(events.begin(), events.end(),
+        [](const CapturedActivityEvent& e) { return e.eventType == CapturedActivityEventType::idle; });
+    ASSERT_NE(away, events.end());
+    ASSERT_EQ(away->endedAt, back);
+    SQLiteZedeRiviRepository repository(databasePath(), repositoryEnvironment());
+    const auto blocks = repository.loadTimeBlocks(clock.addDays(-1), clock.addDays(1));
+    const auto answered = std::find_if(
+        blocks.begin(), blocks.end(), [&](const TimeBlock& b) { return b.id == open->id; });
+    ASSERT_NE(answered, blocks.end());
+    EXPECT_EQ(answered->title, QStringLiteral("吃饭"));
+    EXPECT_EQ(answered->startAt, away->startedAt);
+    EXPECT_EQ(answered->endAt, back);
+}
+
+} // namespace
