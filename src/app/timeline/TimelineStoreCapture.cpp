@@ -74,6 +74,10 @@ void TimelineStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& upd
     try {
         m_hooks.focusFeed().observeFocusAttention(update);
         const Calendar cal = calendar();
+        const QDateTime captureDay = ZedeRiviDayBoundary::identifier(update.capturedAt, cal);
+        if (m_lastCaptureDay.isValid() && m_lastCaptureDay < captureDay && !cal.isSameDay(m_lastCaptureDay, captureDay))
+            closeAwayLeftOpen(m_lastCaptureDay, cal);
+        m_lastCaptureDay = captureDay;
         reconcileFollowedZedeRiviDayIfNeeded(update.capturedAt, cal);
         // The start-up load ran before the first sample: that sample's write redrafts today,
         // even with this program's own window in front, so the day shown at start is current.

@@ -270,11 +270,40 @@ void TimelineStore::classifyIdleBlock(const QUuid& blockID, const QString& class
 
 bool TimelineStore::editStoredCurrentDay(const std::function<bool(TodayZedeRiviViewState&)>& edit)
 {
-    if (!m_context.repository())
-        return false;
     const Calendar cal = calendar();
     const QDateTime at = now();
-    const QDateTime dayID = ZedeRiviDayBoundary::identifier(at, cal);
+    return editStoredDay(ZedeRiviDayBoundary::identifier(at, cal), at, cal, edit);
+}
+
+void TimelineStore::closeAwayLeftOpen(const QDateTime& endedDay, const Calendar& cal)
+{
+    // The night or a day away was never answered; the day's view drops it, and so does the
+    // stored day now that the day is over, so that no reader runs it on to the present.
+    editStoredDay(endedDay, now(), cal, [&](TodayZedeRiviViewState& day) {
+        std::vector<CapturedActivityEvent> events;
+        try {
+            events = m_context.repository()->loadActivityEventsOverlapping(day.timeRange.lowerBound, day.timeRange.upperBound);
+        } catch (...) {
+            publishSaveFailure(QStringLiteral("day.load"), AppStoreErrors::describeCurrent());
+            return false;
+        }
+        const std::vector<TimeBlock> closed
+            = HistoricalZedeRiviDayBoundary::closingAwayLeftOpen(day.blocks, events, day.timeRange.upperBound);
+        for (const TimeBlock& block : closed) {
+            if (const auto index = indexOfBlock(day.blocks, block.id))
+                day.blocks[*index] = block;
+        }
+        if (!closed.empty())
+            qCInfo(lcCaptureReconciliation, "away left open closed at the end of its day blocks=%zu", closed.size());
+        return !closed.empty();
+    });
+}
+
+bool TimelineStore::editStoredDay(const QDateTime& dayID, const QDateTime& at, const Calendar& cal,
+    const std::function<bool(TodayZedeRiviViewState&)>& edit)
+{
+    if (!m_context.repository())
+        return false;
     const ZedeRiviDayRange range = ZedeRiviDayBoundary::range(dayID, cal);
     TodayZedeRiviViewState day = DefaultTodayData::emptyToday(at, cal, {});
     day.date = dayID;
@@ -296,13 +325,13 @@ bool TimelineStore::editStoredCurrentDay(const std::function<bool(TodayZedeRiviV
         return false;
     }
     m_context.reportStorageSuccess(QStringLiteral("todayFlow.save"));
-    if (isCurrentEvidenceDay(at, cal))
+    if (cal.isSameDay(m_todayFlow.date, dayID))
         setTodayFlow([&] {
             TodayZedeRiviViewState shown = m_todayFlow;
             shown.blocks = day.blocks;
             return shown;
         }());
-    else
+    else if (cal.isSameDay(dayID, ZedeRiviDayBoundary::identifier(at, cal)))
         setCurrentDayBlocks(day.date, day.blocks);
     return true;
 }

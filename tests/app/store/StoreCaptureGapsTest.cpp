@@ -221,4 +221,88 @@ TEST_F(StoreCaptureGapsTest, AnAwayAnsweredAtTheReturnCoversTheWholeAway)
     EXPECT_EQ(answered->endAt, back);
 }
 
+// Four minutes of work between two aways stay in the time flow and the file while the second
+// away forms: from the moment the idle event starts until it is long enough to be asked about.
+TEST_F(StoreCaptureGapsTest, WorkBetweenTwoAwaysStaysWhileTheSecondForms)
+{
+    auto store = startCapturing();
+    runUntil(*store, clock.addSecs(20 * 60), true);
+    runUntil(*store, clock.addSecs(10 * 60), false);
+    front = QStringLiteral("Terminal");
+    const QDateTime back = clock.addSecs(5);
+    lastInput = back.addMSecs(-400);
+    runUntil(*store, clock.addSecs(4 * 60), true);
+    const QDateTime stopped = lastInput;
+
+    const auto holdsTheWork = [&](const std::vector<TimeBlock>& blocks) {
+        return std::any_of(blocks.begin(), blocks.end(), [&](const TimeBlock& b) {
+            return b.state != TimeBlockState::idle && b.startAt <= back && b.endAt.value_or(clock) >= stopped;
+        });
+    };
+    bool awayAsked = false;
+    while (!awayAsked) {
+        ASSERT_LT(clock, stopped.addSecs(15 * 60)) << "the second away is never drafted";
+        runUntil(*store, clock.addSecs(5), false);
+        const auto& shown = store->timeline().todayFlow().blocks;
+        ASSERT_TRUE(holdsTheWork(shown)) << "shown, " << stopped.secsTo(clock) << " s after the last input";
+        SQLiteZedeRiviRepository repository(databasePath(), repositoryEnvironment());
+        ASSERT_TRUE(holdsTheWork(repository.loadTimeBlocks(clock.addDays(-1), clock.addDays(1))))
+            << "stored, " << stopped.secsTo(clock) << " s after the last input";
+        awayAsked = std::any_of(shown.begin(), shown.end(),
+            [&](const TimeBlock& b) { return b.state == TimeBlockState::idle && b.startAt >= stopped; });
+    }
+}
+
+// The night is never asked about: once the day it began on is over, its open away block is
+// stored closed where the day's last activity ended (nothing more runs on to the present), and
+// insights read a file that still holds one, from a run that ended away, as the day shows it.
+TEST_F(StoreCaptureGapsTest, ADayLeftAwayIsClosedWhenItIsOver)
+{
+    const QDateTime dayEnd = QDateTime(QDate(2026, 3, 5), QTime(3, 0), Qt::UTC);
+    const auto openAwayBlocks = [&](const std::vector<TimeBlock>& blocks) {
+        return std::count_if(blocks.begin(), blocks.end(),
+            [&](const TimeBlock& b) { return b.state == TimeBlockState::idle && !b.endAt && b.startAt < dayEnd; });
+    };
+    const auto storedBlocks = [&] {
+        SQLiteZedeRiviRepository repository(databasePath(), repositoryEnvironment());
+        return repository.loadTimeBlocks(clock.addDays(-2), clock.addDays(1));
+    };
+    const auto insightBlocks = [&](AppStore& store) {
+        store.insights().loadInsightsRange(InsightRange::week, clock, clock, Calendar(QStringLiteral("UTC")));
+        return store.insights().insightRangeSnapshot().blocks;
+    };
+    for (const bool runsPastTheDay : { true, false }) {
+        SCOPED_TRACE(runsPastTheDay ? "running past the day's end" : "quit while away, started the next day");
+        for (const char* suffix : { "", "-wal", "-shm" })
+            QFile::remove(databasePath() + QLatin1String(suffix));
+        clock = QDateTime(QDate(2026, 3, 5), QTime(2, 0), Qt::UTC); // the day of 4 March until 03:00
+        lastInput = clock;
+        auto store = startCapturing();
+        runUntil(*store, clock.addSecs(10 * 60), true, 30);
+        const QDateTime lastActivity = lastInput;
+        runUntil(*store, QDateTime(QDate(2026, 3, 5), QTime(2, 59, 30), Qt::UTC), false, 30);
+        ASSERT_EQ(openAwayBlocks(storedBlocks()), 1);
+        if (!runsPastTheDay) {
+            store->timeline().activityCaptureService()->stopCurrentEvent(clock);
+            store.reset();
+            clock = QDateTime(QDate(2026, 3, 5), QTime(9, 0), Qt::UTC);
+            lastInput = clock;
+            store = startCapturing();
+            EXPECT_EQ(openAwayBlocks(insightBlocks(*store)), 0) << "the night counts nowhere";
+            continue;
+        }
+        runUntil(*store, QDateTime(QDate(2026, 3, 5), QTime(3, 10), Qt::UTC), false, 30);
+
+        const auto blocks = storedBlocks();
+        EXPECT_EQ(openAwayBlocks(blocks), 0);
+        const auto night = std::find_if(blocks.begin(), blocks.end(),
+            [&](const TimeBlock& b) { return b.startAt < dayEnd && b.title == QStringLiteral("离开电脑"); });
+        ASSERT_NE(night, blocks.end());
+        EXPECT_EQ(night->endAt, lastActivity);
+        EXPECT_FALSE(night->isVisibleInZedeRivi());
+        EXPECT_EQ(openAwayBlocks(insightBlocks(*store)), 0);
+        store.reset();
+    }
+}
+
 } // namespace
