@@ -61,6 +61,15 @@ bool isOwnApplicationEvent(const CapturedActivityEvent& event)
     return OwnApplication::isOwnWindowClass(event.bundleId, QCoreApplication::applicationName());
 }
 
+// A closed event shorter than this is not drafted.
+constexpr qint64 shortestDraftedEventMilliseconds = 5000;
+
+bool isAwayEventType(CapturedActivityEventType type)
+{
+    return type == CapturedActivityEventType::idle || type == CapturedActivityEventType::sleep
+        || type == CapturedActivityEventType::lockScreen;
+}
+
 bool holdsOpenAwayBlock(const std::vector<TimeBlock>& blocks)
 {
     return std::any_of(blocks.begin(), blocks.end(),
@@ -91,7 +100,14 @@ void TimelineStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& upd
         const bool deferring = !startingUp && isOwnApplicationEvent(update.event)
             && update.reason != ActivityCaptureRefreshReason::activityEnded && !holdsOpenAwayBlock(currentDayBlocks());
         auto action = m_activityCaptureRefreshPolicy.action(update.reason, update.capturedAt, deferring);
-        if (startingUp && action != ActivityCaptureRefreshPolicy::Action::fullRefresh) {
+        // An activity long enough to be drafted is being recorded, yet today has no recording
+        // block (back from an away, storage back after a failure): the redraft does not wait
+        // for the minute, so the status bar's recording never goes blank while capture records.
+        const bool recordingMissing = update.reason != ActivityCaptureRefreshReason::activityEnded
+            && !isAwayEventType(update.event.eventType) && update.event.endedAt == update.capturedAt
+            && update.event.startedAt.msecsTo(update.capturedAt) >= shortestDraftedEventMilliseconds
+            && !currentRecordingBlock();
+        if ((startingUp || recordingMissing) && action != ActivityCaptureRefreshPolicy::Action::fullRefresh) {
             action = ActivityCaptureRefreshPolicy::Action::fullRefresh;
             m_activityCaptureRefreshPolicy.lastFullRefreshAt = update.capturedAt;
         }

@@ -253,6 +253,58 @@ TEST_F(StoreCaptureGapsTest, WorkBetweenTwoAwaysStaysWhileTheSecondForms)
     }
 }
 
+// The status bar says 记录中 while today's recording block exists. After a start, after a
+// return from an away and after storage comes back from a failure, the block is there from the
+// second sample of the activity on (the first is an instant, too short to draft), not only
+// from the next minute's redraft.
+TEST_F(StoreCaptureGapsTest, TheRecordingBlockExistsWhileCaptureRecords)
+{
+    const auto failWrites = [&](bool failing) {
+        LocalSQLiteDatabase db(databasePath(), SQLiteOpenMode::readWrite, nullptr);
+        db.executeBatch(failing
+                ? QStringLiteral("CREATE TRIGGER full_insert BEFORE INSERT ON activity_events BEGIN "
+                                 "SELECT RAISE(ABORT, 'database or disk is full'); END;"
+                                 "CREATE TRIGGER full_update BEFORE UPDATE ON activity_events BEGIN "
+                                 "SELECT RAISE(ABORT, 'database or disk is full'); END;")
+                : QStringLiteral("DROP TRIGGER full_insert; DROP TRIGGER full_update;"));
+    };
+    // Ticks for a minute of work and names the ticks, counted from the first, without a block.
+    const auto blankTicks = [&](AppStore& store) {
+        std::vector<int> blank;
+        for (int n = 0; n < 12; ++n) {
+            if (n > 0)
+                runUntil(store, clock.addSecs(5), true);
+            if (!store.timeline().currentRecordingBlock())
+                blank.push_back(n);
+        }
+        return blank;
+    };
+    const std::vector<int> firstOnly { 0 };
+
+    auto store = startCapturing();
+    EXPECT_EQ(blankTicks(*store), firstOnly) << "after the start";
+    runUntil(*store, clock.addSecs(5 * 60), true);
+
+    runUntil(*store, clock.addSecs(10 * 60), false);
+    // Back on the tick after a redraft, so the next one is a minute away.
+    const QtMessageHandler previous = qInstallMessageHandler(countFullRefreshes);
+    for (const int before = fullRefreshesLogged; fullRefreshesLogged == before;)
+        runUntil(*store, clock.addSecs(5), false);
+    qInstallMessageHandler(previous);
+    lastInput = clock.addSecs(4);
+    runUntil(*store, clock.addSecs(5), true);
+    EXPECT_EQ(blankTicks(*store), firstOnly) << "back from an away";
+
+    failWrites(true);
+    front = QStringLiteral("Terminal");
+    runUntil(*store, clock.addSecs(2 * 60), true);
+    ASSERT_TRUE(store->timeline().activityCaptureStatus().lastError);
+    failWrites(false);
+    runUntil(*store, clock.addSecs(5), true);
+    ASSERT_FALSE(store->timeline().activityCaptureStatus().lastError);
+    EXPECT_EQ(blankTicks(*store), std::vector<int> {}) << "storage back after a failure";
+}
+
 // The night is never asked about: once the day it began on is over, its open away block is
 // stored closed where the day's last activity ended (nothing more runs on to the present), and
 // insights read a file that still holds one, from a run that ended away, as the day shows it.
