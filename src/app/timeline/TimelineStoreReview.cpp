@@ -244,23 +244,25 @@ void TimelineStore::classifyIdleBlock(const QUuid& blockID, const QString& class
     }
     auto flow = m_todayFlow;
     // Answered before the redraft saw the return (the panel asks at once): the block ends
-    // where the captured away stretch ends, not at the last redraft. The file knows that end:
-    // the write that closed the away at the return announces nothing, so what the store holds
-    // of it may still end a tick early.
+    // where the captured away stretch ends, not at the last redraft. The file may know a later
+    // end than the store holds: the write that closed the away at the return announces nothing.
     if (const auto index = indexOfBlock(flow.blocks, blockID); index && !flow.blocks[*index].endAt) {
         const QDateTime start = flow.blocks[*index].startAt;
-        std::vector<CapturedActivityEvent> events = m_capturedActivityEvents;
+        std::optional<QDateTime> end = awayStretchEnd(m_capturedActivityEvents, start);
         if (m_context.repository()) {
             try {
-                events = m_context.repository()->loadActivityEventsOverlapping(start, std::max(now(), start));
-                std::sort(events.begin(), events.end(), [](const CapturedActivityEvent& a, const CapturedActivityEvent& b) {
+                std::vector<CapturedActivityEvent> stored
+                    = m_context.repository()->loadActivityEventsOverlapping(start, std::max(now(), start));
+                std::sort(stored.begin(), stored.end(), [](const CapturedActivityEvent& a, const CapturedActivityEvent& b) {
                     return a.startedAt < b.startedAt;
                 });
+                if (const auto storedEnd = awayStretchEnd(stored, start); storedEnd && (!end || *storedEnd > *end))
+                    end = storedEnd;
             } catch (...) {
                 qCWarning(lcCaptureReconciliation, "away events not read for the answer; using the shown ones");
             }
         }
-        if (const auto end = awayStretchEnd(events, start))
+        if (end)
             flow.blocks[*index].endAt = std::max(*end, start);
     }
     const auto o = Ops::classifyIdleBlock(flow, blockID, classification, contextOf(*this));
