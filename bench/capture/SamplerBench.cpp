@@ -25,6 +25,7 @@ public:
         return {};
     }
     void deleteActivityEvents(const QDateTime&, const QDateTime&) override { }
+    void deleteActivityEvent(const QUuid&) override { }
 };
 
 // `count` client windows, the last three (the front one among them) claiming this

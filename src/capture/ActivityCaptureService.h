@@ -33,6 +33,11 @@ class VisualEvidencePreviewStore;
 //   draft A:   [t0, t0]  [t0, t1]  [t0, t2] closed
 //   draft B:                       [t2, t2]           [t2, t3]
 //
+// An away starts at the last input: what was recorded after it (a window that came to the
+// front by itself, the tail of the one before) is cut back there. A tick that comes more
+// than six periods after the last sample (the process was stopped, the machine slept
+// unseen) ends the open draft at that sample; the time between belongs to no event.
+//
 // Main thread only. Status and update signals are emitted synchronously inside the step
 // that reports them; their receivers must not call back into the service.
 class ActivityCaptureService : public QObject {
@@ -97,6 +102,14 @@ private:
         bool needsFullRefresh = true;
     };
 
+    // Ends the open draft at the last sample when this tick comes long after it.
+    void closeAfterSamplingGap(const QDateTime& now);
+    // Cuts what this run recorded after `awayStart` back to it: events that began at or
+    // after it are deleted, the one running across it ends there.
+    void cutBackToAwayStart(const QDateTime& awayStart);
+    // Forgets the switch-closed events that ended at or before the last input.
+    void forgetClosedBefore(const QDateTime& lastInput);
+    CapturedActivityEvent eventFor(const Draft& draft, const QDateTime& endAt, const ActivitySnapshot* snapshot) const;
     // The latest end, within [from, to], of the stored events overlapping that span.
     QDateTime latestStoredEnd(const QDateTime& from, const QDateTime& to) const;
     // A closing write passes no snapshot; a write that announces nothing passes no reason.
@@ -123,6 +136,10 @@ private:
     QTimer m_timer;
     std::optional<Draft> m_currentDraft;
     std::optional<QDateTime> m_captureStartFloor;
+    std::optional<QDateTime> m_lastSampleAt;
+    // Events this run closed at a switch that still end after the latest input seen: an away
+    // found later may begin before their end.
+    std::vector<CapturedActivityEvent> m_closedSinceInput;
     std::vector<CapturedActivityEvent> m_pendingClosures;
     bool m_isBackpressured = false;
     std::optional<QString> m_persistenceError;

@@ -44,6 +44,35 @@ bool isOpenAwayBlock(const TimeBlock& block)
     return block.state == TimeBlockState::idle && !block.endAt && !block.isUserEdited;
 }
 
+std::vector<TimeBlock> closingAwayLeftOpen(
+    const std::vector<TimeBlock>& blocks, const std::vector<CapturedActivityEvent>& events, const QDateTime& dayEnd)
+{
+    std::optional<QDateTime> lastActivityEnd;
+    for (const CapturedActivityEvent& event : events) {
+        const bool away = event.eventType == CapturedActivityEventType::idle
+            || event.eventType == CapturedActivityEventType::sleep
+            || event.eventType == CapturedActivityEventType::lockScreen;
+        if (away || event.startedAt >= dayEnd)
+            continue;
+        const QDateTime end = std::min(event.endedAt.value_or(event.startedAt), dayEnd);
+        if (!lastActivityEnd || end > *lastActivityEnd)
+            lastActivityEnd = end;
+    }
+    std::vector<TimeBlock> closed;
+    for (const TimeBlock& block : blocks) {
+        if (!isOpenAwayBlock(block))
+            continue;
+        TimeBlock ended = block;
+        ended.endAt = std::max(lastActivityEnd.value_or(block.startAt), block.startAt);
+        ended.state = TimeBlockState::skipped;
+        ended.statusText = QStringLiteral("已跳过");
+        ended.confirmationOptions.clear();
+        ended.confirmationResult.reset();
+        closed.push_back(std::move(ended));
+    }
+    return closed;
+}
+
 std::vector<TimeBlock> resolvingOpenBlocks(
     const std::vector<TimeBlock>& blocks, const std::vector<CapturedActivityEvent>& events, const QDateTime& dayEnd)
 {

@@ -28,4 +28,10 @@ TimeBlock closedAt(TimeBlock block, const QDateTime& end);
 // An away block still waiting for the user's return, which a past day drops.
 bool isOpenAwayBlock(const TimeBlock& block);
 
+// Once the day ending at `dayEnd` is over, its open away blocks (the night, a day away) as
+// they are stored: ended where the day's last activity ended, never before their start, and
+// hidden as a past day shows them. Only the changed blocks are returned.
+std::vector<TimeBlock> closingAwayLeftOpen(
+    const std::vector<TimeBlock>& blocks, const std::vector<CapturedActivityEvent>& events, const QDateTime& dayEnd);
+
 } // namespace HistoricalZedeRiviDayBoundary

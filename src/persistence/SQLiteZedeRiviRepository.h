@@ -164,6 +164,7 @@ public:
     void loadActivityEventsOverlapping(
         const QDateTime& from, const QDateTime& to, std::vector<CapturedActivityEvent>& events);
     void deleteActivityEvents(const QDateTime& from, const QDateTime& to) override;
+    void deleteActivityEvent(const QUuid& id) override;
 
     // --- focus and break sessions ---
     void saveFocusSession(const FocusSession& session) override;

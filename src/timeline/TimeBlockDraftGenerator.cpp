@@ -103,19 +103,52 @@ private:
     size_t m_next = 0;
 };
 
+using Span = std::pair<QDateTime, QDateTime>;
+
+// The idle event the day ends in while it reaches the present: an away that is forming, still
+// too short to be one. `lastActiveEnd` is the latest end of the day's active events.
+std::optional<Span> formingAway(
+    const ClassifiedEvent* lastIdle, const std::optional<QDateTime>& lastActiveEnd, const QDateTime& now)
+{
+    if (!lastIdle || (lastActiveEnd && *lastActiveEnd > lastIdle->startAt))
+        return std::nullopt;
+    if (lastIdle->endAt.msecsTo(now) > static_cast<qint64>(recordingTolerance * 1000))
+        return std::nullopt;
+    return Span { lastIdle->startAt, lastIdle->endAt };
+}
+
+std::optional<Span> formingAway(std::span<const ClassifiedEvent> events, const QDateTime& now)
+{
+    const ClassifiedEvent* lastIdle = nullptr;
+    std::optional<QDateTime> lastActiveEnd;
+    for (const ClassifiedEvent& event : events) {
+        if (!event.classification.isIdle) {
+            if (!lastActiveEnd || event.endAt > *lastActiveEnd)
+                lastActiveEnd = event.endAt;
+        } else if (!lastIdle || event.endAt > lastIdle->endAt) {
+            lastIdle = &event;
+        }
+    }
+    return formingAway(lastIdle, lastActiveEnd, now);
+}
+
 // The draft of the day's groups and away stretches; `apart`, when given, is the day apart the
 // groups were cut from.
 GeneratedTodayFlowDraft draftOf(std::vector<ActivityGroup> groups, const std::vector<AwayStretch>& away,
-    const std::vector<FocusSession>& manualFocusSessions, const TimeBlockSegmentationPolicy& policy,
-    double idleGapThreshold, const QDateTime& now, const Calendar& calendar, const IdentifierSource& newIdentifier,
-    const ClassifiedDay* apart = nullptr)
+    const std::optional<Span>& forming, const std::vector<FocusSession>& manualFocusSessions,
+    const TimeBlockSegmentationPolicy& policy, double idleGapThreshold, const QDateTime& now,
+    const Calendar& calendar, const IdentifierSource& newIdentifier, const ClassifiedDay* apart = nullptr)
 {
-    std::vector<std::pair<QDateTime, QDateTime>> awaySpans;
-    awaySpans.reserve(away.size());
+    std::vector<Span> awaySpans;
+    awaySpans.reserve(away.size() + 1);
     for (const AwayStretch& stretch : away) {
         if (!stretch.group.events.empty())
             awaySpans.emplace_back(stretch.group.startAt(), stretch.group.endAt());
     }
+    // A short stretch of work between two aways stays while the second one forms, not only
+    // once it is long enough to be asked about.
+    if (forming && (awaySpans.empty() || awaySpans.back().second < forming->first))
+        awaySpans.push_back(*forming);
     const std::vector<ActivityGroup> primary
         = primaryGroups(std::move(groups), now, policy.minimumVisibleDuration(), awaySpans);
 
@@ -185,8 +218,18 @@ std::optional<GeneratedTodayFlowDraft> makeReusing(const std::vector<CapturedAct
     };
     std::vector<AwayStretch> away;
     std::vector<ActivityGroup> groups = segment(day, classify, policy, idleGapThreshold, &away);
-    return draftOf(
-        std::move(groups), away, manualFocusSessions, policy, idleGapThreshold, now, calendar, newIdentifier, &day);
+    std::optional<QDateTime> lastActiveEnd;
+    for (const ClassifiedEvent& event : *day.active) {
+        if (!lastActiveEnd || event.endAt > *lastActiveEnd)
+            lastActiveEnd = event.endAt;
+    }
+    const ClassifiedEvent* lastIdle = nullptr;
+    for (const ClassifiedEvent& event : *day.idle) {
+        if (!lastIdle || event.endAt > lastIdle->endAt)
+            lastIdle = &event;
+    }
+    return draftOf(std::move(groups), away, formingAway(lastIdle, lastActiveEnd, now), manualFocusSessions, policy,
+        idleGapThreshold, now, calendar, newIdentifier, &day);
 }
 
 std::optional<GeneratedTodayFlowDraft> makeFromRecognized(std::vector<RecognizedEvent> recognized,
@@ -214,9 +257,11 @@ std::optional<GeneratedTodayFlowDraft> makeFromClassified(std::vector<Classified
     const GroupClassifier classify = [&](std::span<const ClassifiedEvent> group) {
         return compatibilityClassification(group, themes, newIdentifier);
     };
+    const std::optional<Span> forming = formingAway(classified, now);
     std::vector<AwayStretch> away;
     std::vector<ActivityGroup> groups = segment(std::move(classified), classify, policy, idleGapThreshold, &away);
-    return draftOf(std::move(groups), away, manualFocusSessions, policy, idleGapThreshold, now, calendar, newIdentifier);
+    return draftOf(
+        std::move(groups), away, forming, manualFocusSessions, policy, idleGapThreshold, now, calendar, newIdentifier);
 }
 
 } // namespace TimeBlockDraftGenerator

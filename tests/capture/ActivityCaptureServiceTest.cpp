@@ -195,18 +195,18 @@ TEST_F(ActivityCaptureServiceTest, IdlenessMovesThePreviousEndBackToTheLastInput
     EXPECT_EQ(row(3).startedAt, tick(33));
 }
 
-TEST_F(ActivityCaptureServiceTest, IdlenessBeganBeforeTheDraftLeavesItsRowAsWritten)
+TEST_F(ActivityCaptureServiceTest, IdlenessBeganBeforeTheDraftRemovesItsRow)
 {
     tickAt(tick(0));
     current = app(QStringLiteral("Terminal"));
-    tickAt(tick(1)); // Terminal from t0 + 5 s
+    tickAt(tick(1)); // Terminal from t0 + 5 s, with input at that tick
     current = idleFor(tick(2), 122);
     tickAt(tick(2));
 
-    EXPECT_EQ(row(2).endedAt, tick(1));
-    EXPECT_FALSE(row(2).metadata.contains(closedKey));
-    // Idle since before both stored rows, yet it starts where the latest of them ends:
-    // stored events never overlap.
+    // Terminal came after the last input: none of its time was the user's.
+    EXPECT_FALSE(repository->rows.contains(QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-000000000002"))));
+    // The stored row of an event closed before the last input is never reached into.
+    EXPECT_EQ(row(1).endedAt, tick(1));
     EXPECT_EQ(row(3).startedAt, tick(1));
 }
 

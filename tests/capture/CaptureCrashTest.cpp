@@ -53,6 +53,7 @@ public:
     {
         m_store->deleteActivityEvents(from, to);
     }
+    void deleteActivityEvent(const QUuid& id) override { m_store->deleteActivityEvent(id); }
 
 private:
     std::shared_ptr<SQLiteZedeRiviRepository> m_store;

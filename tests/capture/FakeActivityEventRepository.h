@@ -71,4 +71,11 @@ public:
             throw PersistenceError::sqlite(QStringLiteral("SQLite database is closed."));
         std::erase_if(rows, [&](const auto& row) { return row.second.startedAt >= from && row.second.startedAt < to; });
     }
+
+    void deleteActivityEvent(const QUuid& id) override
+    {
+        if (deleteFails)
+            throw PersistenceError::sqlite(QStringLiteral("SQLite database is closed."));
+        rows.erase(id);
+    }
 };

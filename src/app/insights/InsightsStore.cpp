@@ -2,7 +2,9 @@
 
 #include "app/store/AppStoreErrors.h"
 #include "app/store/StoreContext.h"
+#include "core/HistoricalZedeRiviDayBoundary.h"
 #include "core/TodayZedeRiviViewState.h"
+#include "core/ZedeRiviDayBoundary.h"
 #include "core/insights/InsightRangeFocusSessions.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 
@@ -25,6 +27,12 @@ void InsightsStore::loadInsightsRange(const InsightRangeSelection& selection)
     if (const auto& repository = m_context.repository()) {
         try {
             snapshot.blocks = repository->loadTimeBlocks(selection.startDate, selection.endDate);
+            // An away a past day left open is not shown with that day, so it counts nowhere.
+            const QDateTime todayStart
+                = ZedeRiviDayBoundary::rangeContaining(selection.now, Calendar(selection.timeZoneId)).start;
+            std::erase_if(snapshot.blocks, [&](const TimeBlock& block) {
+                return HistoricalZedeRiviDayBoundary::isOpenAwayBlock(block) && block.startAt < todayStart;
+            });
             const auto sessions = repository->loadFocusSessions(selection.startDate, selection.endDate);
             std::vector<CapturedActivityEvent> events;
             if (!sessions.empty())

@@ -206,6 +206,11 @@ public:
     // Reads today's stored day, lets `edit` change it and, when it did, saves it whole and
     // publishes its blocks.
     bool editStoredCurrentDay(const std::function<bool(TodayZedeRiviViewState&)>& edit);
+    // The same for the day `dayID`; its blocks are published where that day is shown.
+    bool editStoredDay(const QDateTime& dayID, const QDateTime& at, const Calendar& cal,
+        const std::function<bool(TodayZedeRiviViewState&)>& edit);
+    // Once capture has moved past `endedDay`: its away blocks still open are stored closed.
+    void closeAwayLeftOpen(const QDateTime& endedDay, const Calendar& cal);
 
     // --- derived values ---
     ZedeRiviDateSelection zedeRiviDateSelection() const;
@@ -361,6 +366,8 @@ private:
     bool m_followsCurrentEvidenceDay = true;
     // Until the first capture write after start: that write redrafts today at once.
     bool m_awaitingFirstCaptureWrite = false;
+    // The day of the last capture update; when the next one falls on a later day, that day is over.
+    QDateTime m_lastCaptureDay {};
 
     TodayZedeRiviViewState m_todayFlow {};
     // The day and blocks currentDayBlocks() reads.

@@ -61,6 +61,15 @@ bool isOwnApplicationEvent(const CapturedActivityEvent& event)
     return OwnApplication::isOwnWindowClass(event.bundleId, QCoreApplication::applicationName());
 }
 
+// A closed event shorter than this is not drafted.
+constexpr qint64 shortestDraftedEventMilliseconds = 5000;
+
+bool isAwayEventType(CapturedActivityEventType type)
+{
+    return type == CapturedActivityEventType::idle || type == CapturedActivityEventType::sleep
+        || type == CapturedActivityEventType::lockScreen;
+}
+
 bool holdsOpenAwayBlock(const std::vector<TimeBlock>& blocks)
 {
     return std::any_of(blocks.begin(), blocks.end(),
@@ -74,6 +83,10 @@ void TimelineStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& upd
     try {
         m_hooks.focusFeed().observeFocusAttention(update);
         const Calendar cal = calendar();
+        const QDateTime captureDay = ZedeRiviDayBoundary::identifier(update.capturedAt, cal);
+        if (m_lastCaptureDay.isValid() && m_lastCaptureDay < captureDay && !cal.isSameDay(m_lastCaptureDay, captureDay))
+            closeAwayLeftOpen(m_lastCaptureDay, cal);
+        m_lastCaptureDay = captureDay;
         reconcileFollowedZedeRiviDayIfNeeded(update.capturedAt, cal);
         // The start-up load ran before the first sample: that sample's write redrafts today,
         // even with this program's own window in front, so the day shown at start is current.
@@ -87,7 +100,14 @@ void TimelineStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& upd
         const bool deferring = !startingUp && isOwnApplicationEvent(update.event)
             && update.reason != ActivityCaptureRefreshReason::activityEnded && !holdsOpenAwayBlock(currentDayBlocks());
         auto action = m_activityCaptureRefreshPolicy.action(update.reason, update.capturedAt, deferring);
-        if (startingUp && action != ActivityCaptureRefreshPolicy::Action::fullRefresh) {
+        // An activity long enough to be drafted is being recorded, yet today has no recording
+        // block (back from an away, storage back after a failure): the redraft does not wait
+        // for the minute, so the status bar's recording never goes blank while capture records.
+        const bool recordingMissing = update.reason != ActivityCaptureRefreshReason::activityEnded
+            && !isAwayEventType(update.event.eventType) && update.event.endedAt == update.capturedAt
+            && update.event.startedAt.msecsTo(update.capturedAt) >= shortestDraftedEventMilliseconds
+            && !currentRecordingBlock();
+        if ((startingUp || recordingMissing) && action != ActivityCaptureRefreshPolicy::Action::fullRefresh) {
             action = ActivityCaptureRefreshPolicy::Action::fullRefresh;
             m_activityCaptureRefreshPolicy.lastFullRefreshAt = update.capturedAt;
         }

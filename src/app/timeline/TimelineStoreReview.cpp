@@ -6,6 +6,7 @@
 
 
 #include "app/store/AppStoreErrors.h"
+#include "app/store/AppStoreLogging.h"
 #include "app/timeline/DetachedTimeBlockEvidenceProjectionRequest.h"
 #include "app/timeline/PendingReviewQueue.h"
 #include "app/timeline/TimeBlockMergeRules.h"
@@ -243,10 +244,26 @@ void TimelineStore::classifyIdleBlock(const QUuid& blockID, const QString& class
     }
     auto flow = m_todayFlow;
     // Answered before the redraft saw the return (the panel asks at once): the block ends
-    // where the captured away stretch ends, not at the last redraft.
+    // where the captured away stretch ends, not at the last redraft. The file may know a later
+    // end than the store holds: the write that closed the away at the return announces nothing.
     if (const auto index = indexOfBlock(flow.blocks, blockID); index && !flow.blocks[*index].endAt) {
-        if (const auto end = awayStretchEnd(m_capturedActivityEvents, flow.blocks[*index].startAt))
-            flow.blocks[*index].endAt = std::max(*end, flow.blocks[*index].startAt);
+        const QDateTime start = flow.blocks[*index].startAt;
+        std::optional<QDateTime> end = awayStretchEnd(m_capturedActivityEvents, start);
+        if (m_context.repository()) {
+            try {
+                std::vector<CapturedActivityEvent> stored
+                    = m_context.repository()->loadActivityEventsOverlapping(start, std::max(now(), start));
+                std::sort(stored.begin(), stored.end(), [](const CapturedActivityEvent& a, const CapturedActivityEvent& b) {
+                    return a.startedAt < b.startedAt;
+                });
+                if (const auto storedEnd = awayStretchEnd(stored, start); storedEnd && (!end || *storedEnd > *end))
+                    end = storedEnd;
+            } catch (...) {
+                qCWarning(lcCaptureReconciliation, "away events not read for the answer; using the shown ones");
+            }
+        }
+        if (end)
+            flow.blocks[*index].endAt = std::max(*end, start);
     }
     const auto o = Ops::classifyIdleBlock(flow, blockID, classification, contextOf(*this));
     if (o.changed)
@@ -255,11 +272,40 @@ void TimelineStore::classifyIdleBlock(const QUuid& blockID, const QString& class
 
 bool TimelineStore::editStoredCurrentDay(const std::function<bool(TodayZedeRiviViewState&)>& edit)
 {
-    if (!m_context.repository())
-        return false;
     const Calendar cal = calendar();
     const QDateTime at = now();
-    const QDateTime dayID = ZedeRiviDayBoundary::identifier(at, cal);
+    return editStoredDay(ZedeRiviDayBoundary::identifier(at, cal), at, cal, edit);
+}
+
+void TimelineStore::closeAwayLeftOpen(const QDateTime& endedDay, const Calendar& cal)
+{
+    // The night or a day away was never answered; the day's view drops it, and so does the
+    // stored day now that the day is over, so that no reader runs it on to the present.
+    editStoredDay(endedDay, now(), cal, [&](TodayZedeRiviViewState& day) {
+        std::vector<CapturedActivityEvent> events;
+        try {
+            events = m_context.repository()->loadActivityEventsOverlapping(day.timeRange.lowerBound, day.timeRange.upperBound);
+        } catch (...) {
+            publishSaveFailure(QStringLiteral("day.load"), AppStoreErrors::describeCurrent());
+            return false;
+        }
+        const std::vector<TimeBlock> closed
+            = HistoricalZedeRiviDayBoundary::closingAwayLeftOpen(day.blocks, events, day.timeRange.upperBound);
+        for (const TimeBlock& block : closed) {
+            if (const auto index = indexOfBlock(day.blocks, block.id))
+                day.blocks[*index] = block;
+        }
+        if (!closed.empty())
+            qCInfo(lcCaptureReconciliation, "away left open closed at the end of its day blocks=%zu", closed.size());
+        return !closed.empty();
+    });
+}
+
+bool TimelineStore::editStoredDay(const QDateTime& dayID, const QDateTime& at, const Calendar& cal,
+    const std::function<bool(TodayZedeRiviViewState&)>& edit)
+{
+    if (!m_context.repository())
+        return false;
     const ZedeRiviDayRange range = ZedeRiviDayBoundary::range(dayID, cal);
     TodayZedeRiviViewState day = DefaultTodayData::emptyToday(at, cal, {});
     day.date = dayID;
@@ -281,13 +327,13 @@ bool TimelineStore::editStoredCurrentDay(const std::function<bool(TodayZedeRiviV
         return false;
     }
     m_context.reportStorageSuccess(QStringLiteral("todayFlow.save"));
-    if (isCurrentEvidenceDay(at, cal))
+    if (cal.isSameDay(m_todayFlow.date, dayID))
         setTodayFlow([&] {
             TodayZedeRiviViewState shown = m_todayFlow;
             shown.blocks = day.blocks;
             return shown;
         }());
-    else
+    else if (cal.isSameDay(dayID, ZedeRiviDayBoundary::identifier(at, cal)))
         setCurrentDayBlocks(day.date, day.blocks);
     return true;
 }

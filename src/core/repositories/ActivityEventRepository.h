@@ -25,4 +25,6 @@ public:
         = 0;
     // Deletes the events that start in the range.
     virtual void deleteActivityEvents(const QDateTime& from, const QDateTime& to) = 0;
+    // Deletes the event with the id; nothing happens when none has it.
+    virtual void deleteActivityEvent(const QUuid& id) = 0;
 };

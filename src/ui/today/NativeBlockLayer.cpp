@@ -89,7 +89,9 @@ void NativeBlockLayer::apply(
     const double inset = showsSelectionControls ? 34 : 12;
     if (showsSelectionControls && H >= 10) {
         const double side = std::min(H - 4, 16.0);
-        const double top = H >= 16 ? 5 : std::max((H - side) / 2, 1.0);
+        // Never past the block's last row: at 5 from the top a box of H - 4 would overrun it.
+        const double top
+            = H >= 16 ? std::min(5.0, std::max(H - side - 1, 1.0)) : std::max((H - side) / 2, 1.0);
         m_selectionToggleFrame = QRectF(10, top, side, side);
         const double checkInset = std::max(0.2 * side, 2.0);
         m_checkmarkFrame = m_selectionToggleFrame.adjusted(checkInset, checkInset, -checkInset, -checkInset);
@@ -119,6 +121,10 @@ void NativeBlockLayer::apply(
     m_primary.setFrame(QRectF(inset, y1, std::max(timeLeft - gap - inset, 1.0), 16));
     m_label.setFrame(QRectF(inset, 29, std::max(W - inset - 12, 1.0), 14));
     m_detail.setFrame(QRectF(inset, 47, std::max(W - inset - 12, 1.0), 14));
+    // A short block's lines keep their glyphs whole inside it, clear of its last row (where
+    // the now line and the next block's edge are drawn): cut glyphs read as two titles.
+    for (NativeTextLayer* text : { &m_primary, &m_time, &m_label, &m_detail })
+        text->setFitHeight(H - 1);
     m_primary.setOpacity(clamp01((H - 8) / 6));
     m_time.setOpacity(clamp01((H - 20) / 8));
     m_label.setOpacity(clamp01((H - 42) / 10));

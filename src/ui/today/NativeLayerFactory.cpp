@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QPainterPath>
 #include <QTextLayout>
 
 #include <cmath>
@@ -47,6 +48,12 @@ void NativeTextLayer::prepare() const
     const QTextLine line = layout.createLine();
     layout.endLayout();
     m_lineAscent = line.isValid() ? line.ascent() : m_metrics.ascent();
+    // The outlines, fallback faces included (the metrics' tight rectangle knows one face only).
+    QPainterPath outline;
+    outline.addText(0, 0, m_font, m_elided);
+    const QRectF ink = outline.boundingRect();
+    m_inkTop = ink.top();
+    m_inkBottom = ink.bottom();
 }
 
 QString NativeTextLayer::displayedText() const
@@ -65,6 +72,17 @@ void NativeTextLayer::paint(QPainter& painter, const QPointF& origin, double lay
     const QRectF frame = m_frame.translated(origin);
     const double lineHeight = m_metrics.ascent() + m_metrics.descent();
     double baseline = frame.top() + (frame.height() - lineHeight) / 2 + m_metrics.ascent();
+    if (m_fitHeight && m_inkBottom > m_inkTop) {
+        // Glyphs that cannot show whole are not shown at all: halves read as another line.
+        if (m_inkBottom - m_inkTop > *m_fitHeight)
+            return;
+        const double top = origin.y();
+        const double bottom = origin.y() + *m_fitHeight;
+        if (baseline + m_inkBottom > bottom)
+            baseline = bottom - m_inkBottom;
+        if (baseline + m_inkTop < top)
+            baseline = (top + bottom) / 2 - (m_inkTop + m_inkBottom) / 2;
+    }
     // On a whole device pixel: glyphs then come straight from the glyph cache, and a
     // zoom frame, which moves every text by fractions, draws them crisp and fast.
     const double deviceY = painter.transform().map(QPointF(0, baseline)).y();

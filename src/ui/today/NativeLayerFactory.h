@@ -8,6 +8,8 @@
 #include <QStaticText>
 #include <QString>
 
+#include <optional>
+
 // One line of text inside a timeline layer: a frame in the layer's coordinates, an opacity
 // computed from the layer's height, and a text cut with an ellipsis to the frame's width.
 // It never wraps and never draws outside its frame's width.
@@ -31,6 +33,11 @@ public:
     // The width of the whole text, uncut.
     double naturalWidth() const;
 
+    // The height, from the top of the frame's coordinates, that the drawn glyphs must stay
+    // within: a line that would be cut at that edge is lifted onto it, one taller than the
+    // height is not drawn. Absent: the glyphs go where the frame puts them.
+    void setFitHeight(std::optional<double> height) { m_fitHeight = height; }
+
     // Draws at the frame, translated by the layer's origin; the line is centred on the frame.
     void paint(QPainter& painter, const QPointF& origin, double layerOpacity = 1.0) const;
 
@@ -42,6 +49,7 @@ private:
     QString m_text;
     QRectF m_frame;
     double m_opacity = 1;
+    std::optional<double> m_fitHeight;
     // The cut text, its advance and its laid-out glyphs, kept until the text or the width
     // changes: a zoom frame only moves and fades texts, so it shapes none.
     void prepare() const;
@@ -50,6 +58,8 @@ private:
     mutable double m_advance = 0;
     mutable double m_naturalWidth = -1; // -1: not measured since the text changed
     mutable double m_lineAscent = 0; // of the laid-out line, fallback fonts included
+    mutable double m_inkTop = 0; // the glyphs' extent from the baseline, fallback fonts included
+    mutable double m_inkBottom = 0;
     mutable QStaticText m_static;
 };
 

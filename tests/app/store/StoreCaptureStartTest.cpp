@@ -106,8 +106,8 @@ TEST_F(StoreCaptureStartTest, TheFirstWriteOfAStartRedraftsToday)
         auto lastRun = startCapturing([](const QDateTime& at, double, bool) {
             return ActivitySample(app(QStringLiteral("Editor"), at));
         });
-        for (int minute = 1; minute <= 30; ++minute) {
-            clock = clock.addSecs(60);
+        for (int n = 1; n <= 30 * 2; ++n) {
+            clock = clock.addSecs(30);
             lastRun->timeline().activityCaptureService()->captureNow();
         }
     }
@@ -167,12 +167,14 @@ TEST_F(StoreCaptureStartTest, OnWaylandTheProgramsOwnWindowDefersTheRedraft)
 
     // The next write drafts the recording block the first one was too short for; after it the
     // program's own window redrafts nothing.
-    clock = clock.addSecs(61);
-    store->timeline().activityCaptureService()->captureNow();
+    for (int n = 1; n <= 13; ++n) {
+        clock = clock.addSecs(5);
+        store->timeline().activityCaptureService()->captureNow();
+    }
     EXPECT_TRUE(store->timeline().currentRecordingBlock());
     QSignalSpy redrafts(&store->timeline(), &TimelineStore::todayFlowChanged);
-    for (int minute = 2; minute <= 5; ++minute) {
-        clock = clock.addSecs(61);
+    for (int n = 1; n <= 4 * 12; ++n) {
+        clock = clock.addSecs(5);
         store->timeline().activityCaptureService()->captureNow();
     }
     EXPECT_EQ(redrafts.size(), 0);
@@ -211,8 +213,8 @@ TEST_F(StoreCaptureStartTest, ReviewingInTheOwnWindowKeepsTheRecordingGoing)
         clock = clock.addSecs(seconds);
         store->timeline().activityCaptureService()->captureNow();
     };
-    for (int minute = 1; minute <= 20; ++minute)
-        tick(60);
+    for (int n = 1; n <= 20 * 2; ++n)
+        tick(30);
     ASSERT_TRUE(store->timeline().currentRecordingBlock());
 
     front = QCoreApplication::applicationName();
@@ -228,10 +230,11 @@ TEST_F(StoreCaptureStartTest, ReviewingInTheOwnWindowKeepsTheRecordingGoing)
 
     // Away for ten minutes, then back in the program's own window.
     front = QStringLiteral("Editor");
-    tick(60);
+    tick(30);
+    tick(30);
     awaySince = clock;
-    for (int minute = 1; minute <= 10; ++minute)
-        tick(60);
+    for (int n = 1; n <= 10 * 2; ++n)
+        tick(30);
     awaySince.reset();
     front = QCoreApplication::applicationName();
     const QDateTime back = clock.addSecs(5);

@@ -24,12 +24,10 @@ protected:
     {
         clock = at(9, 0);
         start(true);
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 6 + 13; ++i) {
             clock = clock.addSecs(5);
             store->timeline().activityCaptureService()->captureNow();
         }
-        clock = clock.addSecs(61);
-        store->timeline().activityCaptureService()->captureNow();
         store->timeline().reloadCapturedActivityEvents(clock);
         const auto recording = storedRecording();
         ASSERT_TRUE(recording);

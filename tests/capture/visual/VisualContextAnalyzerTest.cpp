@@ -314,15 +314,16 @@ TEST_F(VisualHandOffTest, DisabledMeansNoOfferAndNoPreview)
 TEST_F(VisualHandOffTest, OffersCarryHowLongTheDraftLastedAndIdleIsNeverOffered)
 {
     tickAt(0);
+    tickAt(20);
     tickAt(40);
-    ASSERT_EQ(offers.size(), 2u);
-    EXPECT_EQ(offers[0].first.stableFor, 0);
-    EXPECT_EQ(offers[1].first.stableFor, 40);
-    EXPECT_EQ(offers[1].first.windowID, 7u);
+    ASSERT_EQ(offers.size(), 3u);
+    EXPECT_EQ(offers.front().first.stableFor, 0);
+    EXPECT_EQ(offers.back().first.stableFor, 40);
+    EXPECT_EQ(offers.back().first.windowID, 7u);
 
     current.identity.eventType = CapturedActivityEventType::idle;
     tickAt(45);
-    EXPECT_EQ(offers.size(), 2u);
+    EXPECT_EQ(offers.size(), 3u);
 }
 
 TEST_F(VisualHandOffTest, ACandidateIsOnlyAPreview)

@@ -22,6 +22,15 @@ VisualContextCaptureInput browser(std::optional<QString> title, std::optional<QS
     return input;
 }
 
+// A window of a Linux application known only by its window class, with a generic title.
+VisualContextCaptureInput linuxApp(const QString& windowClass)
+{
+    VisualContextCaptureInput input = browser(QStringLiteral("New Tab"), std::nullopt);
+    input.appName = QStringLiteral("Some App");
+    input.bundleId = windowClass;
+    return input;
+}
+
 struct TriggerCase {
     const char* name;
     VisualContextCaptureInput input;
@@ -71,6 +80,13 @@ INSTANTIATE_TEST_SUITE_P(Table, TriggerPolicy,
                     i.bundleId.reset();
                 }),
             {}, true},
+        // Linux applications count by their whole class or desktop entry id, never by a part of one.
+        TriggerCase{"codeByWindowClass", linuxApp(QStringLiteral("Code")), {}, true},
+        TriggerCase{"terminalByAppID", linuxApp(QStringLiteral("org.gnome.Terminal")), {}, true},
+        TriggerCase{"filesByDesktopEntry", linuxApp(QStringLiteral("org.kde.dolphin.desktop")), {}, true},
+        TriggerCase{"classHoldingCode", linuxApp(QStringLiteral("barcode-studio")), {}, false},
+        TriggerCase{"classHoldingFileManager", linuxApp(QStringLiteral("dolphin-emu")), {}, false},
+        TriggerCase{"classHoldingBrowser", linuxApp(QStringLiteral("FirefoxPWA-site")), {}, false},
         TriggerCase{"notEligible",
             with(browser(QStringLiteral("New Tab"), std::nullopt),
                 [](auto& i) {

@@ -267,6 +267,7 @@ TEST_F(InspectorOverAppStore, TheDrawerHostsTheInspectorsViews)
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QNetworkAccessManager>
 
@@ -312,6 +313,9 @@ TEST_F(InspectorOverAppStore, EveryBlockControlActsThroughTheStore)
     };
     TimeBlock away = makeBlock(3, TimeBlockState::idle);
     away.confirmationOptions = { QStringLiteral("吃饭"), QStringLiteral("跳过") };
+    TimeBlock restAway = makeBlock(3, TimeBlockState::idle);
+    restAway.title = QStringLiteral("离开电脑");
+    restAway.confirmationOptions = { QStringLiteral("休息"), QStringLiteral("吃饭"), QStringLiteral("跳过") };
     TimeBlock later = makeBlock(2, TimeBlockState::confirmed);
     later.startAt = makeBlock(1).endAt.value();
     const std::vector<Case> cases {
@@ -331,6 +335,20 @@ TEST_F(InspectorOverAppStore, EveryBlockControlActsThroughTheStore)
                 EXPECT_EQ(t.store->persistenceState(), PersistenceState::active()) << t.store->persistenceState().message.toStdString();
                 EXPECT_EQ(stored(*t.store, b.id)->state, TimeBlockState::confirmed);
                 EXPECT_EQ(stored(*t.store, b.id)->title, QStringLiteral("吃饭"));
+            } },
+        // The answer becomes the block's description at once: nothing is left to save, and
+        // 保存 would write the old title over it.
+        { "休息", "classifyIdleBlock", { restAway }, click(QStringLiteral("action:休息")),
+            [](InspectorOverAppStore& t, const TimeBlock& b, TimeBlockDetailView& view) {
+                EXPECT_EQ(stored(*t.store, b.id)->title, QStringLiteral("休息"));
+                const auto* editor = view.findChild<QPlainTextEdit*>(QStringLiteral("descriptionEditor"));
+                ASSERT_TRUE(waitUntil([&] {
+                    editor = view.findChild<QPlainTextEdit*>(QStringLiteral("descriptionEditor"));
+                    return editor && editor->toPlainText() == QStringLiteral("休息");
+                }, 5000)) << (editor ? editor->toPlainText().toStdString() : "no description editor");
+                const auto* buttons = view.findChild<QWidget*>(QStringLiteral("descriptionButtons"));
+                ASSERT_NE(buttons, nullptr);
+                EXPECT_FALSE(buttons->isVisibleTo(&view)) << "保存 and 还原 show although nothing was edited";
             } },
         { "跳过", "classifyIdleBlock", { away }, click(QStringLiteral("action:跳过")),
             [](InspectorOverAppStore& t, const TimeBlock& b, TimeBlockDetailView&) {

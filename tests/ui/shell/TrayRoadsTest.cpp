@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,57 @@ TEST(TrayRoads, WithoutAccountSettingsSettingsOpenAndTheTimeFlowLeavesThem)
     EXPECT_FALSE(t.f.store->isSettingsPresented());
     EXPECT_FALSE(t.showsSettings());
     EXPECT_EQ(t.f.store->selectedSection(), ShellSection::zedeRivi);
+}
+
+// An account session restored to ready.
+std::unique_ptr<AccountSessionController> readySession()
+{
+    auto* credentials = new InMemoryAccountCredentialStore;
+    credentials->token = QStringLiteral("RT");
+    auto* oauth = new FakeOAuthService;
+    oauth->refreshAnswer = AccountResult<OAuthTokens>(OAuthTokens { "AT", "RT2", 3600 });
+    AccountSessionController::Collaborators c;
+    c.oauth.reset(oauth);
+    c.bootstrapClient = std::make_unique<FakeBootstrapClient>();
+    c.credentialStore.reset(credentials);
+    c.profileClient = std::make_unique<FakeProfileClient>();
+    return std::make_unique<AccountSessionController>(
+        std::move(c), [] { return QDateTime(QDate(2025, 3, 5), QTime(2, 0), Qt::UTC); });
+}
+
+// The top panel the signed-in runtime shows opens the time flow from its header as the tray
+// does: the window comes forward and the ready session is told, so an online description that
+// failed for want of access is cleared.
+TEST(TrayRoads, TheTopPanelsHeaderShowsTheWindowAsTheTrayDoes)
+{
+    TrayApp t(readySession());
+    ASSERT_TRUE(t.account->isReady());
+    t.f.store->settings().updateTopStatusPresentation(TopStatusPresentation::notch);
+    t.f.store->setSelectedSection(ShellSection::dayPlan);
+    QWidget* panel = nullptr;
+    for (int i = 0; i < 200 && !(panel && panel->isVisible()); ++i) {
+        QApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->windowTitle() == QStringLiteral("Pallamo Notch"))
+                panel = w;
+        }
+    }
+    ASSERT_TRUE(panel && panel->isVisible()) << "the runtime shows the top panel";
+    const QUuid block = QUuid::createUuid();
+    TimeBlockSuggestionRequestState state;
+    state.phase = TimeBlockSuggestionRequestState::Phase::failed;
+    state.failureCategory = TimeBlockSuggestionFailureCategory::unavailable;
+    t.f.store->suggestions().setSuggestionRequestStates({ { block, state } });
+
+    // A press in the middle of the panel's header band.
+    const QPoint header(panel->width() / 2, 6);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(header), panel->mapToGlobal(QPointF(header)), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &press);
+    QApplication::processEvents();
+
+    EXPECT_EQ(t.f.store->selectedSection(), ShellSection::zedeRivi);
+    EXPECT_TRUE(t.f.store->suggestions().suggestionRequestStates().empty()) << "the ready session was not told";
 }
 
 TEST(TrayRoads, AWindowShownAgainWithAReadySessionTellsTheStore)

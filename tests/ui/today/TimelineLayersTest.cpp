@@ -7,6 +7,9 @@
 #include "ui/today/NativeManualBlockLayers.h"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +62,59 @@ TEST(NativeBlockLayer, TextsFadeInWithTheHeight)
     }
     EXPECT_DOUBLE_EQ(layerFor(block(1, at(9, 0), at(10, 0)), 26).time().frame().top(), 5);
     EXPECT_DOUBLE_EQ(layerFor(block(1, at(9, 0), at(10, 0)), 52).time().frame().top(), 8);
+}
+
+// Where a short block shows its title, the glyphs lie whole inside the block and clear of its
+// last row, where the now line and the next block's edge are drawn; a block too short for
+// whole glyphs shows none: cut glyphs over a neighbour read as two titles run together. Also
+// with selection toggles.
+TEST(NativeBlockLayer, AShortBlocksTitleIsNeverCutByItsEdge)
+{
+    auto item = block(1, at(9, 0), at(9, 4));
+    item.primaryText = QStringLiteral("记录中 Reply 回邮件");
+    for (const bool controls : { false, true }) {
+        for (const int height : { 10, 12, 14, 16, 18, 20, 24 }) {
+            SCOPED_TRACE(testing::Message() << "height " << height << (controls ? " with toggles" : ""));
+            NativeBlockLayer layer;
+            layer.update(item);
+            layer.apply(QRectF(0, 0, 400, height), false, false, controls);
+            ASSERT_GT(layer.primary().opacity(), 0);
+            QImage image(400, height, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            {
+                QPainter painter(&image);
+                layer.paint(painter);
+            }
+            const QColor surface = AppKitColor::raisedSurface();
+            const int left = static_cast<int>(layer.primary().frame().left());
+            const int right = left + 60; // the first glyphs of the title
+            std::optional<int> first;
+            std::optional<int> last;
+            for (int y = 0; y < height; ++y) {
+                for (int x = left; x < right; ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.alpha() > 0 && c.lightness() - surface.lightness() > 60) {
+                        first = first.value_or(y);
+                        last = y;
+                    }
+                }
+            }
+            QPainterPath outline;
+            outline.addText(0, 0, layer.primary().font(), layer.primary().displayedText());
+            const QRectF glyphs = outline.boundingRect();
+            if (glyphs.height() > height - 1) {
+                EXPECT_FALSE(first) << "glyphs cut in half";
+                continue;
+            }
+            ASSERT_TRUE(first) << "the title shows";
+            EXPECT_GE(*first, 0);
+            EXPECT_LT(*last, height - 1) << "cut at the bottom";
+            if (controls) {
+                EXPECT_GE(layer.selectionToggleFrame().top(), 1);
+                EXPECT_LE(layer.selectionToggleFrame().bottom(), height - 1);
+            }
+        }
+    }
 }
 
 // The title and the time share the first line: whatever the lane's width, the title is cut
@@ -132,8 +188,10 @@ TEST(NativeBlockLayer, SelectionToggleFollowsTheHeight)
     const Case cases[] = {
         { 8, QRectF() },
         { 12, QRectF(10, 2, 8, 8) },
-        { 16, QRectF(10, 5, 12, 12) },
-        { 20, QRectF(10, 5, 16, 16) },
+        // The box stays inside the block, clear of its last row.
+        { 16, QRectF(10, 3, 12, 12) },
+        { 20, QRectF(10, 3, 16, 16) },
+        { 22, QRectF(10, 5, 16, 16) },
     };
     for (const Case& c : cases) {
         const auto layer = layerFor(block(1, at(9, 0), at(10, 0)), c.height, true);
