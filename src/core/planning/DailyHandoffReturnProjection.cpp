@@ -68,7 +68,10 @@ std::optional<QString> DailyHandoffReturnProjection::addressedDateKey(const QStr
     const auto date = calendar.date(numbers[0], numbers[1], numbers[2]);
     if (!date)
         return std::nullopt;
-    return ActionFeedbackCalendar::dayKey(calendar.addingDays(1, *date), calendar);
+    const QDateTime next = calendar.addingDays(1, *date);
+    if (!next.isValid())
+        return std::nullopt;
+    return ActionFeedbackCalendar::dayKey(next, calendar);
 }
 
 QString DailyHandoffReturnProjection::traceTodoSummary() const

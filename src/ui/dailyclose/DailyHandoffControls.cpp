@@ -189,9 +189,9 @@ DailyReviewHeader::DailyReviewHeader(
 
     auto* backButton = new QToolButton(this);
     backButton->setObjectName(QStringLiteral("dailyReviewBack"));
-    backButton->setIcon(AppIcons::symbolIcon(QStringLiteral("chevron.left"), AppColor::textSecondary(), 14));
+    backButton->setIcon(AppIcons::symbolIcon(QStringLiteral("chevron.left"), AppColor::textMuted(), 14));
     backButton->setIconSize(QSize(14, 14));
-    backButton->setFixedSize(28, 28);
+    backButton->setFixedSize(24, 24);
     backButton->setAutoRaise(true);
     backButton->setToolTip(QStringLiteral("返回日概览"));
     backButton->setAccessibleName(QStringLiteral("返回日概览"));
@@ -208,10 +208,10 @@ DailyReviewHeader::DailyReviewHeader(
     row->addWidget(backButton, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    texts->setSpacing(AppSpacing::x1);
     texts->addStretch();
-    texts->addWidget(DrawerPainting::label(title, AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), this));
-    m_detail = DrawerPainting::label(detail, AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), this);
+    texts->addWidget(DrawerPainting::label(title, AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), this));
+    m_detail = DrawerPainting::label(detail, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), this);
     m_detail->setObjectName(QStringLiteral("dailyReviewDetail"));
     texts->addWidget(m_detail);
     texts->addStretch();

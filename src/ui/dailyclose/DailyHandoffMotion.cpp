@@ -1,6 +1,7 @@
 #include "ui/dailyclose/DailyHandoffMotion.h"
 
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/style/AppEasing.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
@@ -9,7 +10,7 @@
 
 namespace DailyHandoffMotion {
 
-QVariantAnimation* run(QObject* owner, double from, double to, int milliseconds, QEasingCurve::Type curve,
+QVariantAnimation* run(QObject* owner, double from, double to, int milliseconds, const QEasingCurve& curve,
     std::function<void(double)> step, std::function<void()> done)
 {
     if (ReducedMotion::isReduced() || milliseconds <= 0) {
@@ -36,7 +37,7 @@ QVariantAnimation* run(QObject* owner, double from, double to, int milliseconds,
     return animation;
 }
 
-void fade(QWidget* widget, bool in, int milliseconds, std::function<void()> done)
+void fade(QWidget* widget, bool in, int milliseconds, std::function<void()> done, const QEasingCurve& curve)
 {
     if (!in && widget->isHidden()) {
         if (done)
@@ -56,7 +57,7 @@ void fade(QWidget* widget, bool in, int milliseconds, std::function<void()> done
     effect->setOpacity(from);
     widget->setGraphicsEffect(effect);
     QPointer<QGraphicsOpacityEffect> held(effect);
-    run(widget, from, in ? 1.0 : 0.0, milliseconds, QEasingCurve::OutCubic,
+    run(widget, from, in ? 1.0 : 0.0, milliseconds, curve,
         [held](double value) {
             if (held)
                 held->setOpacity(value);

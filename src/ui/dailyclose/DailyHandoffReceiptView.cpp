@@ -70,7 +70,7 @@ QWidget* savedText(const QString& title, const QString& value, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::x2);
     column->addWidget(text(title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), block));
-    auto* frame = new DailyHandoffSurface(AppColor::tint2(), {}, false, block);
+    auto* frame = new QWidget(block);
     frame->setMinimumHeight(72);
     auto* inner = new QVBoxLayout(frame);
     inner->setContentsMargins(AppSpacing::x3, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3);

@@ -142,7 +142,7 @@ DailyHandoffSourceReferences::DailyHandoffSourceReferences(std::vector<QString> 
     connect(button, &QAbstractButton::clicked, this, [this] {
         m_expanded = !m_expanded;
         refresh();
-        DailyHandoffMotion::fade(m_list, m_expanded, DailyHandoffMotion::disclosureMs);
+        DailyHandoffMotion::fade(m_list, m_expanded, DailyHandoffMotion::disclosureMs, {}, AppEasing::easeInOut());
     });
     refresh();
     m_list->setVisible(false);

@@ -28,7 +28,6 @@ DailyHandoffSourceReturnBar::DailyHandoffSourceReturnBar(DailyCloseStore& store,
     row->addWidget(m_label, 1);
     auto* back = new DailyHandoffPrimaryButton(QStringLiteral("返回收好今天"), QStringLiteral("arrow.uturn.left"), this);
     back->setObjectName(QStringLiteral("returnToDailyHandoff"));
-    back->setFixedHeight(28);
     connect(back, &QAbstractButton::clicked, this, [this] { m_store.returnToDailyHandoffFromSource(); });
     row->addWidget(back);
     connect(&store, &DailyCloseStore::dailyHandoffSourceChanged, this, &DailyHandoffSourceReturnBar::follow);

@@ -12,6 +12,7 @@
 #include "ui/dayplan/DayPlanTaskCard.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppEasing.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
@@ -50,6 +51,19 @@ private:
 };
 
 void setFloor(QWidget* section, int height) { static_cast<QueueSection*>(section)->setFloor(height); }
+
+// The empty task list's words over a hairline along its bottom edge.
+class EmptyState : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), AppColor::borderSoft());
+    }
+};
 
 } // namespace
 
@@ -97,8 +111,11 @@ DailyHandoffTomorrowQueue::DailyHandoffTomorrowQueue(
     m_taskColumn->setContentsMargins(0, 0, 0, 0);
     m_taskColumn->setSpacing(10);
     m_taskColumn->setAlignment(Qt::AlignTop);
-    m_empty = DrawerPainting::label(
-        QStringLiteral("暂无任务"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), m_taskSection);
+    m_empty = new EmptyState(m_taskSection);
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setText(QStringLiteral("暂无任务"));
+    m_empty->setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Normal));
+    DrawerPainting::setLabelColor(m_empty, AppColor::textFaint());
     m_empty->setObjectName(QStringLiteral("tomorrowEmptyState"));
     m_empty->setMinimumHeight(56);
     m_empty->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -217,7 +234,7 @@ void slidePlaceholder(QWidget* placeholder, bool open, int fullHeight, std::func
     if (open)
         placeholder->show();
     QPointer<QWidget> held(placeholder);
-    DailyHandoffMotion::run(placeholder, from, open ? fullHeight : 0.0, DailyHandoffMotion::placeholderMs, QEasingCurve::OutCubic,
+    DailyHandoffMotion::run(placeholder, from, open ? fullHeight : 0.0, DailyHandoffMotion::placeholderMs, AppEasing::easeOut(),
         [held](double value) {
             if (held)
                 held->setFixedHeight(int(std::lround(value)));

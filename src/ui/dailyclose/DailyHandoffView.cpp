@@ -16,6 +16,7 @@
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/shell/GlobalRightContextView.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppEasing.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
@@ -287,7 +288,7 @@ void DailyHandoffView::setRightContextCollapsed(bool collapsed)
         m_railMotion->stop();
     QPointer<DailyHandoffView> self(this);
     m_railMotion = DailyHandoffMotion::run(this, from, DailyHandoffLayout::railWidth(width(), collapsed),
-        DailyHandoffMotion::railMs, QEasingCurve::OutCubic,
+        DailyHandoffMotion::railMs, AppEasing::easeOut(),
         [self](double value) {
             if (!self)
                 return;
@@ -377,12 +378,12 @@ void DailyHandoffView::revealAIReportIfNeeded()
     content->adjustSize();
     QScrollBar* bar = m_reportScroll->verticalScrollBar();
     const int top = block->mapTo(content, QPoint(0, 0)).y();
-    auto* animation = new QPropertyAnimation(bar, "value", this);
-    animation->setDuration(200);
-    animation->setEasingCurve(QEasingCurve::InOutQuad);
-    animation->setStartValue(bar->value());
-    animation->setEndValue(std::clamp(top, bar->minimum(), bar->maximum()));
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    QPointer<QScrollBar> held(bar);
+    DailyHandoffMotion::run(bar, bar->value(), std::clamp(top, bar->minimum(), bar->maximum()), DailyHandoffMotion::revealMs,
+        AppEasing::easeInOut(), [held](double value) {
+            if (held)
+                held->setValue(int(std::lround(value)));
+        });
 }
 
 // --- save bar ---
@@ -425,7 +426,7 @@ void DailyHandoffView::refreshLocator()
             if (held)
                 held->deleteLater();
         });
-        DailyHandoffMotion::run(layer, in ? 1.0 : 0.0, in ? 0.0 : 1.0, DailyHandoffMotion::locatorMs, QEasingCurve::OutCubic,
+        DailyHandoffMotion::run(layer, in ? 1.0 : 0.0, in ? 0.0 : 1.0, DailyHandoffMotion::locatorMs, AppEasing::easeOut(),
             [held, span](double away) {
                 if (held)
                     held->move(-int(std::lround(away * span)), DailyHandoffLayout::headerHeight);

@@ -106,7 +106,7 @@ WeekPlanBoardView::WeekPlanBoardView(
     m_empty->setMinimumHeight(240);
     auto* empty = new QVBoxLayout(m_empty);
     empty->setSpacing(AppSpacing::x2);
-    empty->setContentsMargins(0, 1, 0, 0);
+    empty->setContentsMargins(0, 0, 0, 0);
     empty->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_empty));
     empty->addStretch(1);
     for (QLabel* label : { DrawerPainting::label(QStringLiteral("这周还没有方向"), AppUIFontSize::body, QFont::Medium, AppColor::textMuted(), m_empty),

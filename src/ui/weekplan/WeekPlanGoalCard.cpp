@@ -229,7 +229,6 @@ WeekPlanGoalCard::WeekPlanGoalCard(
         ShellButton::Look look;
         look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
         look.foreground = AppColor::textMuted();
-        look.fillHover = AppColor::tint3();
         look.radius = 4;
         look.fixedHeight = 26;
         look.paddingLeft = look.paddingRight = AppSpacing::x3;
@@ -287,11 +286,14 @@ WeekPlanGoalCard::WeekPlanGoalCard(
     connect(m_todoField, &QLineEdit::returnPressed, this, &WeekPlanGoalCard::addTodo);
     composer->addWidget(m_todoField);
     auto* bottom = new QHBoxLayout;
+    auto* caption = new QHBoxLayout;
+    caption->setSpacing(AppSpacing::x2);
     m_composerDot = new QWidget(m_composer);
     m_composerDot->setFixedSize(6, 6);
-    bottom->addWidget(m_composerDot);
+    caption->addWidget(m_composerDot);
     m_composerCaption = DrawerPainting::label(QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), m_composer);
-    bottom->addWidget(m_composerCaption, 1);
+    caption->addWidget(m_composerCaption, 1);
+    bottom->addLayout(caption, 1);
     m_cancelTodo = DayPlanControls::iconButton(QStringLiteral("xmark"), QStringLiteral("取消"), 28, AppColor::textSecondary(), QColor(), m_composer);
     connect(m_cancelTodo, &QAbstractButton::clicked, this, [this] {
         m_todoField->clear();
@@ -344,6 +346,8 @@ void WeekPlanGoalCard::present(const ProjectWeeklyContext& context, const Direct
             look.font = DrawerPainting::font(AppUIFontSize::meta, selected ? QFont::DemiBold : QFont::Medium);
             look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
             look.fill = selected ? AppColor::controlSelected() : QColor();
+            // The selected option keeps its fill under the pointer.
+            look.fillHover = selected ? QColor() : AppColor::tint3();
             m_options[i]->setLook(look);
         }
     }
