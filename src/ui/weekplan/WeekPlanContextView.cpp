@@ -506,6 +506,9 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
                 auto* todoRow = new QHBoxLayout;
                 todoRow->setSpacing(AppSpacing::x2);
                 auto* complete = DayPlanControls::iconButton(QStringLiteral("square"), QStringLiteral("标记为已完成"), 30, color, QColor(), row);
+                ShellButton::Look squareLook = complete->look();
+                squareLook.iconSize = 12; // the symbol at the 12 px of its row's text
+                complete->setLook(squareLook);
                 complete->setObjectName(QStringLiteral("weekPreviousComplete"));
                 complete->setAccessibleName(QStringLiteral("完成 Todo：") + todo.title);
                 complete->setAccessibleDescription(QStringLiteral("完成后会从上周留下中移除"));

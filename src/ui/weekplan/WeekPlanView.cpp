@@ -95,7 +95,7 @@ WeekPlanView::WeekPlanView(AppStore& store, QWidget* parent)
     bannerRow->setContentsMargins(28, 0, 28, 0);
     bannerRow->setSpacing(AppSpacing::x3);
     auto* icon = new QLabel(m_banner);
-    icon->setPixmap(AppIcons::symbol(QStringLiteral("exclamationmark.circle"), AppColor::warning(), 14, devicePixelRatioF()));
+    icon->setPixmap(AppIcons::symbol(QStringLiteral("exclamationmark.circle"), AppColor::warning(), AppUIFontSize::meta, devicePixelRatioF()));
     bannerRow->addWidget(icon);
     m_bannerText = DrawerPainting::label(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::warning(), m_banner);
     bannerRow->addWidget(m_bannerText);
