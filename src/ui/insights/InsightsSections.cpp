@@ -1,5 +1,6 @@
 #include "ui/insights/InsightsSections.h"
 
+#include "ui/controls/SpacedPlainText.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/insights/InsightControls.h"
@@ -132,7 +133,9 @@ QWidget* overview(const InsightProjection& p, const Actions& actions, QWidget* p
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(20, 16, 18, 16);
     column->setSpacing(0);
-    column->addWidget(text(p.todaySentence(), 18, QFont::DemiBold, AppColor::textPrimary(), card, true));
+    auto* sentence = text(p.todaySentence(), 18, QFont::DemiBold, AppColor::textPrimary(), card, true);
+    setSpacedPlainText(sentence, p.todaySentence(), 3);
+    column->addWidget(sentence);
     column->addSpacing(8);
     column->addWidget(text(p.todayCaveat(), 12, QFont::Normal, AppColor::textMuted(), card, true));
     if (const auto count = P::supportingCount(p)) {

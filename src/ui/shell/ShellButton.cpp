@@ -134,5 +134,5 @@ void ShellButton::paintEvent(QPaintEvent*)
         x += textWidth + (hasIcon ? m_look.spacing : 0);
     }
     if (hasIcon && m_look.iconAfterText)
-        drawIcon(x);
+        drawIcon(m_look.iconAtTrailingEdge ? std::max(x, content.right() - box) : x);
 }

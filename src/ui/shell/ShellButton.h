@@ -29,6 +29,8 @@ public:
         Qt::Alignment alignment = Qt::AlignCenter;
         Qt::TextElideMode elide = Qt::ElideRight;
         bool iconAfterText = false;
+        // With iconAfterText: the symbol sits at the trailing edge, flexible space before it.
+        bool iconAtTrailingEdge = false;
         // A 2 x 16 bar at the leading edge (the selected sidebar row).
         QColor leadingBar;
         int leadingBarHeight = 16;

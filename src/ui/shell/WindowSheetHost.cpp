@@ -19,7 +19,7 @@ WindowSheetHost* WindowSheetHost::present(QWidget* anchor, QWidget* sheet, Optio
 {
     if (!anchor || !sheet)
         return nullptr;
-    auto* host = new WindowSheetHost(anchor->window(), sheet, options);
+    auto* host = new WindowSheetHost(options.coversAnchorOnly ? anchor : anchor->window(), sheet, options);
     host->show();
     host->raise();
     host->relayout();

@@ -19,6 +19,8 @@ public:
         bool drawsCard = true;
         // Space kept free between the sheet and the window's edges.
         int margin = 24;
+        // The scrim covers only the anchor, not its whole window; the rest stays usable.
+        bool coversAnchorOnly = false;
     };
 
     // Shows `sheet` over `anchor`'s top-level window and takes ownership of it. The sheet keeps

@@ -85,7 +85,7 @@ protected:
         painter.setFont(font());
         const QRect inner = rect().adjusted(AppSpacing::x4, 0, -AppSpacing::x4, 0);
         painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, text());
-        const int side = 14;
+        const int side = AppUIFontSize::body; // the arrow in the label's font size
         painter.drawPixmap(QRect(inner.right() - side + 1, (height() - side) / 2, side, side),
             AppIcons::symbol(QStringLiteral("arrow.right"), AppColor::textPrimary(), side, devicePixelRatioF()));
     }

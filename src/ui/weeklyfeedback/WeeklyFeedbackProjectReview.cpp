@@ -63,7 +63,8 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setMinimumHeight(68);
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 20, 0);
+        // Room at the trailing edge for the chevron's 20-wide frame, x3 after the actual time.
+        row->setContentsMargins(0, 0, AppSpacing::x3 + 20, 0);
         row->setSpacing(AppSpacing::x3);
         row->addWidget(new WeeklyFeedbackSwatch(WeeklyFeedbackSwatch::Shape::bar, content.color, { 4, 42 }, this));
         auto* names = new QVBoxLayout;
@@ -210,7 +211,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(QRect(AppSpacing::x3 + 1, 0, 1, height() - AppSpacing::x3), AppColor::borderSoft());
+        painter.fillRect(QRect(AppSpacing::x3 + 1, 0, 1, height()), AppColor::borderSoft());
     }
 };
 

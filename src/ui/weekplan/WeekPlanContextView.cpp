@@ -383,9 +383,14 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
     // Last week's judgment, read only.
     auto* judgment = new QWidget(reference);
     judgment->setObjectName(QStringLiteral("weekPreviousJudgment"));
-    auto* block = new QVBoxLayout(judgment);
-    block->setContentsMargins(0, 0, 0, AppSpacing::x2);
+    // The title and content, x2 below them, then the separator along the block's bottom edge.
+    auto* outer = new QVBoxLayout(judgment);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* block = new QVBoxLayout;
+    block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(AppSpacing::x3);
+    outer->addLayout(block);
     block->addWidget(sectionTitle(QStringLiteral("上周反馈"), judgment));
     const auto& previous = m_store.weekPlan().previousWeeklyFeedback();
     if (previous && !previous->isEmpty()) {
@@ -416,8 +421,12 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
                 lines->addWidget(line);
             }
             item->addLayout(lines);
-            items->addLayout(item);
-            items->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), judgment));
+            // The item's separator lies right along its bottom edge.
+            auto* framed = new QVBoxLayout;
+            framed->setSpacing(0);
+            framed->addLayout(item);
+            framed->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), judgment));
+            items->addLayout(framed);
         }
         block->addLayout(items);
     } else {
@@ -425,7 +434,8 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
         note->setContentsMargins(0, AppSpacing::x3, 0, AppSpacing::x3);
         block->addWidget(note);
     }
-    block->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), judgment));
+    outer->addSpacing(AppSpacing::x2);
+    outer->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), judgment));
     column->addWidget(judgment);
 
     // Last week's goals with their carry-over and open todos.
@@ -496,6 +506,9 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
                 auto* todoRow = new QHBoxLayout;
                 todoRow->setSpacing(AppSpacing::x2);
                 auto* complete = DayPlanControls::iconButton(QStringLiteral("square"), QStringLiteral("标记为已完成"), 30, color, QColor(), row);
+                ShellButton::Look squareLook = complete->look();
+                squareLook.iconSize = 12; // the symbol at the 12 px of its row's text
+                complete->setLook(squareLook);
                 complete->setObjectName(QStringLiteral("weekPreviousComplete"));
                 complete->setAccessibleName(QStringLiteral("完成 Todo：") + todo.title);
                 complete->setAccessibleDescription(QStringLiteral("完成后会从上周留下中移除"));

@@ -87,6 +87,9 @@ WeekPlanGoalComposer::WeekPlanGoalComposer(AppStore& store, std::function<void()
     m_title->setPlaceholderText(QStringLiteral("这周想推进什么？"));
     m_title->setFrameShape(QFrame::NoFrame);
     m_title->setFont(DrawerPainting::font(19, QFont::Medium));
+    // x3 above and below the text, then the field's line along the bottom of that padded area.
+    m_title->document()->setDocumentMargin(0);
+    m_title->setContentsMargins(0, AppSpacing::x3, 0, AppSpacing::x3);
     m_title->setTabChangesFocus(true);
     const int line = m_title->fontMetrics().lineSpacing();
     m_title->setFixedHeight(line * 2 + 2 * AppSpacing::x3);
@@ -101,8 +104,11 @@ WeekPlanGoalComposer::WeekPlanGoalComposer(AppStore& store, std::function<void()
         m_title->setFixedHeight(line * lines + 2 * AppSpacing::x3);
         refresh();
     });
-    column->addWidget(m_title);
-    column->addWidget(DrawerPainting::hairline(AppColor::border(), this));
+    auto* field = new QVBoxLayout;
+    field->setSpacing(0);
+    field->addWidget(m_title);
+    field->addWidget(DrawerPainting::hairline(AppColor::border(), this));
+    column->addLayout(field);
 
     auto* pickers = new QHBoxLayout;
     pickers->setSpacing(AppSpacing::x3);
@@ -117,6 +123,8 @@ WeekPlanGoalComposer::WeekPlanGoalComposer(AppStore& store, std::function<void()
         look.fixedHeight = 34;
         look.iconSize = 10;
         look.iconAfterText = true;
+        look.iconAtTrailingEdge = true;
+        look.spacing = 4;
         look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
         m_picker = new ShellButton(QString(), QStringLiteral("chevron.down"), look, this);
         m_picker->setObjectName(QStringLiteral("weekGoalProject"));
@@ -272,6 +280,8 @@ void WeekPlanGoalComposer::togglePopover()
         look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
         look.iconSize = selected ? 11 : 0;
         look.iconAfterText = true;
+        look.iconAtTrailingEdge = true;
+        look.spacing = AppSpacing::x1;
         auto* row = new ShellButton(direction.name, selected ? QStringLiteral("checkmark") : QString(), look, popover);
         row->setObjectName(QStringLiteral("weekGoalProjectChoice"));
         row->setAccessibleName(direction.name);

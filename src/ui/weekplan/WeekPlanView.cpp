@@ -19,6 +19,7 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
@@ -94,7 +95,7 @@ WeekPlanView::WeekPlanView(AppStore& store, QWidget* parent)
     bannerRow->setContentsMargins(28, 0, 28, 0);
     bannerRow->setSpacing(AppSpacing::x3);
     auto* icon = new QLabel(m_banner);
-    icon->setPixmap(AppIcons::symbol(QStringLiteral("exclamationmark.circle"), AppColor::warning(), 14, devicePixelRatioF()));
+    icon->setPixmap(AppIcons::symbol(QStringLiteral("exclamationmark.circle"), AppColor::warning(), AppUIFontSize::meta, devicePixelRatioF()));
     bannerRow->addWidget(icon);
     m_bannerText = DrawerPainting::label(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::warning(), m_banner);
     bannerRow->addWidget(m_bannerText);
@@ -209,7 +210,9 @@ void WeekPlanView::openGoalComposer()
     options.dismissOnScrimClick = true;
     options.dismissOnEscape = true;
     options.drawsCard = false;
-    WindowSheetHost::present(this, composer, options);
+    // The backdrop dims the plan area only: the header's week buttons stay usable.
+    options.coversAnchorOnly = true;
+    WindowSheetHost::present(m_plan, composer, options);
 }
 
 void WeekPlanView::closeGoalComposer()
@@ -223,4 +226,15 @@ void WeekPlanView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_context->setPanelWidth(WeekPlanPagePresentation::contextPanelWidth(event->size().width()));
+}
+
+void WeekPlanView::keyPressEvent(QKeyEvent* event)
+{
+    // Escape anywhere on the page (the header too) closes the composer.
+    if (event->key() == Qt::Key_Escape && m_composer) {
+        closeGoalComposer();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -196,17 +196,22 @@ TEST_F(WeekPlanViewTest, TheComposerSavesWithItsTimeReferenceAndClosesOnlyWhenSt
 TEST_F(WeekPlanViewTest, TheComposerClosesByItsButtonsAndEscape)
 {
     auto view = page();
-    for (int way = 0; way < 3; ++way) {
+    for (int way = 0; way < 4; ++way) {
         view->openGoalComposer();
         settle();
         WeekPlanGoalComposer* composer = view->goalComposer();
         ASSERT_TRUE(composer);
+        // The backdrop dims the plan area only: the header's buttons still take clicks.
+        const QPoint previous = view->previousWeekButton()->mapTo(view.get(), view->previousWeekButton()->rect().center());
+        EXPECT_EQ(view->childAt(previous), view->previousWeekButton()) << way;
         if (way == 0)
             composer->closeButton()->click();
         else if (way == 1)
             composer->cancelButton()->click();
-        else
+        else if (way == 2)
             QTest::keyClick(WindowSheetHost::hostFor(composer), Qt::Key_Escape);
+        else
+            QTest::keyClick(view->previousWeekButton(), Qt::Key_Escape);
         settle();
         EXPECT_FALSE(view->goalComposer()) << way;
     }
