@@ -316,4 +316,37 @@ TEST_F(RealProgramTopPanel, EscapeClosesTheReceiptItsClickOpenedAndGivesTheKeybo
     EXPECT_EQ(storedIntentions(), QStringList { QString() }) << programLog().toStdString();
 }
 
+// A desktop whose tray comes after the program is in use: a watcher that runs alone (from
+// before the program's start, or started later) and a panel's host that registers with it
+// later. The item comes up then, without a restart, and its menu works.
+TEST_F(RealProgramTopPanel, ATrayHostThatStartsLaterGetsTheItemWithoutARestart)
+{
+    for (const bool watcherFirst : { true, false }) {
+        SCOPED_TRACE(watcherFirst ? "the watcher runs before the program" : "the watcher starts later");
+        std::optional<TrayHostStandIn> host;
+        if (watcherFirst)
+            host.emplace(TrayHostStandIn::Host::later);
+        launchInTrayMode();
+        ASSERT_NE(waitForWindow(QStringLiteral("Pallamo")), XCB_WINDOW_NONE) << programLog().toStdString();
+        // The program has looked for a tray and found none.
+        ASSERT_TRUE(pumpUntil([&] { return programLog().contains(QStringLiteral("no system tray host")); }))
+            << programLog().toStdString();
+        if (!watcherFirst)
+            host.emplace(TrayHostStandIn::Host::later);
+        ASSERT_TRUE(host->isRunning());
+        ASSERT_TRUE(host->waitForHostQuestion()) << "the program never asked the watcher\n" << programLog().toStdString();
+        host->registerHost();
+        const std::optional<TrayStart> start = trayStart(*host);
+        ASSERT_TRUE(start) << "no tray item after the host registered\n" << programLog().toStdString();
+        start->trigger();
+        EXPECT_NE(waitForPanel(), XCB_WINDOW_NONE) << "开始专注 from the late tray showed no receipt\n"
+                                                   << programLog().toStdString();
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(60000));
+        host.reset();
+        QDir(path(QStringLiteral("config"))).removeRecursively();
+        QDir(path(QStringLiteral("data"))).removeRecursively();
+    }
+}
+
 } // namespace

@@ -48,9 +48,10 @@ void StatusNotifierWatcherStandIn::RegisterStatusNotifierItem(const QString& ser
     m_items << (service.startsWith(QLatin1Char('/')) ? message.service() + service : service);
 }
 
-TrayHostStandIn::TrayHostStandIn()
+TrayHostStandIn::TrayHostStandIn(Host host)
     : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName))
 {
+    m_watcher.m_hostRegistered = host == Host::withWatcher;
     m_watcher.moveToThread(&m_thread);
     m_thread.start();
     m_running = m_bus.isConnected()
@@ -66,6 +67,18 @@ TrayHostStandIn::~TrayHostStandIn()
     QDBusConnection::disconnectFromBus(connectionName);
     m_thread.quit();
     m_thread.wait();
+}
+
+void TrayHostStandIn::registerHost()
+{
+    m_watcher.m_hostRegistered = true;
+    m_bus.send(QDBusMessage::createSignal(QStringLiteral("/StatusNotifierWatcher"), watcherName,
+        QStringLiteral("StatusNotifierHostRegistered")));
+}
+
+bool TrayHostStandIn::waitForHostQuestion(int ms) const
+{
+    return X11Probe::pumpUntil([&] { return m_watcher.m_hostQuestions > 0; }, ms);
 }
 
 std::optional<TrayHostStandIn::Item> TrayHostStandIn::waitForItem(int ms) const

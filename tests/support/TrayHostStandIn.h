@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -23,7 +24,11 @@ class StatusNotifierWatcherStandIn : public QObject {
     Q_PROPERTY(int ProtocolVersion READ protocolVersion)
     Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
 public:
-    bool hostRegistered() const { return true; }
+    bool hostRegistered() const
+    {
+        ++m_hostQuestions;
+        return m_hostRegistered;
+    }
     int protocolVersion() const { return 0; }
     QStringList items() const;
     QString lastItem() const;
@@ -31,6 +36,11 @@ public:
 public Q_SLOTS:
     Q_SCRIPTABLE void RegisterStatusNotifierItem(const QString& service, const QDBusMessage& message);
     Q_SCRIPTABLE void RegisterStatusNotifierHost(const QString&) { }
+
+public:
+    std::atomic_bool m_hostRegistered { true };
+    // How often an item asked whether a host is registered.
+    mutable std::atomic_int m_hostQuestions { 0 };
 
 private:
     mutable QMutex m_mutex;
@@ -48,12 +58,20 @@ public:
         QString path;
     };
 
+    // Whether the host is there with the watcher, or registers later (a watcher that runs
+    // on its own until a panel starts).
+    enum class Host { withWatcher, later };
+
     // Registers the watcher on the session bus; false when the bus or the name is taken.
-    TrayHostStandIn();
+    explicit TrayHostStandIn(Host host = Host::withWatcher);
     ~TrayHostStandIn();
     TrayHostStandIn(const TrayHostStandIn&) = delete;
     TrayHostStandIn& operator=(const TrayHostStandIn&) = delete;
     bool isRunning() const { return m_running; }
+    // The host registers with the watcher, which says so on the bus.
+    void registerHost();
+    // Waits until an item has asked whether a host is registered.
+    bool waitForHostQuestion(int ms = 30000) const;
 
     // Waits until an item registered; its service and object path.
     std::optional<Item> waitForItem(int ms = 30000) const;

@@ -114,11 +114,14 @@ DailyCloseDraft DailyCloseStore::beginDailyClose(
 
     std::optional<PersistedDailyReviewDraft> stored;
     if (m_context.actionFeedbackRepository()) {
+        // Reported under its own operation, so the next read that succeeds clears it.
+        static const QString operation = QStringLiteral("dailyReviewDraft.load");
         try {
             stored = m_context.actionFeedbackRepository()->loadDailyReviewDraft(key);
+            m_context.reportStorageSuccess(operation);
         } catch (...) {
             stored.reset();
-            m_links.setPersistenceState(PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+            m_context.reportStorageFailure(operation, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
         }
     }
 

@@ -40,6 +40,17 @@ bool InsightAskSession::canAskOnline() const
     }
 }
 
+bool InsightAskSession::isSwitchedOff() const
+{
+    try {
+        const auto made = m_provider ? m_provider() : OnlineInsightAnswerClients::Made(OnlineInsightUnavailability::notAllowed);
+        const auto* reason = std::get_if<OnlineInsightUnavailability>(&made);
+        return reason && *reason == OnlineInsightUnavailability::switchedOff;
+    } catch (...) {
+        return false;
+    }
+}
+
 void InsightAskSession::selectQuestion()
 {
     ++m_generation;

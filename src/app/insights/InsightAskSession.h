@@ -38,6 +38,8 @@ public:
     bool lacksHost() const { return m_lacksHost; }
     // Whether a client could be made now: a host, and insights allowed. Sends nothing.
     bool canAskOnline() const;
+    // A host is there, but online insights are switched off. Sends nothing.
+    bool isSwitchedOff() const;
 
     void selectQuestion();
     void submit(InsightQuestion question, const std::optional<QString>& questionText,

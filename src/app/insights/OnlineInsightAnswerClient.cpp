@@ -59,11 +59,11 @@ bool isLoopback(const QUrl& url)
 Made make(bool insightAllowed, const std::map<QString, QString>& environment, const QString& publicHost,
     QNetworkAccessManager* network)
 {
-    if (!insightAllowed)
-        return OnlineInsightUnavailability::notAllowed;
     const auto resolved = OnlineAIConfiguration::resolve(environment, publicHost);
     if (!resolved)
         return OnlineInsightUnavailability::noHost;
+    if (!insightAllowed)
+        return OnlineInsightUnavailability::switchedOff;
     OnlineClientConfiguration configuration;
     configuration.endpointURL = OnlineClients::siblingEndpoint(
         resolved->configuration.endpointURL, { QStringLiteral("insights"), QStringLiteral("answers") });

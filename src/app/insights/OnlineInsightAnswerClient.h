@@ -38,7 +38,8 @@ private:
 // Why no client can be made; the drawer words the two cases differently.
 enum class OnlineInsightUnavailability {
     noHost, // no local configuration and no built-in host
-    notAllowed, // the online insight switch is off, or plain http to a host that is not loopback
+    switchedOff, // a host, but the online insight switch is off
+    notAllowed, // plain http to a host that is not loopback
 };
 
 namespace OnlineInsightAnswerClients {

@@ -16,7 +16,6 @@ namespace {
 constexpr int barWidth = 3;
 constexpr int iconSide = 13;
 constexpr int chevronSide = 10;
-constexpr int maximumTextWidth = 240;
 
 } // namespace
 
@@ -66,7 +65,8 @@ QSize SemanticAssignmentPill::sizeHint() const
     if (showsColorBar())
         width += barWidth + AppSpacing::x2;
     width += iconSide + AppSpacing::x2;
-    width += std::min(metrics.horizontalAdvance(displayedText()), maximumTextWidth);
+    // The width follows the text; only a row without room for it elides it.
+    width += metrics.horizontalAdvance(displayedText());
     if (m_showsDisclosure)
         width += AppSpacing::x2 + AppSpacing::x1 + chevronSide;
     return { width, pillHeight };

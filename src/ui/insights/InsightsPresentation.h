@@ -95,6 +95,8 @@ struct DrawerState {
     bool lacksHost = false;
     // False when nothing could answer online (no host, or insights switched off).
     bool canAskOnline = true;
+    // A host is there but online insights are switched off: said instead of the no-host line.
+    bool switchedOff = false;
 };
 struct DrawerLink {
     enum class Kind { source, destination };
@@ -121,6 +123,7 @@ std::vector<InsightQuestion> drawerQuestions(const DrawerState& state, const Ins
 // Said in the chips' place when nothing could answer online, unless the response says it.
 std::optional<QString> offlineLine(const DrawerState& state);
 inline const QString noHostLine = QStringLiteral("此版本未配置在线服务，无法在线回答；本页的时间事实照常可用。");
+inline const QString switchedOffLine = QStringLiteral("在线洞察已关闭，不会在线回答；本页的时间事实照常可用。");
 QString askPlaceholder(const InsightProjection& projection);
 
 } // namespace InsightsPresentation

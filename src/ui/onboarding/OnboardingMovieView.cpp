@@ -5,6 +5,7 @@
 #include "platform/linux/ProcessMemory.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/icons/AppIcons.h"
+#include "ui/onboarding/MovieFrameSurface.h"
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
 
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 
 namespace {
 
@@ -146,10 +146,9 @@ void OnboardingMovieView::load(std::optional<QString> movieFile)
         return;
     }
     if (!m_video) {
-        m_video = new QVideoWidget(m_area);
-        m_video->setAspectRatioMode(Qt::KeepAspectRatio);
+        m_video = new MovieFrameSurface(m_area);
         m_video->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_player->setVideoOutput(m_video);
+        m_player->setVideoSink(m_video->sink());
         layoutMovie();
     }
     m_video->show();

@@ -10,7 +10,7 @@
 class QAbstractButton;
 class QLabel;
 class QMediaPlayer;
-class QVideoWidget;
+class MovieFrameSurface;
 
 // One stage's demonstration movie, played muted (no audio output at all) at a 1.6 ratio on
 // black, with play/pause and replay under it. It starts when shown (not under reduced
@@ -54,7 +54,7 @@ private:
     // Made before the player and kept until it is gone (the destructor deletes the player).
     ProcessMemory::MoviePlaybackMemory m_playbackMemory;
     QMediaPlayer* m_player = nullptr;
-    QVideoWidget* m_video = nullptr;
+    MovieFrameSurface* m_video = nullptr;
     QLabel* m_fallback = nullptr;
     QWidget* m_area = nullptr;
     QAbstractButton* m_play = nullptr;

@@ -19,6 +19,7 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QStackedLayout>
+#include <QCoreApplication>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -86,6 +87,8 @@ void OnboardingWindowHost::followPhase()
         return;
     }
     if (!m_flow && m_makeFlow) {
+        // What was mapped before the flow's movies loaded their libraries.
+        m_mappedBeforeFlow = ProcessMemory::readOnlyFileMappings();
         m_flow = m_makeFlow(m_flowPage);
         m_flowPage->layout()->addWidget(m_flow);
     }
@@ -100,13 +103,28 @@ void OnboardingWindowHost::followPhase()
     });
 }
 
+namespace {
+
+// Long enough for a stopped player's threads to have ended.
+constexpr int afterPipelinesMs = 3000;
+
+} // namespace
+
 void OnboardingWindowHost::releaseFlow()
 {
     m_makeFlow = nullptr;
     if (!m_flow)
         return;
-    // Freed decoder and frame buffers otherwise stay with the process.
-    QObject::connect(m_flow, &QObject::destroyed, [] { ProcessMemory::returnFreedMemory(); });
+    // Freed decoder and frame buffers otherwise stay with the process, and so do the pages of
+    // the decoders' libraries, which nothing reads once the movies are gone.
+    QObject::connect(m_flow, &QObject::destroyed, [before = std::move(m_mappedBeforeFlow)] {
+        ProcessMemory::returnFreedMemory();
+        // Again once the players' pipelines, which wind down on threads of their own, are gone.
+        QTimer::singleShot(afterPipelinesMs, QCoreApplication::instance(), [before] {
+            ProcessMemory::returnFreedMemory();
+            ProcessMemory::pageOutFileMappingsSince(before);
+        });
+    });
     m_flow->hide();
     m_flow->deleteLater();
     m_flow = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/linux/ProcessMemory.h"
+
 #include "app/onboarding/OnboardingDesktopController.h"
 
 #include <QPointer>
@@ -45,6 +47,7 @@ private:
     OnboardingWelcomeMotionView* m_welcome = nullptr;
     QWidget* m_flowPage = nullptr;
     QPointer<OnboardingView> m_flow;
+    ProcessMemory::FileMappings m_mappedBeforeFlow;
 };
 
 // The welcome in the main window itself: Wayland (a client can neither place nor stack

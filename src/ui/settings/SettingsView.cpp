@@ -620,9 +620,12 @@ void SettingsView::refreshReminders()
     m_remindersRow->toggle()->setEnabled(reminders);
     const bool on = reminders && reminders->enabled();
     m_remindersRow->setOn(on);
-    m_remindersRow->setDetail(SettingsPresentation::reminderApplicationText(m_services.desktopApplication()));
     m_reminderButtons->setVisible(on);
     const QString message = reminders ? reminders->setupMessage() : QStringLiteral("Codex 提醒不可用。");
+    // The row says one thing at a time: the controller's message, else which app reminds.
+    m_remindersRow->setDetail(message.isEmpty()
+            ? SettingsPresentation::reminderApplicationText(m_services.desktopApplication())
+            : QString());
     m_setupMessage->setText(message);
     m_setupMessage->setVisible(!message.isEmpty());
     m_launchErrorLabel->setText(m_launchError.value_or(QString()));

@@ -14,6 +14,7 @@
 #include "app/weekplan/WeekPlanStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "ui/shell/BottomStatusBarView.h"
+#include "ui/shell/BubbleClearance.h"
 #include "ui/dailyclose/DailyHandoffSourceReturnBar.h"
 #include "ui/ivra/IvraGlobalOverlay.h"
 #include "ui/onboarding/FirstShellGuideOverlay.h"
@@ -41,6 +42,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -96,8 +98,9 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     column->addWidget(m_statusBar);
     m_layers->addWidget(m_workbench);
     m_ivraOverlay = new IvraGlobalOverlay(m_store, *m_ivra, ivraActions(), m_workbench);
-    // The page ends above a bubble that reaches into it, so the bubble hides none of its rows.
-    connect(m_ivraOverlay, &IvraGlobalOverlay::bubbleRectChanged, this, &AppShellView::keepPageClearOfBubble);
+    // The bubble lies over the page, which keeps its height; what scrolls under it can be
+    // scrolled clear of it.
+    connect(m_ivraOverlay, &IvraGlobalOverlay::bubbleRectChanged, this, &AppShellView::queueBubbleRoom);
 
     // The settings page is made each time settings open and dropped when they close.
     m_settingsPage = new QWidget(m_layers);
@@ -363,18 +366,45 @@ void AppShellView::settingsChanged()
         m_settingsView->setFocus(Qt::OtherFocusReason);
 }
 
-void AppShellView::keepPageClearOfBubble()
+void AppShellView::queueBubbleRoom()
 {
-    const QRect bubble = m_ivraOverlay ? m_ivraOverlay->bubbleRect() : QRect();
-    int bottom = 0;
-    if (!bubble.isEmpty() && m_sidebar && bubble.right() >= m_sidebar->geometry().right()) {
-        // The column's foot is the status bar's top.
-        const int foot = m_statusBar ? m_statusBar->geometry().top() : m_workbench->height();
-        bottom = std::max(0, foot - bubble.top() + AppSpacing::x2);
+    if (m_bubbleRoomQueued)
+        return;
+    m_bubbleRoomQueued = true;
+    // After the layouts of this turn have placed the areas.
+    QTimer::singleShot(0, this, [this] {
+        m_bubbleRoomQueued = false;
+        giveScrollingRoomForBubble();
+    });
+}
+
+void AppShellView::giveScrollingRoomForBubble()
+{
+    if (!m_page)
+        return;
+    const QRect bubble = m_ivraOverlay && m_ivraOverlay->isVisible() ? m_ivraOverlay->bubbleRect() : QRect();
+    BubbleClearance::apply(m_page, m_workbench, bubble);
+    // An area shown, resized or given new content later asks again.
+    for (QScrollArea* area : m_page->findChildren<QScrollArea*>()) {
+        area->installEventFilter(this);
+        area->viewport()->installEventFilter(this);
     }
-    const QMargins margins = m_contentColumn->contentsMargins();
-    if (margins.bottom() != bottom)
-        m_contentColumn->setContentsMargins(margins.left(), margins.top(), margins.right(), bottom);
+}
+
+bool AppShellView::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Resize:
+    case QEvent::ChildAdded:
+    case QEvent::LayoutRequest:
+        if (m_page && watched->isWidgetType())
+            queueBubbleRoom();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AppShellView::rebuildPage(ShellSection section)
@@ -392,6 +422,8 @@ void AppShellView::rebuildPage(ShellSection section)
     else
         m_page = m_pages.makeSection(section, m_store, m_workbench);
     m_contentColumn->addWidget(m_page, 1);
+    m_page->installEventFilter(this);
+    queueBubbleRoom();
     if (m_ivraOverlay)
         m_ivraOverlay->raise();
     m_pageSection = section;

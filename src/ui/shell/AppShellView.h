@@ -84,6 +84,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void sectionChanged();
@@ -94,7 +95,9 @@ private:
     void dayChanged();
     void updateStatusBar();
     void rebuildPage(ShellSection section);
-    void keepPageClearOfBubble();
+    // Scrolling areas that reach under the companion's bubble get room at their content's end.
+    void giveScrollingRoomForBubble();
+    void queueBubbleRoom();
     QWidget* makeTimeFlowPage();
     void synchronizeIvra();
     void reportPendingReviewCompletion();
@@ -124,6 +127,7 @@ private:
     QWidget* m_page = nullptr;
     ShellSection m_pageSection = ShellSection::zedeRivi;
     bool m_hasPage = false;
+    bool m_bubbleRoomQueued = false;
     bool m_selectingSection = false;
     TopToolbarView* m_toolbar = nullptr;
     BottomStatusBarView* m_statusBar = nullptr;

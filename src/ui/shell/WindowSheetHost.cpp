@@ -106,6 +106,11 @@ void WindowSheetHost::relayout()
     QSize size
         = m_sheet->minimumSize() == m_sheet->maximumSize() ? m_sheet->minimumSize() : m_sheet->sizeHint();
     size = size.expandedTo(m_sheet->minimumSizeHint().boundedTo(size.expandedTo(QSize(1, 1))));
+    // A sheet of fixed width whose text wraps is as tall as that text needs at that width, in
+    // the fonts it has here (its size hint guesses another width).
+    if (m_sheet->minimumHeight() != m_sheet->maximumHeight() && m_sheet->minimumWidth() == m_sheet->maximumWidth()
+        && m_sheet->hasHeightForWidth())
+        size.setHeight(std::max(size.height(), m_sheet->heightForWidth(m_sheet->minimumWidth())));
     m_sheet->setGeometry(placement(size, rect(), m_options.margin));
     update();
 }

@@ -212,7 +212,9 @@ TEST_F(InsightsOnline, ClientsAreMadeOnlyWhereAllowed)
     };
     const std::map<QString, QString> nothing { { QStringLiteral("HOME"), home.path() } };
     EXPECT_EQ(reason(OnlineInsightAnswerClients::make(true, nothing, QString())), U::noHost);
-    EXPECT_EQ(reason(OnlineInsightAnswerClients::make(false, environment(false), QString())), U::notAllowed);
+    EXPECT_EQ(reason(OnlineInsightAnswerClients::make(false, environment(false), QString())), U::switchedOff);
+    // Without a host, that is what is said, switch or not.
+    EXPECT_EQ(reason(OnlineInsightAnswerClients::make(false, nothing, QString())), U::noHost);
     auto plain = nothing;
     plain[QStringLiteral("PALLAMO_AI_SUGGESTION_URL")] = QStringLiteral("http://example.org");
     EXPECT_EQ(reason(OnlineInsightAnswerClients::make(true, plain, QString())), U::notAllowed);

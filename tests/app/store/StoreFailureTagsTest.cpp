@@ -110,6 +110,10 @@ TEST_F(StoreFailureTagsTest, EachFailureIsClearedByTheNextSuccessOfItsOperation)
                 s.dailyClose().setDailyHandoffRoute(DailyHandoffRoute::composing);
                 s.dailyClose().setDailyHandoffDraft(draft);
             } },
+        { "dailyReviewDraft.load", "daily_review_drafts",
+            [](StoreFailureTagsTest& t, AppStore& s) {
+                s.dailyClose().beginDailyClose(t.clock, std::nullopt, Calendar(QStringLiteral("UTC")));
+            } },
     };
     for (const TagCase& c : cases) {
         SCOPED_TRACE(c.tag);

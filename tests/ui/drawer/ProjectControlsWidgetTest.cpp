@@ -6,6 +6,8 @@
 #include "ui/drawer/ProjectSelectionModal.h"
 #include "ui/drawer/ProjectSelectionPresentation.h"
 #include "ui/drawer/SemanticAssignmentPill.h"
+
+#include <QHBoxLayout>
 #include "ui/drawer/SemanticChoiceButton.h"
 #include "ui/drawer/TimeBlockProjectAllocationModal.h"
 #include "ui/style/AppColor.h"
@@ -447,6 +449,27 @@ TEST(SemanticAssignmentPillTest, ValueDecidesTextIconAndBar)
     pill.setValue(QStringLiteral("Writing"), ThemeColorToken::focus);
     EXPECT_TRUE(pill.showsColorBar());
     EXPECT_EQ(pill.sizeHint().height(), SemanticAssignmentPill::pillHeight);
+
+    // Two projects in a row with room: the whole text shows; in a narrow row it is elided.
+    const QString split = QStringLiteral("日报项目整理与周报复盘 70% + 测试项目一期回归验证 30%");
+    for (const int room : { 560, 160 }) {
+        SCOPED_TRACE(room);
+        QWidget row;
+        row.setFixedWidth(room);
+        auto* line = new QHBoxLayout(&row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* inRow = new SemanticAssignmentPill(QStringLiteral("添加 Project"), QStringLiteral("cube"), false, &row);
+        inRow->setValue(split, ThemeColorToken::focus);
+        line->addWidget(inRow);
+        line->addStretch(1);
+        row.show();
+        QApplication::processEvents();
+        const int text = QFontMetrics(inRow->font()).horizontalAdvance(split);
+        const bool fits = inRow->width() >= inRow->sizeHint().width();
+        EXPECT_GT(text, 240) << "a text longer than a fixed cap";
+        EXPECT_EQ(fits, room == 560) << inRow->width() << " of " << inRow->sizeHint().width();
+        EXPECT_GT(inRow->sizeHint().width(), text);
+    }
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QScrollArea>
@@ -420,35 +421,49 @@ TEST_F(InsightsPage, ADestinationQuestionLeadsOut)
     EXPECT_EQ(store->selectedSection(), ShellSection::records);
 }
 
-TEST_F(InsightsPage, WithoutAHostOrWithTheSwitchOffTheDrawerSaysSoWithoutRetry)
+TEST_F(InsightsPage, WithoutAHostOrWithTheSwitchOffTheDrawerSaysWhichWithoutRetry)
 {
     seedDay(0);
-    for (const bool switchedOff : { false, true }) {
-        SCOPED_TRACE(switchedOff ? "switch off" : "no host");
+    const QString noHost = QStringLiteral("此版本未配置在线服务，无法在线回答；本页的时间事实照常可用。");
+    const QString off = QStringLiteral("在线洞察已关闭，不会在线回答；本页的时间事实照常可用。");
+    struct Case {
+        const char* what;
+        // A host the standard clients find in the environment; none: the build's own (none here).
+        const char* host;
+        bool switchedOff;
+        QString line;
+    };
+    const std::vector<Case> cases {
+        { "no host", nullptr, false, noHost },
+        { "no host and the switch off", nullptr, true, noHost },
+        { "a host and the switch off", "https://ai.example.org/v1/time-block-suggestions", true, off },
+    };
+    const QByteArray savedHost = qgetenv("PALLAMO_AI_SUGGESTION_URL");
+    const auto restore = qScopeGuard([&] {
+        savedHost.isNull() ? qunsetenv("PALLAMO_AI_SUGGESTION_URL") : qputenv("PALLAMO_AI_SUGGESTION_URL", savedHost);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         delete page;
         page = nullptr;
         store.reset();
         store = makeStore();
-        if (switchedOff) {
-            // The page's own clients, which follow the store's online insight switch.
-            clients = nullptr;
-            auto settings = store->settings().settings();
-            settings.ai.insight = false;
-            store->settings().setSettings(settings);
-        } else {
-            clients = [] { return OnlineInsightAnswerClients::Made(OnlineInsightUnavailability::noHost); };
-        }
+        c.host ? qputenv("PALLAMO_AI_SUGGESTION_URL", c.host) : qunsetenv("PALLAMO_AI_SUGGESTION_URL");
+        // The page's own clients, which follow the store's online insight switch.
+        clients = nullptr;
+        auto settings = store->settings().settings();
+        settings.ai.insight = !c.switchedOff;
+        store->settings().setSettings(settings);
         open();
         click(named(QStringLiteral("insightAIToggle")));
         // Nothing offered that could not answer: no chips, the line in their place.
-        const QString line = QStringLiteral("此版本未配置在线服务，无法在线回答；本页的时间事实照常可用。");
         EXPECT_TRUE(all(QStringLiteral("insightChip")).empty());
         auto* offline = page->findChild<QLabel*>(QStringLiteral("insightOfflineLine"));
         ASSERT_NE(offline, nullptr);
         EXPECT_TRUE(offline->isVisibleTo(page));
-        EXPECT_EQ(offline->text(), line);
+        EXPECT_EQ(offline->text(), c.line);
         ask(QStringLiteral("总结今天"));
-        EXPECT_EQ(answerText(), line);
+        EXPECT_EQ(answerText(), c.line);
         EXPECT_EQ(named(QStringLiteral("insightRetry")), nullptr);
         EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("insightOfflineLine")), nullptr) << "said once";
         // A question only the local rules can take: refused without pointing at online prompts.

@@ -159,6 +159,10 @@ TEST(InsightsPresentation, DrawerResponsesByPhase)
     const auto noHost = *P::response(failed, projection);
     EXPECT_EQ(noHost.answerText, QStringLiteral("此版本未配置在线服务，无法在线回答；本页的时间事实照常可用。"));
     EXPECT_FALSE(noHost.showsRetry);
+    failed.switchedOff = true;
+    const auto switchedOff = *P::response(failed, projection);
+    EXPECT_EQ(switchedOff.answerText, QStringLiteral("在线洞察已关闭，不会在线回答；本页的时间事实照常可用。"));
+    EXPECT_FALSE(switchedOff.showsRetry);
 
     P::DrawerState online;
     online.phase = Phase::online;

@@ -727,38 +727,66 @@ TEST_F(IvraShellTest, AQuitDuringATurnIsReportedInterruptedAfterTheRestart)
     EXPECT_TRUE(p->messageRows()[0]->retryButton()->isEnabled());
 }
 
-// A bubble never hides the page: the page ends above it; and a sheet's scrim lies over it.
-TEST_F(IvraShellTest, TheBubbleHidesNoPageContentAndStaysUnderASheetsScrim)
+// A bubble lies over the page, which keeps its height; a page that scrolls under it can bring
+// its last rows clear of it; and a sheet's scrim lies over it.
+TEST_F(IvraShellTest, TheBubbleLiesOverThePageWhoseLastRowsScrollClearOfItAndUnderASheetsScrim)
 {
     open();
+    shell->resize(1280, 720);
     waiting(3);
     ASSERT_NE(overlay()->windowOverlay(), nullptr);
     QApplication::processEvents();
+    const auto pageReachesTheStatusBar = [&](const char* where) {
+        QWidget* page = shell->currentPage();
+        ASSERT_NE(page, nullptr) << where;
+        const QRect onPage(page->mapTo(shell->workbench(), QPoint(0, 0)), page->size());
+        EXPECT_EQ(onPage.bottom() + 1, shell->statusBar()->geometry().top()) << where;
+    };
     const QRect bubble = overlay()->bubbleRect();
     ASSERT_FALSE(bubble.isEmpty());
-    QWidget* page = shell->currentPage();
-    ASSERT_NE(page, nullptr);
-    const QRect onPage(page->mapTo(shell->workbench(), QPoint(0, 0)), page->size());
-    EXPECT_TRUE(onPage.right() < bubble.left() || onPage.bottom() < bubble.top())
-        << "page " << onPage.bottom() << ", bubble " << bubble.top();
+    EXPECT_EQ(bubble.left(), 16);
+    EXPECT_EQ(shell->workbench()->height() - bubble.bottom() - 1, 68);
+    pageReachesTheStatusBar("time flow");
+
+    // The week's page under its own bubble: full height, and its facts scroll clear of it.
+    f.store->setSelectedSection(ShellSection::weeklyFeedback);
+    QApplication::processEvents();
+    f.store->setSelectedSection(ShellSection::records);
+    f.store->setSelectedSection(ShellSection::weeklyFeedback);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay()->bubbleRect().isEmpty(); }, 10000));
+    QTest::qWait(0);
+    QApplication::processEvents();
+    pageReachesTheStatusBar("weekly feedback");
+    const QRect weekly = overlay()->bubbleRect();
+    int under = 0;
+    for (QScrollArea* area : shell->currentPage()->findChildren<QScrollArea*>()) {
+        if (!area->isVisible() || !area->widget())
+            continue;
+        const QRect viewport(area->viewport()->mapTo(shell->workbench(), QPoint(0, 0)), area->viewport()->size());
+        if (!viewport.intersects(weekly))
+            continue;
+        ++under;
+        QScrollBar* bar = area->verticalScrollBar();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            bar->setValue(bar->maximum());
+            QApplication::processEvents();
+            QWidget* content = area->widget();
+            const int last = content->mapTo(shell->workbench(), content->childrenRect().bottomLeft()).y();
+            return last < weekly.top();
+        }, 5000)) << "the last rows stay under the bubble in " << area->objectName().toStdString();
+    }
+    EXPECT_GT(under, 0) << "no scrolling area reaches under the bubble";
 
     // A sheet over the window takes the clicks meant for the bubble, and lies above it.
     auto* sheet = new QWidget;
     sheet->setFixedSize(200, 100);
-    WindowSheetHost* host = WindowSheetHost::present(page, sheet);
+    WindowSheetHost* host = WindowSheetHost::present(shell->currentPage(), sheet);
     ASSERT_NE(host, nullptr);
     QApplication::processEvents();
-    const QPoint onBubble = shell->workbench()->mapTo(shell.get(), bubble.center());
+    const QPoint onBubble = shell->workbench()->mapTo(shell.get(), weekly.center());
     EXPECT_EQ(shell->childAt(onBubble), host);
     WindowSheetHost::dismiss(sheet);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
-    // Without a bubble the page takes the full column again.
-    runtime->send({ IvraRuntimeEvent::DismissCurrent {} });
-    QApplication::processEvents();
-    EXPECT_TRUE(overlay()->bubbleRect().isEmpty());
-    const QRect again(page->mapTo(shell->workbench(), QPoint(0, 0)), page->size());
-    EXPECT_EQ(again.bottom() + 1, shell->statusBar()->geometry().top());
 }
 
 TEST_F(IvraShellTest, AnotherCountShowsInTheSameBubbleWithoutAnEntrance)

@@ -3,6 +3,7 @@
 #include "SettingsFixture.h"
 
 #include "ui/drawer/DrawerScreenshotSupport.h"
+#include "app/agent/CodexCompletionController.h"
 #include "ui/settings/SettingsControls.h"
 #include "ui/settings/SettingsPresentation.h"
 
@@ -98,6 +99,19 @@ TEST_F(SettingsScreenshots, StorageUnavailableAndSheets)
     page->navigate(SettingsCategory::dataStorage);
     QTest::mouseClick(page->findChildren<DangerActionRow*>().front()->button(), Qt::LeftButton);
     shoot(QStringLiteral("clear-today-confirmation"), { SettingsPresentation::clearTodayTitle });
+    TearDown();
+    SetUp();
+    preferences->standard().setValue(QString::fromLatin1(CodexCompletionController::enabledKey), true);
+    open();
+    page->navigate(SettingsCategory::notch);
+    QTest::mouseClick(page->control<SettingsButton>(QStringLiteral("确认 Hook 信任")), Qt::LeftButton);
+    ASSERT_TRUE(page->trustGuidanceSheet());
+    shoot(QStringLiteral("trust-sheet"), { QStringLiteral("请在 Codex 中信任提醒 Hook"), QStringLiteral("打开 Codex") });
+    // Every text of the sheet fits its line or lines: nothing cut at the top or bottom.
+    for (auto* label : page->trustGuidanceSheet()->findChildren<QLabel*>()) {
+        const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        EXPECT_GE(label->height(), needed) << label->text().toStdString();
+    }
 }
 
 } // namespace

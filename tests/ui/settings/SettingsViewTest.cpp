@@ -431,6 +431,11 @@ TEST_F(SettingsPlatformRowsTest, ReminderSwitchShowsTheControllersMessages)
     auto* message = named<QLabel>(QStringLiteral("codex-setup-message"));
     EXPECT_EQ(message->text(), reminders->setupMessage());
     EXPECT_FALSE(message->text().isEmpty());
+    EXPECT_TRUE(message->isVisible());
+    // The row says one thing: the application line steps aside while the message shows.
+    auto* row = qobject_cast<ToggleRow*>(toggle->parentWidget());
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->detailLabel()->isVisible()) << row->detailLabel()->text().toStdString();
 }
 
 TEST_F(SettingsPlatformRowsTest, TheRemindersRowNamesTheInstalledAgentAppThatOpensItsLinks)
@@ -484,8 +489,13 @@ TEST_F(SettingsPlatformRowsTest, TheRemindersRowNamesTheInstalledAgentAppThatOpe
         SCOPED_TRACE(c.what);
         if (c.mimeapps)
             write(QStringLiteral("config/mimeapps.list"), c.mimeapps);
-        named<AppSwitch>(QStringLiteral("Codex 提醒"))->click(); // refused here; the row is drawn again
-        settle();
+        // A page of a new run: its controller has no message yet.
+        page = nullptr;
+        window.reset();
+        reminders.reset();
+        registry.reset();
+        store.reset();
+        open();
         EXPECT_EQ(CodexAgentSettings::desktopApplicationID(), QString::fromLatin1(c.id));
         EXPECT_TRUE(shown(QString::fromUtf8(c.shownText)));
     }

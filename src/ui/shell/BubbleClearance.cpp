@@ -1,0 +1,67 @@
+#include "ui/shell/BubbleClearance.h"
+
+#include "ui/style/AppSpacing.h"
+
+#include <QScrollArea>
+#include <QVariant>
+
+namespace BubbleClearance {
+
+namespace {
+
+// The content's own bottom margin, kept while room is added below it.
+const char* const ownBottomProperty = "bubbleClearanceOwnBottom";
+
+void give(QWidget* content, int extra)
+{
+    QVariant own = content->property(ownBottomProperty);
+    if (!own.isValid()) {
+        if (extra == 0)
+            return;
+        own = content->contentsMargins().bottom();
+        content->setProperty(ownBottomProperty, own);
+    }
+    QMargins margins = content->contentsMargins();
+    const int bottom = own.toInt() + extra;
+    if (margins.bottom() == bottom)
+        return;
+    margins.setBottom(bottom);
+    content->setContentsMargins(margins);
+}
+
+bool insideAnotherArea(const QWidget* area, const QWidget* page)
+{
+    for (const QWidget* w = area->parentWidget(); w && w != page; w = w->parentWidget()) {
+        if (qobject_cast<const QScrollArea*>(w))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int room(const QRect& viewport, const QRect& bubble)
+{
+    if (bubble.isEmpty() || viewport.isEmpty() || !viewport.intersects(bubble))
+        return 0;
+    return viewport.bottom() - bubble.top() + 1 + AppSpacing::x2;
+}
+
+void apply(QWidget* page, QWidget* frame, const QRect& bubble)
+{
+    if (!page || !frame)
+        return;
+    for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
+        QWidget* content = area->widget();
+        if (!content || !area->widgetResizable() || insideAnotherArea(area, page))
+            continue;
+        int extra = 0;
+        if (area->isVisible()) {
+            const QWidget* viewport = area->viewport();
+            extra = room(QRect(viewport->mapTo(frame, QPoint(0, 0)), viewport->size()), bubble);
+        }
+        give(content, extra);
+    }
+}
+
+} // namespace BubbleClearance
