@@ -5,11 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 
 namespace {
 
@@ -61,57 +58,6 @@ void FullRefreshAfterOneEvent(benchmark::State& state)
     state.counters["blocks"] = static_cast<double>(day.store->timeline().todayFlow().blocks.size());
 }
 
-// The floor the minute's refresh is held to: the day's events read whole, every column of
-// every row, through the sqlite3 C API on a connection kept open, as the repository's own
-// query selects them. Nothing is decoded into events.
-class DayEventsReader {
-public:
-    explicit DayEventsReader(const HeavyDay& day)
-    {
-        const QString path = day.folder.filePath(QStringLiteral("pallamo.sqlite"));
-        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error("the day's file did not open");
-        const auto range = ZedeRiviDayBoundary::rangeContaining(day.clock, shanghai());
-        m_from = StoredTimestamp::format(range.start).toUtf8();
-        m_to = StoredTimestamp::format(range.end).toUtf8();
-    }
-    ~DayEventsReader() { sqlite3_close_v2(m_db); }
-    DayEventsReader(const DayEventsReader&) = delete;
-    DayEventsReader& operator=(const DayEventsReader&) = delete;
-
-    // Returns the bytes read, so that nothing is left out.
-    std::size_t read()
-    {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(m_db,
-            "SELECT * FROM activity_events WHERE profile_id = 'local-profile' AND started_at < ?"
-            " AND (ended_at IS NULL OR ended_at > ?) ORDER BY started_at ASC, rowid ASC",
-            -1, &statement, nullptr);
-        sqlite3_bind_text(statement, 1, m_to.constData(), static_cast<int>(m_to.size()), SQLITE_STATIC);
-        sqlite3_bind_text(statement, 2, m_from.constData(), static_cast<int>(m_from.size()), SQLITE_STATIC);
-        std::size_t bytes = 0;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            const int columns = sqlite3_column_count(statement);
-            for (int c = 0; c < columns; ++c) {
-                if (sqlite3_column_type(statement, c) == SQLITE_FLOAT) {
-                    benchmark::DoNotOptimize(sqlite3_column_double(statement, c));
-                    bytes += sizeof(double);
-                    continue;
-                }
-                benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
-                bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, c));
-            }
-        }
-        sqlite3_finalize(statement);
-        return bytes;
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-    QByteArray m_from;
-    QByteArray m_to;
-};
-
 // That read alone, on the day FullRefreshAfterOneEvent refreshes, growing by the same
 // events between reads (their writes are not timed).
 void DayEventsRead(benchmark::State& state)
@@ -127,21 +73,6 @@ void DayEventsRead(benchmark::State& state)
         bytes = reader.read();
     }
     state.counters["bytes"] = static_cast<double>(bytes);
-}
-
-double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
-    return values[values.size() / 2];
 }
 
 // The refresh after one event and the read of the day, taking turns on one day in one run:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Json.h"
+#include "core/SharedStringMap.h"
 
 #include <QDateTime>
 #include <QString>
@@ -24,6 +25,16 @@ struct Json::EnumNames<CapturedActivityEventType> {
     };
 };
 
+// Metadata reads and writes as the map it holds.
+template <>
+struct Json::Codec<SharedStringMap> {
+    static QJsonValue encode(const SharedStringMap& v) { return Codec<SharedStringMap::Map>::encode(v.map()); }
+    static SharedStringMap decode(const QJsonValue& v, const QString& path)
+    {
+        return Codec<SharedStringMap::Map>::decode(v, path);
+    }
+};
+
 // One captured stretch of activity: which application, window, browser domain or idle
 // period held the user's attention. Identity in lists is `id`; equality is over every
 // field, metadata included.
@@ -39,7 +50,8 @@ struct CapturedActivityEvent {
     std::optional<QString> browserTitle;
     std::optional<double> idleSeconds;
     // Provenance written by capture and pairs merged in later; never absent, maybe empty.
-    std::map<QString, QString> metadata;
+    // Copies of an event share it until one of them changes it.
+    SharedStringMap metadata;
 
     friend bool operator==(const CapturedActivityEvent&, const CapturedActivityEvent&) = default;
 

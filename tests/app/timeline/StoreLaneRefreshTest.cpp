@@ -1,5 +1,7 @@
 #include "StoreFixture.h"
 
+#include "capture/ActivityCaptureUpdate.h"
+#include "capture/CapturedEventMetadata.h"
 #include "core/DefaultTodayData.h"
 #include "core/ZedeRiviDayBoundary.h"
 #include "timeline/FinalTimelineActivityProjection.h"
@@ -98,6 +100,88 @@ TEST_F(StoreLaneRefresh, MinuteRefreshesShowWhatAWholeComputationShows)
     clock = next;
     store->timeline().reloadCapturedActivityEvents(clock);
     expectWhatAWholeComputationShows("a minute into the next day");
+}
+
+// The day's events keep their metadata from one refresh to the next, shared with the
+// repository's kept load; whatever changes an event's metadata (capture's closing write, a
+// merge of visual context, a light update from capture, another connection) shows after the
+// next refresh as a fresh read of the file gives it.
+TEST_F(StoreLaneRefresh, MinuteRefreshesHoldTheEventsAFreshReadGivesMetadataIncluded)
+{
+    startFinerDayAtNine();
+    const auto captured = [&](int n, const QDateTime& start, std::optional<QDateTime> end) {
+        CapturedActivityEvent e = activity(n, start, end.value_or(start), n % 2 ? QStringLiteral("Code") : QStringLiteral("Slack"));
+        e.endedAt = end;
+        e.metadata = CapturedEventMetadata::activeSample(4200 + n % 2, QStringLiteral("core_graphics"), true, true);
+        if (end)
+            e.metadata[CapturedEventMetadata::closedByTransition] = QStringLiteral("true");
+        return e;
+    };
+    int n = 0;
+    QDateTime next = at(9, 0);
+    const auto appendMinute = [&] {
+        store->repository()->appendActivityEvent(captured(n, next, next.addSecs(60)));
+        ++n;
+        next = next.addSecs(61);
+    };
+    for (int i = 0; i < 20; ++i)
+        appendMinute();
+    clock = next;
+    loadToday();
+    const auto day = ZedeRiviDayBoundary::rangeContaining(clock, shanghai());
+    const auto expectAFreshRead = [&](const std::string& step) {
+        auto environment = repositoryEnvironment();
+        environment.reusesWork = false;
+        SQLiteZedeRiviRepository fresh(SQLiteZedeRiviRepository::ReadOnly { path }, environment);
+        EXPECT_EQ(store->timeline().capturedActivityEvents(), fresh.loadActivityEventsOverlapping(day.start, day.end))
+            << step;
+    };
+    expectAFreshRead("the first load");
+
+    const QUuid merged = captured(3, at(9, 0), std::nullopt).id;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps {
+        { "a minute's activity", [] {} },
+        { "visual context merged into a kept event",
+            [&] {
+                store->repository()->mergeActivityEventMetadata(
+                    merged, { { QStringLiteral("visual_context_status"), QStringLiteral("identified") } });
+            } },
+        { "the open event written again and handed over as a light update",
+            [&] {
+                CapturedActivityEvent open = captured(n, next, std::nullopt);
+                open.metadata[CapturedEventMetadata::windowTitlePermissionHint] = QStringLiteral("window_name_empty");
+                store->repository()->appendActivityEvent(open);
+                store->timeline().applyLightweightCaptureUpdate({ open, ActivityCaptureRefreshReason::sampleUpdated, clock });
+            } },
+        { "a kept event's metadata emptied by another connection",
+            [&] {
+                LocalSQLiteDatabase(path, SQLiteOpenMode::readWrite, nullptr)
+                    .execute(QStringLiteral("UPDATE activity_events SET metadata_json = '{}' WHERE id = ?"),
+                        { Json::uuidText(captured(5, at(9, 0), std::nullopt).id) });
+            } },
+        { "the merged event merged again",
+            [&] {
+                store->repository()->mergeActivityEventMetadata(
+                    merged, { { QStringLiteral("visual_context_status"), QStringLiteral("unchanged") } });
+            } },
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Step& step : steps) {
+            step.change();
+            appendMinute();
+            clock = next.addSecs(-1);
+            store->timeline().reloadCapturedActivityEvents(clock);
+            expectAFreshRead(step.name + std::string(round ? ", again" : ""));
+        }
+    }
+    const auto& events = store->timeline().capturedActivityEvents();
+    const auto shown = std::find_if(events.begin(), events.end(), [&](const auto& e) { return e.id == merged; });
+    ASSERT_NE(shown, events.end());
+    EXPECT_EQ(shown->metadata.at(QStringLiteral("visual_context_status")), QStringLiteral("unchanged"));
 }
 
 } // namespace

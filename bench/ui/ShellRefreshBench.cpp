@@ -1,0 +1,87 @@
+#include "../app/FullRefreshFixture.h"
+#include "BenchApplication.h"
+
+#include "ui/shell/AppShellView.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/ShellPages.h"
+
+#include <QApplication>
+#include <QThreadPool>
+
+#include <benchmark/benchmark.h>
+
+// The minute's refresh as the user pays for it: the same realistic day as the refresh's
+// benchmark against the read of the day's rows, but with the shell's window open over the
+// store (its views take the store's signals and repaint) and the CPU time of every thread
+// of the process, until the views have drawn and every task the refresh started is done.
+
+namespace {
+
+using namespace FullRefreshFixture;
+
+// Until nothing posted, queued or handed to the thread pool is left.
+void settle()
+{
+    for (int round = 0; round < 8; ++round) {
+        QThreadPool::globalInstance()->waitForDone(10000);
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents(QEventLoop::AllEvents);
+        if (QThreadPool::globalInstance()->activeThreadCount() == 0)
+            break;
+    }
+}
+
+void RefreshWithShellOverDayEventsRead(benchmark::State& state)
+{
+    ensureBenchApplication();
+    HeavyDay day(static_cast<int>(state.range(0)), true, true);
+    // The user's last review leaves its block's details open in the drawer; `closed` shuts them.
+    const bool closed = state.range(1) != 0;
+    if (closed)
+        day.store->timeline().clearZedeRiviSelection();
+    MainWindow window;
+    window.setShell(new AppShellView(*day.store, ShellPages::standard(), nullptr, &window));
+    window.resize(1280, 800);
+    window.show();
+    settle();
+    DayEventsReader reader(day);
+    const QDateTime dayEnd = ZedeRiviDayBoundary::rangeContaining(day.clock, shanghai()).end;
+    std::vector<double> ratios; // every thread, the views included
+    std::vector<double> refreshRatios; // the calling thread, the refresh alone
+    std::vector<double> reads;
+    for (auto _ : state) {
+        day.appendNextEvent();
+        settle();
+        const double started = processCpuSeconds();
+        const double threadStarted = threadCpuSeconds();
+        day.refresh();
+        const double threadRefreshed = threadCpuSeconds();
+        settle();
+        const double drawn = processCpuSeconds();
+        const double threadDrawn = threadCpuSeconds();
+        benchmark::DoNotOptimize(reader.read());
+        const double read = processCpuSeconds();
+        const double threadRead = threadCpuSeconds();
+        state.SetIterationTime(drawn - started);
+        ratios.push_back((drawn - started) / (read - drawn));
+        refreshRatios.push_back((threadRefreshed - threadStarted) / (threadRead - threadDrawn));
+        reads.push_back((read - drawn) * 1000.0);
+        if (day.clock >= dayEnd) {
+            state.SkipWithError("the clock passed the day's end");
+            break;
+        }
+    }
+    state.counters["cpu_ratio"] = median(ratios);
+    state.counters["refresh_cpu_ratio"] = median(refreshRatios);
+    state.counters["read_cpu_ms"] = median(reads);
+    state.counters["selected"] = day.store->timeline().todayFlow().selectedBlockId ? 1 : 0;
+}
+
+} // namespace
+
+BENCHMARK(RefreshWithShellOverDayEventsRead)
+    ->ArgsProduct({ { 500, 2000, 8000 }, { 0, 1 } })
+    ->ArgNames({ "events", "closed" })
+    ->Iterations(240)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
