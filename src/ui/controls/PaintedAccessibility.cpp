@@ -11,6 +11,38 @@ namespace {
 const char* const roleProperty = "pallamoAccessibleRole";
 const char* const hiddenProperty = "pallamoAccessibleHidden";
 const char* const choiceProperty = "pallamoAccessibleChoice";
+const char* const disclosedProperty = "pallamoAccessibleDisclosed";
+
+// A button that shows and hides a part below it: expanded while that part shows.
+class DisclosureInterface final : public QAccessibleWidget {
+public:
+    explicit DisclosureInterface(QAbstractButton* button)
+        : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        auto* body = qobject_cast<QWidget*>(widget()->property(disclosedProperty).value<QObject*>());
+        s.expanded = body && !body->isHidden();
+        s.collapsed = !s.expanded;
+        return s;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        const QString own = QAccessibleWidget::text(t);
+        return t == QAccessible::Name && own.isEmpty() ? static_cast<QAbstractButton*>(widget())->text() : own;
+    }
+    QStringList actionNames() const override { return QStringList { pressAction() } + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            static_cast<QAbstractButton*>(widget())->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
 
 class CheckedButtonInterface final : public QAccessibleWidget {
 public:
@@ -84,6 +116,9 @@ QAccessibleInterface* paintedFactory(const QString&, QObject* object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
+    if (object->property(disclosedProperty).isValid())
+        if (auto* button = qobject_cast<QAbstractButton*>(object))
+            return new DisclosureInterface(button);
     if (object->property(choiceProperty).toBool())
         if (auto* button = qobject_cast<QAbstractButton*>(object))
             return new CheckedButtonInterface(button, QAccessible::RadioButton);
@@ -134,4 +169,23 @@ void PaintedAccessibility::setExclusiveChoice(QAbstractButton* button)
 QAccessibleInterface* PaintedAccessibility::checkedButtonInterface(QAbstractButton* button, QAccessible::Role role)
 {
     return new CheckedButtonInterface(button, role);
+}
+
+void PaintedAccessibility::setDisclosure(QAbstractButton* button, QWidget* body)
+{
+    install();
+    button->setProperty(disclosedProperty, QVariant::fromValue<QObject*>(body));
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(button); made && !made->state().expandable) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+        QAccessible::registerAccessibleInterface(new DisclosureInterface(button));
+    }
+}
+
+void PaintedAccessibility::disclosureChanged(QAbstractButton* button)
+{
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(button, changed);
+    QAccessible::updateAccessibility(&event);
 }

@@ -909,6 +909,8 @@ std::vector<NativeTimelineDocumentView::AccessibleElement> NativeTimelineDocumen
         if (block->metaText && !block->metaText->isEmpty())
             parts << *block->metaText;
         parts.removeAll(QString());
+        // An away block's status line is its state word: said once.
+        parts.removeDuplicates();
         e.description = parts.join(QStringLiteral(" · "));
         if (const NativeBlockLayer* layer = findLayer(m_blockLayers, block->id))
             e.frame = layer->frame();

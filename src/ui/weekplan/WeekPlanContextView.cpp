@@ -237,6 +237,7 @@ QWidget* WeekPlanContextView::goalsSection(QWidget* parent)
     header->addStretch(1);
     auto* add = DayPlanControls::iconButton(QStringLiteral("plus"), QStringLiteral("添加本周目标"), 28, AppColor::textMuted(), QColor(), section);
     add->setObjectName(QStringLiteral("weekGoalsAdd"));
+    add->setAccessibleDescription(QStringLiteral("在右侧栏的本周目标列表中添加"));
     connect(add, &QAbstractButton::clicked, this, [this] { m_openGoalComposer(); });
     header->addWidget(add);
     column->addLayout(header);
@@ -275,6 +276,7 @@ QWidget* WeekPlanContextView::goalsEmptyState(QWidget* parent)
     look.radius = AppRadius::small;
     auto* button = new ShellButton(QStringLiteral("添加本周目标"), QStringLiteral("plus"), look, empty);
     button->setObjectName(QStringLiteral("weekGoalsEmptyAdd"));
+    button->setAccessibleDescription(QStringLiteral("右侧栏还没有本周目标：添加第一个"));
     connect(button, &QAbstractButton::clicked, this, [this] { m_openGoalComposer(); });
     inner->addWidget(button, 0, Qt::AlignHCenter);
     inner->addStretch(1);

@@ -32,6 +32,7 @@
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/shell/WindowTitleBarView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -201,7 +202,14 @@ TEST(OnboardingFlowTest, WhileTitlesAreNotReadContinueWaitsAndLaterSetupLeadsOn)
     EXPECT_EQ(f.titles.asks, 1);
     EXPECT_EQ(f.view->statusLabel()->text(), QStringLiteral("注销并重新登录后生效"));
     EXPECT_FALSE(f.view->requestButton()->isVisible());
+    // Tools hear whether 隐私与其他选项 is open.
+    const auto expanded = [&] {
+        const QAccessible::State state = QAccessible::queryAccessibleInterface(f.view->detailsButton())->state();
+        return std::pair { bool(state.expandable), bool(state.expanded) };
+    };
+    EXPECT_EQ(expanded(), std::pair(true, false));
     QTest::mouseClick(f.view->detailsButton(), Qt::LeftButton);
+    EXPECT_EQ(expanded(), std::pair(true, true));
     EXPECT_TRUE(f.view->recheckButton()->isVisible());
     EXPECT_FALSE(f.view->openSettingsButton()->isVisible()) << "no Extensions app here";
     shoot(f.view.get(), QStringLiteral("onboarding-titles-gnome-after-request"));
