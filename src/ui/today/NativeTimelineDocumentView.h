@@ -159,6 +159,7 @@ private:
     std::vector<const NativeTimelineSnapshot::Block*> blocksInTimeOrder() const;
     void moveKeyboardBlock(int step);
     void announceKeyboardFocus();
+    void revealKeyboardBlock();
 
     Calendar m_calendar;
     std::optional<NativeTimelineSnapshot> m_snapshot;
