@@ -884,6 +884,17 @@ void NativeTimelineDocumentView::moveKeyboardBlock(int step)
     announceKeyboardFocus();
 }
 
+void NativeTimelineDocumentView::takeKeyboardAt(const QUuid& blockID)
+{
+    if (!m_snapshot || !m_snapshot->block(blockID))
+        return;
+    m_keyboardBlockID = blockID;
+    setFocus(Qt::OtherFocusReason);
+    QWidget::update();
+    revealKeyboardBlock();
+    announceKeyboardFocus();
+}
+
 void NativeTimelineDocumentView::revealKeyboardBlock()
 {
     // The lane follows the block the keyboard is on: one scrolled out of view comes in.

@@ -142,11 +142,13 @@ protected:
 };
 
 // The arrows walk the blocks, Space ticks each for the batch, and the batch's 接受, reached by
-// Tab, accepts both into the file; the keyboard stays on the lane while the drawer changes.
+// Tab, accepts both into the file and leaves the keyboard on the next waiting block; the
+// keyboard stays on the lane while the drawer changes.
 TEST_F(KeyboardRoadsTest, SpaceTicksBlocksForTheBatchWhoseAcceptTabReaches)
 {
-    const TimeBlock first = addBlock(8, TimeBlockState::needsConfirmation);
-    const TimeBlock second = addBlock(9, TimeBlockState::needsConfirmation);
+    const TimeBlock first = addBlock(7, TimeBlockState::needsConfirmation);
+    const TimeBlock second = addBlock(8, TimeBlockState::needsConfirmation);
+    const TimeBlock later = addBlock(9, TimeBlockState::needsConfirmation);
     ASSERT_NO_FATAL_FAILURE(show(ShellSection::zedeRivi));
     NativeTimelineDocumentView* lane = tabToTheLane();
     ASSERT_NE(lane, nullptr);
@@ -176,6 +178,9 @@ TEST_F(KeyboardRoadsTest, SpaceTicksBlocksForTheBatchWhoseAcceptTabReaches)
         ASSERT_TRUE(QTest::qWaitFor([&] { return stored(id) && stored(id)->state == TimeBlockState::confirmed; }))
             << "the batch's 接受 by the keyboard left a block unconfirmed in the file";
     }
+    // The keyboard goes on to the next block waiting for review, on the lane.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == lane && lane->keyboardBlockID() == later.id; }))
+        << focusedName().toStdString();
 }
 
 // A range drawn on the lane waits on its two buttons: the arrows move between 创建时间块 and
