@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -112,8 +114,65 @@ private:
     bool m_hidden;
 };
 
+// The program as tools see it: its windows, popups (menus, pickers) included. Qt's own leaves
+// popup windows out of the tree, so an open menu could be heard but never found.
+class ApplicationInterface final : public QAccessibleInterface {
+public:
+    bool isValid() const override { return qApp != nullptr; }
+    QObject* object() const override { return qApp; }
+    QWindow* window() const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return nullptr; }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QObjectList roots = windows();
+        return index >= 0 && index < roots.size() ? QAccessible::queryAccessibleInterface(roots.at(index)) : nullptr;
+    }
+    int childCount() const override { return int(windows().size()); }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? int(windows().indexOf(child->object())) : -1;
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        if (QWindow* focused = QGuiApplication::focusWindow())
+            return focused->accessibleRoot();
+        return nullptr;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return QGuiApplication::applicationName();
+        case QAccessible::Description:
+            return QGuiApplication::applicationFilePath();
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Application; }
+    QAccessible::State state() const override { return {}; }
+
+private:
+    static QObjectList windows()
+    {
+        QObjectList roots;
+        for (QWindow* w : QGuiApplication::topLevelWindows()) {
+            if (w->type() == Qt::Desktop)
+                continue;
+            if (QAccessibleInterface* root = w->accessibleRoot(); root && root->object())
+                roots.append(root->object());
+        }
+        return roots;
+    }
+};
+
 QAccessibleInterface* paintedFactory(const QString&, QObject* object)
 {
+    if (object && object == qApp)
+        return new ApplicationInterface;
     if (!object || !object->isWidgetType())
         return nullptr;
     if (object->property(disclosedProperty).isValid())
@@ -134,6 +193,11 @@ void install()
 {
     static const bool installed = [] {
         QAccessible::installFactory(paintedFactory);
+        // The application's face may be made already (a tool asked early): ours replaces it.
+        if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(qApp); made && !dynamic_cast<ApplicationInterface*>(made)) {
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+            QAccessible::registerAccessibleInterface(new ApplicationInterface);
+        }
         return true;
     }();
     Q_UNUSED(installed);

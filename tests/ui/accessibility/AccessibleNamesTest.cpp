@@ -238,4 +238,34 @@ TEST_F(AccessibleNamesTest, EveryChoiceSaysWhichIsChosenAndTheGoalButtonsSayWher
     EXPECT_GE(descriptions.size(), 2) << joined(descriptions);
 }
 
+// A popup the user opens (the day picker) is one of the program's windows tools can walk to.
+TEST_F(AccessibleNamesTest, AnOpenPopupIsInTheTree)
+{
+    ASSERT_NO_FATAL_FAILURE(show(ShellSection::dayPlan));
+    QAbstractButton* date = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (date = named<QAbstractButton>(QStringLiteral("选择日期"))); }));
+    date->click();
+    QWidget* popup = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowType() == Qt::Popup)
+                popup = top;
+        return popup != nullptr;
+    })) << "the picker did not open";
+    QAccessibleInterface* program = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->role(), QAccessible::Application);
+    bool found = false;
+    for (int i = 0; i < program->childCount(); ++i) {
+        QAccessibleInterface* child = program->child(i);
+        if (child && child->object() == popup) {
+            found = true;
+            EXPECT_EQ(program->indexOfChild(child), i);
+            EXPECT_EQ(child->parent() ? child->parent()->object() : nullptr, qApp);
+        }
+    }
+    EXPECT_TRUE(found) << "the open popup is missing from the program's windows";
+    popup->close();
+}
+
 } // namespace
