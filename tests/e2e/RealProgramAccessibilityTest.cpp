@@ -268,9 +268,18 @@ TEST_F(RealProgramAccessibility, EveryShowingControlHasANameAndTabReachesEachSec
         << "Return on the lane's block opened no inspector";
     missing << unnamed(*main, QStringLiteral("inspector"));
 
-    // The companion, opened from its tab.
-    if (press(*main, QStringLiteral("打开 Ivra")))
-        missing << unnamed(*main, QStringLiteral("Ivra"));
+    // The companion, walked whether it shows or waits behind its tab (then opened from there).
+    const auto ivraShows = [&] {
+        for (const AtSpi::Node& n : bus.showingUnder(*main)) {
+            if (n.name.contains(QStringLiteral("Ivra")) && n.name != QStringLiteral("打开 Ivra"))
+                return true;
+        }
+        return false;
+    };
+    if (!ivraShows())
+        ASSERT_TRUE(press(*main, QStringLiteral("打开 Ivra"))) << "neither the companion nor its tab shows";
+    ASSERT_TRUE(pumpUntil(ivraShows)) << "the companion did not open";
+    missing << unnamed(*main, QStringLiteral("Ivra"));
 
     // Settings, each category.
     ASSERT_TRUE(press(*main, QStringLiteral("设置")));
@@ -285,6 +294,9 @@ TEST_F(RealProgramAccessibility, EveryShowingControlHasANameAndTabReachesEachSec
     ASSERT_TRUE(panel) << "the top panel is not in the tree";
     missing << unnamed(*panel, QStringLiteral("top panel compact"));
     xdotool({ QStringLiteral("mousemove"), QString::number(area.center().x()), QString::number(area.top() + 4) });
+    // Walked once it has expanded: the recording panel's footer only shows then.
+    ASSERT_TRUE(pumpUntil([&] { return find(*panel, QStringLiteral("push button"), QStringLiteral("Day Plan")).has_value(); }))
+        << "the top panel did not expand under the pointer";
     missing << unnamed(*panel, QStringLiteral("top panel expanded"));
     xdotool({ QStringLiteral("mousemove"), QString::number(area.center().x()), QString::number(area.center().y()) });
 

@@ -36,6 +36,11 @@ QString weeklyCaption(const std::optional<QString>& projectName)
     return projectName.value_or(QStringLiteral("已移除的 Project")) + QStringLiteral(" · This Week");
 }
 
+QString weeklyGoalAddName(const std::optional<QString>& projectName)
+{
+    return QStringLiteral("为 ") + projectName.value_or(QStringLiteral("这个 Project")) + QStringLiteral(" 添加本周行动");
+}
+
 HandoffSection handoffSection(const std::optional<DayPlanHandoffProjection>& full,
     const DayPlanSelection& selection, std::vector<DayPlanResidualTodo> residual, bool isDailyReview,
     bool isEditable)

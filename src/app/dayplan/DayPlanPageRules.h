@@ -27,6 +27,8 @@ QString durationText(std::int64_t minutes);
 std::optional<QString> weeklyReferenceText(const ProjectWeeklyContext& context);
 // "<name> · This Week", or "已移除的 Project · This Week".
 QString weeklyCaption(const std::optional<QString>& projectName);
+// The name of a weekly goal's 添加本周行动: "为 Alpha 添加本周行动".
+QString weeklyGoalAddName(const std::optional<QString>& projectName);
 
 // The handoff section of the planning context for a plan day.
 struct HandoffSection {

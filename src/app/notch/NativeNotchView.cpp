@@ -305,7 +305,8 @@ void NativeNotchView::handleHeaderTap()
 void NativeNotchView::beginReceipt(const QUuid& sessionID)
 {
     m_receiptSessionId = sessionID;
-    m_receiptWasTouched = false;
+    // A receipt that opens with the keyboard already in its field is touched from the start.
+    m_receiptWasTouched = m_isDescriptionFocused;
     const auto& session = m_store.focus().focus().activeSession;
     m_receiptDescription = session && session->intention ? *session->intention : QString();
     m_selectedReceiptProjectID = session ? session->projectID : std::nullopt;
@@ -363,7 +364,9 @@ void NativeNotchView::setReceiptDescription(const QString& text)
 
 void NativeNotchView::setDescriptionFocused(bool focused)
 {
-    if (focused && !m_isDescriptionFocused)
+    // The field holding the keyboard touches the receipt however it came to hold it, also
+    // when it already held it as the receipt began.
+    if (focused && m_receiptSessionId)
         m_receiptWasTouched = true;
     m_isDescriptionFocused = focused;
 }
@@ -480,7 +483,7 @@ void NativeNotchView::evaluate()
             if (now.activeSession && !m_store.focus().activeFocusLaunchContext()) {
                 m_last->activeSession = now.activeSession;
                 m_receiptSessionId = *now.activeSession;
-                m_receiptWasTouched = false;
+                m_receiptWasTouched = m_isDescriptionFocused;
                 const auto& session = m_store.focus().focus().activeSession;
                 m_receiptDescription = session && session->intention ? *session->intention : QString();
                 m_selectedReceiptProjectID = session ? session->projectID : std::nullopt;

@@ -20,6 +20,10 @@ void setExclusiveChoice(QAbstractButton* button);
 // What a factory answers for a checkable button tools should read as `role` (Qt would say
 // check box): checked while the button is, its text as name when it has none, pressed by the
 // tool's action.
+// A button that shows and hides `body`: tools read it as expandable, expanded while `body`
+// shows; its owner calls disclosureChanged after each toggle.
+void setDisclosure(QAbstractButton* button, QWidget* body);
+void disclosureChanged(QAbstractButton* button);
 QAccessibleInterface* checkedButtonInterface(QAbstractButton* button, QAccessible::Role role);
 
 } // namespace PaintedAccessibility

@@ -452,7 +452,11 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     // The reminder is read here: Tab stops on it, so the keys can scroll it.
     m_readArea->setFocusPolicy(Qt::StrongFocus);
     FocusRingOverlay::attach(m_readArea, QMargins(2, 2, 2, 2), AppRadius::small);
-    note->addWidget(m_readArea);
+    // Room beside the reading area for its ring, which the note would otherwise cut at the sides.
+    auto* readRow = new QHBoxLayout;
+    readRow->setContentsMargins(3, 0, 3, 0);
+    readRow->addWidget(m_readArea);
+    note->addLayout(readRow);
     margin->addWidget(m_note);
     m_noteDivider = new Hairline(AppColor::borderSoft(), m_margin);
     margin->addWidget(m_noteDivider);

@@ -153,6 +153,31 @@ void DayPlanAuxiliaryContextView::rebuild()
     default:
         break;
     }
+    // One drawing consumes a hand-over that waited for it.
+    applyKeyboardTarget();
+    m_keyboardTarget.reset();
+}
+
+void DayPlanAuxiliaryContextView::keepKeyboardOn(const QString& objectName, const QString& accessibleName)
+{
+    m_keyboardTarget = std::pair { objectName, accessibleName };
+    applyKeyboardTarget();
+    // A write that led here draws the rows again on the next turn: the hand-over waits for it.
+    if (!m_rebuildQueued)
+        m_keyboardTarget.reset();
+}
+
+bool DayPlanAuxiliaryContextView::applyKeyboardTarget()
+{
+    if (!m_keyboardTarget || !m_content)
+        return false;
+    for (QWidget* w : m_content->findChildren<QWidget*>(m_keyboardTarget->first)) {
+        if (w->accessibleName() == m_keyboardTarget->second && !w->isHidden()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 void DayPlanAuxiliaryContextView::buildHandoff(QVBoxLayout* column)
@@ -320,9 +345,8 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
             ShellButton* add = DayPlanControls::iconButton(QStringLiteral("plus"),
                 QStringLiteral("添加本周行动"), 30, AppColor::textMuted(), QColor(), m_content);
             add->setObjectName(QStringLiteral("weeklyGoalAdd"));
-            add->setAccessibleName(QStringLiteral("为 ")
-                + (project ? project->name : QStringLiteral("这个 Project"))
-                + QStringLiteral(" 添加本周行动"));
+            add->setAccessibleName(
+                DayPlanPageRules::weeklyGoalAddName(project ? std::optional(project->name) : std::nullopt));
             connect(add, &QAbstractButton::clicked, this, [this, goal] {
                 m_expanded.insert(goal.projectID);
                 scheduleRebuild();
@@ -489,6 +513,12 @@ void DayPlanContextView::refreshCards()
         m_auxiliary->setInputs(m_inputs);
     else if (m_builtSource == DayPlanContextSource::todos)
         rebuild();
+}
+
+void DayPlanContextView::keepKeyboardOn(const QString& objectName, const QString& accessibleName)
+{
+    if (m_auxiliary)
+        m_auxiliary->keepKeyboardOn(objectName, accessibleName);
 }
 
 void DayPlanContextView::scheduleRebuild()

@@ -44,6 +44,9 @@ public:
         AppStore& store, DayPlanContextSource source, DayPlanContextInputs inputs, QWidget* parent = nullptr);
 
     void setInputs(DayPlanContextInputs inputs);
+    // The control named `accessibleName` (of kind `objectName`) takes the keyboard now, or once
+    // the rows are drawn again with it.
+    void keepKeyboardOn(const QString& objectName, const QString& accessibleName);
     void rebuild();
     bool isExpanded(const QUuid& projectID) const { return m_expanded.contains(projectID); }
 
@@ -62,6 +65,8 @@ private:
     QHash<QUuid, ActionTodo> m_remembered;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_column = nullptr;
+    std::optional<std::pair<QString, QString>> m_keyboardTarget;
+    bool applyKeyboardTarget();
     bool m_rebuildQueued = false;
 };
 
@@ -75,6 +80,8 @@ public:
     void setInputs(DayPlanContextInputs inputs);
     void setPanelWidth(int width);
     // Redraws the cards (after the page's drag state changed).
+    // Hands the keyboard to a control of the weekly goals (see the auxiliary view).
+    void keepKeyboardOn(const QString& objectName, const QString& accessibleName);
     void refreshCards();
     GlobalRightContextView* frame() const { return m_frame; }
     QWidget* sourceContent() const { return m_content; }

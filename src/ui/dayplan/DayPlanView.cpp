@@ -534,12 +534,21 @@ void DayPlanView::openWeeklyTodoComposer(const ProjectWeeklyContext& goal)
 
 void DayPlanView::closeWeeklyTodoComposer()
 {
-    if (m_weekly->titleField()->hasFocus())
+    // The keyboard goes back to the card of the goal the composer wrote for: its
+    // 添加本周行动, also after the write draws the goals again.
+    std::optional<QString> goalAdd;
+    if (m_weekly->titleField()->hasFocus() && m_weeklyTodoContext) {
+        const auto project = m_store.weekPlan().weekPlanProject(m_weeklyTodoContext->projectID);
+        goalAdd = DayPlanPageRules::weeklyGoalAddName(project ? std::optional(project->name) : std::nullopt);
+    }
+    if (m_weekly->titleField()->hasFocus() && !goalAdd)
         m_weekly->titleField()->clearFocus();
     m_weeklyTodoContext.reset();
     m_weekly->setTitle(QString());
     m_weekly->hide();
     m_weeklyScrim->hide();
+    if (goalAdd)
+        m_context->keepKeyboardOn(QStringLiteral("weeklyGoalAdd"), *goalAdd);
 }
 
 void DayPlanView::saveWeeklyTodo()

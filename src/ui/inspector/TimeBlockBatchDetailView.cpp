@@ -14,10 +14,15 @@
 #include "ui/style/AppColor.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
+#include "ui/today/NativeTimelineDocumentView.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace InspectorWidgets;
 
@@ -34,6 +39,44 @@ protected:
         painter.fillRect(QRect(0, height() - 1, width(), 1), AppColor::borderSoft());
     }
 };
+
+bool waitsForReview(const TimeBlock& block)
+{
+    return block.state == TimeBlockState::needsConfirmation || block.state == TimeBlockState::mergeSuggested
+        || block.state == TimeBlockState::idle;
+}
+
+// The lane takes the keyboard on the first block after `accepted` that still waits for review
+// (else the first waiting anywhere, else the last accepted one).
+void handKeyboardToNextPending(QWidget* window, InspectorStore& store, const std::vector<QUuid>& accepted)
+{
+    auto* lane = window->findChild<NativeTimelineDocumentView*>();
+    if (!lane || !lane->isVisible())
+        return;
+    std::vector<TimeBlock> blocks = store.todayFlow().blocks;
+    std::stable_sort(blocks.begin(), blocks.end(), [](const TimeBlock& a, const TimeBlock& b) { return a.startAt < b.startAt; });
+    std::optional<QDateTime> lastAccepted;
+    std::optional<QUuid> fallback;
+    for (const TimeBlock& block : blocks) {
+        if (std::find(accepted.begin(), accepted.end(), block.id) != accepted.end()) {
+            lastAccepted = block.startAt;
+            fallback = block.id;
+        }
+    }
+    std::optional<QUuid> target;
+    for (const TimeBlock& block : blocks) {
+        if (!waitsForReview(block))
+            continue;
+        if (!target)
+            target = block.id; // the first waiting anywhere
+        if (lastAccepted && block.startAt > *lastAccepted) {
+            target = block.id;
+            break;
+        }
+    }
+    if (const auto id = target ? target : fallback)
+        lane->takeKeyboardAt(*id);
+}
 
 } // namespace
 
@@ -186,7 +229,19 @@ void TimeBlockBatchDetailView::rebuild()
     accept->setObjectName(QStringLiteral("acceptBatch"));
     accept->setEnabled(acceptCount > 0);
     accept->setToolTip(QStringLiteral("接受当前选中且待确认的时间块"));
-    connect(accept, &QPushButton::clicked, this, [this] { m_store.acceptSelectedTimeBlocks(); });
+    connect(accept, &QPushButton::clicked, this, [this, accept] {
+        const bool byKeyboard = accept->hasFocus();
+        std::vector<QUuid> accepted;
+        for (const TimeBlock& block : shownBlocks())
+            accepted.push_back(block.id);
+        InspectorStore* store = &m_store;
+        QPointer<QWidget> window = this->window();
+        store->acceptSelectedTimeBlocks();
+        // Pressed from the keyboard, the batch leaves it on the next block waiting for review,
+        // once the accepted batch has left the inspector.
+        if (byKeyboard && window)
+            QTimer::singleShot(0, window, [window, store, accepted] { handKeyboardToNextPending(window, *store, accepted); });
+    });
     auto* reject = new InspectorButton(InspectorButtonKind::detailAction,
         QStringLiteral("拒绝 ") + QString::number(rejectCount), QStringLiteral("xmark"), false);
     reject->setObjectName(QStringLiteral("rejectBatch"));

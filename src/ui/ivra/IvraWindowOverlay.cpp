@@ -125,8 +125,21 @@ void IvraEdgeRecallButton::paintEvent(QPaintEvent*)
     painter.setPen(QPen(AppColor::controlBorder(), 1));
     painter.drawPath(tab.translated(-0.5, 0.5));
     if (FocusRing::shows(this)) {
+        // Inside the tab, whose flat side lies on the window's edge: a ring on the outline
+        // itself was half cut away there and along the top and bottom.
+        const qreal inset = FocusRing::width / 2;
+        const QRectF box(inset, inset, visibleTabWidth() - 2 * inset, boxHeight - 2 * inset);
+        const qreal r = AppRadius::small;
+        QPainterPath ring;
+        ring.moveTo(box.left(), box.top());
+        ring.lineTo(box.right() - r, box.top());
+        ring.quadTo(box.right(), box.top(), box.right(), box.top() + r);
+        ring.lineTo(box.right(), box.bottom() - r);
+        ring.quadTo(box.right(), box.bottom(), box.right() - r, box.bottom());
+        ring.lineTo(box.left(), box.bottom());
+        ring.closeSubpath();
         painter.setPen(QPen(FocusRing::color(), FocusRing::width));
-        painter.drawPath(tab);
+        painter.drawPath(ring);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ui/notch/NotchControls.h"
+#include "ui/controls/FocusRing.h"
 #include "ui/controls/PaintedAccessibility.h"
 
 #include "app/notch/NativeNotchView.h"
@@ -247,11 +248,10 @@ bool NotchKeyboard::presses(const QKeyEvent* event)
 
 void NotchKeyboard::paintRing(QPainter& painter, const QRectF& rect, double radius)
 {
+    // The window's own ring: a faint grey outline did not read on the panel's dark surface.
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AppColor::selectionStrong(), 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
+    FocusRing::stroke(painter, rect, radius);
     painter.restore();
 }
 

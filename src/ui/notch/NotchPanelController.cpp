@@ -705,7 +705,11 @@ void NotchPanelController::escapePanel()
     if (m_view) {
         if (m_currentSurfaceState.kind == K::focusStartReceipt)
             m_view->dismissReceipt();
-        else if (m_currentSurfaceState.kind == K::codexCompletion)
+        else if (m_currentSurfaceState.kind == K::focusEnded) {
+            // As "好的": the review is answered and leaves the screen.
+            m_store.focus().dismissFocusCompletionPrompt();
+            m_view->suppressHoverAfterAction();
+        } else if (m_currentSurfaceState.kind == K::codexCompletion)
             m_view->dismissCodexReminder();
         else
             m_view->suppressHoverAfterAction();

@@ -304,6 +304,10 @@ void NotchSurfaceWidget::rebuildPanel()
     m_panel->show();
     if (hadFocus && m_panel->receiptField())
         m_panel->receiptField()->setFocus(Qt::OtherFocusReason);
+    // A field that has the keyboard once built says so, whether its focus came in an event
+    // the field heard or was handed over before it listened.
+    if (m_panel->receiptField() && m_panel->receiptField()->hasFocus())
+        m_view.setDescriptionFocused(true);
     if (!focusedPart.isEmpty()) {
         if (auto* part = m_panel->findChild<QWidget*>(focusedPart))
             part->setFocus(Qt::OtherFocusReason);

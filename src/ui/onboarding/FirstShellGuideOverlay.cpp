@@ -8,11 +8,13 @@
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -116,6 +118,17 @@ FirstShellGuideOverlay::FirstShellGuideOverlay(std::optional<QImage> portrait, Q
     m_button->setDefaultAction(true);
     column->addWidget(m_button, 0, Qt::AlignLeft);
     connect(m_button, &QAbstractButton::clicked, this, &FirstShellGuideOverlay::actionTriggered);
+    // While it shows, nothing under the dimming holds the keyboard: the window's activation
+    // or a page handing over its focus after the guide came on screen gives it back here.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || !isVisible() || now->window() != window() || m_card->isAncestorOf(now))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            QWidget* focused = QApplication::focusWidget();
+            if (isVisible() && focused && focused->window() == window() && !m_card->isAncestorOf(focused))
+                m_button->setFocus(Qt::OtherFocusReason);
+        });
+    });
 }
 
 void FirstShellGuideOverlay::setPresentation(
@@ -158,6 +171,15 @@ void FirstShellGuideOverlay::setPresentation(
     }
     placeCard();
     update();
+    // Only a guide on screen takes the keyboard: one built or redrawn behind the first-run
+    // flow would otherwise take it from the welcome (its button shown at last on showing).
+    if (isVisible() && (stepChanged || !m_card->isAncestorOf(QApplication::focusWidget())))
+        m_button->setFocus(Qt::OtherFocusReason);
+}
+
+void FirstShellGuideOverlay::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
     m_button->setFocus(Qt::OtherFocusReason);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/onboarding/OnboardingView.h"
+#include "ui/controls/PaintedAccessibility.h"
 
 #include "app/account/AccountSessionController.h"
 #include "app/onboarding/OnboardingTitleAccess.h"
@@ -239,7 +240,11 @@ QWidget* OnboardingView::makeTitlePage()
     details->addLayout(buttons);
     m_detailsBody->hide();
     column->addWidget(m_detailsBody, 0, Qt::AlignHCenter);
-    connect(m_details, &QAbstractButton::clicked, this, [this] { m_detailsBody->setVisible(!m_detailsBody->isVisible()); });
+    PaintedAccessibility::setDisclosure(m_details, m_detailsBody);
+    connect(m_details, &QAbstractButton::clicked, this, [this] {
+        m_detailsBody->setVisible(!m_detailsBody->isVisible());
+        PaintedAccessibility::disclosureChanged(m_details);
+    });
     connect(m_openSettings, &QAbstractButton::clicked, this, [this] {
         if (m_step == OnboardingStep::accessibility)
             m_titles.openSettingsIfNeeded();

@@ -11,6 +11,7 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/style/AppColor.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QCloseEvent>
@@ -93,6 +94,13 @@ void OnboardingWindowHost::followPhase()
         m_flowPage->layout()->addWidget(m_flow);
     }
     m_stack->setCurrentWidget(m_flowPage);
+    // The welcome had the keyboard: the flow's first step takes it over (its primary action).
+    if (m_flow && !m_flowPage->isAncestorOf(QApplication::focusWidget())) {
+        if (OnboardingStoryView* story = m_flow->story(); story && m_flow->step() == OnboardingStep::story)
+            story->continueButton()->setFocus(Qt::OtherFocusReason);
+        else
+            m_flow->setFocus(Qt::OtherFocusReason);
+    }
     if (m_controller.phase() != OnboardingDesktopController::Phase::panel)
         return;
     // The flow is in the window: the controller reveals it on the next turn.

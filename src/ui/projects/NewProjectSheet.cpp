@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -182,6 +183,16 @@ void NewProjectSheet::refresh()
     const bool duplicate = !blank && hasDuplicateName();
     m_warning->setVisible(duplicate);
     m_create->setEnabled(!blank && !duplicate);
+}
+
+void NewProjectSheet::keyPressEvent(QKeyEvent* event)
+{
+    // Return on a colour swatch creates, as it does in the name field.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_grid->isAncestorOf(focusWidget())) {
+        create();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool NewProjectSheet::create()

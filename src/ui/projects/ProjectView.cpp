@@ -1,4 +1,5 @@
 #include "ui/projects/ProjectView.h"
+#include "ui/controls/PaintedAccessibility.h"
 
 #include "ui/projects/ProjectFilterTab.h"
 
@@ -131,7 +132,14 @@ ProjectView::ProjectView(AppStore& store, std::optional<QUuid> initialSelectionI
     for (ProjectLifecycleStatus s : { ProjectLifecycleStatus::ongoing, ProjectLifecycleStatus::ended }) {
         auto* tab = new ProjectFilterTab(this);
         tab->setObjectName(QStringLiteral("project-filter-") + Json::enumName(s));
-        connect(tab, &QAbstractButton::clicked, this, [this, s] { setStatus(s); });
+        // 进行中 and 已结束 are a choice of the list shown: tools read which is chosen.
+        PaintedAccessibility::setExclusiveChoice(tab);
+        connect(tab, &QAbstractButton::clicked, this, [this, s] {
+            setStatus(s);
+            // A press on the chosen tab leaves it chosen.
+            m_tabs[0]->setChecked(m_status == ProjectLifecycleStatus::ongoing);
+            m_tabs[1]->setChecked(m_status == ProjectLifecycleStatus::ended);
+        });
         tabs->addWidget(tab);
         m_tabs[s == ProjectLifecycleStatus::ongoing ? 0 : 1] = tab;
     }
@@ -264,6 +272,7 @@ void ProjectView::rebuild()
         // The count follows the name in faint digits of equal width.
         m_tabs[i]->setParts(ProjectCatalogPresentation::statusName(s), i == 0 ? active : ended);
         m_tabs[i]->setAccessibleName(ProjectCatalogPresentation::statusName(s));
+        m_tabs[i]->setChecked(current);
     }
 
     const int width = contentWidth();

@@ -54,6 +54,8 @@ QString settingsControlStyle()
         "background: %1; }"
         "QRadioButton::indicator:checked { border: 4px solid %8; background: %2; }"
         "QComboBox:focus, QDoubleSpinBox:focus, QDateEdit:focus { border: 2px solid %9; padding: 3px 7px; }"
+        // A shortcut recorder listens while it has the keyboard: the ring says so.
+        "QKeySequenceEdit QLineEdit:focus { border: 2px solid %9; padding: 3px 7px; }"
         "QCheckBox::indicator:focus, QRadioButton::indicator:focus { border: 2px solid %9; }"
         "QScrollArea, QWidget#settings-viewport, QWidget#settings-document { background: %6; border: none; }"
         "QScrollBar:vertical { background: transparent; width: 10px; }"

@@ -411,7 +411,8 @@ QWidget* SettingsView::buildTopStatus()
     m_setupMessage
         = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, codex);
     m_setupMessage->setContentsMargins(AppSpacing::x4, AppSpacing::x4, AppSpacing::x4, AppSpacing::x4);
-    m_setupMessage->setAccessibleName(QStringLiteral("codex-setup-message"));
+    // Read by its text; the name is for finding it only.
+    m_setupMessage->setObjectName(QStringLiteral("codex-setup-message"));
     codex->content()->addWidget(m_setupMessage);
     m_launchErrorLabel
         = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::warning(), true, codex);

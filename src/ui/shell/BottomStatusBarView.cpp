@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+#include <optional>
+
 namespace Presentation = BottomStatusBarPresentation;
 
 namespace {
@@ -113,16 +116,38 @@ void BottomStatusBarView::setInput(const Presentation::Input& input)
 
 void BottomStatusBarView::rebuildButtons()
 {
-    for (ShellButton* button : m_buttons)
+    // A button that had the keyboard hands it to the one of the same action, else to the
+    // button now in its place (结束专注 to 开始专注), never to nothing.
+    std::optional<size_t> focusedIndex;
+    std::optional<Presentation::Action> focusedAction;
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        if (m_buttons[i]->hasFocus()) {
+            focusedIndex = i;
+            focusedAction = m_buttonActions[i];
+        }
+    }
+    for (ShellButton* button : m_buttons) {
+        button->hide();
         button->deleteLater();
+    }
     m_buttons.clear();
+    m_buttonActions.clear();
     for (const Presentation::Button& model : m_buttonModels) {
         auto* button = new ShellButton(model.title, model.symbol, buttonLook(model.style, !model.symbol.isEmpty()), this);
         const Presentation::Action action = model.action;
         connect(button, &QAbstractButton::clicked, this, [this, action] { Q_EMIT actionTriggered(action); });
         m_trailing->addWidget(button, 0, Qt::AlignVCenter);
         m_buttons.push_back(button);
+        m_buttonActions.push_back(action);
     }
+    if (!focusedIndex || m_buttons.empty())
+        return;
+    ShellButton* next = m_buttons[std::min(*focusedIndex, m_buttons.size() - 1)];
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        if (m_buttonActions[i] == *focusedAction)
+            next = m_buttons[i];
+    }
+    next->setFocus(Qt::OtherFocusReason);
 }
 
 void BottomStatusBarView::updateCenter()

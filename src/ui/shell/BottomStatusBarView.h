@@ -54,5 +54,6 @@ private:
     std::vector<QLabel*> m_centerLabels;
     QHBoxLayout* m_trailing = nullptr;
     std::vector<ShellButton*> m_buttons;
+    std::vector<BottomStatusBarPresentation::Action> m_buttonActions;
     QTimer m_tick;
 };

@@ -149,6 +149,8 @@ void GlobalCaptureNoteTextEdit::showEvent(QShowEvent* event)
 
 void GlobalCaptureNoteTextEdit::focusInEvent(QFocusEvent* event)
 {
+    // The ask is met: a later refresh must not pull the keyboard back from where Tab took it.
+    m_wantsFocus = false;
     QTextEdit::focusInEvent(event);
     QPointer<GlobalCaptureNoteTextEdit> self(this);
     QTimer::singleShot(0, this, [self] {

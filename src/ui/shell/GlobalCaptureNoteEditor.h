@@ -21,7 +21,8 @@ double height(const QString& text, double width = measuredTextWidth);
 } // namespace GlobalCaptureNoteEditorLayout
 
 // The plain-text editor of the note card, in the reflection writing style. It takes the
-// keyboard when asked (one turn of the event loop later, once it is in a window), reports
+// keyboard when asked (one turn of the event loop later, once it is in a window; once, so
+// Tab can take it on), reports
 // gaining and losing it, and accepts only plain text.
 class GlobalCaptureNoteTextEdit : public QTextEdit {
     Q_OBJECT

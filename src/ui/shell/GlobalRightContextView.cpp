@@ -1,4 +1,5 @@
 #include "ui/shell/GlobalRightContextView.h"
+#include "ui/controls/PaintedAccessibility.h"
 
 #include "app/shell/GlobalRightContextRailPreference.h"
 #include "ui/shell/ShellButton.h"
@@ -87,8 +88,13 @@ GlobalRightContextRail::GlobalRightContextRail(
         auto* button = new ShellButton(item.title, item.iconName, {}, this);
         button->setToolTip(item.title);
         button->setAccessibleName(item.title);
+        // One of the drawer's tabs: tools read which one is shown.
+        PaintedAccessibility::setExclusiveChoice(button);
         const QString source = item.source;
-        connect(button, &QAbstractButton::clicked, this, [this, source] { Q_EMIT sourceSelected(source); });
+        connect(button, &QAbstractButton::clicked, this, [this, source] {
+            Q_EMIT sourceSelected(source);
+            restyle(); // a press on the shown tab leaves it chosen
+        });
         m_buttons[item.source] = button;
         column->addWidget(button);
     }
@@ -150,6 +156,7 @@ void GlobalRightContextRail::restyle()
         button->setLook(look);
         button->setText(compact ? QString() : item.title);
         button->setEnabled(available);
+        button->setChecked(selected);
     }
     for (QWidget* divider : m_dividers)
         divider->setFixedWidth(compact ? 24 : railWidth() - 2 * AppSpacing::x2);

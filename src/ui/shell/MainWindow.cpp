@@ -8,6 +8,7 @@
 #include "ui/shell/MainWindowPlacement.h"
 #include "ui/style/AppColor.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QHideEvent>
@@ -42,6 +43,46 @@ MainWindow::MainWindow(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedLayout;
     layout->addLayout(m_stack);
+    // A control on a page that is not on screen (the shell behind the first run, a page the
+    // stack keeps back) never keeps the keyboard: focus set there while it stays hidden goes
+    // back to where it was. Checked a turn later, so focus given just before a show stays.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        // Nor does the active window's keyboard land on nothing when its holder goes.
+        if (!now && old && old->window() == this) {
+            QPointer<QWidget> previous(old);
+            QTimer::singleShot(0, this, [this, previous] {
+                if (isActiveWindow() && !QApplication::focusWidget())
+                    keepKeyboardOnScreen(previous);
+            });
+            return;
+        }
+        if (!now || now->window() != this || now->isVisible())
+            return;
+        QPointer<QWidget> previous(old);
+        QPointer<QWidget> taken(now);
+        QTimer::singleShot(0, this, [this, previous, taken] {
+            if (taken && QApplication::focusWidget() == taken && !taken->isVisible())
+                keepKeyboardOnScreen(previous);
+        });
+    });
+}
+
+void MainWindow::keepKeyboardOnScreen(QWidget* previous)
+{
+    if (previous && previous->window() == this && previous->isVisible() && previous->isEnabled()) {
+        previous->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget* page = m_stack->currentWidget();
+    if (!page)
+        return;
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    page->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::setShell(AppShellView* shell)
@@ -193,6 +234,16 @@ void MainWindow::hideEvent(QHideEvent* event)
 void MainWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        // Active with the keyboard on nothing (its holder went while the window was away):
+        // the page in front takes it.
+        QPointer<QWidget> previous = focusWidget();
+        QTimer::singleShot(0, this, [this, previous] {
+            QWidget* focused = QApplication::focusWidget();
+            if (isActiveWindow() && (!focused || (focused->window() == this && !focused->isVisible())))
+                keepKeyboardOnScreen(previous);
+        });
+    }
     if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !m_hasHandledInitialActivation)
         return;
     const bool normalLevel = !(windowFlags() & Qt::WindowStaysOnTopHint);

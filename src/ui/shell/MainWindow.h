@@ -65,6 +65,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The keyboard back on `previous` when it is on screen, else on the front page's first stop.
+    void keepKeyboardOnScreen(QWidget* previous);
     MainWindowPlacement::Placement placement(const QRect& available) const;
 
     AppShellView* m_shell = nullptr;

@@ -1,4 +1,5 @@
 #include "ui/shell/SegmentedDateNavigator.h"
+#include "ui/controls/PaintedAccessibility.h"
 
 #include "ui/shell/DesktopCompositing.h"
 #include "ui/shell/ShellButton.h"
@@ -78,14 +79,21 @@ SegmentedDateNavigator::SegmentedDateNavigator(
     m_yesterday = new ShellButton(QStringLiteral("昨天"), {}, segmentLook(false), this);
     m_date = new ShellButton(QStringLiteral("日期"), QStringLiteral("calendar"), segmentLook(false), this);
     m_date->setAccessibleName(QStringLiteral("选择日期"));
+    // 今天 and 昨天 are a choice of the day shown: tools read which is chosen.
+    PaintedAccessibility::setExclusiveChoice(m_today);
+    PaintedAccessibility::setExclusiveChoice(m_yesterday);
     row->addWidget(m_today);
     row->addWidget(m_yesterday);
     row->addWidget(m_date);
 
-    connect(m_today, &QAbstractButton::clicked, this,
-        [this] { Q_EMIT dateSelected(Presentation::today(m_basis, m_clock(), m_calendar)); });
-    connect(m_yesterday, &QAbstractButton::clicked, this,
-        [this] { Q_EMIT dateSelected(Presentation::yesterday(m_basis, m_clock(), m_calendar)); });
+    connect(m_today, &QAbstractButton::clicked, this, [this] {
+        Q_EMIT dateSelected(Presentation::today(m_basis, m_clock(), m_calendar));
+        restyle();
+    });
+    connect(m_yesterday, &QAbstractButton::clicked, this, [this] {
+        Q_EMIT dateSelected(Presentation::yesterday(m_basis, m_clock(), m_calendar));
+        restyle();
+    });
     connect(m_date, &QAbstractButton::clicked, this, &SegmentedDateNavigator::openPicker);
 
     restyle();
@@ -129,6 +137,8 @@ void SegmentedDateNavigator::restyle()
     dateLook.iconSize = AppUIFontSize::micro + 2;
     m_today->setLook(segmentLook(segment == Presentation::Segment::today));
     m_yesterday->setLook(segmentLook(segment == Presentation::Segment::yesterday));
+    m_today->setChecked(segment == Presentation::Segment::today);
+    m_yesterday->setChecked(segment == Presentation::Segment::yesterday);
     m_date->setLook(dateLook);
 }
 

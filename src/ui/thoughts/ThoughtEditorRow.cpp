@@ -39,6 +39,8 @@ ThoughtEditorRow::ThoughtEditorRow(ThoughtsStore& store, const ThoughtItem& item
     column->addLayout(source);
     m_editor = new QPlainTextEdit(this);
     m_editor->setObjectName(QStringLiteral("thought-editor"));
+    // Named by the source it edits, as the row's heading says.
+    m_editor->setAccessibleName(item.sourceTitle);
     // Tab leaves the row for the next control; a thought never holds one typed as navigation.
     m_editor->setTabChangesFocus(true);
     m_editor->setPlainText(item.primaryText);

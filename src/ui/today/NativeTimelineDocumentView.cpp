@@ -9,6 +9,7 @@
 #include "ui/style/AppUIFontSize.h"
 
 #include <QAccessible>
+#include <QScrollArea>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -879,7 +880,37 @@ void NativeTimelineDocumentView::moveKeyboardBlock(int step)
         index = std::clamp<std::ptrdiff_t>(index + step, 0, last);
     m_keyboardBlockID = blocks[static_cast<size_t>(index)]->id;
     QWidget::update();
+    revealKeyboardBlock();
     announceKeyboardFocus();
+}
+
+void NativeTimelineDocumentView::takeKeyboardAt(const QUuid& blockID)
+{
+    if (!m_snapshot || !m_snapshot->block(blockID))
+        return;
+    m_keyboardBlockID = blockID;
+    setFocus(Qt::OtherFocusReason);
+    QWidget::update();
+    revealKeyboardBlock();
+    announceKeyboardFocus();
+}
+
+void NativeTimelineDocumentView::revealKeyboardBlock()
+{
+    // The lane follows the block the keyboard is on: one scrolled out of view comes in.
+    const NativeBlockLayer* layer = m_keyboardBlockID ? findLayer(m_blockLayers, *m_keyboardBlockID) : nullptr;
+    if (!layer)
+        return;
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(up);
+        if (!area || !area->widget() || !(area->widget() == this || area->widget()->isAncestorOf(this)))
+            continue;
+        const QRectF frame = layer->frame();
+        const QPoint centre = mapTo(area->widget(), frame.center().toPoint());
+        const int room = area->viewport()->height() / 2;
+        area->ensureVisible(centre.x(), centre.y(), int(frame.width() / 2), std::min(int(frame.height() / 2) + 24, room));
+        return;
+    }
 }
 
 void NativeTimelineDocumentView::announceKeyboardFocus()
@@ -909,6 +940,8 @@ std::vector<NativeTimelineDocumentView::AccessibleElement> NativeTimelineDocumen
         if (block->metaText && !block->metaText->isEmpty())
             parts << *block->metaText;
         parts.removeAll(QString());
+        // An away block's status line is its state word: said once.
+        parts.removeDuplicates();
         e.description = parts.join(QStringLiteral(" · "));
         if (const NativeBlockLayer* layer = findLayer(m_blockLayers, block->id))
             e.frame = layer->frame();

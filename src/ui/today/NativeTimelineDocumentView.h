@@ -81,6 +81,9 @@ public:
     // drawn range's two buttons), Return opens the block (or presses the button), Space
     // ticks the block for batch actions.
     const std::optional<QUuid>& keyboardBlockID() const { return m_keyboardBlockID; }
+    // Takes the keyboard with `blockID` the block it is on (brought into view), as after a
+    // review elsewhere that the keyboard pressed.
+    void takeKeyboardAt(const QUuid& blockID);
     NativeManualBlockAction keyboardManualBlockAction() const { return m_keyboardAction; }
     // What assistive tools read: the blocks in time order, then, while a drawn range waits,
     // its two buttons; one name and description per element.
@@ -159,6 +162,7 @@ private:
     std::vector<const NativeTimelineSnapshot::Block*> blocksInTimeOrder() const;
     void moveKeyboardBlock(int step);
     void announceKeyboardFocus();
+    void revealKeyboardBlock();
 
     Calendar m_calendar;
     std::optional<NativeTimelineSnapshot> m_snapshot;

@@ -428,7 +428,7 @@ void WeeklyFeedbackView::rebuildReport()
     auto* content = m_factsScroll->widget();
     m_aiReport = new QWidget(content);
     m_aiReport->setObjectName(QStringLiteral("weekly-feedback-ai-report"));
-    m_aiReport->setAccessibleName(QStringLiteral("weekly-feedback-ai-report"));
+    m_aiReport->setAccessibleName(QStringLiteral("AI 的看法"));
     auto* layout = new QVBoxLayout(m_aiReport);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

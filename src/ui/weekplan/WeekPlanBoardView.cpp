@@ -90,6 +90,7 @@ WeekPlanBoardView::WeekPlanBoardView(
     header->addWidget(m_count);
     m_add = DayPlanControls::iconButton(QStringLiteral("plus"), QStringLiteral("添加本周目标"), 30, AppColor::textMuted(), QColor(), column);
     m_add->setObjectName(QStringLiteral("weekBoardAdd"));
+    m_add->setAccessibleDescription(QStringLiteral("在本周方向中添加"));
     connect(m_add, &QAbstractButton::clicked, this, [openGoalComposer] {
         if (openGoalComposer)
             openGoalComposer();

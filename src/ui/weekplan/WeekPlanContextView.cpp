@@ -36,6 +36,10 @@
 
 namespace {
 
+// What a previous-week row's buttons carry, so the keyboard finds its way back after a redraw.
+const char* const weekProjectKey = "pallamoWeekProject";
+const char* const weekTodoKey = "pallamoWeekTodo";
+
 // A goal row: the whole row starts a drag of its project.
 class DraggableRow : public QWidget {
 public:
@@ -181,6 +185,15 @@ void WeekPlanContextView::rebuild()
     // Last week's reference is drawn again inside the same scroll area, where the reader was.
     if (source == WeekPlanContextSource::previousContexts && m_builtSource == source && m_previousScroll) {
         const int offset = m_previousScroll->verticalScrollBar()->value();
+        // The control that had the keyboard (a row's 带入本周 or 标记为已完成) keeps it in the
+        // drawn-again rows: the same control, else the next one of its row, never nothing.
+        QWidget* focused = QApplication::focusWidget();
+        QString focusedTodo;
+        QString focusedProject;
+        if (m_previousScroll->widget() && m_previousScroll->widget()->isAncestorOf(focused)) {
+            focusedTodo = focused->property(weekTodoKey).toString();
+            focusedProject = focused->property(weekProjectKey).toString();
+        }
         if (QWidget* old = m_previousScroll->takeWidget()) {
             old->hide();
             old->deleteLater(); // one of its buttons may be handling the click that led here
@@ -188,6 +201,8 @@ void WeekPlanContextView::rebuild()
         DrawerPainting::setScrollContent(m_previousScroll, previousWeekContent());
         m_previousScroll->widget()->adjustSize();
         m_previousScroll->verticalScrollBar()->setValue(offset);
+        if (!focusedProject.isEmpty())
+            refocusPreviousRow(focusedTodo, focusedProject);
         return;
     }
     m_builtSource = source;
@@ -215,6 +230,41 @@ void WeekPlanContextView::rebuild()
     m_panel->setContent(scroll);
 }
 
+void WeekPlanContextView::refocusPreviousRow(const QString& todo, const QString& project)
+{
+    QWidget* content = m_previousScroll ? m_previousScroll->widget() : nullptr;
+    if (!content)
+        return;
+    QAbstractButton* sameTodo = nullptr;
+    QAbstractButton* rowTodo = nullptr;
+    QAbstractButton* rowKeep = nullptr;
+    for (QAbstractButton* b : content->findChildren<QAbstractButton*>()) {
+        if (b->property(weekProjectKey).toString() != project || !b->isEnabled())
+            continue;
+        const QString key = b->property(weekTodoKey).toString();
+        if (!todo.isEmpty() && key == todo)
+            sameTodo = b;
+        else if (!key.isEmpty() && !rowTodo)
+            rowTodo = b;
+        else if (key.isEmpty())
+            rowKeep = b;
+    }
+    QAbstractButton* target = sameTodo ? sameTodo : rowTodo ? rowTodo : rowKeep;
+    if (!target) {
+        // The row has nothing left to press (its goal was just carried over): the panel's
+        // first control that takes the keyboard.
+        for (QWidget* w = content->nextInFocusChain(); w && w != content; w = w->nextInFocusChain()) {
+            auto* b = qobject_cast<QAbstractButton*>(w);
+            if (b && content->isAncestorOf(b) && b->isEnabled() && (b->focusPolicy() & Qt::TabFocus)) {
+                target = b;
+                break;
+            }
+        }
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+}
+
 QWidget* WeekPlanContextView::previousWeekContent()
 {
     auto* content = new QWidget;
@@ -238,6 +288,7 @@ QWidget* WeekPlanContextView::goalsSection(QWidget* parent)
     header->addStretch(1);
     auto* add = DayPlanControls::iconButton(QStringLiteral("plus"), QStringLiteral("添加本周目标"), 28, AppColor::textMuted(), QColor(), section);
     add->setObjectName(QStringLiteral("weekGoalsAdd"));
+    add->setAccessibleDescription(QStringLiteral("在右侧栏的本周目标列表中添加"));
     connect(add, &QAbstractButton::clicked, this, [this] { m_openGoalComposer(); });
     header->addWidget(add);
     column->addLayout(header);
@@ -276,6 +327,7 @@ QWidget* WeekPlanContextView::goalsEmptyState(QWidget* parent)
     look.radius = AppRadius::small;
     auto* button = new ShellButton(QStringLiteral("添加本周目标"), QStringLiteral("plus"), look, empty);
     button->setObjectName(QStringLiteral("weekGoalsEmptyAdd"));
+    button->setAccessibleDescription(QStringLiteral("右侧栏还没有本周目标：添加第一个"));
     connect(button, &QAbstractButton::clicked, this, [this] { m_openGoalComposer(); });
     inner->addWidget(button, 0, Qt::AlignHCenter);
     inner->addStretch(1);
@@ -493,6 +545,7 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
         keep->setObjectName(QStringLiteral("weekKeepPrevious"));
         keep->setEnabled(!isKept);
         const QUuid projectID = context.projectID;
+        keep->setProperty(weekProjectKey, projectID.toString());
         connect(keep, &QAbstractButton::clicked, this,
             [this, projectID] { m_store.weekPlan().keepPreviousWeekPlanContext(projectID, m_store.now()); });
         main->addWidget(keep, 0, Qt::AlignTop);
@@ -513,6 +566,8 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
                 complete->setAccessibleName(QStringLiteral("完成 Todo：") + todo.title);
                 complete->setAccessibleDescription(QStringLiteral("完成后会从上周留下中移除"));
                 const QUuid todoID = todo.id;
+                complete->setProperty(weekProjectKey, projectID.toString());
+                complete->setProperty(weekTodoKey, todoID.toString());
                 connect(complete, &QAbstractButton::clicked, this,
                     [this, todoID] { m_store.dayPlan().setActionTodoState(todoID, ActionTodoState::completed, m_store.now()); });
                 todoRow->addWidget(complete, 0, Qt::AlignTop);

@@ -58,6 +58,7 @@ private:
     GoalRow goalRow(const GoalRowContent& content, QWidget* section);
     QWidget* previousWeekReference(QWidget* parent);
     QWidget* previousWeekContent();
+    void refocusPreviousRow(const QString& todo, const QString& project);
 
     AppStore& m_store;
     std::shared_ptr<WeekPlanDrag> m_drag;

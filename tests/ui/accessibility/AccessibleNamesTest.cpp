@@ -169,4 +169,103 @@ TEST_F(AccessibleNamesTest, TheInsightsRangeIsARadioChoiceThatSaysWhichIsChosen)
     EXPECT_TRUE(QTest::qWaitFor([&] { return read(other) == std::pair(R::RadioButton, true); }));
 }
 
+// The other choices the pages offer say which one is chosen and follow a press; the buttons
+// that add a week's goal from different places say where each adds it.
+TEST_F(AccessibleNamesTest, EveryChoiceSaysWhichIsChosenAndTheGoalButtonsSayWhereTheyAdd)
+{
+    struct Case {
+        const char* name;
+        ShellSection section;
+        QStringList choices;
+    };
+    const std::vector<Case> cases {
+        { "the drawer's tabs", ShellSection::zedeRivi, { QStringLiteral("日概览"), QStringLiteral("思绪"), QStringLiteral("当日 Todo") } },
+        { "the day shown", ShellSection::dayPlan, { QStringLiteral("今天"), QStringLiteral("昨天") } },
+        { "the projects listed", ShellSection::project, { QStringLiteral("进行中"), QStringLiteral("已结束") } },
+    };
+    const auto read = [](QWidget* w) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        return std::pair { face->role(), face->state().checked != 0 };
+    };
+    // The shown button tools read as `name` (its text, where it has no name of its own).
+    const auto choice = [&](const QString& name) -> QAbstractButton* {
+        for (auto* b : shell.findChildren<QAbstractButton*>()) {
+            if (b->isVisible() && accessibleText(b) == name)
+                return b;
+        }
+        return nullptr;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(show(c.section));
+        std::vector<QAbstractButton*> buttons;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            buttons.clear();
+            for (const QString& name : c.choices) {
+                if (auto* b = choice(name); b && b->isEnabled())
+                    buttons.push_back(b);
+            }
+            return buttons.size() == size_t(c.choices.size());
+        })) << "not every choice shows";
+        for (const QString& pressed : { c.choices.back(), c.choices.front() }) {
+            QAbstractButton* button = choice(pressed);
+            ASSERT_NE(button, nullptr) << pressed.toStdString();
+            QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            // The press may rebuild what shows it: read the choices again by name.
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                for (const QString& name : c.choices) {
+                    auto* b = choice(name);
+                    if (!b || read(b) != std::pair(QAccessible::RadioButton, name == pressed))
+                        return false;
+                }
+                return true;
+            })) << "after pressing " << pressed.toStdString();
+        }
+    }
+
+    ASSERT_NO_FATAL_FAILURE(show(ShellSection::weekPlan));
+    QStringList descriptions;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        descriptions.clear();
+        for (auto* b : shell.findChildren<QAbstractButton*>()) {
+            if (b->isVisible() && accessibleText(b) == QStringLiteral("添加本周目标"))
+                descriptions << accessibleText(b, QAccessible::Description);
+        }
+        return descriptions.size() >= 2;
+    })) << "fewer than two 添加本周目标 show";
+    descriptions.removeDuplicates();
+    descriptions.removeAll(QString());
+    EXPECT_GE(descriptions.size(), 2) << joined(descriptions);
+}
+
+// A popup the user opens (the day picker) is one of the program's windows tools can walk to.
+TEST_F(AccessibleNamesTest, AnOpenPopupIsInTheTree)
+{
+    ASSERT_NO_FATAL_FAILURE(show(ShellSection::dayPlan));
+    QAbstractButton* date = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (date = named<QAbstractButton>(QStringLiteral("选择日期"))); }));
+    date->click();
+    QWidget* popup = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowType() == Qt::Popup)
+                popup = top;
+        return popup != nullptr;
+    })) << "the picker did not open";
+    QAccessibleInterface* program = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->role(), QAccessible::Application);
+    bool found = false;
+    for (int i = 0; i < program->childCount(); ++i) {
+        QAccessibleInterface* child = program->child(i);
+        if (child && child->object() == popup) {
+            found = true;
+            EXPECT_EQ(program->indexOfChild(child), i);
+            EXPECT_EQ(child->parent() ? child->parent()->object() : nullptr, qApp);
+        }
+    }
+    EXPECT_TRUE(found) << "the open popup is missing from the program's windows";
+    popup->close();
+}
+
 } // namespace

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -48,6 +49,26 @@ int ringPixels(const QImage& before, const QImage& after)
         for (int x = 0; x < std::min(before.width(), after.width()); ++x)
             lit += distanceToRing(after.pixel(x, y)) + 60 < distanceToRing(before.pixel(x, y));
     return lit;
+}
+
+// The sides of the pictured control along which the ring shows (a ring its parent or the
+// window's edge cuts lacks some): pixels within 7 px of that edge that moved towards the ring's
+// colour along at least a quarter of its length. Left, top, right, bottom.
+std::array<bool, 4> ringSides(const QImage& before, const QImage& after)
+{
+    const int w = std::min(before.width(), after.width());
+    const int h = std::min(before.height(), after.height());
+    int left = 0, right = 0, top = 0, bottom = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (distanceToRing(after.pixel(x, y)) + 60 >= distanceToRing(before.pixel(x, y)))
+                continue;
+            left += x < 7;
+            right += x >= w - 7;
+            top += y < 7;
+            bottom += y >= h - 7;
+        }
+    return { left >= h / 4, top >= w / 4, right >= h / 4, bottom >= w / 4 };
 }
 
 // Text fields show the keyboard by their caret and the border their look gives them.
@@ -190,6 +211,47 @@ TEST_F(FocusRingTest, TheGettingStartedSheetsControlsShowTheRing)
     GettingStartedModal* sheet = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = shell.gettingStartedSheet()) && sheet->isVisible(); }));
     EXPECT_EQ(stopsWithoutRing(&shell, sheet->closeButton()).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// Rings that the control's surroundings used to cut: the companion's tab, whose flat side lies
+// on the window's edge (its ring was half cut there and along its top and bottom), and the day
+// plan's reminder, whose note left no room beside it (its sides were cut).
+TEST_F(FocusRingTest, RingsAtTheEdgesOfTheirRoomShowOnTheSidesTheyWereCutOn)
+{
+    struct Case {
+        const char* name;
+        ShellSection section;
+        QString accessibleName;
+        std::array<bool, 4> sides; // left, top, right, bottom that must show
+    };
+    const Case cases[] = {
+        { "the companion's tab", ShellSection::zedeRivi, QStringLiteral("打开 Ivra"), { true, true, false, true } },
+        { "the daily reminder", ShellSection::dayPlan, QStringLiteral("每日提醒"), { true, true, true, false } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellKeyboard::showSection(shell, c.section);
+        if (testing::Test::HasFatalFailure())
+            return;
+        QWidget* control = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget* w : shell.findChildren<QWidget*>())
+                if (w->isVisible() && w->accessibleName() == c.accessibleName && (w->focusPolicy() & Qt::TabFocus))
+                    control = w;
+            const auto animations = shell.findChildren<QAbstractAnimation*>();
+            return control && std::none_of(animations.begin(), animations.end(),
+                [](const QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
+        }, 10000)) << "not shown";
+        const QRect around = QRect(control->mapTo(&shell, QPoint(0, 0)), control->size()).adjusted(-4, -4, 4, 4) & shell.rect();
+        control->clearFocus();
+        QApplication::processEvents();
+        const QImage unfocused = picture(&shell, around);
+        control->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        const std::array<bool, 4> shown = ringSides(unfocused, picture(&shell, around));
+        for (int side = 0; side < 4; ++side)
+            EXPECT_TRUE(!c.sides[side] || shown[side]) << "no ring on side " << side << " (left, top, right, bottom)";
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "ui/shell/ShellPages.h"
 #include "ui/shell/SidebarView.h"
 #include "ui/today/NativeTimelineDocumentView.h"
+#include "ui/today/NativeTimelineScrollView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -140,11 +142,13 @@ protected:
 };
 
 // The arrows walk the blocks, Space ticks each for the batch, and the batch's 接受, reached by
-// Tab, accepts both into the file; the keyboard stays on the lane while the drawer changes.
+// Tab, accepts both into the file and leaves the keyboard on the next waiting block; the
+// keyboard stays on the lane while the drawer changes.
 TEST_F(KeyboardRoadsTest, SpaceTicksBlocksForTheBatchWhoseAcceptTabReaches)
 {
-    const TimeBlock first = addBlock(8, TimeBlockState::needsConfirmation);
-    const TimeBlock second = addBlock(9, TimeBlockState::needsConfirmation);
+    const TimeBlock first = addBlock(7, TimeBlockState::needsConfirmation);
+    const TimeBlock second = addBlock(8, TimeBlockState::needsConfirmation);
+    const TimeBlock later = addBlock(9, TimeBlockState::needsConfirmation);
     ASSERT_NO_FATAL_FAILURE(show(ShellSection::zedeRivi));
     NativeTimelineDocumentView* lane = tabToTheLane();
     ASSERT_NE(lane, nullptr);
@@ -174,6 +178,9 @@ TEST_F(KeyboardRoadsTest, SpaceTicksBlocksForTheBatchWhoseAcceptTabReaches)
         ASSERT_TRUE(QTest::qWaitFor([&] { return stored(id) && stored(id)->state == TimeBlockState::confirmed; }))
             << "the batch's 接受 by the keyboard left a block unconfirmed in the file";
     }
+    // The keyboard goes on to the next block waiting for review, on the lane.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == lane && lane->keyboardBlockID() == later.id; }))
+        << focusedName().toStdString();
 }
 
 // A range drawn on the lane waits on its two buttons: the arrows move between 创建时间块 and
@@ -262,6 +269,58 @@ TEST_F(KeyboardRoadsTest, AFocusStartsFromThePageWithTheIntentionTyped)
             storedWithIntention = true;
     }
     EXPECT_TRUE(storedWithIntention) << "the file holds no session with the typed intention";
+}
+
+// The lane follows the block the arrows move the keyboard to: scrolled away from the morning,
+// Down brings its first block into view.
+TEST_F(KeyboardRoadsTest, TheLaneFollowsTheBlockTheArrowsReach)
+{
+    const TimeBlock first = addBlock(3, TimeBlockState::needsConfirmation);
+    for (int hour : { 5, 7, 9 })
+        addBlock(hour, TimeBlockState::needsConfirmation);
+    ASSERT_NO_FATAL_FAILURE(show(ShellSection::zedeRivi));
+    NativeTimelineDocumentView* lane = tabToTheLane();
+    ASSERT_NE(lane, nullptr);
+    auto* area = shell.findChild<NativeTimelineScrollView*>();
+    ASSERT_NE(area, nullptr);
+    const auto inView = [&](const QUuid& id) {
+        for (const auto& e : lane->accessibleElements()) {
+            if (e.blockID == id) {
+                const QRect shown(lane->mapTo(area->viewport(), e.frame.topLeft().toPoint()), e.frame.size().toSize());
+                return area->viewport()->rect().contains(shown);
+            }
+        }
+        return false;
+    };
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    ASSERT_FALSE(inView(first.id)) << "the lane is too short to scroll the morning away";
+    press(Qt::Key_Down);
+    ASSERT_EQ(lane->keyboardBlockID(), first.id);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inView(first.id); })) << "the block the keyboard is on stays out of view";
+    EXPECT_EQ(QApplication::focusWidget(), lane);
+}
+
+// 结束专注 in the status bar ends the session in the file and leaves the keyboard on the
+// 开始专注 that takes its place.
+TEST_F(KeyboardRoadsTest, EndingAFocusFromTheStatusBarLeavesTheKeyboardOnStart)
+{
+    f.store->focus().startFocus(f.now, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
+    ASSERT_NO_FATAL_FAILURE(show(ShellSection::zedeRivi));
+    ASSERT_NO_FATAL_FAILURE(startAtTheSidebar());
+    ASSERT_TRUE(tabToButton(QStringLiteral("结束专注"))) << "Tab never reaches 结束专注";
+    press(Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.store->focus().hasActiveFocus(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        return button && button->isVisible() && button->text() == QStringLiteral("开始专注");
+    })) << focusedName().toStdString();
+    SQLiteZedeRiviRepository repository(f.folder.filePath(QStringLiteral("pallamo.sqlite")));
+    const QDateTime day = f.local(2025, 3, 5, 3, 0);
+    bool ended = false;
+    for (const auto& session : repository.loadFocusSessions(day, day.addDays(1)))
+        ended = ended || (session.manualSession() && session.manualSession()->endedAt);
+    EXPECT_TRUE(ended) << "the file holds no ended session";
 }
 
 } // namespace

@@ -408,6 +408,40 @@ TEST_F(DayPlanViewTest, WeeklyGoalsOpenTheWeeklyComposerAndItMakesAWeekTodo)
         [](QLabel* l) { return l->text() == QStringLiteral("今天 · 普通任务"); }));
 }
 
+// From the keyboard: Space on a goal's 添加本周行动 opens the composer with the keyboard in its
+// field, Return writes the todo and leaves the keyboard on that goal's 添加本周行动.
+TEST_F(DayPlanViewTest, TheWeeklyComposerGivesTheKeyboardBackToItsGoalAfterReturn)
+{
+    const auto alpha = store->timeline().addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
+    ASSERT_TRUE(alpha);
+    ProjectWeeklyContext goal;
+    goal.localWeekStartKey = store->weekPlan().weekPlanWeekKey();
+    goal.projectID = *alpha;
+    goal.goalText = QStringLiteral("Ship the beta");
+    goal.isInDirection = true;
+    store->weekPlan().setWeekPlanContexts({ goal });
+    store->dayPlan().setPlanningContextSource(DayPlanContextSource::weeklyContext);
+    auto view = page();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    settle();
+    auto* add = view->contextView()->findChild<ShellButton*>(QStringLiteral("weeklyGoalAdd"));
+    ASSERT_NE(add, nullptr);
+    const QString addName = add->accessibleName();
+    add->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(add, Qt::Key_Space);
+    DayPlanWeeklyTodoComposer* weekly = view->weeklyComposer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return weekly->titleField()->hasFocus(); })) << "the composer took no keyboard";
+    QTest::keyClicks(weekly->titleField(), QStringLiteral("notes"));
+    QTest::keyClick(weekly->titleField(), Qt::Key_Return);
+    ASSERT_EQ(store->weekPlan().weekPlanTodos(*alpha, false).size(), 1U);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        settle();
+        QWidget* holder = QApplication::focusWidget();
+        return holder && holder->isVisible() && holder->accessibleName() == addName;
+    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "nothing");
+}
+
 // What Tab reaches on the page (the page itself included) that says nothing: a container or
 // a control without a name.
 QStringList silentTabStops(QWidget* page)

@@ -3,6 +3,7 @@
 // take Tab and act on Space and Return; the note button keeps its title whole and cuts its key
 // cap first.
 #include "NotchSurfaceFixture.h"
+#include "ui/controls/FocusRing.h"
 
 #include "app/dayplan/DayPlanStore.h"
 #include "app/focus/FocusStore.h"
@@ -140,4 +141,30 @@ TEST(NotchAccessibilityTest, TheNoteButtonKeepsItsTitleWholeAndCutsItsKeyCapFirs
         EXPECT_EQ(content.keyCap == QStringLiteral("Ctrl+Alt+Shift+M"), c.capWhole) << content.keyCap.toStdString();
     }
     EXPECT_TRUE(note->fittedContent().keyCap.isEmpty()) << "at its least it drops the cap";
+}
+
+// The panel's buttons show the keyboard with the window's own ring, not a faint grey outline.
+TEST(NotchAccessibilityTest, AButtonWithTheKeyboardShowsTheSharedRing)
+{
+    NotchSurfaceFixture f(false);
+    f.startPlainFocus();
+    f.hover();
+    QApplication::setActiveWindow(f.widget.get());
+    auto* note = qobject_cast<NotchButton*>(f.widget->button(QStringLiteral("随手记")));
+    ASSERT_NE(note, nullptr);
+    const auto ringPixels = [&] {
+        const QImage image = note->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor ring = FocusRing::color();
+        int lit = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                lit += std::abs(qRed(p) - ring.red()) + std::abs(qGreen(p) - ring.green()) + std::abs(qBlue(p) - ring.blue()) < 60;
+            }
+        return lit;
+    };
+    const int idle = ringPixels();
+    note->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(note->hasFocus());
+    EXPECT_GE(ringPixels() - idle, note->width() + note->height()) << "no ring in the shared colour";
 }

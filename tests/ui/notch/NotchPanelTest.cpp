@@ -458,6 +458,52 @@ TEST(NotchSurfaceControlsTest, TheReceiptFieldTakesTheKeyboardAndOkayGivesItBack
     EXPECT_EQ(panel.view()->surfaceState().kind, K::focusActive);
 }
 
+// The receipt's field holding the keyboard touches the receipt however the keyboard came
+// there, so the receipt never closes under the typing hand; Escape answers the session's
+// review as "好的" does and gives the keyboard back.
+TEST(NotchSurfaceControlsTest, TheFieldWithTheKeyboardKeepsItsReceiptAndEscapeAnswersTheReview)
+{
+    {
+        // The recording panel's footer greets the session it started with a receipt while
+        // the field of the one already shown has the keyboard.
+        NotchFixture f;
+        NotchPanelController& panel = f.start();
+        NativeNotchView& view = *panel.view();
+        f.store->focus().startFocusFromMenuBar();
+        f.settle();
+        QPlainTextEdit* field = panel.surface()->receiptField();
+        ASSERT_NE(field, nullptr);
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+        view.beginReceipt(*view.receiptSessionId());
+        f.settle();
+        ASSERT_TRUE(panel.surface()->receiptField() && panel.surface()->receiptField()->hasFocus());
+        EXPECT_TRUE(view.receiptWasTouched());
+        f.settle(9000);
+        EXPECT_EQ(view.surfaceState().kind, K::focusStartReceipt) << "closed under the keyboard";
+    }
+
+    NotchFixture f;
+    NotchPanelController& panel = f.start();
+    f.store->focus().startFocus(f.now, FocusLaunchContext { QStringLiteral("x"), std::nullopt });
+    f.store->focus().endFocus(f.now);
+    f.settle();
+    ASSERT_EQ(panel.view()->surfaceState().kind, K::focusEnded);
+    QAbstractButton* okay = panel.surface()->button(QStringLiteral("好的"));
+    ASSERT_NE(okay, nullptr);
+    QTest::mousePress(okay->parentWidget(), Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mouseRelease(okay->parentWidget(), Qt::LeftButton, {}, QPoint(1, 1));
+    ASSERT_TRUE(panel.holdsKeyboard());
+    ASSERT_TRUE(f.store->focus().pendingFocusCompletionSessionID());
+    ASSERT_EQ(panel.view()->surfaceState().kind, K::focusEnded);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : panel.panel(), Qt::Key_Escape);
+    f.settle();
+    EXPECT_FALSE(f.store->focus().pendingFocusCompletionSessionID());
+    EXPECT_NE(panel.view()->surfaceState().kind, K::focusEnded);
+    EXPECT_FALSE(panel.holdsKeyboard());
+    EXPECT_EQ(f.log->keyboardGiven, 1);
+}
+
 TEST(MenuBarStatusControllerTest, TheMenuFollowsTheStateAndEveryItemActs)
 {
     NotchFixture f;

@@ -32,6 +32,7 @@
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/shell/WindowTitleBarView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -201,7 +202,14 @@ TEST(OnboardingFlowTest, WhileTitlesAreNotReadContinueWaitsAndLaterSetupLeadsOn)
     EXPECT_EQ(f.titles.asks, 1);
     EXPECT_EQ(f.view->statusLabel()->text(), QStringLiteral("注销并重新登录后生效"));
     EXPECT_FALSE(f.view->requestButton()->isVisible());
+    // Tools hear whether 隐私与其他选项 is open.
+    const auto expanded = [&] {
+        const QAccessible::State state = QAccessible::queryAccessibleInterface(f.view->detailsButton())->state();
+        return std::pair { bool(state.expandable), bool(state.expanded) };
+    };
+    EXPECT_EQ(expanded(), std::pair(true, false));
     QTest::mouseClick(f.view->detailsButton(), Qt::LeftButton);
+    EXPECT_EQ(expanded(), std::pair(true, true));
     EXPECT_TRUE(f.view->recheckButton()->isVisible());
     EXPECT_FALSE(f.view->openSettingsButton()->isVisible()) << "no Extensions app here";
     shoot(f.view.get(), QStringLiteral("onboarding-titles-gnome-after-request"));
@@ -675,6 +683,74 @@ TEST(GettingStartedDiagramTest, TheDragRunsOnceAfterAShortWaitAndNotUnderReduced
         EXPECT_EQ(narrow.heightForWidth(300) - narrow.heightForWidth(900) >= 0, true);
         EXPECT_GT(narrow.heightForWidth(900), narrow.pictureHeight());
     }
+}
+
+// The first run in the main window keeps the keyboard where the user is: the welcome holds it
+// from its showing, and the shell's guide behind the flow, redrawn as capture's state moves,
+// takes it only once it is on screen.
+TEST(OnboardingEndToEndTest, TheWelcomeAndTheFlowKeepTheKeyboardFromTheHiddenGuide)
+{
+    StillMotion still;
+    ShellStoreFixture f;
+    f.store->userDefaults().remove(QString::fromLatin1(FirstShellGuideStore::completedKey));
+    f.store->userDefaults().remove(QString::fromLatin1(OnboardingModel::completedKey));
+    auto account = AccountSessionController::unconfigured();
+    PallamoApp::Options options;
+    options.observesSystemSleep = false;
+    options.account = account.get();
+    PallamoApp app(*f.store, options);
+    app.start();
+    settle();
+    OnboardingWelcomeMotionView* welcome = app.onboardingHost()->welcome();
+    if (!welcome)
+        GTEST_SKIP() << "the welcome has a window of its own on this desktop";
+    MainWindow* window = app.mainWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto captureMoves = [&, n = 0]() mutable {
+        ActivityCaptureStatus status = f.store->timeline().activityCaptureStatus();
+        status.isRunning = true;
+        status.lastCapturedAt = f.now.addSecs(++n * 5);
+        f.store->timeline().setActivityCaptureStatus(status);
+        settle(50);
+    };
+    const auto held = [] {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w->metaObject()->className() + QStringLiteral(" ") + w->accessibleName() : QStringLiteral("nothing");
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == welcome; })) << held().toStdString();
+    captureMoves();
+    ASSERT_EQ(QApplication::focusWidget(), welcome) << held().toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(app.onboarding()->phase(), OnboardingDesktopController::Phase::panel);
+    settle(300);
+    OnboardingView* flow = app.onboardingHost()->flow();
+    ASSERT_NE(flow, nullptr);
+    FirstShellGuideOverlay* guide = window->shell()->firstShellGuideOverlay();
+    ASSERT_NE(guide, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        captureMoves();
+        QWidget* holder = QApplication::focusWidget();
+        ASSERT_NE(holder, guide->actionButton()) << "the hidden guide took the keyboard";
+        ASSERT_TRUE(holder && holder->isVisible() && flow->isAncestorOf(holder)) << held().toStdString();
+    }
+    // Nothing pressed the hidden guide.
+    EXPECT_EQ(window->shell()->firstShellGuideOverlay()->presentation()->step, FirstShellGuideStep::zedeRivi);
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(flow->story()->continueButton(), Qt::LeftButton);
+    if (!flow->footerContinue()->isEnabled())
+        QTest::mouseClick(flow->footerSkip(), Qt::LeftButton);
+    else
+        QTest::mouseClick(flow->footerContinue(), Qt::LeftButton);
+    settle();
+    ASSERT_FALSE(window->isShowingOnboarding());
+    // The window's own holder (offscreen, the top panel's window may be the active one now).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->focusWidget() == guide->actionButton(); }));
+    EXPECT_TRUE(guide->actionButton()->isVisible());
+    QTest::keyClick(window->focusWidget(), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(guide->presentation()->step, FirstShellGuideStep::gettingStarted) << "Space on the shown guide goes on";
+    app.quit();
 }
 
 // Escape on the welcome in the main window minimises it: the program stays in the taskbar

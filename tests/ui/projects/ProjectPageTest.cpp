@@ -158,6 +158,26 @@ TEST_F(ProjectPage, TheNewProjectSheetCreatesAndWarnsOfADuplicate)
     EXPECT_NE(row(QStringLiteral("Alpha")), nullptr);
 }
 
+// Return on a colour swatch creates the project with that colour, as Return in the name does.
+TEST_F(ProjectPage, ReturnOnAColourSwatchCreatesTheProject)
+{
+    QTest::mouseClick(page->createButton(), Qt::LeftButton);
+    NewProjectSheet* sheet = page->newProjectSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->nameField()->setText(QStringLiteral("Gamma"));
+    QAbstractButton* plum = sheet->swatches()->button(ThemeColorToken::plum);
+    plum->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(plum, Qt::Key_Space);
+    QTest::keyClick(plum, Qt::Key_Return);
+    settle();
+    const auto catalog = openRepository()->loadProjectCatalog();
+    const auto gamma = std::find_if(
+        catalog.begin(), catalog.end(), [](const auto& r) { return r.name == QStringLiteral("Gamma"); });
+    ASSERT_NE(gamma, catalog.end()) << "Return on the swatch created nothing";
+    EXPECT_EQ(gamma->colorToken, ThemeColorToken::plum);
+    EXPECT_EQ(page->newProjectSheet(), nullptr);
+}
+
 TEST_F(ProjectPage, TheDetailRenamesEndsRestartsAndDeletesThroughTheStore)
 {
     const Theme alpha = create(QStringLiteral("Alpha"));

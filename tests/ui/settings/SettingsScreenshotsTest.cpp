@@ -7,7 +7,12 @@
 #include "ui/settings/SettingsControls.h"
 #include "ui/settings/SettingsPresentation.h"
 
+#include "ui/controls/FocusRing.h"
+
+#include <QKeySequenceEdit>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -112,6 +117,36 @@ TEST_F(SettingsScreenshots, StorageUnavailableAndSheets)
         const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
         EXPECT_GE(label->height(), needed) << label->text().toStdString();
     }
+}
+
+// A shortcut recorder listens while its field has the keyboard, and the shared ring says so.
+TEST_F(SettingsScreenshots, AShortcutRecorderShowsTheRingWhileItListens)
+{
+    open();
+    page->navigate(SettingsCategory::shortcuts);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* recorder = page->findChild<QKeySequenceEdit*>();
+    ASSERT_NE(recorder, nullptr);
+    auto* field = recorder->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    settle();
+    const auto ringPixels = [&] {
+        const QImage image = field->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor ring = FocusRing::color();
+        int lit = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                lit += std::abs(qRed(p) - ring.red()) + std::abs(qGreen(p) - ring.green()) + std::abs(qBlue(p) - ring.blue()) < 60;
+            }
+        return lit;
+    };
+    const int idle = ringPixels();
+    field->setFocus(Qt::TabFocusReason);
+    settle();
+    shoot(QStringLiteral("shortcuts-recording"));
+    EXPECT_GE(ringPixels() - idle, field->width()) << "no ring while the recorder listens";
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequenceEdit>
+#include <QAccessible>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTableView>
@@ -428,8 +429,10 @@ TEST_F(SettingsPlatformRowsTest, ReminderSwitchShowsTheControllersMessages)
     EXPECT_FALSE(reminders->enabled());
     EXPECT_FALSE(toggle->isOn());
     EXPECT_FALSE(page->trustGuidanceSheet());
-    auto* message = named<QLabel>(QStringLiteral("codex-setup-message"));
+    auto* message = page->findChild<QLabel*>(QStringLiteral("codex-setup-message"));
+    ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text(), reminders->setupMessage());
+    EXPECT_NE(QAccessible::queryAccessibleInterface(message)->text(QAccessible::Name), QStringLiteral("codex-setup-message"));
     EXPECT_FALSE(message->text().isEmpty());
     EXPECT_TRUE(message->isVisible());
     // The row says one thing: the application line steps aside while the message shows.

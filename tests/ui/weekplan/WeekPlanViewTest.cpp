@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -756,6 +757,52 @@ TEST_F(WeekPlanViewTest, LastWeeksPanelKeepsItsPlaceAndItsLayout)
     EXPECT_EQ(qobject_cast<QScrollArea*>(panel->content()), scroll);
     EXPECT_NEAR(scroll->verticalScrollBar()->value(), place, 40);
     EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+}
+
+// Last week's rows answered from the keyboard keep it: Space on 标记为已完成 leaves it on the
+// row's next todo, and Space on 带入本周 on a control of the panel, never on nothing.
+TEST_F(WeekPlanViewTest, LastWeeksRowsKeepTheKeyboardTheyWereAnsweredWith)
+{
+    ASSERT_TRUE(store->weekPlan().navigateWeekPlan(-1, now, calendar()));
+    goal(writing, QStringLiteral("上周写作"));
+    ASSERT_TRUE(store->weekPlan().createWeekPlanTodo(QStringLiteral("第一件"), writing, now));
+    ASSERT_TRUE(store->weekPlan().createWeekPlanTodo(QStringLiteral("第二件"), writing, now));
+    ASSERT_TRUE(store->weekPlan().navigateWeekPlan(1, now, calendar()));
+    auto view = page();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    GlobalRightContextView* panel = view->contextPanel()->panel();
+    panel->rail()->sourceButton(QStringLiteral("previousContexts"))->click();
+    settle();
+    const auto completes = [&] {
+        std::vector<QAbstractButton*> found;
+        for (auto* b : panel->findChildren<QAbstractButton*>(QStringLiteral("weekPreviousComplete")))
+            if (b->isVisible())
+                found.push_back(b);
+        return found;
+    };
+    ASSERT_EQ(completes().size(), 2U);
+    QAbstractButton* first = completes().front();
+    const QString firstName = first->accessibleName();
+    first->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(first, Qt::Key_Space);
+    settle();
+    ASSERT_EQ(completes().size(), 1U) << "the completed todo is still listed";
+    const std::vector<ActionTodo> todos = store->dayPlan().actionTodos();
+    EXPECT_TRUE(std::any_of(todos.begin(), todos.end(), [&](const ActionTodo& t) {
+        return firstName.endsWith(t.title) && t.state == ActionTodoState::completed;
+    }));
+    EXPECT_EQ(QApplication::focusWidget(), completes().front()) << "the keyboard left the row";
+
+    QAbstractButton* keep = named<ShellButton>(panel, QStringLiteral("weekKeepPrevious"));
+    ASSERT_TRUE(keep);
+    keep->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(keep, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(goalText(*store, writing), QStringLiteral("上周写作"));
+    QWidget* holder = QApplication::focusWidget();
+    EXPECT_TRUE(holder && holder->isVisible() && panel->isAncestorOf(holder))
+        << (holder ? holder->metaObject()->className() : "nothing");
 }
 
 TEST_F(WeekPlanViewTest, DurationInputReadsOnlyWhatTheUserTyped)
