@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace ProjectCatalogOrdering {
@@ -26,12 +27,14 @@ std::vector<ProjectCatalogRecord> sorted(std::vector<Entry> entries, const QStri
         const auto ub = icu::UnicodeString(reinterpret_cast<const UChar*>(b.utf16()), static_cast<int32_t>(b.size()));
         return static_cast<int>(collator->compare(ua, ub, error));
     };
+    // A project without a sort index takes the largest one, so it ties by name with a
+    // project that stores that index.
+    constexpr std::int64_t unsorted = std::numeric_limits<std::int64_t>::max();
     std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        if (a.sortIndex != b.sortIndex) {
-            if (!a.sortIndex || !b.sortIndex)
-                return a.sortIndex.has_value();
-            return *a.sortIndex < *b.sortIndex;
-        }
+        const std::int64_t first = a.sortIndex.value_or(unsorted);
+        const std::int64_t second = b.sortIndex.value_or(unsorted);
+        if (first != second)
+            return first < second;
         return compareNames(a.record.name, b.record.name) < 0;
     });
 

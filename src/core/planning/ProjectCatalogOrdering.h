@@ -9,7 +9,7 @@
 #include <vector>
 
 // The order of the project catalog: by the direction's sort index (projects without one
-// last), then by name compared case-insensitively under the given locale; stable.
+// take the largest index, so they come last), then by name compared case-insensitively under the given locale; stable.
 namespace ProjectCatalogOrdering {
 
 struct Entry {

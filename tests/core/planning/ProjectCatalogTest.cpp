@@ -4,6 +4,8 @@
 
 #include "PlanningTestSupport.h"
 
+#include <limits>
+
 using namespace planning_test;
 
 namespace {
@@ -33,10 +35,12 @@ TEST(ProjectCatalogOrdering, SortIndexThenNameIgnoringCase)
     };
     const auto sorted = ProjectCatalogOrdering::sorted({ entry(1, "zeta", std::nullopt), entry(2, "beta", 2),
                                                            entry(3, "Alpha", 2), entry(4, "alpha", 2), entry(5, "Omega", 1),
-                                                           entry(6, "apple", std::nullopt) },
+                                                           entry(6, "apple", std::nullopt),
+                                                           entry(7, "mango", std::numeric_limits<std::int64_t>::max()) },
         QStringLiteral("en_US"));
-    // Equal index and names equal but for case keep the order they were read in.
-    EXPECT_EQ(ids(sorted), (std::vector { id(5), id(3), id(4), id(2), id(6), id(1) }));
+    // Equal index and names equal but for case keep the order they were read in; a missing
+    // index is the largest one, so a project storing that index sorts among them by name.
+    EXPECT_EQ(ids(sorted), (std::vector { id(5), id(3), id(4), id(2), id(6), id(7), id(1) }));
 }
 
 ProjectDetailProjection::BlockRow row(int n, QDateTime start, QDateTime end, std::optional<QUuid> project,
