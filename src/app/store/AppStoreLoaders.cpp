@@ -53,6 +53,9 @@ bool AppStore::reloadTodosAndReview(const Calendar& cal)
     try {
         m_dayPlan->setActionTodos(m_actionFeedbackRepository->loadActionTodos());
         m_dayPlan->setActionTodoRecurrences(m_actionFeedbackRepository->loadActionTodoRecurrences());
+        // Today's occurrences are made before the review is read, so a failed review read
+        // still leaves them made.
+        m_dayPlan->materializeActionTodoRecurrences(now(), cal);
         m_dailyClose->setCurrentDailyReview(
             m_actionFeedbackRepository->loadDailyReview(ActionFeedbackCalendar::dayKey(m_timeline->todayFlow().date, cal)));
     } catch (...) {
@@ -61,6 +64,5 @@ bool AppStore::reloadTodosAndReview(const Calendar& cal)
         return false;
     }
     reportStorageSuccess(operation);
-    m_dayPlan->materializeActionTodoRecurrences(now(), cal);
     return true;
 }
