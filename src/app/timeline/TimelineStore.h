@@ -210,6 +210,8 @@ public:
     bool editStoredDay(const QDateTime& dayID, const QDateTime& at, const Calendar& cal,
         const std::function<bool(TodayZedeRiviViewState&)>& edit);
     // Once capture has moved past `endedDay`: its away blocks still open are stored closed.
+    // The stored events reaching into the day; a read failure is published and gives none.
+    std::optional<std::vector<CapturedActivityEvent>> loadEventsOfStoredDay(const TodayZedeRiviViewState& day);
     void closeAwayLeftOpen(const QDateTime& endedDay, const Calendar& cal);
 
     // --- derived values ---

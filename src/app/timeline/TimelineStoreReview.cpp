@@ -277,18 +277,25 @@ bool TimelineStore::editStoredCurrentDay(const std::function<bool(TodayZedeRiviV
     return editStoredDay(ZedeRiviDayBoundary::identifier(at, cal), at, cal, edit);
 }
 
+std::optional<std::vector<CapturedActivityEvent>> TimelineStore::loadEventsOfStoredDay(const TodayZedeRiviViewState& day)
+{
+    try {
+        return m_context.repository()->loadActivityEventsOverlapping(day.timeRange.lowerBound, day.timeRange.upperBound);
+    } catch (...) {
+        publishSaveFailure(QStringLiteral("day.load"), AppStoreErrors::describeCurrent());
+        return std::nullopt;
+    }
+}
+
 void TimelineStore::closeAwayLeftOpen(const QDateTime& endedDay, const Calendar& cal)
 {
     // The night or a day away was never answered; the day's view drops it, and so does the
     // stored day now that the day is over, so that no reader runs it on to the present.
     editStoredDay(endedDay, now(), cal, [&](TodayZedeRiviViewState& day) {
-        std::vector<CapturedActivityEvent> events;
-        try {
-            events = m_context.repository()->loadActivityEventsOverlapping(day.timeRange.lowerBound, day.timeRange.upperBound);
-        } catch (...) {
-            publishSaveFailure(QStringLiteral("day.load"), AppStoreErrors::describeCurrent());
+        const std::optional<std::vector<CapturedActivityEvent>> read = loadEventsOfStoredDay(day);
+        if (!read)
             return false;
-        }
+        const std::vector<CapturedActivityEvent>& events = *read;
         const std::vector<TimeBlock> closed
             = HistoricalZedeRiviDayBoundary::closingAwayLeftOpen(day.blocks, events, day.timeRange.upperBound);
         for (const TimeBlock& block : closed) {
@@ -343,13 +350,10 @@ void TimelineStore::classifyIdleBlockOfHiddenToday(const QUuid& blockID, const Q
     // The panel asks about today while another day is shown: the answer goes into today's
     // stored day, read again so that nothing drafted since is lost.
     editStoredCurrentDay([&](TodayZedeRiviViewState& day) {
-        std::vector<CapturedActivityEvent> events;
-        try {
-            events = m_context.repository()->loadActivityEventsOverlapping(day.timeRange.lowerBound, day.timeRange.upperBound);
-        } catch (...) {
-            publishSaveFailure(QStringLiteral("day.load"), AppStoreErrors::describeCurrent());
+        const std::optional<std::vector<CapturedActivityEvent>> read = loadEventsOfStoredDay(day);
+        if (!read)
             return false;
-        }
+        const std::vector<CapturedActivityEvent>& events = *read;
         if (const auto index = indexOfBlock(day.blocks, blockID); index && !day.blocks[*index].endAt) {
             if (const auto end = awayStretchEnd(events, day.blocks[*index].startAt))
                 day.blocks[*index].endAt = std::max(*end, day.blocks[*index].startAt);

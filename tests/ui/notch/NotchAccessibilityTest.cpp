@@ -2,6 +2,7 @@
 // real store: each todo row's checkbox and start button carry their names, roles and hint,
 // take Tab and act on Space and Return; the note button keeps its title whole and cuts its key
 // cap first.
+#include "ui/FocusRingPixels.h"
 #include "NotchSurfaceFixture.h"
 #include "ui/controls/FocusRing.h"
 
@@ -152,17 +153,7 @@ TEST(NotchAccessibilityTest, AButtonWithTheKeyboardShowsTheSharedRing)
     QApplication::setActiveWindow(f.widget.get());
     auto* note = qobject_cast<NotchButton*>(f.widget->button(QStringLiteral("随手记")));
     ASSERT_NE(note, nullptr);
-    const auto ringPixels = [&] {
-        const QImage image = note->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QColor ring = FocusRing::color();
-        int lit = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                lit += std::abs(qRed(p) - ring.red()) + std::abs(qGreen(p) - ring.green()) + std::abs(qBlue(p) - ring.blue()) < 60;
-            }
-        return lit;
-    };
+    const auto ringPixels = [&] { return focusRingPixels(note); };
     const int idle = ringPixels();
     note->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(note->hasFocus());

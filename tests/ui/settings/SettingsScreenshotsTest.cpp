@@ -1,5 +1,6 @@
 // Renders the settings page in its states and checks what each picture shows; writes them as
 // PNG files when PALLAMO_SCREENSHOT_DIR names a folder (scripts/screenshot-settings).
+#include "ui/FocusRingPixels.h"
 #include "SettingsFixture.h"
 
 #include "ui/drawer/DrawerScreenshotSupport.h"
@@ -131,17 +132,7 @@ TEST_F(SettingsScreenshots, AShortcutRecorderShowsTheRingWhileItListens)
     auto* field = recorder->findChild<QLineEdit*>();
     ASSERT_NE(field, nullptr);
     settle();
-    const auto ringPixels = [&] {
-        const QImage image = field->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QColor ring = FocusRing::color();
-        int lit = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                lit += std::abs(qRed(p) - ring.red()) + std::abs(qGreen(p) - ring.green()) + std::abs(qBlue(p) - ring.blue()) < 60;
-            }
-        return lit;
-    };
+    const auto ringPixels = [&] { return focusRingPixels(field); };
     const int idle = ringPixels();
     field->setFocus(Qt::TabFocusReason);
     settle();
