@@ -289,11 +289,9 @@ Outcome updateBlockProjectAllocation(TodayZedeRiviViewState& flow, const QUuid& 
         return {};
     if (secondaryThemeID && !(secondary = activeTheme(flow.themes, *secondaryThemeID)))
         return {};
-    // A lone second project is the block's one project; a project is never shared with itself.
-    if (secondary && (!primary || secondary->id == primary->id)) {
-        primary = secondary;
-        secondary.reset();
-    }
+    // A project is never shared with itself, and a second project needs a first.
+    if (secondary && (!primary || secondary->id == primary->id))
+        return {};
     const double share = primaryFraction >= 0.01 ? std::min(primaryFraction, 0.99) : 0.01;
 
     TimeBlock& block = flow.blocks[*index];

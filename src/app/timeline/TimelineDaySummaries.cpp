@@ -1,7 +1,7 @@
 #include "app/timeline/TimelineDaySummaries.h"
 
+#include "app/today/TimeBlockPresentation.h"
 #include "core/DefaultTodayData.h"
-#include "timeline/TimeBlockSuggestionApplicator.h"
 
 #include <QTimeZone>
 
@@ -18,26 +18,6 @@ bool waits(const TimeBlock& b)
 const QString separator = QStringLiteral(" · ");
 
 } // namespace
-
-QString primaryText(
-    const QString& blockTitle, TimeBlockState state, const std::optional<TimeBlockSuggestion>& suggestion)
-{
-    const auto effective = TimeBlockSuggestionApplicator::semanticSuggestion(suggestion);
-    if (effective && effective->status != TimeBlockSuggestionStatus::rejected) {
-        const QString description = effective->proposedDescription.trimmed();
-        if (!description.isEmpty())
-            return description;
-    }
-    if (state == TimeBlockState::recording)
-        return QStringLiteral("记录中");
-    const QString title = blockTitle.trimmed();
-    if (title.isEmpty() || title == QStringLiteral("记录中"))
-        return state == TimeBlockState::needsConfirmation ? QStringLiteral("待确认")
-                                                          : QStringLiteral("未描述");
-    if (title == QStringLiteral("切换较多"))
-        return QStringLiteral("待确认");
-    return title;
-}
 
 TodaySummary today(const TodaySummary& generated, const std::vector<TimeBlock>& blocks, const QDateTime& now)
 {
@@ -73,7 +53,7 @@ TodaySummary selectedDay(const QDateTime& date, const std::vector<TimeBlock>& bl
         if (b.label == TimeBlockLabel::entertainment)
             entertainmentMs += std::max<qint64>(0, b.startAt.msecsTo(b.endAt.value_or(now)));
     }
-    result.currentFocus = last ? primaryText(last->title, last->state, last->suggestion) + separator
+    result.currentFocus = last ? TimeBlockPresentation::primaryText(last->title, last->state, last->suggestion) + separator
             + DefaultTodayData::durationString(last->startAt, last->endAt.value_or(now))
                                : QStringLiteral("没有记录 · 0m");
     result.dateTitle = DefaultTodayData::dateTitle(date, calendar, now);

@@ -17,9 +17,4 @@ TodaySummary today(const TodaySummary& generated, const std::vector<TimeBlock>& 
 TodaySummary selectedDay(const QDateTime& date, const std::vector<TimeBlock>& blocks, const QDateTime& now,
     const Calendar& calendar);
 
-// The title a block is shown under: an effective suggestion's description, "记录中" while
-// recording, else its trimmed title ("待确认" or "未描述" when empty).
-QString primaryText(
-    const QString& blockTitle, TimeBlockState state, const std::optional<TimeBlockSuggestion>& suggestion);
-
 } // namespace TimelineDaySummaries

@@ -2,9 +2,11 @@
 #include "ui/controls/PaintedAccessibility.h"
 
 #include "app/shell/GlobalRightContextRailPreference.h"
+#include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppEasing.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
@@ -12,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace {
@@ -303,12 +306,46 @@ void GlobalRightContextView::applyWidth()
 
 void GlobalRightContextView::applyCollapse(bool collapsed)
 {
+    const int fromView = width();
+    const int fromRail = m_rail->width();
     m_collapsed = collapsed;
     if (m_options.persistsCollapsePreference && m_defaults)
         GlobalRightContextRailPreference::recordManualChoice(*m_defaults, collapsed);
     m_rail->setCollapsed(collapsed);
-    applyWidth();
+    glideWidths(fromView, fromRail);
     Q_EMIT collapseStateChanged(collapsed);
+}
+
+void GlobalRightContextView::glideWidths(int fromView, int fromRail)
+{
+    if (m_widthGlide)
+        m_widthGlide->stop(); // deletes itself
+    const int toView = totalWidth();
+    const int toRail = m_rail->railWidth();
+    if (!isVisible() || ReducedMotion::isReduced() || (fromView == toView && fromRail == toRail)) {
+        applyWidth();
+        return;
+    }
+    // The rail and the whole view widen or narrow together; the column shows while it has room.
+    m_column->setVisible(std::max(fromView, toView) > std::min(fromRail, toRail));
+    auto* glide = new QVariantAnimation(this);
+    glide->setStartValue(0.0);
+    glide->setEndValue(1.0);
+    glide->setDuration(160);
+    glide->setEasingCurve(AppEasing::easeOut());
+    connect(glide, &QVariantAnimation::valueChanged, this, [this, fromView, toView, fromRail, toRail](const QVariant& v) {
+        const qreal t = v.toReal();
+        setFixedWidth(qRound(fromView + (toView - fromView) * t));
+        m_rail->setFixedWidth(qRound(fromRail + (toRail - fromRail) * t));
+    });
+    connect(glide, &QVariantAnimation::finished, this, [this] {
+        m_rail->setFixedWidth(m_rail->railWidth());
+        applyWidth();
+    });
+    m_widthGlide = glide;
+    setFixedWidth(fromView);
+    m_rail->setFixedWidth(fromRail);
+    glide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void GlobalRightContextView::showEvent(QShowEvent* event)

@@ -2,6 +2,7 @@
 
 #include "app/shell/GlobalRightContextPolicy.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
@@ -10,6 +11,7 @@
 #include <optional>
 
 class PreferenceStore;
+class QVariantAnimation;
 class QLabel;
 class QVBoxLayout;
 class ShellButton;
@@ -104,6 +106,7 @@ protected:
 private:
     void applyCollapse(bool collapsed);
     void applyWidth();
+    void glideWidths(int fromView, int fromRail);
 
     Options m_options;
     PreferenceStore* m_defaults;
@@ -117,4 +120,5 @@ private:
     QWidget* m_card = nullptr;
     QVBoxLayout* m_cardLayout = nullptr;
     QWidget* m_content = nullptr;
+    QPointer<QVariantAnimation> m_widthGlide;
 };

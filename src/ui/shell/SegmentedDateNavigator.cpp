@@ -1,6 +1,7 @@
 #include "ui/shell/SegmentedDateNavigator.h"
 #include "ui/controls/PaintedAccessibility.h"
 
+#include "ui/controls/PaintedAccessibility.h"
 #include "ui/shell/DesktopCompositing.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPainting.h"
@@ -244,6 +245,8 @@ CompactDateNavigatorMonthPicker::CompactDateNavigatorMonthPicker(
         auto* cell = new ShellButton(this);
         cell->setMinimumWidth(30);
         cell->setMaximumWidth(40);
+        // Read as one of the month's days, checked on the shown day.
+        PaintedAccessibility::setExclusiveChoice(cell);
         m_days.push_back(cell);
         grid->addWidget(cell, 1 + i / 7, i % 7);
         connect(cell, &QAbstractButton::clicked, this, [this, i] {
@@ -335,7 +338,7 @@ void CompactDateNavigatorMonthPicker::rebuild()
         button->setLook(look);
         button->setText(QString::number(cell.day));
         button->setAccessibleName(Presentation::accessibleDate(cell.date, m_calendar));
-        button->setCheckable(false);
+        button->setChecked(style.isSelected);
         button->setVisible(true);
     }
     const auto choices = Presentation::quickChoices(m_basis, now, m_calendar);

@@ -1,5 +1,6 @@
 #include "ui/today/NativeTimelineScrollView.h"
 
+#include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/style/AppKitColor.h"
 #include "ui/today/TimelinePlacement.h"
 
@@ -334,6 +335,12 @@ void NativeTimelineScrollView::applySelectionZoom(
 void NativeTimelineScrollView::startZoom(double target, const QDateTime& focusDate, double viewportOffsetY)
 {
     finishPinch();
+    if (ReducedMotion::isReduced()) {
+        // Without motion the scale and position jump to where the glide would end.
+        m_zoomDriver.cancel();
+        applyScale(target, focusDate, viewportOffsetY, 1);
+        return;
+    }
     const double start = m_pixelsPerHour;
     QPointer<NativeTimelineScrollView> self(this);
     m_zoomDriver.start(

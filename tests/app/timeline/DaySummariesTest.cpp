@@ -45,6 +45,11 @@ TEST(DaySummaries, PastDayFromItsStoredBlocks)
     EXPECT_EQ(s.entertainmentDelta, QStringLiteral("1h 30m"));
     EXPECT_EQ(s.pendingCount, 2);
     EXPECT_EQ(s.insight, QStringLiteral("已载入当天记录"));
+
+    // The last block reads as on every other screen: white-space runs folded to one space.
+    const std::vector<TimeBlock> written { Block("  写  周报\n\t草稿 ", at(9, 0), at(9, 45)) };
+    EXPECT_EQ(TimelineDaySummaries::selectedDay(date, written, at(21, 15), shanghai()).currentFocus,
+        QStringLiteral("写 周报 草稿 · 45m"));
 }
 
 TEST(RecordingSelectionSuggestionRule, AsksOnlyForAnUndescribedBlockWithoutSuggestion)

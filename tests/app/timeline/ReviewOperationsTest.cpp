@@ -171,11 +171,9 @@ TEST_F(ReviewOperations, ProjectAllocationTexts)
         { "archived project", std::nullopt, std::nullopt, archived.id, std::nullopt, 1.0, false, {}, {}, {} },
         { "unknown project", std::nullopt, std::nullopt, id("nothing"), std::nullopt, 1.0, false, {}, {},
             {} },
-        // Normalised instead of stored: one project at 100%.
-        { "same project twice", std::nullopt, std::nullopt, a.id, a.id, 0.5, true,
-            QStringLiteral("Project 分配已设为「A」。"), QStringLiteral("未归类 -> A"), std::nullopt },
-        { "second without a first", std::nullopt, std::nullopt, std::nullopt, b.id, 0.5, true,
-            QStringLiteral("Project 分配已设为「B」。"), QStringLiteral("未归类 -> B"), std::nullopt },
+        // Refused as a whole: the allocation dialog hands on only whole choices.
+        { "same project twice", std::nullopt, std::nullopt, a.id, a.id, 0.5, false, {}, {}, {} },
+        { "second without a first", std::nullopt, std::nullopt, std::nullopt, b.id, 0.5, false, {}, {}, {} },
     };
     for (const Case& c : cases) {
         TimeBlock block = Block("x", at(9, 0), at(10, 0), S::confirmed);

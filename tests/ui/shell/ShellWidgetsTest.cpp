@@ -17,6 +17,7 @@
 #include "ui/style/AppColor.h"
 #include "app/dailyclose/DailyCloseStore.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QSignalSpy>
@@ -61,6 +62,12 @@ TEST(SegmentedDateNavigatorTest, SegmentsReportTheTimeFlowDaysAndThePickerReport
     EXPECT_EQ(chosen.size(), 2);
     navigator.openPicker();
     EXPECT_EQ(navigator.picker()->titleText(), QStringLiteral("2025年1月"));
+    // Assistive tools hear which day is the shown one.
+    for (std::size_t i = 0; i < navigator.picker()->cells().size(); ++i) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(navigator.picker()->dayButtons()[i]);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->state().checked, navigator.picker()->cells()[i].date == at(2025, 1, 20)) << i;
+    }
 
     // A faint day of the next month is chosen like any other.
     const auto& cells = navigator.picker()->cells();
@@ -127,6 +134,9 @@ TEST(GlobalRightContextViewTest, ACollapseByHandIsRememberedAndWidensTheViewByEi
     QTest::mouseClick(view.rail()->collapseButton(), Qt::LeftButton);
     EXPECT_TRUE(view.isRailCollapsed());
     EXPECT_EQ(view.totalWidth(), 400);
+    // The narrowing glides and ends at the collapsed widths.
+    QTRY_COMPARE_WITH_TIMEOUT(view.width(), 400, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.rail()->width(), 52, 10000);
     EXPECT_EQ(defaults.boolValue(QStringLiteral("globalRightContextRailCollapsed")), true);
     EXPECT_EQ(defaults.boolValue(QStringLiteral("globalRightContextRailHasManualPreference")), true);
     GlobalRightContextView later(options, &defaults);

@@ -1,5 +1,6 @@
 #include "TimelineFixtures.h"
 
+#include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/today/NativeTimelineScrollView.h"
 
 #include <QAccessible>
@@ -347,6 +348,20 @@ TEST_F(TimelineInteraction, SelectionZoomAndNewDayReset)
     EXPECT_FALSE(view.zoomDriver().isRunning());
     EXPECT_DOUBLE_EQ(view.pixelsPerHour(), 96);
     EXPECT_DOUBLE_EQ(view.scrollOrigin(), yAt(10, 0) - 16);
+}
+
+TEST_F(TimelineInteraction, UnderReducedMotionTheSelectionZoomJumpsToItsEnd)
+{
+    ReducedMotion::setOverride(true);
+    snapshot.selectedBlockID = uuid(1);
+    snapshot.selectionFocusRevision = 1;
+    push();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(view.zoomDriver().isRunning());
+    EXPECT_DOUBLE_EQ(view.pixelsPerHour(), 240);
+    const double mid = NativeTimelineGeometry::y(at(9, 45), snapshot.dayStart, 240) - view.scrollOrigin();
+    EXPECT_NEAR(mid, 0.42 * view.viewportHeight(), 1.0);
+    ReducedMotion::setOverride(std::nullopt);
 }
 
 TEST_F(TimelineInteraction, PinchStepsAreBoundedAndMomentumIgnored)
