@@ -28,10 +28,9 @@ QString versionDescription(const QVariantMap& info)
     const QVariant build = info.value(QStringLiteral("CFBundleVersion"));
     const QString first
         = shortVersion.typeId() == QMetaType::QString ? shortVersion.toString() : QStringLiteral("开发版本");
-    // A build without a number says so with a dash, never with an empty mark.
-    const QString number = build.typeId() == QMetaType::QString ? build.toString() : QString();
-    const QString second = number.trimmed().isEmpty() ? QStringLiteral("-") : number;
-    return first + QStringLiteral(" (") + second + QStringLiteral(")");
+    // Without a build number the version stands alone: an empty mark tells the user nothing.
+    const QString second = build.typeId() == QMetaType::QString ? build.toString().trimmed() : QString();
+    return second.isEmpty() ? first : first + QStringLiteral(" (") + second + QStringLiteral(")");
 }
 
 void applyVersionToApplication()

@@ -255,7 +255,7 @@ TEST_F(SettingsPageTest, DataChapterCopiesChecksAndOpensTheExportSheet)
     EXPECT_EQ(QApplication::clipboard()->text(), SettingsPresentation::skillPrompt());
     EXPECT_EQ(copy->text(), QStringLiteral("已复制"));
     // This build has no update service: the row says so, offers no check and the version
-    // marks its missing build number with a dash, never with an empty mark.
+    // stands without an empty build mark.
     auto* update = named<SettingsButton>(QStringLiteral("检查更新"));
     EXPECT_FALSE(update->isEnabled());
     auto* updateRow = page->findChild<SettingsActionRow*>(QStringLiteral("settings-update-row"));
@@ -263,7 +263,7 @@ TEST_F(SettingsPageTest, DataChapterCopiesChecksAndOpensTheExportSheet)
     EXPECT_EQ(updateRow->detailLabel()->text(), QStringLiteral("此版本没有配置更新服务，不会检查更新。"));
     QTest::mouseClick(update, Qt::LeftButton);
     EXPECT_TRUE(page->notice().isEmpty());
-    EXPECT_TRUE(named<ReadonlyRow>(QStringLiteral("版本"))->value().endsWith(QStringLiteral(" (-)")));
+    EXPECT_FALSE(named<ReadonlyRow>(QStringLiteral("版本"))->value().contains(QStringLiteral("(")));
     EXPECT_FALSE(named<ReadonlyRow>(QStringLiteral("版本"))->value().isEmpty());
     auto* github = named<SettingsButton>(QStringLiteral("GitHub"));
     QTest::mouseClick(github, Qt::LeftButton);
