@@ -1,5 +1,6 @@
 #include "ui/inspector/InspectorButtonStyle.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/inspector/InspectorWidgets.h"
 
 #include "ui/controls/AppLoadingIndicator.h"
 #include "ui/style/AppColor.h"
@@ -56,6 +57,7 @@ InspectorButtonLook inspectorButtonLook(InspectorButtonKind kind, bool flag, boo
         return look;
     case InspectorButtonKind::close:
         look.fontPixelSize = AppUIFontSize::caption;
+        look.fontWeight = QFont::DemiBold;
         look.foreground = AppColor::textMuted();
         look.fill = AppColor::tint2();
         look.stroke = AppColor::border();
@@ -147,7 +149,7 @@ QPoint InspectorButton::glyphOrigin() const
     const InspectorButtonLook look = currentLook();
     QFont f = font();
     f.setPixelSize(look.fontPixelSize);
-    f.setWeight(QFont::Medium);
+    f.setWeight(look.fontWeight);
     const QFontMetrics metrics(f);
     const int gap = text().isEmpty() ? 0 : AppSpacing::x1 + 2;
     const int content = 16 + gap + metrics.horizontalAdvance(text()) + capsWidth();
@@ -163,12 +165,9 @@ void InspectorButton::setKeyCaps(const QStringList& caps)
 
 namespace {
 
-QFont capFont(const QFont& base)
+QFont capFont(const QFont&)
 {
-    QFont f = base;
-    f.setPixelSize(AppUIFontSize::micro);
-    f.setWeight(QFont::DemiBold);
-    return f;
+    return InspectorWidgets::font(AppUIFontSize::micro, QFont::DemiBold, true);
 }
 
 int capWidth(const QFontMetrics& metrics, const QString& cap)
@@ -201,7 +200,7 @@ QSize InspectorButton::sizeHint() const
     const InspectorButtonLook look = currentLook();
     QFont f = font();
     f.setPixelSize(look.fontPixelSize);
-    f.setWeight(QFont::Medium);
+    f.setWeight(look.fontWeight);
     const QFontMetrics metrics(f);
     int width = 0;
     const QString glyph = inspectorGlyph(m_systemImage);
@@ -211,7 +210,9 @@ QSize InspectorButton::sizeHint() const
         width += metrics.horizontalAdvance(glyph) + (text().isEmpty() ? 0 : AppSpacing::x1 + 2);
     width += metrics.horizontalAdvance(text());
     width += capsWidth();
-    const int height = std::max(metrics.height() + 2 * look.verticalPadding, m_kind == InspectorButtonKind::structuralControl ? 28 : 26);
+    // Key caps are 22 high and sit inside the padding like the text.
+    const int content = std::max(metrics.height(), m_caps.isEmpty() ? 0 : 22);
+    const int height = std::max(content + 2 * look.verticalPadding, m_kind == InspectorButtonKind::structuralControl ? 28 : 26);
     return { width + 2 * look.horizontalPadding, height };
 }
 
@@ -239,7 +240,7 @@ void InspectorButton::paintEvent(QPaintEvent*)
     }
     QFont f = font();
     f.setPixelSize(look.fontPixelSize);
-    f.setWeight(QFont::Medium);
+    f.setWeight(look.fontWeight);
     painter.setFont(f);
     painter.setPen(look.foreground);
     const QFontMetrics metrics(f);

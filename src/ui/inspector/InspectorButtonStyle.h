@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPushButton>
 #include <QStringList>
 
@@ -14,6 +15,7 @@ enum class InspectorButtonKind { detailAction, structuralIcon, structuralControl
 
 struct InspectorButtonLook {
     int fontPixelSize = 13;
+    QFont::Weight fontWeight = QFont::Medium;
     QColor foreground;
     std::optional<QColor> fill; // none: clear
     std::optional<QColor> stroke; // none: no outline
