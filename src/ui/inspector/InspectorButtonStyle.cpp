@@ -188,6 +188,14 @@ int InspectorButton::capsWidth() const
     return width - 2;
 }
 
+// An icon alone sits in a 16-wide frame, as the indicator that replaces it while busy, so
+// the button keeps its width.
+int InspectorButton::markWidth(const QFontMetrics& metrics, const QString& glyph) const
+{
+    const int advance = metrics.horizontalAdvance(glyph);
+    return text().isEmpty() && m_square == 0 ? std::max(16, advance) : advance;
+}
+
 InspectorButtonLook InspectorButton::currentLook() const
 {
     return inspectorButtonLook(m_kind, m_flag, isEnabled(), isDown());
@@ -207,7 +215,7 @@ QSize InspectorButton::sizeHint() const
     if (m_busy)
         width += 16 + (text().isEmpty() ? 0 : AppSpacing::x1 + 2);
     else if (!glyph.isEmpty())
-        width += metrics.horizontalAdvance(glyph) + (text().isEmpty() ? 0 : AppSpacing::x1 + 2);
+        width += markWidth(metrics, glyph) + (text().isEmpty() ? 0 : AppSpacing::x1 + 2);
     width += metrics.horizontalAdvance(text());
     width += capsWidth();
     // Key caps are 22 high and sit inside the padding like the text.
@@ -246,7 +254,7 @@ void InspectorButton::paintEvent(QPaintEvent*)
     const QFontMetrics metrics(f);
     const QString glyph = m_busy ? QString() : inspectorGlyph(m_systemImage);
     const bool hasMark = m_busy || !glyph.isEmpty();
-    const int markWidth = m_busy ? 16 : (glyph.isEmpty() ? 0 : metrics.horizontalAdvance(glyph));
+    const int markWidth = m_busy ? 16 : (glyph.isEmpty() ? 0 : this->markWidth(metrics, glyph));
     const int gap = !hasMark || text().isEmpty() ? 0 : AppSpacing::x1 + 2;
     int contentWidth = markWidth + gap + metrics.horizontalAdvance(text());
     const int trailingWidth = capsWidth();
@@ -254,7 +262,7 @@ void InspectorButton::paintEvent(QPaintEvent*)
     const int baseline = (height() + metrics.ascent() - metrics.descent()) / 2;
     if (hasMark) {
         if (!glyph.isEmpty())
-            painter.drawText(x, baseline, glyph);
+            painter.drawText(x + (markWidth - metrics.horizontalAdvance(glyph)) / 2, baseline, glyph);
         x += markWidth + gap;
     }
     painter.drawText(x, baseline, text());

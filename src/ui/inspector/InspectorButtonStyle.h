@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QStringList>
 
@@ -71,6 +72,7 @@ private:
     QWidget* m_indicator = nullptr;
     QPoint glyphOrigin() const;
     int capsWidth() const;
+    int markWidth(const QFontMetrics& metrics, const QString& glyph) const;
     int m_square = 0;
 };
 
