@@ -1,5 +1,6 @@
 #include "ui/inspector/InspectorButtonStyle.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/inspector/InspectorWidgets.h"
 
 #include "ui/controls/AppLoadingIndicator.h"
 #include "ui/style/AppColor.h"
@@ -56,6 +57,7 @@ InspectorButtonLook inspectorButtonLook(InspectorButtonKind kind, bool flag, boo
         return look;
     case InspectorButtonKind::close:
         look.fontPixelSize = AppUIFontSize::caption;
+        look.fontWeight = QFont::DemiBold;
         look.foreground = AppColor::textMuted();
         look.fill = AppColor::tint2();
         look.stroke = AppColor::border();
@@ -147,7 +149,7 @@ QPoint InspectorButton::glyphOrigin() const
     const InspectorButtonLook look = currentLook();
     QFont f = font();
     f.setPixelSize(look.fontPixelSize);
-    f.setWeight(QFont::Medium);
+    f.setWeight(look.fontWeight);
     const QFontMetrics metrics(f);
     const int gap = text().isEmpty() ? 0 : AppSpacing::x1 + 2;
     const int content = 16 + gap + metrics.horizontalAdvance(text()) + capsWidth();
@@ -163,12 +165,9 @@ void InspectorButton::setKeyCaps(const QStringList& caps)
 
 namespace {
 
-QFont capFont(const QFont& base)
+QFont capFont(const QFont&)
 {
-    QFont f = base;
-    f.setPixelSize(AppUIFontSize::micro);
-    f.setWeight(QFont::DemiBold);
-    return f;
+    return InspectorWidgets::font(AppUIFontSize::micro, QFont::DemiBold, true);
 }
 
 int capWidth(const QFontMetrics& metrics, const QString& cap)
@@ -189,6 +188,14 @@ int InspectorButton::capsWidth() const
     return width - 2;
 }
 
+// An icon alone sits in a 16-wide frame, as the indicator that replaces it while busy, so
+// the button keeps its width.
+int InspectorButton::markWidth(const QFontMetrics& metrics, const QString& glyph) const
+{
+    const int advance = metrics.horizontalAdvance(glyph);
+    return text().isEmpty() && m_square == 0 ? std::max(16, advance) : advance;
+}
+
 InspectorButtonLook InspectorButton::currentLook() const
 {
     return inspectorButtonLook(m_kind, m_flag, isEnabled(), isDown());
@@ -201,17 +208,19 @@ QSize InspectorButton::sizeHint() const
     const InspectorButtonLook look = currentLook();
     QFont f = font();
     f.setPixelSize(look.fontPixelSize);
-    f.setWeight(QFont::Medium);
+    f.setWeight(look.fontWeight);
     const QFontMetrics metrics(f);
     int width = 0;
     const QString glyph = inspectorGlyph(m_systemImage);
     if (m_busy)
         width += 16 + (text().isEmpty() ? 0 : AppSpacing::x1 + 2);
     else if (!glyph.isEmpty())
-        width += metrics.horizontalAdvance(glyph) + (text().isEmpty() ? 0 : AppSpacing::x1 + 2);
+        width += markWidth(metrics, glyph) + (text().isEmpty() ? 0 : AppSpacing::x1 + 2);
     width += metrics.horizontalAdvance(text());
     width += capsWidth();
-    const int height = std::max(metrics.height() + 2 * look.verticalPadding, m_kind == InspectorButtonKind::structuralControl ? 28 : 26);
+    // Key caps are 22 high and sit inside the padding like the text.
+    const int content = std::max(metrics.height(), m_caps.isEmpty() ? 0 : 22);
+    const int height = std::max(content + 2 * look.verticalPadding, m_kind == InspectorButtonKind::structuralControl ? 28 : 26);
     return { width + 2 * look.horizontalPadding, height };
 }
 
@@ -239,13 +248,13 @@ void InspectorButton::paintEvent(QPaintEvent*)
     }
     QFont f = font();
     f.setPixelSize(look.fontPixelSize);
-    f.setWeight(QFont::Medium);
+    f.setWeight(look.fontWeight);
     painter.setFont(f);
     painter.setPen(look.foreground);
     const QFontMetrics metrics(f);
     const QString glyph = m_busy ? QString() : inspectorGlyph(m_systemImage);
     const bool hasMark = m_busy || !glyph.isEmpty();
-    const int markWidth = m_busy ? 16 : (glyph.isEmpty() ? 0 : metrics.horizontalAdvance(glyph));
+    const int markWidth = m_busy ? 16 : (glyph.isEmpty() ? 0 : this->markWidth(metrics, glyph));
     const int gap = !hasMark || text().isEmpty() ? 0 : AppSpacing::x1 + 2;
     int contentWidth = markWidth + gap + metrics.horizontalAdvance(text());
     const int trailingWidth = capsWidth();
@@ -253,7 +262,7 @@ void InspectorButton::paintEvent(QPaintEvent*)
     const int baseline = (height() + metrics.ascent() - metrics.descent()) / 2;
     if (hasMark) {
         if (!glyph.isEmpty())
-            painter.drawText(x, baseline, glyph);
+            painter.drawText(x + (markWidth - metrics.horizontalAdvance(glyph)) / 2, baseline, glyph);
         x += markWidth + gap;
     }
     painter.drawText(x, baseline, text());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QStringList>
 
@@ -14,6 +16,7 @@ enum class InspectorButtonKind { detailAction, structuralIcon, structuralControl
 
 struct InspectorButtonLook {
     int fontPixelSize = 13;
+    QFont::Weight fontWeight = QFont::Medium;
     QColor foreground;
     std::optional<QColor> fill; // none: clear
     std::optional<QColor> stroke; // none: no outline
@@ -69,6 +72,7 @@ private:
     QWidget* m_indicator = nullptr;
     QPoint glyphOrigin() const;
     int capsWidth() const;
+    int markWidth(const QFontMetrics& metrics, const QString& glyph) const;
     int m_square = 0;
 };
 

@@ -6,6 +6,9 @@
 #include "ui/style/AppSpacing.h"
 
 #include <QKeyEvent>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -17,17 +20,19 @@ QString rgba(const QColor& c)
 } // namespace
 
 InspectorTextEditor::InspectorTextEditor(
-    int pixelSize, QFont::Weight weight, const QColor& background, int height, QWidget* parent)
-    : QPlainTextEdit(parent)
+    int pixelSize, QFont::Weight weight, const QColor& background, int height, qreal lineSpacing, QWidget* parent)
+    : QTextEdit(parent)
+    , m_lineSpacing(lineSpacing)
 {
+    setAcceptRichText(false);
     setFont(InspectorWidgets::font(pixelSize, weight));
     setFixedHeight(height);
     setTabChangesFocus(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: %3px;"
+    setStyleSheet(QStringLiteral("QTextEdit { background: %1; border: 1px solid %2; border-radius: %3px;"
                                  " padding: %4px; color: %5; selection-background-color: %6; }"
-                                 "QPlainTextEdit:focus { border: 1px solid %7; }")
+                                 "QTextEdit:focus { border: 1px solid %7; }")
                       .arg(rgba(background), rgba(AppColor::border()))
                       .arg(AppRadius::small)
                       .arg(AppSpacing::x2 - 4)
@@ -35,6 +40,28 @@ InspectorTextEditor::InspectorTextEditor(
     QPalette p = palette();
     p.setColor(QPalette::PlaceholderText, AppColor::textFaint());
     setPalette(p);
+    applyLineSpacing();
+}
+
+void InspectorTextEditor::applyLineSpacing()
+{
+    // Typed and pasted lines take the format of the line they split from.
+    const bool blocked = blockSignals(true);
+    const bool undoable = document()->isUndoRedoEnabled();
+    document()->setUndoRedoEnabled(false); // a step of its own would undo only the spacing
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    cursor.mergeBlockFormat(format);
+    document()->setUndoRedoEnabled(undoable);
+    blockSignals(blocked);
+}
+
+void InspectorTextEditor::setPlainText(const QString& text)
+{
+    QTextEdit::setPlainText(text);
+    applyLineSpacing();
 }
 
 void InspectorTextEditor::setTextKeepingCursor(const QString& text)
@@ -53,5 +80,5 @@ void InspectorTextEditor::keyPressEvent(QKeyEvent* event)
         Q_EMIT commandReturn();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    QTextEdit::keyPressEvent(event);
 }

@@ -258,6 +258,8 @@ QWidget* TimeBlockDetailView::header(const TimeBlock& block)
     layout->addStretch(1);
     layout->addSpacing(AppSpacing::x2);
 
+    auto* trailing = new QWidget;
+    auto* trailingLayout = hbox(trailing, AppSpacing::x2);
     auto* badge = new QWidget;
     auto* badgeLayout = hbox(badge, AppSpacing::x1, { 0, AppSpacing::x1, 0, 0 });
     auto* dot = new StatusDot(TimeBlockStatePresentation::statusColor(block.state), 5);
@@ -267,7 +269,7 @@ QWidget* TimeBlockDetailView::header(const TimeBlock& block)
         AppColor::textMuted());
     tag->setObjectName(QStringLiteral("stateTag"));
     badgeLayout->addWidget(tag, 0, Qt::AlignVCenter);
-    layout->addWidget(badge, 0, Qt::AlignTop);
+    trailingLayout->addWidget(badge, 0, Qt::AlignTop);
 
     auto* close = new InspectorButton(InspectorButtonKind::close, {}, QStringLiteral("xmark"));
     close->setObjectName(QStringLiteral("closeDetail"));
@@ -275,7 +277,8 @@ QWidget* TimeBlockDetailView::header(const TimeBlock& block)
     close->setToolTip(QStringLiteral("关闭详情"));
     close->setAccessibleName(QStringLiteral("关闭详情"));
     connect(close, &QPushButton::clicked, this, [this] { m_store.clearZedeRiviSelection(); });
-    layout->addWidget(close, 0, Qt::AlignTop);
+    trailingLayout->addWidget(close, 0, Qt::AlignTop);
+    layout->addWidget(trailing, 0, Qt::AlignTop);
     return header;
 }
 
@@ -358,7 +361,7 @@ QWidget* TimeBlockDetailView::settledFields(const TimeBlock& block)
     auto* descriptionLayout = vbox(description, AppSpacing::x2);
     descriptionLayout->addWidget(
         label(QStringLiteral("Description"), AppUIFontSize::micro, QFont::Medium, AppColor::textFaint()));
-    auto* editor = new InspectorTextEditor(AppUIFontSize::meta, QFont::Normal, AppColor::tint2(), 88);
+    auto* editor = new InspectorTextEditor(AppUIFontSize::meta, QFont::Normal, AppColor::tint2(), 88, 2);
     editor->setObjectName(QStringLiteral("descriptionEditor"));
     editor->setPlaceholderText(QStringLiteral("这段时间做了什么？"));
     editor->setAccessibleName(QStringLiteral("Description")); // its visible label
@@ -383,7 +386,7 @@ QWidget* TimeBlockDetailView::settledFields(const TimeBlock& block)
     m_settledButtons = buttons;
     layout->addWidget(description);
 
-    connect(editor, &QPlainTextEdit::textChanged, this, [this, editor] {
+    connect(editor, &InspectorTextEditor::textChanged, this, [this, editor] {
         m_state->descriptionDraft = editor->toPlainText();
         updateSettledButtons(shownBlock());
     });
@@ -441,14 +444,14 @@ QWidget* TimeBlockDetailView::pendingFields(const TimeBlock& block, const TimeBl
     auto* descriptionLayout = vbox(description, AppSpacing::x2);
     descriptionLayout->addWidget(
         label(QStringLiteral("Description"), AppUIFontSize::micro, QFont::Medium, AppColor::textFaint()));
-    auto* editor = new InspectorTextEditor(AppUIFontSize::body, QFont::Medium, AppColor::tint3(), 82);
+    auto* editor = new InspectorTextEditor(AppUIFontSize::body, QFont::Medium, AppColor::tint3(), 82, 3);
     editor->setObjectName(QStringLiteral("suggestionEditor"));
     editor->setAccessibleName(QStringLiteral("Description")); // its visible label
     editor->setPlainText(m_state->suggestionDescription);
     m_suggestionEditor = editor;
     descriptionLayout->addWidget(editor);
     layout->addWidget(description);
-    connect(editor, &QPlainTextEdit::textChanged, this,
+    connect(editor, &InspectorTextEditor::textChanged, this,
         [this, editor] { m_state->suggestionDescription = editor->toPlainText(); });
     connect(editor, &InspectorTextEditor::commandReturn, this, [this] { acceptPendingSuggestion(); });
 

@@ -268,6 +268,7 @@ TEST_F(InspectorOverAppStore, TheDrawerHostsTheInspectorsViews)
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMenu>
 #include <QNetworkAccessManager>
 
@@ -341,9 +342,9 @@ TEST_F(InspectorOverAppStore, EveryBlockControlActsThroughTheStore)
         { "休息", "classifyIdleBlock", { restAway }, click(QStringLiteral("action:休息")),
             [](InspectorOverAppStore& t, const TimeBlock& b, TimeBlockDetailView& view) {
                 EXPECT_EQ(stored(*t.store, b.id)->title, QStringLiteral("休息"));
-                const auto* editor = view.findChild<QPlainTextEdit*>(QStringLiteral("descriptionEditor"));
+                const auto* editor = view.findChild<QTextEdit*>(QStringLiteral("descriptionEditor"));
                 ASSERT_TRUE(waitUntil([&] {
-                    editor = view.findChild<QPlainTextEdit*>(QStringLiteral("descriptionEditor"));
+                    editor = view.findChild<QTextEdit*>(QStringLiteral("descriptionEditor"));
                     return editor && editor->toPlainText() == QStringLiteral("休息");
                 }, 5000)) << (editor ? editor->toPlainText().toStdString() : "no description editor");
                 const auto* buttons = view.findChild<QWidget*>(QStringLiteral("descriptionButtons"));

@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -233,8 +234,8 @@ TEST(TimeFlowMends, TimeAwayShowsOnTheLaneWithItsChoices)
     EXPECT_EQ(p.block(id)->state, TimeBlockState::confirmed);
     // The inspector follows the answer: no stale "离开电脑" left to save over it.
     p.settle();
-    QPlainTextEdit* editor = nullptr;
-    for (auto* e : p.window->findChildren<QPlainTextEdit*>(QStringLiteral("descriptionEditor"))) {
+    QTextEdit* editor = nullptr;
+    for (auto* e : p.window->findChildren<QTextEdit*>(QStringLiteral("descriptionEditor"))) {
         if (e->isVisible())
             editor = e;
     }
