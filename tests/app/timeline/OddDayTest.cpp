@@ -1,9 +1,11 @@
-// Days a file can hold but capture never writes: every event under 5 seconds, or events after
-// now. Each says what it holds, or why it counts for no time, and writes no block where no time
-// passed.
+// Days a file can hold but capture never writes: every event under 5 seconds, events after
+// now, or 50,000 events of mixed lengths. Each says what it holds, or why it counts for no
+// time, shows the same on every start and writes no block where no time passed.
 #include "../store/StoreTestSupport.h"
 
 #include "app/timeline/ZedeRiviPresentationClock.h"
+#include "core/Json.h"
+#include "core/StableID.h"
 #include "core/StoredTimestamp.h"
 
 namespace {
@@ -63,6 +65,86 @@ TEST_F(OddDay, EventsAfterNowDraftNoBlockAndQuitWritesNone)
                   { SQLiteBinding(StoredTimestamp::format(clock)) }),
         0);
     EXPECT_EQ(database.scalarInt(QStringLiteral("SELECT COUNT(*) FROM time_blocks WHERE end_at IS NOT NULL AND end_at <= start_at")), 0);
+}
+
+// 50,000 events from 02:40, before the day's start, to about 21:30: most under a second, some
+// of minutes, in four applications and a browser, now and then away; touching, overlapping the
+// one before or a little apart. The overview counts the same after a refresh with a new event,
+// after a quit and a restart, and from the events alone without the saved blocks.
+TEST_F(OddDay, AFiftyThousandEventDayShowsTheSameOverviewOnEveryStart)
+{
+    clock = QDateTime(QDate(2026, 3, 5), QTime(23, 0), Qt::UTC);
+    const auto open = [this] {
+        AppStore::Environment e = environment();
+        e.startsCapture = false;
+        return std::make_unique<AppStore>(std::move(e));
+    };
+    const auto overview = [](AppStore& store) {
+        return store.timeline().zedeRiviPresentationClock().daySummaryProjection();
+    };
+    open().reset();
+    {
+        const QStringList apps { QStringLiteral("Code"), QStringLiteral("Terminal"), QStringLiteral("Firefox"),
+            QStringLiteral("Slack") };
+        LocalSQLiteDatabase database(databasePath(), SQLiteOpenMode::readWrite, nullptr);
+        database.transaction([&] {
+            QDateTime at(QDate(2026, 3, 5), QTime(2, 40), Qt::UTC);
+            for (int i = 0; i < 50000; ++i) {
+                const bool away = i % 997 == 500;
+                const bool longer = !away && (i % 37 == 0 || i % 211 == 0);
+                const qint64 ms = i == 0 ? 40 * 60000
+                    : away                ? 12 * 60000
+                    : i % 211 == 0        ? 240000 + (i % 7) * 60000
+                    : i % 37 == 0         ? 5000 + (i % 11) * 5000
+                                          : 200 + (i % 6) * 100;
+                const QString app = away ? QStringLiteral("离开") : apps[(i / 700 + i % 2) % apps.size()];
+                const bool browser = !away && app == QStringLiteral("Firefox");
+                database.execute(QStringLiteral("INSERT INTO activity_events (id, profile_id, event_type, started_at,"
+                                                " ended_at, app_name, bundle_id, window_title, url, idle_seconds,"
+                                                " metadata_json, created_at) VALUES (?, 'local-profile', ?, ?, ?, ?, ?, ?, ?, ?, '{}', ?)"),
+                    { Json::uuidText(StableID::uuid(QStringLiteral("odd-day"), { QString::number(i) })),
+                        QString::fromLatin1(away ? "idle" : browser ? "urlActive" : "appActive"),
+                        StoredTimestamp::format(at), StoredTimestamp::format(at.addMSecs(ms)), app, app.toLower(),
+                        QStringLiteral("Notes %1").arg(i % 400),
+                        browser ? std::optional<QString>(QStringLiteral("https://site%1.example/").arg(i % 13)) : std::nullopt,
+                        away ? std::optional<double>(double(ms) / 1000.0) : std::nullopt, StoredTimestamp::format(at) });
+                // Most touch the one before; the next starts within a longer one, a little
+                // after some.
+                at = at.addMSecs(i == 0 ? ms / 2 : longer ? 1000 : i % 13 == 0 ? ms + 2000 : ms);
+            }
+        });
+    }
+
+    auto store = open();
+    const double first = overview(*store).recordedSeconds;
+    ASSERT_GT(overview(*store).recordedSeconds, 3600) << "the day's longer events count";
+    ASSERT_FALSE(overview(*store).evidence.empty());
+    // A refresh after a new event, as a minute of capture gives.
+    CapturedActivityEvent event;
+    event.id = StableID::uuid(QStringLiteral("odd-day"), { QStringLiteral("new") });
+    event.startedAt = clock;
+    event.endedAt = clock.addSecs(600);
+    event.appName = QStringLiteral("Code");
+    event.bundleId = QStringLiteral("code");
+    event.windowTitle = QStringLiteral("Notes new");
+    SQLiteZedeRiviRepository(databasePath(), repositoryEnvironment()).appendActivityEvent(event);
+    clock = clock.addSecs(660);
+    store->timeline().reloadCapturedActivityEvents(clock);
+    const DaySummaryProjection refreshed = overview(*store);
+    EXPECT_EQ(refreshed.recordedSeconds, first + 600) << "the new event counts";
+
+    // Quit as the shell does, then start again at the same moment.
+    store->timeline().closeRecordingAtQuit(clock);
+    store->closeStorage();
+    store.reset();
+    store = open();
+    EXPECT_EQ(overview(*store), refreshed) << "after a restart";
+    store.reset();
+
+    // The same from the events alone.
+    rawSQL(QStringLiteral("DELETE FROM time_blocks;"));
+    store = open();
+    EXPECT_EQ(overview(*store), refreshed) << "from the events without the saved blocks";
 }
 
 } // namespace
