@@ -730,6 +730,7 @@ TEST(TimeFlowMends, TheVisualTabOpensTheRecordingSettingsWhenThePermissionIsUnav
     QAbstractButton* open = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((open = p.button(QStringLiteral("openSettings"))) != nullptr, 20000);
     EXPECT_EQ(open->text(), QStringLiteral("打开系统设置"));
+    saveIfAsked(*p.window, QStringLiteral("visual-evidence-permission.png"));
     p.click(open);
     EXPECT_TRUE(p.store->isSettingsPresented());
     EXPECT_EQ(p.store->settings().requestedSettingsCategory(), SettingsCategory::recordingPrivacy);
