@@ -53,14 +53,18 @@ void apply(QWidget* page, QWidget* frame, const QRect& bubble)
         return;
     for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
         QWidget* content = area->widget();
-        if (!content || !area->widgetResizable() || insideAnotherArea(area, page))
+        auto* ownSized = dynamic_cast<OwnSizedArea*>(area);
+        if (!content || !(ownSized || area->widgetResizable()) || insideAnotherArea(area, page))
             continue;
         int extra = 0;
         if (area->isVisible()) {
             const QWidget* viewport = area->viewport();
             extra = room(QRect(viewport->mapTo(frame, QPoint(0, 0)), viewport->size()), bubble);
         }
-        give(content, extra);
+        if (ownSized)
+            ownSized->setEndRoom(extra);
+        else
+            give(content, extra);
     }
 }
 

@@ -364,8 +364,8 @@ void NativeTimelineDocumentView::applyGeometry(double pixelsPerHour)
     const double p = pixelsPerHour;
     const double W = m_viewportWidth;
     const double H = m_snapshot->documentHeight(p);
-    const QSize size(static_cast<int>(std::ceil(W)), static_cast<int>(std::ceil(H)));
-    if (std::abs(width() - W) > 0.5 || std::abs(height() - std::ceil(H)) > 0.01)
+    const QSize size(static_cast<int>(std::ceil(W)), static_cast<int>(std::ceil(H)) + m_endRoom);
+    if (std::abs(width() - W) > 0.5 || height() != size.height())
         resize(size);
 
     m_blockX = Geometry::blockLaneX;
@@ -564,7 +564,7 @@ bool NativeTimelineDocumentView::isInBlockLanePointerArea(const QPointF& point) 
 {
     const double width = Geometry::blockLanePointerWidth(m_viewportWidth);
     return point.x() >= Geometry::blockLaneX && point.x() < Geometry::blockLaneX + width && point.y() >= 0
-        && point.y() < height();
+        && point.y() < height() - m_endRoom;
 }
 
 bool NativeTimelineDocumentView::canStartManualBlockSelection(const QPointF& point) const

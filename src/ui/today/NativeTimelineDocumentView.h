@@ -14,6 +14,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +64,10 @@ public:
 
     double viewportWidth() const { return m_viewportWidth; }
     void setViewportWidth(double width) { m_viewportWidth = width; }
+    // Empty room below the day, so its last hours can be scrolled clear of what lies over
+    // the lane's foot; taken at the next geometry pass.
+    int endRoom() const { return m_endRoom; }
+    void setEndRoom(int room) { m_endRoom = std::max(room, 0); }
     double pixelsPerHour() const { return m_pixelsPerHour; }
     const std::optional<NativeTimelineSnapshot>& snapshot() const { return m_snapshot; }
     double minimumBlockResizeDragDistance = 2;
@@ -168,6 +173,7 @@ private:
     std::optional<NativeTimelineSnapshot> m_snapshot;
     double m_pixelsPerHour;
     double m_viewportWidth = 632;
+    int m_endRoom = 0;
     bool m_applyingGeometry = false;
 
     std::vector<QRectF> m_hourLines;

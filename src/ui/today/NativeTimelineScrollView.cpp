@@ -128,6 +128,17 @@ void NativeTimelineScrollView::setScrollOrigin(double origin)
     verticalScrollBar()->setValue(static_cast<int>(std::lround(origin)));
 }
 
+void NativeTimelineScrollView::setEndRoom(int room)
+{
+    if (m_document->endRoom() == std::max(room, 0))
+        return;
+    m_document->setEndRoom(room);
+    if (!m_snapshot)
+        return;
+    m_document->applyGeometry(m_pixelsPerHour);
+    setScrollOrigin(scrollOrigin());
+}
+
 QDateTime NativeTimelineScrollView::midpoint(const NativeTimelineSnapshot::Block& block) const
 {
     const qint64 span = std::max<qint64>(0, block.startAt.msecsTo(block.endAt));

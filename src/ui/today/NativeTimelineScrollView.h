@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Calendar.h"
+#include "ui/shell/BubbleClearance.h"
 #include "ui/today/NativeTimelineDocumentView.h"
 #include "ui/today/NativeTimelineSnapshot.h"
 
@@ -54,7 +55,7 @@ struct NativeTimelineZoomSample {
 // The timeline's scroll view: it owns the vertical scale, resets it for a new day, puts the
 // initial moment on screen, zooms with Ctrl+wheel and the touchpad pinch, animates to and
 // from a selected block, and turns the document's hits into callbacks.
-class NativeTimelineScrollView : public QScrollArea {
+class NativeTimelineScrollView : public QScrollArea, public BubbleClearance::OwnSizedArea {
     Q_OBJECT
 public:
     enum class MagnifyPhase { began, changed, ended, cancelled };
@@ -83,6 +84,8 @@ public:
         double pixelsPerHour, const QDateTime& focusDate, double viewportOffsetY, double progress);
     // Runs the pending initial position and a changed width, as a layout pass does.
     void layoutPass();
+    // Room below the day (the companion's bubble over the lane's foot); what is shown stays put.
+    void setEndRoom(int room) override;
 
 Q_SIGNALS:
     // The width the lanes are laid out for changed (the header follows it).

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -250,18 +251,25 @@ void TodayScreen::updateBottomRow()
 
 void TodayScreen::placeBottomRow()
 {
-    m_timeline->setGeometry(m_timelineContainer->rect());
-    m_header->setLaneWidth(static_cast<int>(m_timeline->timelineDocument()->viewportWidth()));
-    for (QWidget* row :
-        { static_cast<QWidget*>(m_inbox.data()), static_cast<QWidget*>(m_completion.data()) }) {
+    QRect lane = m_timelineContainer->rect();
+    const std::pair<QWidget*, QRect> rows[] = {
+        { m_inbox.data(), TimelinePendingReviewInbox::buttonRect() },
+        { m_completion.data(), TimelinePendingReviewCompletion::buttonRect() },
+    };
+    for (const auto& [row, button] : rows) {
         if (!row)
             continue;
         const QSize size = row->sizeHint();
-        // The row's own shadow margin takes part of the 16 points of bottom padding.
-        row->setGeometry((m_timelineContainer->width() - size.width()) / 2,
-            m_timelineContainer->height() - size.height() - AppSpacing::x4 + 14, size.width(), size.height());
+        // The button 16 points above the bottom edge; its shadow's margin around it.
+        const int top = m_timelineContainer->height() - AppSpacing::x4 - button.height();
+        row->setGeometry((m_timelineContainer->width() - size.width()) / 2, top - button.y(), size.width(),
+            size.height());
         row->raise();
+        // The lane ends above the row, so the row never lies over a block's title.
+        lane.setBottom(std::min(lane.bottom(), top - AppSpacing::x2 - 1));
     }
+    m_timeline->setGeometry(lane);
+    m_header->setLaneWidth(static_cast<int>(m_timeline->timelineDocument()->viewportWidth()));
 }
 
 void TodayScreen::resizeEvent(QResizeEvent* event)

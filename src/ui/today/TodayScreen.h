@@ -18,8 +18,8 @@ class NativeTimelineScrollView;
 class TimelineHeaderView;
 
 // The time-flow page: the column header over the day timeline of whatever day the store
-// shows, the pending-review row floating at the timeline's bottom edge, and the sheet of
-// one stretch of activity. It never loads a day; each timeline action is one store call.
+// shows, the pending-review row at the timeline's bottom edge (the lane ends above it), and
+// the sheet of one stretch of activity. It never loads a day; each timeline action is one store call.
 class TodayScreen : public QWidget {
     Q_OBJECT
 public:

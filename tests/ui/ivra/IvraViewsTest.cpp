@@ -15,6 +15,8 @@
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/SidebarView.h"
 #include "ui/shell/WindowSheetHost.h"
+#include "ui/today/NativeTimelineDocumentView.h"
+#include "ui/today/NativeTimelineScrollView.h"
 #include "ui/today/PendingReviewInbox.h"
 #include "app/dailyclose/DailyCloseStore.h"
 #include "support/HeldDailyHandoffReports.h"
@@ -747,6 +749,21 @@ TEST_F(IvraShellTest, TheBubbleLiesOverThePageWhoseLastRowsScrollClearOfItAndUnd
     EXPECT_EQ(bubble.left(), 16);
     EXPECT_EQ(shell->workbench()->height() - bubble.bottom() - 1, 68);
     pageReachesTheStatusBar("time flow");
+    // The day's lane sizes its own document; its last hour too scrolls clear of the bubble.
+    auto* lane = shell->currentPage()->findChild<NativeTimelineScrollView*>();
+    ASSERT_NE(lane, nullptr);
+    ASSERT_TRUE(QRect(lane->viewport()->mapTo(shell->workbench(), QPoint(0, 0)), lane->viewport()->size())
+            .intersects(bubble))
+        << "the bubble reaches over the lane";
+    const auto lastHourClearOf = [&](const QRect& over) {
+        QScrollBar* bar = lane->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        const NativeTimelineDocumentView* document = lane->timelineDocument();
+        const QRectF label = document->hourLabels().back().frame();
+        return document->mapTo(shell->workbench(), label.bottomLeft().toPoint()).y() < over.top();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lastHourClearOf(bubble); }, 5000)) << "the lane's last hour";
 
     // The week's page under its own bubble: full height, and its facts scroll clear of it.
     f.store->setSelectedSection(ShellSection::weeklyFeedback);

@@ -26,6 +26,8 @@
 #include "ui/today/NativeTimelineDocumentView.h"
 #include "ui/today/NativeTimelineScrollView.h"
 #include "ui/today/NativeTimelineSnapshot.h"
+#include "ui/today/PendingReviewInbox.h"
+#include "ui/today/TodayScreen.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -35,6 +37,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -728,7 +731,64 @@ TEST(TimeFlowMends, TheVisualTabOpensTheRecordingSettingsWhenThePermissionIsUnav
     QAbstractButton* open = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((open = p.button(QStringLiteral("openSettings"))) != nullptr, 20000);
     EXPECT_EQ(open->text(), QStringLiteral("打开系统设置"));
+    saveIfAsked(*p.window, QStringLiteral("visual-evidence-permission.png"));
     p.click(open);
     EXPECT_TRUE(p.store->isSettingsPresented());
     EXPECT_EQ(p.store->settings().requestedSettingsCategory(), SettingsCategory::recordingPrivacy);
+}
+
+// A day of short blocks that all wait: wherever the lane is scrolled, at the opening scale and
+// zoomed to a block, the floating "待确认" row lies over no block's title.
+TEST(TimeFlowMends, ThePendingRowLiesOverNoBlocksTitle)
+{
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 20, 0));
+    for (int minutes = 9 * 60; minutes < 19 * 60; minutes += 20) {
+        p.addBlock(QStringLiteral("整理笔记 %1").arg(minutes), p.local(5, minutes / 60, minutes % 60),
+            p.local(5, (minutes + 15) / 60, (minutes + 15) % 60), TimeBlockState::needsConfirmation,
+            TimeBlockLabel::coding, { appLine(QStringLiteral("Code"), 900) });
+    }
+    p.show();
+    auto* screen = p.window->findChild<TodayScreen*>();
+    ASSERT_NE(screen, nullptr);
+    TimelinePendingReviewInbox* row = screen->inboxRow();
+    ASSERT_NE(row, nullptr);
+    QWidget* container = row->parentWidget();
+    const QRect button = TimelinePendingReviewInbox::buttonRect().translated(row->pos());
+    EXPECT_EQ(container->height() - button.bottom() - 1, 16) << "16 points of bottom padding";
+    NativeTimelineScrollView* timeline = screen->timeline();
+    NativeTimelineDocumentView* document = timeline->timelineDocument();
+    const QRect viewport(timeline->viewport()->mapTo(container, QPoint(0, 0)), timeline->viewport()->size());
+
+    const auto sweep = [&](const char* scale) {
+        SCOPED_TRACE(scale);
+        QScrollBar* bar = timeline->verticalScrollBar();
+        int titlesSeen = 0;
+        for (int value = 0;; value = std::min(value + 12, bar->maximum())) {
+            bar->setValue(value);
+            QApplication::processEvents();
+            for (const auto& block : p.store->timeline().todayFlow().blocks) {
+                const NativeBlockLayer* layer = document->blockLayer(block.id);
+                if (!layer || !layer->primary().isVisible())
+                    continue;
+                const QRectF title = layer->primary().frame().translated(layer->frame().topLeft());
+                const QRect shown = QRect(document->mapTo(container, title.topLeft().toPoint()), title.size().toSize())
+                                        .intersected(viewport);
+                if (shown.isEmpty())
+                    continue;
+                ++titlesSeen;
+                EXPECT_FALSE(shown.intersects(button))
+                    << layer->primary().text().toStdString() << " at scroll " << value;
+            }
+            if (value == bar->maximum())
+                break;
+        }
+        EXPECT_GT(titlesSeen, 0);
+    };
+    ASSERT_DOUBLE_EQ(timeline->pixelsPerHour(), 96);
+    saveIfAsked(*p.window, QStringLiteral("pending-row-under-a-full-day.png"));
+    sweep("96 px/h");
+    QTest::mouseClick(row, Qt::LeftButton, {}, TimelinePendingReviewInbox::buttonRect().center());
+    QTRY_COMPARE_WITH_TIMEOUT(timeline->pixelsPerHour(), 240.0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!timeline->zoomDriver().isRunning(), 10000);
+    sweep("240 px/h");
 }
