@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -247,24 +248,52 @@ protected:
         p.setFont(previewFont());
         p.setPen(AppColor::textSecondary());
         const QRectF text = card.adjusted(14, 12, -14, -12);
-        p.save();
-        p.setClipRect(text);
-        p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_preview);
-        p.restore();
+        const QFontMetricsF fm(previewFont());
+        double y = text.top();
+        for (const QString& line : previewLines(text.width())) {
+            p.drawText(QRectF(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignTop, line);
+            y += fm.lineSpacing() + previewLineGap;
+        }
         if (hasFocus())
             NotchKeyboard::paintRing(p, QRectF(rect()), 6);
     }
 
 private:
     static QFont previewFont() { return NotchFonts::system(13, QFont::Normal); }
+    static constexpr double previewLineGap = 4;
+    static constexpr int previewMaxLines = 3;
+    // The preview wrapped to `width`, at most three lines, the last cut at its end when more follows.
+    QStringList previewLines(double width) const
+    {
+        const QFontMetricsF fm(previewFont());
+        // Breaks in the reply stay breaks.
+        QString text = m_preview;
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(text, previewFont());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        QStringList lines;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1.0, width));
+            if (lines.size() == previewMaxLines - 1) {
+                const QString rest = text.mid(line.textStart()).simplified();
+                lines << fm.elidedText(rest, Qt::ElideRight, std::max(1.0, width));
+                break;
+            }
+            lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        if (lines.isEmpty())
+            lines << QString();
+        return lines;
+    }
     double cardHeight(int width) const
     {
         const QFontMetricsF fm(previewFont());
-        const QRectF bound = fm.boundingRect(QRectF(0, 0, std::max(1, width - 28), 1e6),
-            Qt::AlignLeft | Qt::TextWordWrap, m_preview);
-        const double line = fm.lineSpacing();
-        const double lines = std::clamp(std::ceil(bound.height() / line - 0.01), 1.0, 3.0);
-        return lines * line + 24;
+        const double count = double(previewLines(std::max(1, width - 28)).size());
+        return count * fm.lineSpacing() + (count - 1) * previewLineGap + 24;
     }
     QString m_title;
     QString m_preview;
