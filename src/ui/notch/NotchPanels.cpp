@@ -9,6 +9,7 @@
 #include "ui/notch/NotchControls.h"
 #include "ui/notch/NotchTransitions.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppSpacing.h"
 
 #include <QButtonGroup>
 #include <QFontMetricsF>
@@ -129,7 +130,8 @@ protected:
             projectDot(p, QPointF(x + 3.5, cy), 7, AppColor::projectColor(m_selected->colorToken));
             x += 7 + 8;
             p.setPen(AppColor::textPrimary());
-            const double w = std::max(0.0, chevronX - 8 - x);
+            // Spaced by 8 on both sides of a spacer of at least 8.
+            const double w = std::max(0.0, chevronX - (8 + 8 + 8) - x);
             p.drawText(QRectF(x, 0, w, height()), Qt::AlignVCenter, fm.elidedText(m_selected->name, Qt::ElideRight, w));
         }
         p.drawPixmap(QPointF(chevronX, cy - 4),
@@ -692,9 +694,13 @@ void NotchPanelView::buildReceipt()
     m_receiptField->document()->setDocumentMargin(0);
     m_receiptField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_receiptField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_receiptField->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; border: none; padding: 10px 11px;"
+    // 12 in at the sides, 11 above and below, less where a tall font would not leave room for three lines.
+    const int lineRoom = int(std::ceil(3 * QFontMetricsF(m_receiptField->font()).lineSpacing()));
+    const int verticalInset = std::clamp((78 - lineRoom) / 2, 0, 11);
+    m_receiptField->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; border: none; padding: %3px 12px;"
                                                  " selection-background-color: %2; }")
-                                      .arg(AppColor::textPrimary().name(), AppColor::temporalSignalMuted().name()));
+                                      .arg(AppColor::textPrimary().name(), AppColor::temporalSignalMuted().name())
+                                      .arg(verticalInset));
     QPalette palette = m_receiptField->palette();
     palette.setColor(QPalette::PlaceholderText, AppColor::textFaint());
     palette.setColor(QPalette::Text, AppColor::textPrimary());
@@ -999,6 +1005,7 @@ void NotchPanelView::buildCodex()
             QStringLiteral("chevron.down"), this);
         next->setTrailingSymbol(true);
         next->setSymbolSize(10);
+        next->setSymbolGap(AppSpacing::x2);
         next->setToolTip(NotchTexts::codexNext);
         next->setAccessibleName(NotchTexts::counted(NotchTexts::codexMoreAccessibility, more));
         connect(next, &QAbstractButton::clicked, reminders, [reminders] { reminders->next(); });
@@ -1008,6 +1015,7 @@ void NotchPanelView::buildCodex()
     auto* open = new NotchButton(NotchButton::Style::codexOpen,
         permission ? NotchTexts::codexOpenPermission : NotchTexts::codexOpenTask, QStringLiteral("arrow.up.right"), this);
     open->setTrailingSymbol(true);
+    open->setSymbolGap(AppSpacing::x2);
     open->setToolTip(NotchTexts::codexBackToTask);
     connect(open, &QAbstractButton::clicked, view, [view] { view->openCurrentCodexTask(); });
     footer->addWidget(open);
