@@ -139,7 +139,8 @@ void DirectionQuietRow::paintEvent(QPaintEvent*)
     const int expectationWidth = QFontMetrics(metaFont).horizontalAdvance(expectation);
     const qreal nameLeft = swatch.right() + 18;
     const qreal right = r.width() - inset;
-    const qreal nameRoom = std::max<qreal>(0, right - expectationWidth - 16 - nameLeft);
+    // The row's spacing of 18 on both sides of a gap of at least 16.
+    const qreal nameRoom = std::max<qreal>(0, right - expectationWidth - (18 + 16 + 18) - nameLeft);
     painter.setFont(nameFont);
     painter.setPen(AppColor::textPrimary());
     painter.drawText(QRectF(nameLeft, 0, nameRoom, r.height()), Qt::AlignVCenter | Qt::AlignLeft,

@@ -50,17 +50,17 @@ std::vector<DirectionLabel> activeLabels(const std::vector<DirectionLabel>& labe
 
 std::int64_t expectationValue(const QString& text)
 {
+    // Whole code points, so a numeric character beyond the basic plane counts as one.
     QString kept;
-    for (const QChar c : text) {
-        if (c.isNumber())
-            kept.append(c);
+    for (const char32_t c : text.toUcs4()) {
+        if (!QChar::isNumber(c))
+            continue;
+        if (c < U'0' || c > U'9')
+            return 0;
+        kept.append(QChar(c));
     }
     if (kept.isEmpty())
         return 0;
-    for (const QChar c : kept) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return 0;
-    }
     bool ok = false;
     const qlonglong value = kept.toLongLong(&ok, 10);
     return ok ? value : 0;

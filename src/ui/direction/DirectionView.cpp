@@ -3,6 +3,7 @@
 #include "app/projects/ProjectsStore.h"
 #include "app/today/ProjectColorPresentation.h"
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/style/AppEasing.h"
 #include "ui/direction/DirectionControls.h"
 #include "ui/direction/DirectionEditDrawer.h"
 #include "ui/direction/DirectionSheets.h"
@@ -95,7 +96,7 @@ DirectionView::DirectionView(ProjectsStore& store, QWidget* parent)
     m_drawer->setGraphicsEffect(fade);
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(180);
-    m_slide->setEasingCurve(QEasingCurve::OutCubic);
+    m_slide->setEasingCurve(AppEasing::easeOut());
     connect(m_slide, &QVariantAnimation::valueChanged, this, [this, fade](const QVariant& value) {
         const double t = value.toDouble();
         m_drawerSlot->setFixedWidth(static_cast<int>(std::round(DirectionEditDrawer::drawerWidth * t)));

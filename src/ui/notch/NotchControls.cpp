@@ -183,7 +183,6 @@ QColor NotchButton::textColour() const
 }
 
 namespace {
-constexpr double symbolGap = 6;
 constexpr double keyCapGap = 6;
 
 double horizontalInset(NotchButton::Style style)
@@ -209,7 +208,7 @@ QSize NotchButton::sizeHint() const
     const QFontMetricsF fm(m_font);
     double width = text().isEmpty() ? 0 : fm.horizontalAdvance(text());
     if (!m_symbol.isEmpty())
-        width += m_symbolPixels + (text().isEmpty() ? 0 : symbolGap);
+        width += m_symbolPixels + (text().isEmpty() ? 0 : m_symbolGap);
     if (!m_keyCap.isEmpty())
         width += keyCapGap + QFontMetricsF(NotchFonts::mono(9, QFont::Medium)).horizontalAdvance(m_keyCap) + 8;
     return QSize(int(std::ceil(width + 2 * horizontalInset(m_style))), int(m_height));
@@ -223,7 +222,7 @@ QSize NotchButton::minimumSizeHint() const
     const QFontMetricsF fm(m_font);
     double width = text().isEmpty() ? 0 : fm.horizontalAdvance(text());
     if (!m_symbol.isEmpty())
-        width += m_symbolPixels + (text().isEmpty() ? 0 : symbolGap);
+        width += m_symbolPixels + (text().isEmpty() ? 0 : m_symbolGap);
     return QSize(int(std::ceil(width + 2 * horizontalInset(m_style))), int(m_height));
 }
 
@@ -295,7 +294,7 @@ void NotchButton::paintEvent(QPaintEvent*)
     const double elidedWidth = content.titleWidth;
     const double capWidth = content.keyCapWidth;
     const double symbolWidth = m_symbol.isEmpty() ? 0 : m_symbolPixels;
-    const double gap = !m_symbol.isEmpty() && elidedWidth > 0 ? symbolGap : 0;
+    const double gap = !m_symbol.isEmpty() && elidedWidth > 0 ? m_symbolGap : 0;
     const double total = symbolWidth + gap + elidedWidth + (capWidth > 0 ? keyCapGap + capWidth : 0);
     double x = m_style == Style::plain && !m_fillsWidth ? r.left() : r.center().x() - total / 2;
     const double cy = r.center().y();
@@ -342,7 +341,7 @@ NotchButton::Content NotchButton::fittedContent() const
     c.keyCap = m_keyCap;
     c.keyCapWidth = m_keyCap.isEmpty() ? 0 : capMetrics.horizontalAdvance(m_keyCap) + 8;
     const double symbolWidth = m_symbol.isEmpty() ? 0 : m_symbolPixels;
-    const double gap = !m_symbol.isEmpty() && c.titleWidth > 0 ? symbolGap : 0;
+    const double gap = !m_symbol.isEmpty() && c.titleWidth > 0 ? m_symbolGap : 0;
     const double available = width() - 1 - 2 * horizontalInset(m_style) + 1;
     const auto total = [&] {
         return symbolWidth + gap + c.titleWidth + (c.keyCapWidth > 0 ? keyCapGap + c.keyCapWidth : 0);
@@ -583,7 +582,8 @@ void NotchTodoRow::paintEvent(QPaintEvent*)
         right = std::min<double>(right, focusActionRect().left() - 8);
     const QFont titleFont = NotchFonts::system(13, titleWeight());
     const double titleLeft = 2 + 10;
-    const double titleWidth = std::max(0.0, right - 8 - titleLeft);
+    // The row's spacing of 10 on both sides of a spacer of at least 8.
+    const double titleWidth = std::max(0.0, right - 8 - 10 - titleLeft);
     const QString title = QFontMetricsF(titleFont).elidedText(m_title, Qt::ElideRight, titleWidth);
     p.setFont(titleFont);
     p.setPen(titleColour());

@@ -46,6 +46,8 @@ public:
     void setKeyCap(const QString& text);
     void setFont(const QFont& font) { m_font = font; updateGeometry(); }
     void setSymbolSize(double pixels) { m_symbolPixels = pixels; updateGeometry(); }
+    // Between the symbol and the title.
+    void setSymbolGap(double gap) { m_symbolGap = gap; updateGeometry(); }
     void setForeground(const QColor& colour) { m_foreground = colour; update(); }
     void setFixedLabelHeight(double h) { m_height = h; updateGeometry(); }
     // The colours of the current look (tests read them).
@@ -75,6 +77,7 @@ private:
     QString m_keyCap;
     QFont m_font;
     double m_symbolPixels = 12;
+    double m_symbolGap = 6;
     double m_height = 30;
     QColor m_foreground;
     bool m_primary = false;

@@ -209,20 +209,22 @@ void GlintRail::paint(QPainter& p, const QPointF& origin) const
         p.drawImage(QPointF(left - pad, cy - g.glowHeight / 2 - pad), glow);
         p.setOpacity(1);
     }
-    // 3. The halo (recording only is visible).
+    // 3. The halo (recording only is visible): a round gradient cut to its 22 x 9 frame, softened.
     if (look.halo > 0) {
-        const QPointF centre(origin.x() + x - 6 + 11, cy);
-        QRadialGradient halo(centre, 11);
-        halo.setColorAt(0, alpha(look.accent, look.halo));
-        halo.setColorAt(0.48, alpha(look.accent, 0.28 * look.halo));
-        halo.setColorAt(1, Qt::transparent);
-        p.save();
-        p.translate(centre);
-        p.scale(1, 9.0 / 22.0);
-        p.translate(-centre);
-        p.setBrush(halo);
-        p.drawEllipse(centre, 11, 11);
-        p.restore();
+        const double haloLeft = origin.x() + x - 6;
+        const int pad = 4;
+        QImage halo(22 + 2 * pad, 9 + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+        halo.fill(Qt::transparent);
+        {
+            QPainter hp(&halo);
+            QRadialGradient gradient(QPointF(pad + 11, pad + 4.5), 11);
+            gradient.setColorAt(0, alpha(look.accent, look.halo));
+            gradient.setColorAt(0.48, alpha(look.accent, 0.28 * look.halo));
+            gradient.setColorAt(1, Qt::transparent);
+            hp.fillRect(QRectF(pad, pad, 22, 9), gradient);
+        }
+        blur(halo, 1.2);
+        p.drawImage(QPointF(haloLeft - pad, cy - 4.5 - pad), halo);
     }
     // 4. The highlight.
     const double left = origin.x() + x;

@@ -9,6 +9,7 @@
 #include "ui/notch/NotchControls.h"
 #include "ui/notch/NotchTransitions.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppSpacing.h"
 
 #include <QButtonGroup>
 #include <QFontMetricsF>
@@ -21,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -128,7 +130,8 @@ protected:
             projectDot(p, QPointF(x + 3.5, cy), 7, AppColor::projectColor(m_selected->colorToken));
             x += 7 + 8;
             p.setPen(AppColor::textPrimary());
-            const double w = std::max(0.0, chevronX - 8 - x);
+            // Spaced by 8 on both sides of a spacer of at least 8.
+            const double w = std::max(0.0, chevronX - (8 + 8 + 8) - x);
             p.drawText(QRectF(x, 0, w, height()), Qt::AlignVCenter, fm.elidedText(m_selected->name, Qt::ElideRight, w));
         }
         p.drawPixmap(QPointF(chevronX, cy - 4),
@@ -247,24 +250,52 @@ protected:
         p.setFont(previewFont());
         p.setPen(AppColor::textSecondary());
         const QRectF text = card.adjusted(14, 12, -14, -12);
-        p.save();
-        p.setClipRect(text);
-        p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_preview);
-        p.restore();
+        const QFontMetricsF fm(previewFont());
+        double y = text.top();
+        for (const QString& line : previewLines(text.width())) {
+            p.drawText(QRectF(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignTop, line);
+            y += fm.lineSpacing() + previewLineGap;
+        }
         if (hasFocus())
             NotchKeyboard::paintRing(p, QRectF(rect()), 6);
     }
 
 private:
     static QFont previewFont() { return NotchFonts::system(13, QFont::Normal); }
+    static constexpr double previewLineGap = 4;
+    static constexpr int previewMaxLines = 3;
+    // The preview wrapped to `width`, at most three lines, the last cut at its end when more follows.
+    QStringList previewLines(double width) const
+    {
+        const QFontMetricsF fm(previewFont());
+        // Breaks in the reply stay breaks.
+        QString text = m_preview;
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(text, previewFont());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        QStringList lines;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1.0, width));
+            if (lines.size() == previewMaxLines - 1) {
+                const QString rest = text.mid(line.textStart()).simplified();
+                lines << fm.elidedText(rest, Qt::ElideRight, std::max(1.0, width));
+                break;
+            }
+            lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        if (lines.isEmpty())
+            lines << QString();
+        return lines;
+    }
     double cardHeight(int width) const
     {
         const QFontMetricsF fm(previewFont());
-        const QRectF bound = fm.boundingRect(QRectF(0, 0, std::max(1, width - 28), 1e6),
-            Qt::AlignLeft | Qt::TextWordWrap, m_preview);
-        const double line = fm.lineSpacing();
-        const double lines = std::clamp(std::ceil(bound.height() / line - 0.01), 1.0, 3.0);
-        return lines * line + 24;
+        const double count = double(previewLines(std::max(1, width - 28)).size());
+        return count * fm.lineSpacing() + (count - 1) * previewLineGap + 24;
     }
     QString m_title;
     QString m_preview;
@@ -663,9 +694,13 @@ void NotchPanelView::buildReceipt()
     m_receiptField->document()->setDocumentMargin(0);
     m_receiptField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_receiptField->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_receiptField->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; border: none; padding: 10px 11px;"
+    // 12 in at the sides, 11 above and below, less where a tall font would not leave room for three lines.
+    const int lineRoom = int(std::ceil(3 * QFontMetricsF(m_receiptField->font()).lineSpacing()));
+    const int verticalInset = std::clamp((78 - lineRoom) / 2, 0, 11);
+    m_receiptField->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; border: none; padding: %3px 12px;"
                                                  " selection-background-color: %2; }")
-                                      .arg(AppColor::textPrimary().name(), AppColor::temporalSignalMuted().name()));
+                                      .arg(AppColor::textPrimary().name(), AppColor::temporalSignalMuted().name())
+                                      .arg(verticalInset));
     QPalette palette = m_receiptField->palette();
     palette.setColor(QPalette::PlaceholderText, AppColor::textFaint());
     palette.setColor(QPalette::Text, AppColor::textPrimary());
@@ -970,6 +1005,7 @@ void NotchPanelView::buildCodex()
             QStringLiteral("chevron.down"), this);
         next->setTrailingSymbol(true);
         next->setSymbolSize(10);
+        next->setSymbolGap(AppSpacing::x2);
         next->setToolTip(NotchTexts::codexNext);
         next->setAccessibleName(NotchTexts::counted(NotchTexts::codexMoreAccessibility, more));
         connect(next, &QAbstractButton::clicked, reminders, [reminders] { reminders->next(); });
@@ -979,6 +1015,7 @@ void NotchPanelView::buildCodex()
     auto* open = new NotchButton(NotchButton::Style::codexOpen,
         permission ? NotchTexts::codexOpenPermission : NotchTexts::codexOpenTask, QStringLiteral("arrow.up.right"), this);
     open->setTrailingSymbol(true);
+    open->setSymbolGap(AppSpacing::x2);
     open->setToolTip(NotchTexts::codexBackToTask);
     connect(open, &QAbstractButton::clicked, view, [view] { view->openCurrentCodexTask(); });
     footer->addWidget(open);

@@ -678,10 +678,11 @@ void NotchSurfaceWidget::paintPill(QPainter& p, const QRectF& band, double opaci
 
 double NotchSurfaceWidget::pillTitleWidth(double bandWidth) const
 {
-    // The row is 14 in from both sides; the title starts after the dot and ends 12 before the clock.
+    // The row is 14 in from both sides and spaces its parts by 7; the title starts after the dot,
+    // and the spacer of at least 12 between it and the clock is spaced like the rest.
     const QString clock = m_view.headerTime(m_view.now()).value_or(QString());
     const double clockWidth = QFontMetricsF(NotchFonts::mono(12, QFont::Normal)).horizontalAdvance(clock);
-    return bandWidth - 28 - clockWidth - 12 - (6 + 7);
+    return bandWidth - 28 - clockWidth - (7 + 12 + 7) - (6 + 7);
 }
 
 double NotchSurfaceWidget::wingTitleWidth()
@@ -744,7 +745,8 @@ void NotchSurfaceWidget::paintMasthead(QPainter& p, const QRectF& surface)
     NotchPainting::statusDot(p, QPointF(left + 3, cy), notchToneColor(m_view.statusTone()),
         auraColour(m_view.showsRecordingAura()));
     const QFont titleFont = NotchFonts::system(kind == K::focusAttentionReminder ? 16 : 12, QFont::Medium);
-    drawLine(p, left + 6 + 8, cy, frames.leading.width() - 44 - 8 - 14, m_view.expandedMastheadTitle(), titleFont,
+    // 44 and 8 of padding; the dot, the title and the spacer after it are spaced by 8.
+    drawLine(p, left + 6 + 8, cy, frames.leading.width() - 44 - 8 - (6 + 8) - 8, m_view.expandedMastheadTitle(), titleFont,
         AppColor::textPrimary());
     if (NotchSurfaceRules::mastheadHasTrailingFact(kind)) {
         const QFont factFont = NotchFonts::mono(12, QFont::Medium);
@@ -816,7 +818,8 @@ void NotchSurfaceWidget::paintContextRow(QPainter& p, const QRectF& row)
         chipWidth = 6 + 6 + std::min(chip.horizontalAdvance(context->project->name), row.width() / 3);
     else if (context->detail)
         chipWidth = std::min(chip.horizontalAdvance(*context->detail), row.width() / 3);
-    drawLine(p, row.left(), cy, row.width() - chipWidth - (chipWidth > 0 ? 18 : 0), context->title,
+    // The row spaces its parts by 10, around a spacer of at least 8.
+    drawLine(p, row.left(), cy, row.width() - chipWidth - (chipWidth > 0 ? 10 + 8 + 10 : 0), context->title,
         NotchFonts::system(12, QFont::Medium), AppColor::textSecondary());
     if (context->project) {
         const double x = row.right() - chipWidth;
@@ -873,8 +876,9 @@ void NotchSurfaceWidget::paintRail(QPainter& p, const QRectF& rail)
     }
     scaleView(QRectF(inner.left(), y, inner.width(), railScaleHeight));
     if (kind != K::recording) {
-        p.fillRect(QRectF(rail.left() + 44, rail.top(), rail.width() - 88, 1), AppColor::borderSoft());
-        p.fillRect(QRectF(rail.left() + 44, rail.bottom() - 1, rail.width() - 88, 1), AppColor::borderSoft());
+        // Over the padded band's edges, so as wide as the rail.
+        p.fillRect(QRectF(rail.left(), rail.top(), rail.width(), 1), AppColor::borderSoft());
+        p.fillRect(QRectF(rail.left(), rail.bottom() - 1, rail.width(), 1), AppColor::borderSoft());
     }
 }
 

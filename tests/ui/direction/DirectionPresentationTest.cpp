@@ -51,6 +51,7 @@ TEST(DirectionPresentation, TheValueFieldKeepsOnlyDigits)
         { "12a3", 123 }, { "-5", 5 }, { "", 0 }, { "abc", 0 }, { "1 000", 1000 },
         { "9223372036854775807", 9223372036854775807LL }, { "9223372036854775808", 0 },
         { QString::fromUtf8("١٢"), 0 }, // numeric, but not ASCII digits
+        { QString::fromUtf8("4\U0001D7D9"), 0 }, // a numeric character beyond the basic plane
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(DirectionSurfacePresentation::expectationValue(text), value) << text.toStdString();
