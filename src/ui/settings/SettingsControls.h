@@ -46,9 +46,14 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void setHovered(bool hovered);
+
     Role m_role;
     QString m_symbol;
     bool m_hovered = false;
+    // How far the hover fill has faded in, 0 to 1.
+    qreal m_hoverAmount = 0;
+    class QVariantAnimation* m_hoverFade = nullptr;
 };
 
 // A filled circle 6 x 6.

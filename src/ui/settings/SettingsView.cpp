@@ -17,6 +17,7 @@
 #include "ui/shell/ShellPainting.h"
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppEasing.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
@@ -38,12 +39,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
-#include <QPropertyAnimation>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -198,9 +199,11 @@ SettingsView::SettingsView(
     m_scroll->viewport()->setObjectName(QStringLiteral("settings-viewport"));
     m_document->setObjectName(QStringLiteral("settings-document"));
 
-    m_animation = new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this);
+    m_animation = new QVariantAnimation(this);
     m_animation->setDuration(250);
-    m_animation->setEasingCurve(QEasingCurve::InOutQuad);
+    m_animation->setEasingCurve(AppEasing::easeInOut());
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant& value) { m_scroll->verticalScrollBar()->setValue(value.toInt()); });
 
     m_list->setSelectedCategory(m_selected.get ? m_selected.get() : SettingsCategory::recordingPrivacy);
     connect(m_list, &SettingsCategoryList::navigate, this, &SettingsView::navigate);
