@@ -114,11 +114,12 @@ SettingsButton::SettingsButton(const QString& title, Role role, QWidget* parent)
     , m_role(role)
 {
     setText(title);
-    setFont(ShellPainting::font(AppUIFontSize::body, QFont::Medium));
+    setFont(m_role == Role::plain ? ShellPainting::font(AppUIFontSize::meta, QFont::Normal)
+                                  : ShellPainting::font(AppUIFontSize::body, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(title);
-    if (m_role != Role::danger) {
+    if (m_role == Role::primary || m_role == Role::secondary) {
         m_hoverFade = new QVariantAnimation(this);
         m_hoverFade->setDuration(120);
         m_hoverFade->setEasingCurve(AppEasing::easeOut());
@@ -170,6 +171,8 @@ QColor SettingsButton::fill(Role role, bool pressed, bool hovered)
 
 QSize SettingsButton::sizeHint() const
 {
+    if (m_role == Role::plain)
+        return { fontMetrics().horizontalAdvance(text()) + 8, fontMetrics().height() + 8 };
     int width = fontMetrics().horizontalAdvance(text()) + 2 * AppSpacing::x3;
     if (!m_symbol.isEmpty())
         width += 14 + 6;
@@ -180,6 +183,16 @@ void SettingsButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (m_role == Role::plain) {
+        QColor foreground = AppColor::textPrimary();
+        if (isDown() || !isEnabled())
+            foreground.setAlphaF(isDown() ? 0.6 : 0.45);
+        painter.setPen(foreground);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+        FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
+        return;
+    }
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(shape, 5, 5);

@@ -31,7 +31,8 @@ QLabel* settingsLabel(const QString& text, int pixelSize, QFont::Weight weight, 
 class SettingsButton : public QAbstractButton {
     Q_OBJECT
 public:
-    enum class Role { primary, secondary, danger };
+    // plain: the label alone (12 regular), no fill or border.
+    enum class Role { primary, secondary, danger, plain };
     SettingsButton(const QString& title, Role role, QWidget* parent = nullptr);
 
     Role role() const { return m_role; }

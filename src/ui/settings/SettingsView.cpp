@@ -402,9 +402,9 @@ QWidget* SettingsView::buildTopStatus()
     reminderLine->setContentsMargins(AppSpacing::x4, 0, AppSpacing::x4, AppSpacing::x2);
     reminderLine->setSpacing(AppSpacing::x4);
     auto* trust = new SettingsButton(
-        QStringLiteral("确认 Hook 信任"), SettingsButton::Role::secondary, m_reminderButtons);
+        QStringLiteral("确认 Hook 信任"), SettingsButton::Role::plain, m_reminderButtons);
     auto* reinstall = new SettingsButton(
-        QStringLiteral("更新提醒接入"), SettingsButton::Role::secondary, m_reminderButtons);
+        QStringLiteral("更新提醒接入"), SettingsButton::Role::plain, m_reminderButtons);
     reminderLine->addWidget(trust);
     reminderLine->addWidget(reinstall);
     reminderLine->addStretch(1);
@@ -470,7 +470,7 @@ QWidget* SettingsView::buildTopStatus()
     m_menuBarSection->content()->addWidget(insetBox(m_menuBarSection, &menuBox));
     auto* styleLine = new QHBoxLayout;
     styleLine->setSpacing(AppSpacing::x3);
-    styleLine->addWidget(settingsLabel(QStringLiteral("显示内容"), AppUIFontSize::body, QFont::Medium,
+    styleLine->addWidget(settingsLabel(QStringLiteral("显示内容"), AppUIFontSize::body, QFont::Normal,
         AppColor::textPrimary(), false, m_menuBarSection));
     m_menuBarStyle = new QComboBox(m_menuBarSection);
     m_menuBarStyle->setAccessibleName(QStringLiteral("显示内容"));
