@@ -1,6 +1,7 @@
 #include "ui/onboarding/FirstShellGuideOverlay.h"
 
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/controls/SpacedPlainText.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/onboarding/OnboardingButton.h"
 #include "ui/onboarding/OnboardingMotion.h"
@@ -139,7 +140,7 @@ void FirstShellGuideOverlay::setPresentation(
     m_presentation = presentation;
     m_progress->setText(presentation.progressText);
     m_title->setText(presentation.title);
-    m_detail->setText(detail);
+    setSpacedPlainText(m_detail, detail, 3);
     m_button->setText(presentation.actionTitle);
     m_button->setAccessibleName(presentation.actionTitle);
     m_button->updateGeometry();
@@ -207,12 +208,12 @@ void FirstShellGuideOverlay::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), alpha(AppColor::canvas(), 0.82));
     // The card's shadow lies on the dimming, under the card.
-    paintShadow(painter, QRectF(m_card->geometry()), 12, alpha(QColor(0, 0, 0, 0x52), 0.52), 28, QPointF(0, 12));
+    paintShadow(painter, QRectF(m_card->geometry()), 12, alpha(AppColor::shadow(), 0.52), 28, QPointF(0, 12));
     if (m_spotlightOpacity <= 0)
         return;
     painter.setOpacity(m_spotlightOpacity);
     const QRectF spot = FirstShellGuideLayout::spotlight();
-    paintShadow(painter, spot, AppRadius::large, alpha(QColor(0, 0, 0, 0x52), 0.5), 28, {});
+    paintShadow(painter, spot, AppRadius::large, alpha(AppColor::shadow(), 0.5), 28, {});
     ShellPainting::fillRounded(painter, spot, AppRadius::large, alpha(AppColor::workbench(), 0.82));
     ShellPainting::strokeRounded(painter, spot.adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::large,
         alpha(AppColor::controlFocus(), 0.78));

@@ -236,7 +236,7 @@ void GettingStartedDiagram::paintManualTimeBlock(QPainter& painter, const QRectF
         text(painter, block.adjusted(3 + 8, 0, -4, 0), title, 11, QFont::Medium, AppColor::textSecondary());
     };
     sample(QStringLiteral("整理反馈"), AppColor::projectTeal(), 8, 32);
-    sample(QStringLiteral("继续开发"), QColor(0x6F, 0x93, 0xDF), 116, 30);
+    sample(QStringLiteral("继续开发"), AppColor::projectBlue(), 116, 30);
     const QRectF selection(blockX + 12, bodyTop + 47, w - 24, std::max(42 * p, 2.0));
     ShellPainting::fillRounded(painter, selection, 6, alpha(AppColor::temporalSignalMuted(), 0.16));
     QPen dash(alpha(AppColor::temporalSignal(), 0.72), 1);
@@ -246,13 +246,24 @@ void GettingStartedDiagram::paintManualTimeBlock(QPainter& painter, const QRectF
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(selection.adjusted(0.5, 0.5, -0.5, -0.5), std::min(6.0, selection.height() / 2),
         std::min(6.0, selection.height() / 2));
-    if (p > 0.34)
+    // While the drag runs, the label and the panel fade in along its curve; at rest each
+    // stands by its threshold.
+    const bool running = m_drag && m_drag->state() == QAbstractAnimation::Running;
+    const qreal labelOpacity = running ? p : (p > 0.34 ? 1.0 : 0.0);
+    const qreal panelOpacity = running ? p : (p > 0.86 ? 1.0 : 0.0);
+    if (labelOpacity > 0) {
+        painter.save();
+        painter.setOpacity(labelOpacity);
         text(painter, QRectF(blockX + 18 + 8, bodyTop + 54, 120, 16), QStringLiteral("10:40 - 11:15"), 11, QFont::Medium,
             AppColor::textPrimary(), Qt::AlignLeft | Qt::AlignVCenter, true);
+        painter.restore();
+    }
     const QPointF cursor(blockX + std::max(w - 42, 24.0), bodyTop + 40 + 42 * p);
-    painter.drawPixmap(cursor + QPointF(0, 1), AppIcons::symbol(QStringLiteral("cursorarrow"), QColor(0, 0, 0, 0x52), 13, dpr));
+    painter.drawPixmap(cursor + QPointF(0, 1), AppIcons::symbol(QStringLiteral("cursorarrow"), AppColor::shadow(), 13, dpr));
     painter.drawPixmap(cursor, AppIcons::symbol(QStringLiteral("cursorarrow"), AppColor::textPrimary(), 13, dpr));
-    if (p > 0.86) {
+    if (panelOpacity > 0) {
+        painter.save();
+        painter.setOpacity(panelOpacity);
         const QRectF panel(blockX + std::max(w - 190, 12.0), bodyTop + 91, 174, 28);
         ShellPainting::fillRounded(painter, panel.translated(0, 2), 6, QColor(0, 0, 0, 0x52 * 4 / 10));
         ShellPainting::fillRounded(painter, panel, 6, AppColor::raisedSurface());
@@ -267,6 +278,7 @@ void GettingStartedDiagram::paintManualTimeBlock(QPainter& painter, const QRectF
         text(painter, QRectF(panel.left() + 112, panel.top(), 62, 28), QStringLiteral("取消"), 11, QFont::DemiBold,
             AppColor::textMuted(), Qt::AlignCenter);
         ShellPainting::strokeRounded(painter, panel.adjusted(0.5, 0.5, -0.5, -0.5), 6, AppColor::controlBorder());
+        painter.restore();
     }
 }
 
@@ -288,7 +300,7 @@ void GettingStartedDiagram::paintDayPlanSources(QPainter& painter, const QRectF&
     for (const auto& row : rows) {
         const QRectF rect(menu.left() + 12, y, 180 - 24, 32);
         if (row.selected) {
-            ShellPainting::fillRounded(painter, rect, 6, QColor(255, 255, 255, 0x14));
+            ShellPainting::fillRounded(painter, rect, 6, AppColor::selectionStrong());
             selectedRow = rect;
         }
         const QColor color = row.selected ? AppColor::textPrimary() : AppColor::textMuted();
@@ -354,7 +366,7 @@ void GettingStartedDiagram::paintDailyReviewLocation(QPainter& painter, const QR
     painter.fillRect(rail, AppColor::workbench());
     leadingLine(painter, rail);
     const QRectF sun(rail.center().x() - 17, rail.top() + 12, 34, 34);
-    ShellPainting::fillRounded(painter, sun, 6, QColor(255, 255, 255, 0x14));
+    ShellPainting::fillRounded(painter, sun, 6, AppColor::selectionStrong());
     symbol(painter, QStringLiteral("sun.max"), sun.center(), 13, AppColor::temporalSignal(), dpr);
     symbol(painter, QStringLiteral("checklist"), QPointF(rail.center().x(), sun.bottom() + 8 + 14), 13, AppColor::textFaint(), dpr);
     symbol(painter, QStringLiteral("target"), QPointF(rail.center().x(), sun.bottom() + 8 + 28 + 8 + 14), 13,

@@ -405,6 +405,8 @@ void GettingStartedModal::showExpansion(double progress)
             row->body->setGraphicsEffect(fade);
         }
         fade->setOpacity(shown);
+        // It comes down from its own height above its place, in the room it has so far.
+        row->body->layout()->setContentsMargins(20, -int(std::lround((1.0 - shown) * height)), 20, 20);
         row->body->setMaximumHeight(int(std::lround(shown * height)));
         static_cast<PlainRowButton*>(row->title)->setTurn(180.0 * shown);
     };
@@ -419,6 +421,7 @@ void GettingStartedModal::settleExpansion()
     for (auto& [id, row] : m_rows) {
         const bool open = m_expanded == id;
         row.body->setGraphicsEffect(nullptr);
+        row.body->layout()->setContentsMargins(20, 0, 20, 20);
         row.body->setMaximumHeight(QWIDGETSIZE_MAX);
         row.body->setVisible(open);
         static_cast<PlainRowButton*>(row.title)->setTurn(open ? 180 : 0);

@@ -1,5 +1,7 @@
 #include "ui/projects/ProjectControls.h"
 
+#include "ui/inspector/InspectorWidgets.h"
+
 #include "app/projects/ProjectsStore.h"
 #include "core/ProjectColorAllocation.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -436,16 +438,18 @@ ProjectActualBlockRow::ProjectActualBlockRow(
     line->addWidget(bar);
     auto* text = new QVBoxLayout;
     text->setSpacing(AppSpacing::x1);
-    QLabel* title = DrawerPainting::label(
-        block.title, AppUIFontSize::caption, QFont::Medium, AppColor::textSecondary(), this);
-    title->setWordWrap(true);
-    title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
-    text->addWidget(title);
-    QString detail = ProjectCatalogPresentation::timeRangeText(block, calendar);
+    // Two lines at most, the second cut with an ellipsis.
+    text->addWidget(new ClampedTextLabel(block.title, DrawerPainting::font(AppUIFontSize::caption, QFont::Medium),
+        AppColor::textSecondary(), 2, ClampedTextLabel::Elide::end, 0, this));
+    auto* detail = new QHBoxLayout;
+    detail->setSpacing(AppSpacing::x2);
+    detail->addWidget(DrawerPainting::label(ProjectCatalogPresentation::timeRangeText(block, calendar),
+        AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), this));
     if (const auto share = ProjectCatalogPresentation::allocationText(block.allocationFraction))
-        detail += QStringLiteral("  ") + *share;
-    text->addWidget(
-        DrawerPainting::label(detail, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), this));
+        detail->addWidget(
+            DrawerPainting::label(*share, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), this));
+    detail->addStretch(1);
+    text->addLayout(detail);
     line->addLayout(text, 1);
     line->addSpacing(AppSpacing::x2);
     const QString counted = ProjectCatalogPresentation::durationText(countedSeconds(block));

@@ -3,6 +3,7 @@
 #include "ui/icons/AppIcons.h"
 #include "ui/settings/SettingsControls.h"
 #include "ui/settings/SettingsPresentation.h"
+#include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppUIFontSize.h"
 
@@ -36,6 +37,8 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
 
     m_complete = new QCheckBox(QStringLiteral("包含完整本地数据库"), this);
     m_complete->setAccessibleName(m_complete->text());
+    m_complete->setFont(ShellPainting::font(AppUIFontSize::body, QFont::Medium));
+    m_complete->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(AppColor::textSecondary().name()));
     column->addWidget(m_complete);
 
     m_completeText
@@ -46,7 +49,8 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
     m_dayPart = new QWidget(this);
     auto* day = new QVBoxLayout(m_dayPart);
     day->setContentsMargins(0, 0, 0, 0);
-    day->setSpacing(8);
+    // The three lines stand as far apart as the sheet's own items.
+    day->setSpacing(18);
     auto* dateLine = new QHBoxLayout;
     dateLine->setSpacing(12);
     dateLine->addWidget(settingsLabel(QStringLiteral("问题日期"), AppUIFontSize::body, QFont::Medium,

@@ -5,7 +5,9 @@
 #include "ui/icons/AppIcons.h"
 #include "ui/settings/SettingsPresentation.h"
 #include "ui/shell/ShellPainting.h"
+#include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppEasing.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
@@ -16,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 QLabel* settingsLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
     bool wraps, QWidget* parent)
@@ -111,10 +114,38 @@ SettingsButton::SettingsButton(const QString& title, Role role, QWidget* parent)
     , m_role(role)
 {
     setText(title);
-    setFont(ShellPainting::font(AppUIFontSize::body, QFont::Medium));
+    setFont(m_role == Role::plain ? ShellPainting::font(AppUIFontSize::meta, QFont::Normal)
+                                  : ShellPainting::font(AppUIFontSize::body, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(title);
+    if (m_role == Role::primary || m_role == Role::secondary) {
+        m_hoverFade = new QVariantAnimation(this);
+        m_hoverFade->setDuration(120);
+        m_hoverFade->setEasingCurve(AppEasing::easeOut());
+        connect(m_hoverFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_hoverAmount = value.toReal();
+            update();
+        });
+    }
+}
+
+// The hover fill fades (ease-out, 0.12 s); pressing and reduced motion change it at once.
+void SettingsButton::setHovered(bool hovered)
+{
+    m_hovered = hovered;
+    const qreal target = hovered ? 1.0 : 0.0;
+    if (!m_hoverFade || ReducedMotion::isReduced()) {
+        if (m_hoverFade)
+            m_hoverFade->stop();
+        m_hoverAmount = target;
+        update();
+        return;
+    }
+    m_hoverFade->stop();
+    m_hoverFade->setStartValue(m_hoverAmount);
+    m_hoverFade->setEndValue(target);
+    m_hoverFade->start();
 }
 
 void SettingsButton::setSymbol(const QString& symbol)
@@ -140,6 +171,8 @@ QColor SettingsButton::fill(Role role, bool pressed, bool hovered)
 
 QSize SettingsButton::sizeHint() const
 {
+    if (m_role == Role::plain)
+        return { fontMetrics().horizontalAdvance(text()) + 8, fontMetrics().height() + 8 };
     int width = fontMetrics().horizontalAdvance(text()) + 2 * AppSpacing::x3;
     if (!m_symbol.isEmpty())
         width += 14 + 6;
@@ -150,10 +183,29 @@ void SettingsButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (m_role == Role::plain) {
+        QColor foreground = AppColor::textPrimary();
+        if (isDown() || !isEnabled())
+            foreground.setAlphaF(isDown() ? 0.6 : 0.45);
+        painter.setPen(foreground);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+        FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
+        return;
+    }
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(shape, 5, 5);
-    painter.fillPath(path, fill(m_role, isDown(), m_hovered && isEnabled()));
+    QColor surface = fill(m_role, isDown(), m_hovered && isEnabled());
+    if (!isDown() && m_role != Role::danger) {
+        const qreal amount = isEnabled() ? m_hoverAmount : 0.0;
+        const QColor rest = fill(m_role, false, false);
+        const QColor hover = fill(m_role, false, true);
+        const auto mix = [amount](float from, float to) { return from + (to - from) * float(amount); };
+        surface = QColor::fromRgbF(mix(rest.redF(), hover.redF()), mix(rest.greenF(), hover.greenF()),
+            mix(rest.blueF(), hover.blueF()), mix(rest.alphaF(), hover.alphaF()));
+    }
+    painter.fillPath(path, surface);
     QColor border = AppColor::controlStrongBorder();
     if (m_role == Role::danger) {
         border = AppColor::danger();
@@ -180,15 +232,13 @@ void SettingsButton::paintEvent(QPaintEvent*)
 
 void SettingsButton::enterEvent(QEnterEvent* event)
 {
-    m_hovered = true;
-    update();
+    setHovered(true);
     QAbstractButton::enterEvent(event);
 }
 
 void SettingsButton::leaveEvent(QEvent* event)
 {
-    m_hovered = false;
-    update();
+    setHovered(false);
     QAbstractButton::leaveEvent(event);
 }
 
@@ -286,7 +336,8 @@ QWidget* SettingsSection::addFooter(QWidget* content)
     column->setSpacing(0);
     column->addWidget(new Line(0, footer));
     auto* inner = new QVBoxLayout;
-    inner->setContentsMargins(AppSpacing::x4, AppSpacing::x3, AppSpacing::x4, AppSpacing::x3);
+    // The line lies over the footer's top inset rather than above it.
+    inner->setContentsMargins(AppSpacing::x4, AppSpacing::x3 - 1, AppSpacing::x4, AppSpacing::x3);
     inner->addWidget(content);
     column->addLayout(inner);
     m_content->addWidget(footer);
@@ -478,6 +529,12 @@ public:
         setFixedHeight(40);
         setCursor(Qt::PointingHandCursor);
         setFont(ShellPainting::font(AppUIFontSize::body, QFont::Medium));
+        m_fade.setDuration(120);
+        m_fade.setEasingCurve(AppEasing::easeOut());
+        connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_hoverAmount = value.toReal();
+            update();
+        });
     }
     SettingsCategory category() const { return m_category; }
     void setSelected(bool selected)
@@ -489,23 +546,25 @@ public:
 protected:
     void enterEvent(QEnterEvent* event) override
     {
-        m_hovered = true;
-        update();
+        setHovered(true);
         QAbstractButton::enterEvent(event);
     }
     void leaveEvent(QEvent* event) override
     {
-        m_hovered = false;
-        update();
+        setHovered(false);
         QAbstractButton::leaveEvent(event);
     }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor fill = m_selected ? AppColor::controlEmphasizedPressed()
-            : m_hovered                ? AppColor::controlTrack()
-                                       : QColor(Qt::transparent);
+        QColor fill = Qt::transparent;
+        if (m_selected) {
+            fill = AppColor::controlEmphasizedPressed();
+        } else if (m_hoverAmount > 0) {
+            fill = AppColor::controlTrack();
+            fill.setAlphaF(fill.alphaF() * m_hoverAmount);
+        }
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), AppRadius::small, AppRadius::small);
         painter.fillPath(path, fill);
@@ -522,9 +581,25 @@ protected:
     }
 
 private:
+    // The hover fill fades in and out (ease-out, 0.12 s); it jumps under reduced motion.
+    void setHovered(bool hovered)
+    {
+        const qreal target = hovered ? 1.0 : 0.0;
+        m_fade.stop();
+        if (ReducedMotion::isReduced()) {
+            m_hoverAmount = target;
+            update();
+            return;
+        }
+        m_fade.setStartValue(m_hoverAmount);
+        m_fade.setEndValue(target);
+        m_fade.start();
+    }
+
     SettingsCategory m_category;
     bool m_selected = false;
-    bool m_hovered = false;
+    qreal m_hoverAmount = 0;
+    QVariantAnimation m_fade;
 };
 
 namespace {

@@ -31,7 +31,8 @@ QLabel* settingsLabel(const QString& text, int pixelSize, QFont::Weight weight, 
 class SettingsButton : public QAbstractButton {
     Q_OBJECT
 public:
-    enum class Role { primary, secondary, danger };
+    // plain: the label alone (12 regular), no fill or border.
+    enum class Role { primary, secondary, danger, plain };
     SettingsButton(const QString& title, Role role, QWidget* parent = nullptr);
 
     Role role() const { return m_role; }
@@ -46,9 +47,14 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void setHovered(bool hovered);
+
     Role m_role;
     QString m_symbol;
     bool m_hovered = false;
+    // How far the hover fill has faded in, 0 to 1.
+    qreal m_hoverAmount = 0;
+    class QVariantAnimation* m_hoverFade = nullptr;
 };
 
 // A filled circle 6 x 6.

@@ -17,6 +17,7 @@
 #include "ui/shell/ShellPainting.h"
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppEasing.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
@@ -38,12 +39,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
-#include <QPropertyAnimation>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -198,9 +199,11 @@ SettingsView::SettingsView(
     m_scroll->viewport()->setObjectName(QStringLiteral("settings-viewport"));
     m_document->setObjectName(QStringLiteral("settings-document"));
 
-    m_animation = new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this);
+    m_animation = new QVariantAnimation(this);
     m_animation->setDuration(250);
-    m_animation->setEasingCurve(QEasingCurve::InOutQuad);
+    m_animation->setEasingCurve(AppEasing::easeInOut());
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant& value) { m_scroll->verticalScrollBar()->setValue(value.toInt()); });
 
     m_list->setSelectedCategory(m_selected.get ? m_selected.get() : SettingsCategory::recordingPrivacy);
     connect(m_list, &SettingsCategoryList::navigate, this, &SettingsView::navigate);
@@ -399,9 +402,9 @@ QWidget* SettingsView::buildTopStatus()
     reminderLine->setContentsMargins(AppSpacing::x4, 0, AppSpacing::x4, AppSpacing::x2);
     reminderLine->setSpacing(AppSpacing::x4);
     auto* trust = new SettingsButton(
-        QStringLiteral("确认 Hook 信任"), SettingsButton::Role::secondary, m_reminderButtons);
+        QStringLiteral("确认 Hook 信任"), SettingsButton::Role::plain, m_reminderButtons);
     auto* reinstall = new SettingsButton(
-        QStringLiteral("更新提醒接入"), SettingsButton::Role::secondary, m_reminderButtons);
+        QStringLiteral("更新提醒接入"), SettingsButton::Role::plain, m_reminderButtons);
     reminderLine->addWidget(trust);
     reminderLine->addWidget(reinstall);
     reminderLine->addStretch(1);
@@ -467,7 +470,7 @@ QWidget* SettingsView::buildTopStatus()
     m_menuBarSection->content()->addWidget(insetBox(m_menuBarSection, &menuBox));
     auto* styleLine = new QHBoxLayout;
     styleLine->setSpacing(AppSpacing::x3);
-    styleLine->addWidget(settingsLabel(QStringLiteral("显示内容"), AppUIFontSize::body, QFont::Medium,
+    styleLine->addWidget(settingsLabel(QStringLiteral("显示内容"), AppUIFontSize::body, QFont::Normal,
         AppColor::textPrimary(), false, m_menuBarSection));
     m_menuBarStyle = new QComboBox(m_menuBarSection);
     m_menuBarStyle->setAccessibleName(QStringLiteral("显示内容"));

@@ -20,7 +20,7 @@ class DangerActionRow;
 class NotchHoverDelayRow;
 class QComboBox;
 class QLabel;
-class QPropertyAnimation;
+class QVariantAnimation;
 class QRadioButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -152,7 +152,7 @@ private:
     std::map<SettingsCategory, QRectF> m_lastFrames;
     int m_restoreRetries = 0;
     bool m_didRestoreCategory = false;
-    QPropertyAnimation* m_animation = nullptr;
+    QVariantAnimation* m_animation = nullptr;
 
     // view state
     QString m_notice;

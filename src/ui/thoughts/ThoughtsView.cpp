@@ -243,7 +243,7 @@ void ThoughtsView::rebuild()
             source->setSpacing(AppSpacing::x2);
             auto* icon = new QLabel(row);
             icon->setPixmap(AppIcons::symbol(ThoughtsPanelPresentation::iconName(item.kind),
-                AppColor::textMuted(), 12, devicePixelRatioF()));
+                AppColor::textMuted(), AppUIFontSize::caption, devicePixelRatioF()));
             source->addWidget(icon);
             source->addWidget(DrawerPainting::label(item.sourceTitle, AppUIFontSize::caption, QFont::Medium,
                                   AppColor::textMuted(), row),

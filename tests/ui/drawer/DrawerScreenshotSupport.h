@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/inspector/InspectorWidgets.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -64,6 +66,8 @@ inline void collectTexts(QWidget* widget, Shot& shot)
         QString text;
         if (const auto* label = qobject_cast<QLabel*>(child))
             text = label->text();
+        else if (const auto* clamped = qobject_cast<ClampedTextLabel*>(child))
+            text = clamped->text();
         else if (const auto* button = qobject_cast<QAbstractButton*>(child))
             text = button->text().isEmpty() ? button->accessibleName() : button->text();
         else if (const auto* list = qobject_cast<QAbstractItemView*>(child)) {

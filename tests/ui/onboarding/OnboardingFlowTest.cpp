@@ -42,6 +42,7 @@
 #include <QScreen>
 #include <QFile>
 #include <QLabel>
+#include <QTextDocument>
 #include <QMediaPlayer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -532,8 +533,12 @@ TEST(FirstShellGuideViewTest, TheGuideLeadsToTheSheetWhoseTopicsOpenTheirPages)
     const QString expected = FirstShellGuideLayout::detail(FirstShellGuideStep::zedeRivi,
         captureSessionProblemText(CaptureSessionProblem::waylandWindowUnreadable));
     bool shown = false;
-    for (QLabel* label : overlay->card()->findChildren<QLabel*>())
-        shown = shown || label->text() == expected;
+    for (QLabel* label : overlay->card()->findChildren<QLabel*>()) {
+        // The detail is set as spaced rich text: read what it shows.
+        QTextDocument shownText;
+        shownText.setHtml(label->text());
+        shown = shown || label->text() == expected || shownText.toPlainText() == expected;
+    }
     EXPECT_TRUE(shown) << "the detail names capture's new problem";
     status.sessionProblem.reset();
     f.store->timeline().setActivityCaptureStatus(status);
