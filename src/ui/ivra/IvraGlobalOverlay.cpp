@@ -306,6 +306,7 @@ void IvraGlobalOverlay::refresh()
         retire(old);
     }
     m_content = makeContent(projection);
+    followShapes();
     if (m_content) {
         m_content->show();
         if (hadKeyboard)
@@ -364,7 +365,15 @@ void IvraGlobalOverlay::showDetailInPlace(const IvraProjection& projection)
     old->hide();
     old->deleteLater();
     m_content = made;
+    followShapes();
     m_content->show();
+}
+
+void IvraGlobalOverlay::followShapes()
+{
+    // A bubble that switches form moves its shapes and shadows while it animates.
+    if (IvraWindowOverlay* window = windowOverlay())
+        connect(window, &IvraWindowOverlay::shapeChanged, this, &IvraGlobalOverlay::updateMask, Qt::UniqueConnection);
 }
 
 void IvraGlobalOverlay::retire(QWidget* view)

@@ -146,6 +146,7 @@ private:
     void retire(QWidget* view);
     void giveKeyboardTo(QWidget* content);
     void showDetailInPlace(const IvraProjection& projection);
+    void followShapes();
     void dropLeaving();
     QRegion shapesOf(QWidget* view) const;
     std::vector<IvraDropShadow> shadowsOf(QWidget* view) const;
