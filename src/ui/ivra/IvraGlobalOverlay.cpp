@@ -88,10 +88,11 @@ ReportIvraInvitation::ReportIvraInvitation(const IvraPanelPresentation::BubbleTe
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new IvraWindowOverlay(true, QStringLiteral("重新打开 Ivra"), {}, texts.message,
+    m_overlay = new IvraWindowOverlay(true, QStringLiteral("重新打开 Ivra"), {}, texts.message,
         reportBubbleContent(
             texts, privacyNote, std::move(dismiss), std::move(invoke), &m_message, &m_privacy, &m_action, &m_close),
-        this));
+        this);
+    layout->addWidget(m_overlay);
 }
 
 DailyReviewIvraInvitation::DailyReviewIvraInvitation(const IvraPanelPresentation::BubbleTexts& texts,
@@ -104,6 +105,9 @@ DailyReviewIvraInvitation::DailyReviewIvraInvitation(const IvraPanelPresentation
 void ReportIvraInvitation::setTexts(const IvraPanelPresentation::BubbleTexts& texts)
 {
     m_message->setText(texts.message);
+    // The bubble is named by its message, also after the phase moved on.
+    if (IvraSpeechBubble* bubble = m_overlay->bubble())
+        bubble->setAccessibleName(texts.message);
     m_action->setText(texts.button);
     m_action->setAccessibleName(texts.button);
     m_action->setEnabled(texts.enabled);

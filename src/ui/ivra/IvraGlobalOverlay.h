@@ -39,6 +39,7 @@ private:
     QToolButton* m_close = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_privacy = nullptr;
+    IvraWindowOverlay* m_overlay = nullptr;
 };
 
 // The bubble offering an AI pass over the day, its texts following the report's phase.

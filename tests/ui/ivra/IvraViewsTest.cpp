@@ -493,6 +493,9 @@ TEST_F(IvraShellTest, TheDailyBubbleAsksForTheReportOnlyWhereAServiceCanAnswer)
     EXPECT_EQ(again, daily) << "the same bubble: its text follows the phase, no new entrance";
     EXPECT_EQ(overlay()->leaving(), nullptr);
     EXPECT_EQ(again->messageLabel()->text(), QStringLiteral("正在根据今天可见的事实梳理。"));
+    ASSERT_NE(overlay()->windowOverlay(), nullptr);
+    EXPECT_EQ(overlay()->windowOverlay()->bubble()->accessibleName(), QStringLiteral("正在根据今天可见的事实梳理。"))
+        << "the bubble is named by the message it shows now";
     EXPECT_FALSE(again->actionButton()->isEnabled());
     while (!held.calls.empty())
         held.answer(*held.calls.back().request.component, ReportClientError::http(503));
