@@ -49,7 +49,7 @@ QWidget* reportBubbleContent(const IvraPanelPresentation::BubbleTexts& texts, co
     (*message)->setWordWrap(true);
     header->addWidget(*message, 1);
     *close = closeButton(std::move(dismiss), content);
-    header->addWidget(*close, 0, Qt::AlignTop);
+    header->addWidget(*close, 0, Qt::AlignVCenter);
     column->addLayout(header);
     if (!note.isEmpty()) {
         *privacy = IvraControls::label(note, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), content);
