@@ -114,6 +114,14 @@ void ReportIvraInvitation::setTexts(const IvraPanelPresentation::BubbleTexts& te
     m_action->setVisible(texts.offered);
     if (m_privacy)
         m_privacy->setVisible(texts.offered);
+    // The host sizes the bubble right after this: its layouts, from the inside out, take
+    // the new texts now, so a message that wraps anew is not cut off.
+    for (QWidget* w = m_message->parentWidget(); w; w = w == this ? nullptr : w->parentWidget()) {
+        if (QLayout* layout = w->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+    }
 }
 
 WeeklyFeedbackIvraInvitation::WeeklyFeedbackIvraInvitation(const IvraPanelPresentation::BubbleTexts& texts,

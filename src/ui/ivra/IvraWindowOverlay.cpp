@@ -220,7 +220,10 @@ IvraWindowOverlay::IvraWindowOverlay(bool isExpanded, QString recallHelpText, st
     , m_expansion(isExpanded ? 1 : 0)
 {
     // Both forms are kept, so a switch can fade one over the other.
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
     m_row = new QWidget(this);
+    frame->addWidget(m_row);
     auto* row = new QHBoxLayout(m_row);
     row->setContentsMargins(0, 0, 0, 0);
     // The bubble's widget carries a margin for its tail and shadow; the spacing and the
@@ -289,7 +292,9 @@ int IvraWindowOverlay::rowOffset() const
 
 void IvraWindowOverlay::arrange()
 {
-    m_row->setGeometry(0, rowOffset(), width(), height());
+    // The layout places the row at rest; on its way it is moved down from there.
+    if (!m_row->isHidden())
+        m_row->move(0, rowOffset());
     m_recallButton->move(0, height() - IvraEdgeRecallButton::boxHeight);
 }
 
@@ -301,27 +306,17 @@ void IvraWindowOverlay::resizeEvent(QResizeEvent* event)
 
 QSize IvraWindowOverlay::sizeHint() const
 {
-    // The row keeps its room while it is still leaving.
-    if (m_isExpanded || m_expansion > 0)
-        return m_row->sizeHint();
+    // The row (laid out, so its bubble grows with its text) keeps its room while it leaves.
+    if (!m_row->isHidden())
+        return QWidget::sizeHint();
     return m_recallButton->sizeHint();
 }
 
 QSize IvraWindowOverlay::minimumSizeHint() const
 {
-    if (m_isExpanded || m_expansion > 0)
-        return m_row->minimumSizeHint();
+    if (!m_row->isHidden())
+        return QWidget::minimumSizeHint();
     return m_recallButton->sizeHint();
-}
-
-bool IvraWindowOverlay::hasHeightForWidth() const
-{
-    return (m_isExpanded || m_expansion > 0) && m_row->hasHeightForWidth();
-}
-
-int IvraWindowOverlay::heightForWidth(int width) const
-{
-    return (m_isExpanded || m_expansion > 0) ? m_row->heightForWidth(width) : IvraEdgeRecallButton::boxHeight;
 }
 
 QRect IvraWindowOverlay::figureRect() const

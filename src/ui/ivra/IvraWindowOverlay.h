@@ -101,8 +101,6 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override;
-    int heightForWidth(int width) const override;
 
     static constexpr QSize figureSize { 108, 120 };
     // The figure bottom-aligned and centred in `box`; nothing when there is none.

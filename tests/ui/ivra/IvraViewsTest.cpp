@@ -503,6 +503,14 @@ TEST_F(IvraShellTest, TheDailyBubbleAsksForTheReportOnlyWhereAServiceCanAnswer)
     EXPECT_EQ(f.store->dailyClose().dailyHandoffReportPhase(), ReportPhase::failed);
     EXPECT_EQ(again->actionButton()->text(), QStringLiteral("重试"));
     EXPECT_TRUE(again->actionButton()->isEnabled());
+    // The longer message wraps anew; the bubble grows, so nothing below it is cut off.
+    IvraSpeechBubble* card = overlay()->windowOverlay()->bubble();
+    const QRect shownCard = card->cardRect().translated(card->mapTo(overlay(), QPoint(0, 0)));
+    for (QWidget* part : { static_cast<QWidget*>(again->privacyLabel()), static_cast<QWidget*>(again->actionButton()) }) {
+        const QRect placed(part->mapTo(overlay(), QPoint(0, 0)), part->size());
+        EXPECT_TRUE(shownCard.contains(placed)) << part->metaObject()->className();
+        EXPECT_GE(part->height(), part->sizeHint().height()) << part->metaObject()->className();
+    }
 }
 
 // The week's bubble on 周反馈: without a service it says the AI report is unavailable and
