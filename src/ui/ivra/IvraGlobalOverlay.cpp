@@ -49,7 +49,7 @@ QWidget* reportBubbleContent(const IvraPanelPresentation::BubbleTexts& texts, co
     (*message)->setWordWrap(true);
     header->addWidget(*message, 1);
     *close = closeButton(std::move(dismiss), content);
-    header->addWidget(*close, 0, Qt::AlignTop);
+    header->addWidget(*close, 0, Qt::AlignVCenter);
     column->addLayout(header);
     if (!note.isEmpty()) {
         *privacy = IvraControls::label(note, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), content);
@@ -88,10 +88,11 @@ ReportIvraInvitation::ReportIvraInvitation(const IvraPanelPresentation::BubbleTe
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new IvraWindowOverlay(true, QStringLiteral("重新打开 Ivra"), {}, texts.message,
+    m_overlay = new IvraWindowOverlay(true, QStringLiteral("重新打开 Ivra"), {}, texts.message,
         reportBubbleContent(
             texts, privacyNote, std::move(dismiss), std::move(invoke), &m_message, &m_privacy, &m_action, &m_close),
-        this));
+        this);
+    layout->addWidget(m_overlay);
 }
 
 DailyReviewIvraInvitation::DailyReviewIvraInvitation(const IvraPanelPresentation::BubbleTexts& texts,
@@ -104,12 +105,23 @@ DailyReviewIvraInvitation::DailyReviewIvraInvitation(const IvraPanelPresentation
 void ReportIvraInvitation::setTexts(const IvraPanelPresentation::BubbleTexts& texts)
 {
     m_message->setText(texts.message);
+    // The bubble is named by its message, also after the phase moved on.
+    if (IvraSpeechBubble* bubble = m_overlay->bubble())
+        bubble->setAccessibleName(texts.message);
     m_action->setText(texts.button);
     m_action->setAccessibleName(texts.button);
     m_action->setEnabled(texts.enabled);
     m_action->setVisible(texts.offered);
     if (m_privacy)
         m_privacy->setVisible(texts.offered);
+    // The host sizes the bubble right after this: its layouts, from the inside out, take
+    // the new texts now, so a message that wraps anew is not cut off.
+    for (QWidget* w = m_message->parentWidget(); w; w = w == this ? nullptr : w->parentWidget()) {
+        if (QLayout* layout = w->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+    }
 }
 
 WeeklyFeedbackIvraInvitation::WeeklyFeedbackIvraInvitation(const IvraPanelPresentation::BubbleTexts& texts,
@@ -306,6 +318,7 @@ void IvraGlobalOverlay::refresh()
         retire(old);
     }
     m_content = makeContent(projection);
+    followShapes();
     if (m_content) {
         m_content->show();
         if (hadKeyboard)
@@ -364,7 +377,15 @@ void IvraGlobalOverlay::showDetailInPlace(const IvraProjection& projection)
     old->hide();
     old->deleteLater();
     m_content = made;
+    followShapes();
     m_content->show();
+}
+
+void IvraGlobalOverlay::followShapes()
+{
+    // A bubble that switches form moves its shapes and shadows while it animates.
+    if (IvraWindowOverlay* window = windowOverlay())
+        connect(window, &IvraWindowOverlay::shapeChanged, this, &IvraGlobalOverlay::updateMask, Qt::UniqueConnection);
 }
 
 void IvraGlobalOverlay::retire(QWidget* view)

@@ -39,6 +39,7 @@ private:
     QToolButton* m_close = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_privacy = nullptr;
+    IvraWindowOverlay* m_overlay = nullptr;
 };
 
 // The bubble offering an AI pass over the day, its texts following the report's phase.
@@ -146,6 +147,7 @@ private:
     void retire(QWidget* view);
     void giveKeyboardTo(QWidget* content);
     void showDetailInPlace(const IvraProjection& projection);
+    void followShapes();
     void dropLeaving();
     QRegion shapesOf(QWidget* view) const;
     std::vector<IvraDropShadow> shadowsOf(QWidget* view) const;

@@ -6,6 +6,7 @@
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QSpacerItem>
 #include <QPainter>
@@ -216,16 +217,15 @@ IvraWindowOverlay::IvraWindowOverlay(bool isExpanded, QString recallHelpText, st
     QString accessibilityLabel, QWidget* content, QWidget* parent)
     : QWidget(parent)
     , m_isExpanded(isExpanded)
+    , m_expansion(isExpanded ? 1 : 0)
 {
-    auto* row = new QHBoxLayout(this);
+    // Both forms are kept, so a switch can fade one over the other.
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    m_row = new QWidget(this);
+    frame->addWidget(m_row);
+    auto* row = new QHBoxLayout(m_row);
     row->setContentsMargins(0, 0, 0, 0);
-    if (!isExpanded) {
-        if (content)
-            content->deleteLater();
-        m_recallButton = new IvraEdgeRecallButton(std::move(recallHelpText), std::move(recall), this);
-        row->addWidget(m_recallButton, 0, Qt::AlignLeft | Qt::AlignBottom);
-        return;
-    }
     // The bubble's widget carries a margin for its tail and shadow; the spacing and the
     // 40 above the figure's foot are counted from the card itself.
     // The figure's box is room the row keeps (a layout adds no spacing beside such room).
@@ -234,18 +234,97 @@ IvraWindowOverlay::IvraWindowOverlay(bool isExpanded, QString recallHelpText, st
         QSizePolicy::Fixed, QSizePolicy::Fixed));
     auto* bubbleColumn = new QVBoxLayout;
     bubbleColumn->setContentsMargins(0, 0, 0, 40 - IvraSpeechBubble::margin);
-    m_bubble = new IvraSpeechBubble(content, accessibilityLabel, this);
+    m_bubble = new IvraSpeechBubble(content, accessibilityLabel, m_row);
     bubbleColumn->addWidget(m_bubble, 0, Qt::AlignBottom);
     row->addLayout(bubbleColumn);
     row->addStretch(1);
+    m_recallButton = new IvraEdgeRecallButton(std::move(recallHelpText), std::move(recall), this);
+    connect(m_recallButton, &IvraEdgeRecallButton::shapeChanged, this, &IvraWindowOverlay::shapeChanged);
+    applyExpansion(m_expansion);
+}
+
+void IvraWindowOverlay::setExpanded(bool expanded)
+{
+    if (m_isExpanded == expanded)
+        return;
+    m_isExpanded = expanded;
+    updateGeometry();
+    m_animation = IvraMotion::run(
+        this, m_animation, m_expansion, expanded ? 1.0 : 0.0, 160, [this](qreal p) { applyExpansion(p); });
+}
+
+void IvraWindowOverlay::applyExpansion(qreal expansion)
+{
+    m_expansion = expansion;
+    const bool rowShown = expansion > 0;
+    const bool tabShown = expansion < 1;
+    m_row->setVisible(rowShown);
+    m_recallButton->setVisible(tabShown);
+    // The form that is going can no longer be clicked or focused.
+    m_row->setEnabled(m_isExpanded);
+    m_recallButton->setEnabled(!m_isExpanded);
+    const auto fade = [](QWidget* widget, qreal opacity) {
+        if (opacity >= 1) {
+            widget->setGraphicsEffect(nullptr);
+            return;
+        }
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(widget);
+            widget->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(opacity);
+    };
+    fade(m_row, expansion);
+    fade(m_recallButton, 1 - expansion);
+    if (expansion <= 0 || expansion >= 1)
+        updateGeometry();
+    arrange();
+    update();
+    Q_EMIT shapeChanged();
+}
+
+int IvraWindowOverlay::rowOffset() const
+{
+    // The row rises from the bottom edge: its whole height below the foot at the start.
+    return int(std::round((1 - m_expansion) * height()));
+}
+
+void IvraWindowOverlay::arrange()
+{
+    // The layout places the row at rest; on its way it is moved down from there.
+    if (!m_row->isHidden())
+        m_row->move(0, rowOffset());
+    m_recallButton->move(0, height() - IvraEdgeRecallButton::boxHeight);
+}
+
+void IvraWindowOverlay::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+QSize IvraWindowOverlay::sizeHint() const
+{
+    // The row (laid out, so its bubble grows with its text) keeps its room while it leaves.
+    if (!m_row->isHidden())
+        return QWidget::sizeHint();
+    return m_recallButton->sizeHint();
+}
+
+QSize IvraWindowOverlay::minimumSizeHint() const
+{
+    if (!m_row->isHidden())
+        return QWidget::minimumSizeHint();
+    return m_recallButton->sizeHint();
 }
 
 QRect IvraWindowOverlay::figureRect() const
 {
-    if (!m_isExpanded)
+    if (m_expansion <= 0)
         return {};
     // First in a bottom-aligned row without margins.
-    return QRect(QPoint(0, height() - figureSize.height()), figureSize);
+    return QRect(QPoint(0, height() - figureSize.height() + rowOffset()), figureSize);
 }
 
 void IvraWindowOverlay::paintFigure(QPainter& painter, const QRect& box)
@@ -255,27 +334,39 @@ void IvraWindowOverlay::paintFigure(QPainter& painter, const QRect& box)
 
 void IvraWindowOverlay::paintEvent(QPaintEvent*)
 {
-    if (!m_isExpanded)
+    if (m_expansion <= 0)
         return;
     QPainter painter(this);
+    painter.setOpacity(m_expansion);
     paintFigure(painter, figureRect());
 }
 
 QRegion IvraWindowOverlay::shapes() const
 {
-    if (m_recallButton)
-        return QRegion(m_recallButton->geometry());
-    QRegion region(figureRect());
-    // The card and its tail, not the margin left for the shadow.
-    region += QRegion(m_bubble->outline().boundingRect().toAlignedRect().translated(m_bubble->pos()));
-    return region;
+    QRegion region;
+    if (m_expansion < 1)
+        region += QRegion(m_recallButton->geometry());
+    if (m_expansion > 0) {
+        region += QRegion(figureRect());
+        // The card and its tail, not the margin left for the shadow.
+        region += QRegion(
+            m_bubble->outline().boundingRect().toAlignedRect().translated(m_bubble->mapTo(this, QPoint(0, 0))));
+    }
+    return region.intersected(rect());
 }
 
 std::vector<IvraDropShadow> IvraWindowOverlay::dropShadows() const
 {
-    if (m_recallButton)
-        return { m_recallButton->dropShadow().translated(m_recallButton->pos()) };
-    if (m_bubble)
-        return { m_bubble->dropShadow().translated(m_bubble->pos()) };
-    return {};
+    std::vector<IvraDropShadow> shadows;
+    if (m_expansion < 1) {
+        IvraDropShadow tab = m_recallButton->dropShadow().translated(m_recallButton->pos());
+        tab.opacity *= 1 - m_expansion;
+        shadows.push_back(std::move(tab));
+    }
+    if (m_expansion > 0) {
+        IvraDropShadow bubble = m_bubble->dropShadow().translated(m_bubble->mapTo(this, QPoint(0, 0)));
+        bubble.opacity *= m_expansion;
+        shadows.push_back(std::move(bubble));
+    }
+    return shadows;
 }

@@ -76,7 +76,9 @@ private:
 
 // The frame of every companion bubble: expanded, the figure in a 108 × 120 box with the
 // speech bubble beside it, raised 40 above the figure's foot; collapsed, the recall tab.
-// The figure is painted, not a child: it is artwork, no element for a screen reader.
+// The switch between the two fades them over each other, the row rising from (sinking to)
+// the bottom edge. The figure is painted, not a child: it is artwork, no element for a
+// screen reader.
 class IvraWindowOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -84,8 +86,12 @@ public:
         QString accessibilityLabel, QWidget* content, QWidget* parent = nullptr);
 
     bool isExpanded() const { return m_isExpanded; }
-    IvraSpeechBubble* bubble() const { return m_bubble; }
-    IvraEdgeRecallButton* recallButton() const { return m_recallButton; }
+    void setExpanded(bool expanded);
+    // The bubble of the expanded form, the tab of the collapsed one (null in the other form).
+    IvraSpeechBubble* bubble() const { return m_isExpanded ? m_bubble : nullptr; }
+    IvraEdgeRecallButton* recallButton() const { return m_isExpanded ? nullptr : m_recallButton; }
+    // How far the switch has gone: 0 collapsed, 1 expanded.
+    qreal expansion() const { return m_expansion; }
     // The figure's fixed box at the foot of the row (empty when collapsed).
     QRect figureRect() const;
     // The drawn shapes in this widget's coordinates; clicks elsewhere belong to the page.
@@ -93,15 +99,30 @@ public:
     // The shadows of the bubble or of the tab, in this widget's coordinates.
     std::vector<IvraDropShadow> dropShadows() const;
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     static constexpr QSize figureSize { 108, 120 };
     // The figure bottom-aligned and centred in `box`; nothing when there is none.
     static void paintFigure(QPainter& painter, const QRect& box);
 
+Q_SIGNALS:
+    // The drawn shapes moved, faded or changed form.
+    void shapeChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void applyExpansion(qreal expansion);
+    void arrange();
+    int rowOffset() const;
+
     bool m_isExpanded;
+    qreal m_expansion;
+    QWidget* m_row = nullptr;
     IvraSpeechBubble* m_bubble = nullptr;
     IvraEdgeRecallButton* m_recallButton = nullptr;
+    QVariantAnimation* m_animation = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "ui/ivra/IvraDropShadow.h"
 #include "ui/ivra/IvraGlobalOverlay.h"
 #include "ui/ivra/IvraWindowOverlay.h"
+#include "ui/style/AppEasing.h"
 #include "ui/projects/ProjectConfirmationSheet.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/BottomStatusBarView.h"
@@ -132,6 +133,43 @@ TEST(IvraWindowOverlayTest, TheBubbleKeepsItsWidthAndGrowsWithItsText)
     collapsed.show();
     QTest::mouseClick(collapsed.recallButton(), Qt::LeftButton);
     EXPECT_EQ(recalls, 1);
+}
+
+TEST(IvraWindowOverlayTest, SwitchingFormsFadesOneOverTheOtherUnlessMotionIsReduced)
+{
+    StillMotion still;
+    ReducedMotion::setOverride(false);
+    IvraWindowOverlay overlay(false, QStringLiteral("重新打开 Ivra"), {}, QStringLiteral("标签"), new QLabel(QStringLiteral("短")));
+    overlay.show();
+    overlay.setExpanded(true);
+    auto* animation = overlay.findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->duration(), 160);
+    EXPECT_EQ(animation->easingCurve(), AppEasing::easeOut());
+    animation->pause();
+    overlay.resize(overlay.sizeHint());
+    animation->setCurrentTime(80);
+    ASSERT_NE(overlay.bubble(), nullptr);
+    auto* rising = qobject_cast<QGraphicsOpacityEffect*>(overlay.bubble()->parentWidget()->graphicsEffect());
+    ASSERT_NE(rising, nullptr);
+    EXPECT_GT(rising->opacity(), 0);
+    EXPECT_LT(rising->opacity(), 1);
+    EXPECT_GT(overlay.figureRect().bottom(), overlay.height() - 1) << "still rising from the bottom edge";
+    const std::vector<IvraDropShadow> both = overlay.dropShadows();
+    ASSERT_EQ(both.size(), 2u) << "the tab fades out beneath the row";
+    EXPECT_LT(both[0].opacity, 1);
+    animation->setCurrentTime(160);
+    EXPECT_EQ(overlay.expansion(), 1);
+    EXPECT_EQ(overlay.figureRect().bottom(), overlay.height() - 1);
+    EXPECT_EQ(overlay.dropShadows().size(), 1u);
+    EXPECT_EQ(overlay.bubble()->parentWidget()->graphicsEffect(), nullptr);
+
+    ReducedMotion::setOverride(true);
+    overlay.setExpanded(false);
+    EXPECT_EQ(overlay.expansion(), 0) << "at once";
+    ASSERT_NE(overlay.recallButton(), nullptr);
+    EXPECT_TRUE(overlay.recallButton()->isVisible());
+    EXPECT_TRUE(overlay.figureRect().isEmpty());
 }
 
 // A shell over the fixture's store with a runtime over the same database file.
@@ -457,6 +495,9 @@ TEST_F(IvraShellTest, TheDailyBubbleAsksForTheReportOnlyWhereAServiceCanAnswer)
     EXPECT_EQ(again, daily) << "the same bubble: its text follows the phase, no new entrance";
     EXPECT_EQ(overlay()->leaving(), nullptr);
     EXPECT_EQ(again->messageLabel()->text(), QStringLiteral("正在根据今天可见的事实梳理。"));
+    ASSERT_NE(overlay()->windowOverlay(), nullptr);
+    EXPECT_EQ(overlay()->windowOverlay()->bubble()->accessibleName(), QStringLiteral("正在根据今天可见的事实梳理。"))
+        << "the bubble is named by the message it shows now";
     EXPECT_FALSE(again->actionButton()->isEnabled());
     while (!held.calls.empty())
         held.answer(*held.calls.back().request.component, ReportClientError::http(503));
@@ -464,6 +505,14 @@ TEST_F(IvraShellTest, TheDailyBubbleAsksForTheReportOnlyWhereAServiceCanAnswer)
     EXPECT_EQ(f.store->dailyClose().dailyHandoffReportPhase(), ReportPhase::failed);
     EXPECT_EQ(again->actionButton()->text(), QStringLiteral("重试"));
     EXPECT_TRUE(again->actionButton()->isEnabled());
+    // The longer message wraps anew; the bubble grows, so nothing below it is cut off.
+    IvraSpeechBubble* card = overlay()->windowOverlay()->bubble();
+    const QRect shownCard = card->cardRect().translated(card->mapTo(overlay(), QPoint(0, 0)));
+    for (QWidget* part : { static_cast<QWidget*>(again->privacyLabel()), static_cast<QWidget*>(again->actionButton()) }) {
+        const QRect placed(part->mapTo(overlay(), QPoint(0, 0)), part->size());
+        EXPECT_TRUE(shownCard.contains(placed)) << part->metaObject()->className();
+        EXPECT_GE(part->height(), part->sizeHint().height()) << part->metaObject()->className();
+    }
 }
 
 // The week's bubble on 周反馈: without a service it says the AI report is unavailable and
