@@ -45,6 +45,9 @@ class DayPlanCard : public QFrame {
 public:
     DayPlanCard(QColor fill, QColor outline, int radius, int shadowBlur, QWidget* parent = nullptr);
     void setFill(const QColor& fill);
+    // Casts a shadow of `radius` moved `offsetY` down in `color` (taking the place of any
+    // other effect); a radius of 0 casts none.
+    void setShadow(int radius, double offsetY, const QColor& color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
