@@ -157,6 +157,8 @@ DayPlanCard::DayPlanCard(QColor fill, QColor outline, int radius, int shadowBlur
 void DayPlanCard::setShadow(int radius, double offsetY, const QColor& color)
 {
     m_shadow = radius;
+    m_shadowOffset = offsetY;
+    m_shadowColor = color;
     if (radius <= 0) {
         setGraphicsEffect(nullptr);
         return;

@@ -27,6 +27,7 @@
 #include "ui/shell/ShellPages.h"
 #include "ui/shell/WindowSheetHost.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QPointer>
 #include <QAccessible>
 #include <QApplication>
@@ -1070,6 +1071,45 @@ TEST_F(DayPlanViewTest, TheReminderEditorFadesInAndOut)
     EXPECT_TRUE(board->reminderPanel()->isVisible());
     board->confirmReminder();
     EXPECT_FALSE(board->reminderPanel()->isVisible());
+    ReducedMotion::setOverride(std::nullopt);
+}
+
+// The quick composer comes and goes over an ease-out of 0.14 s, growing from 0.985 about its
+// top trailing corner with its scrim fading; it stays in view until it has left, then casts its
+// shadow again when it comes back; under reduced motion it comes and goes at once.
+TEST_F(DayPlanViewTest, TheQuickComposerComesAndGoesOverItsEaseOut)
+{
+    auto view = page();
+    DayPlanQuickComposer* quick = view->quickComposer();
+    view->openComposer(DayPlanDestination::task);
+    QVariantAnimation* in = view->quickComposerMotion();
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->duration(), 140);
+    in->setCurrentTime(70);
+    auto* grow = qobject_cast<ScaleFadeEffect*>(quick->graphicsEffect());
+    ASSERT_NE(grow, nullptr);
+    const double p = cubicAt(0, 0, 0.58, 1, 0.5);
+    EXPECT_NEAR(grow->opacity(), p, 0.01);
+    EXPECT_NEAR(grow->scale(), 0.985 + 0.015 * p, 1e-3);
+    EXPECT_EQ(grow->anchor(), QPointF(1, 0));
+    in->setCurrentTime(140);
+    EXPECT_NE(qobject_cast<QGraphicsDropShadowEffect*>(quick->graphicsEffect()), nullptr);
+
+    view->closeComposer();
+    EXPECT_FALSE(view->composer().isPresented);
+    QVariantAnimation* out = view->quickComposerMotion();
+    ASSERT_NE(out, nullptr);
+    out->setCurrentTime(70);
+    EXPECT_TRUE(quick->isVisible()) << "still leaving";
+    out->setCurrentTime(140);
+    EXPECT_TRUE(quick->isHidden());
+
+    ReducedMotion::setOverride(true);
+    view->openComposer(DayPlanDestination::task);
+    EXPECT_EQ(view->quickComposerMotion(), nullptr);
+    EXPECT_TRUE(quick->isVisible());
+    view->closeComposer();
+    EXPECT_TRUE(quick->isHidden());
     ReducedMotion::setOverride(std::nullopt);
 }
 
