@@ -369,6 +369,8 @@ void DayPlanView::transitionOverlay(
     // A transition still running lands on its end first.
     if (running)
         running->setCurrentTime(running->duration());
+    // What reads the open composers (the question on quitting) sees a leaving one as closed.
+    panel->setProperty("leaving", !in);
     if (in) {
         scrim->show();
         scrim->raise();
