@@ -66,6 +66,31 @@ void setContent(QScrollArea* area, QWidget* content)
     content->setAutoFillBackground(false);
 }
 
+// A still picture of the arrangement a display-mode switch takes away, drawn where it stood
+// while it leaves; it takes no clicks and nothing reads it to assistive technology.
+class LeavingPicture : public QWidget {
+public:
+    LeavingPicture(const QPixmap& picture, QWidget* parent)
+        : QWidget(parent)
+        , m_picture(picture)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setObjectName(QStringLiteral("dayPlanLeavingArrangement"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+};
+
 QWidget* transparent(QWidget* w)
 {
     w->setAutoFillBackground(false);
@@ -675,6 +700,17 @@ void DayPlanBoardView::refresh()
     const bool modeChanged = m_shownMode && *m_shownMode != mode;
     m_shownMode = mode;
     const bool day = mode == DayPlanDisplayMode::day;
+    // The arrangement going away is pictured before it is hidden, so it can leave in view.
+    QWidget* leaving = day ? static_cast<QWidget*>(m_nearbyScroll) : m_dayRow;
+    QPixmap leavingPicture;
+    QRect leavingRect;
+    if (modeChanged && leaving->isVisible() && !leaving->size().isEmpty()) {
+        // A leave still running ends first, so the picture is of the arrangement at rest.
+        if (m_modeFade)
+            m_modeFade->setCurrentTime(m_modeFade->totalDuration());
+        leavingPicture = leaving->grab();
+        leavingRect = QRect(leaving->mapTo(this, QPoint(0, 0)), leaving->size());
+    }
     m_dayRow->setVisible(day);
     m_nearbyScroll->setVisible(!day);
     if (day) {
@@ -684,13 +720,14 @@ void DayPlanBoardView::refresh()
         buildNearby();
     }
     if (modeChanged)
-        animateModeSwitch(day ? m_dayRow : static_cast<QWidget*>(m_nearbyScroll), day);
+        animateModeSwitch(day ? m_dayRow : static_cast<QWidget*>(m_nearbyScroll), day, leavingPicture, leavingRect);
     focusMorningThoughtIfNeeded();
 }
 
-void DayPlanBoardView::animateModeSwitch(QWidget* shown, bool isDayColumn)
+void DayPlanBoardView::animateModeSwitch(
+    QWidget* shown, bool isDayColumn, const QPixmap& leavingPicture, const QRect& leavingRect)
 {
-    // A fade still running lands on its end, which takes its effect away.
+    // A fade still running lands on its end, which takes its effects away.
     if (m_modeFade)
         m_modeFade->setCurrentTime(m_modeFade->totalDuration());
     // The day column grows from 0.985 about its top trailing corner, the nearby lens from 0.99
@@ -713,6 +750,28 @@ void DayPlanBoardView::animateModeSwitch(QWidget* shown, bool isDayColumn)
         effect->setScale(from + (1 - from) * p);
     });
     connect(fade, &QVariantAnimation::finished, shown, [shown] { shown->setGraphicsEffect(nullptr); });
+    // The arrangement going away shrinks towards its own anchor while it fades out, over the
+    // same curve (only fades under reduced motion).
+    if (!leavingPicture.isNull()) {
+        auto* picture = new LeavingPicture(leavingPicture, this);
+        picture->setGeometry(leavingRect);
+        const double leavingFrom = reduced ? 1.0 : isDayColumn ? modeSwitchNearbyScale : modeSwitchDayScale;
+        auto* leave = new ScaleFadeEffect(isDayColumn ? QPointF(0, 0) : QPointF(1, 0), picture);
+        picture->setGraphicsEffect(leave);
+        picture->show();
+        if (m_scrim)
+            picture->stackUnder(m_scrim);
+        m_leaving = picture;
+        connect(fade, &QVariantAnimation::valueChanged, leave, [leave, leavingFrom](const QVariant& v) {
+            const double p = v.toDouble();
+            leave->setOpacity(1 - p);
+            leave->setScale(1 - (1 - leavingFrom) * p);
+        });
+        connect(fade, &QVariantAnimation::finished, picture, [picture] {
+            picture->hide();
+            picture->deleteLater();
+        });
+    }
     m_modeFade = fade;
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -1254,6 +1313,7 @@ QWidget* DayPlanBoardView::nearbyColumn(const QDateTime& day, QWidget* parent)
     QLabel* count = DrawerPainting::label(QString::number(todos.size()), AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), header);
     count->setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal, true));
     count->setObjectName(QStringLiteral("nearbyCount"));
+    count->setContentsMargins(0, 2, 0, 0);
     headerRow->addWidget(count, 0, Qt::AlignTop);
     stack->addWidget(header);
 

@@ -7,7 +7,9 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QPixmap>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -82,6 +84,8 @@ public:
     QVariantAnimation* reminderFade() const { return m_reminderFade; }
     // The fade of the arrangement a display-mode switch brought in, while it runs.
     QVariantAnimation* modeSwitchFade() const { return m_modeFade; }
+    // The picture of the arrangement a running switch takes away, while it leaves.
+    QWidget* modeSwitchLeaving() const { return m_leaving; }
     static constexpr double modeSwitchDayScale = 0.985;
     static constexpr double modeSwitchNearbyScale = 0.99;
     static constexpr int modeSwitchMs = 280;
@@ -146,7 +150,7 @@ private:
         const ActionTodo& todo, DayPlanCardRole role, const std::set<QUuid>& handoff, bool canMutate);
     DayPlanTaskCard* reusedCard(DayPlanTaskCard* card, const DayPlanTaskCard::Inputs& in) const;
     QWidget* nearbyColumn(const QDateTime& day, QWidget* parent);
-    void animateModeSwitch(QWidget* shown, bool isDayColumn);
+    void animateModeSwitch(QWidget* shown, bool isDayColumn, const QPixmap& leavingPicture, const QRect& leavingRect);
     // Alt+Up / Alt+Down of a queue card: one place, saved as a drop is.
     void moveTaskByKeys(const QUuid& id, int step);
     void fadeReminderEditor(double target);
@@ -205,6 +209,7 @@ private:
     double m_reminderOpacity = 0;
     QPointer<QVariantAnimation> m_reminderFade;
     QPointer<QVariantAnimation> m_modeFade;
+    QPointer<QWidget> m_leaving;
 };
 
 // The reminder as read: headings, paragraphs, list rows and quotes, its inline markup

@@ -386,9 +386,7 @@ QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QC
         row->setGraphicsEffect(faded);
     }
     row->setMinimumHeight(58);
-    // Only an editable row can be dragged; a read-only one promises nothing.
-    if (m_inputs.isEditable)
-        row->setToolTip(QStringLiteral("拖到核心任务或任务"));
+    row->setToolTip(QStringLiteral("拖到核心任务或任务"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(AppSpacing::x1, AppSpacing::x2, 0, AppSpacing::x2);
     line->setSpacing(AppSpacing::x3);
@@ -400,8 +398,13 @@ QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QC
     auto* box = new ShellButton(QString(), QString(), boxLook, row);
     box->setFixedSize(15, 15);
     box->setObjectName(QStringLiteral("weeklyTodoComplete"));
-    box->setToolTip(QStringLiteral("完成 Todo"));
-    box->setAccessibleName(QStringLiteral("完成 ") + todo.title);
+    // A read-only row shows the square only: no button to press, nothing it offers.
+    if (m_inputs.isEditable) {
+        box->setToolTip(QStringLiteral("完成 Todo"));
+        box->setAccessibleName(QStringLiteral("完成 ") + todo.title);
+    } else {
+        box->setFocusPolicy(Qt::NoFocus);
+    }
     box->setEnabled(m_inputs.isEditable);
     connect(box, &QAbstractButton::clicked, this, [this, id = todo.id] {
         m_store.dayPlan().setActionTodoState(id, ActionTodoState::completed, m_store.now(), m_store.calendar());

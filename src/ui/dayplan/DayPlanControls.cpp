@@ -150,13 +150,24 @@ DayPlanCard::DayPlanCard(QColor fill, QColor outline, int radius, int shadowBlur
     , m_radius(radius)
     , m_shadow(shadowBlur)
 {
-    if (m_shadow > 0) {
-        auto* effect = new QGraphicsDropShadowEffect(this);
-        effect->setBlurRadius(m_shadow * 2);
-        effect->setOffset(0, m_shadow / 2.0);
-        effect->setColor(AppColor::shadowStrong());
-        setGraphicsEffect(effect);
+    if (m_shadow > 0)
+        setShadow(m_shadow, m_shadow / 2.0, AppColor::shadowStrong());
+}
+
+void DayPlanCard::setShadow(int radius, double offsetY, const QColor& color)
+{
+    m_shadow = radius;
+    m_shadowOffset = offsetY;
+    m_shadowColor = color;
+    if (radius <= 0) {
+        setGraphicsEffect(nullptr);
+        return;
     }
+    auto* effect = new QGraphicsDropShadowEffect(this);
+    effect->setBlurRadius(radius * 2);
+    effect->setOffset(0, offsetY);
+    effect->setColor(color);
+    setGraphicsEffect(effect);
 }
 
 void DayPlanCard::setFill(const QColor& fill)

@@ -45,6 +45,11 @@ class DayPlanCard : public QFrame {
 public:
     DayPlanCard(QColor fill, QColor outline, int radius, int shadowBlur, QWidget* parent = nullptr);
     void setFill(const QColor& fill);
+    // Casts a shadow of `radius` moved `offsetY` down in `color` (taking the place of any
+    // other effect); a radius of 0 casts none.
+    void setShadow(int radius, double offsetY, const QColor& color);
+    // Casts the shadow last set again, after another effect took its place.
+    void restoreShadow() { setShadow(m_shadow, m_shadowOffset, m_shadowColor); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,4 +59,6 @@ private:
     QColor m_outline;
     int m_radius;
     int m_shadow;
+    double m_shadowOffset = 0;
+    QColor m_shadowColor;
 };

@@ -132,6 +132,8 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
         auto* faded = new QGraphicsOpacityEffect(this);
         faded->setOpacity(0.32);
         setGraphicsEffect(faded);
+    } else {
+        setShadow(5, 2, AppColor::shadow());
     }
     // Presses on the summary start drags too.
     if (m_summary)

@@ -11,6 +11,7 @@
 #include "ui/style/AppUIFontSize.h"
 
 #include <QDrag>
+#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -163,7 +164,7 @@ private:
 } // namespace
 
 DayPlanTaskCard::DayPlanTaskCard(Inputs inputs, QWidget* parent)
-    : DayPlanCard(AppColor::raisedSurface(), QColor(), AppRadius::small, 5, parent)
+    : DayPlanCard(AppColor::raisedSurface(), QColor(), AppRadius::small, 0, parent)
     , m_inputs(std::move(inputs))
 {
     const bool tomorrow = m_inputs.place == Place::tomorrowQueue;
@@ -345,8 +346,11 @@ void DayPlanTaskCard::applyOpacity()
 {
     const double opacity
         = m_isDragging ? 0.28 : (m_inputs.todo.state == ActionTodoState::completed ? 0.72 : 1.0);
+    // At rest the card casts its soft shadow; faded, the opacity takes the one effect a
+    // widget can carry.
     if (opacity == 1.0) {
-        setGraphicsEffect(nullptr);
+        if (!qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect()))
+            setShadow(5, 2, AppColor::shadow());
         return;
     }
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());

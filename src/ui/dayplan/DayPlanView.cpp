@@ -1,4 +1,7 @@
 #include "ui/dayplan/DayPlanView.h"
+#include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/controls/ScaleFadeEffect.h"
+#include "ui/style/AppEasing.h"
 #include "ui/controls/PaintedAccessibility.h"
 
 #include "app/dayplan/DayPlanPageRules.h"
@@ -21,6 +24,7 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -30,6 +34,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace {
@@ -358,6 +363,60 @@ std::optional<QUuid> DayPlanView::defaultProject() const
     return projects.empty() ? std::nullopt : std::optional<QUuid>(projects.front().id);
 }
 
+void DayPlanView::transitionOverlay(
+    QWidget* scrim, DayPlanCard* panel, bool in, QPointF anchor, double hiddenScale, QPointer<QVariantAnimation>& running)
+{
+    // A transition still running lands on its end first.
+    if (running)
+        running->setCurrentTime(running->duration());
+    // What reads the open composers (the question on quitting) sees a leaving one as closed.
+    panel->setProperty("leaving", !in);
+    if (in) {
+        scrim->show();
+        scrim->raise();
+        panel->show();
+        panel->raise();
+    }
+    if (ReducedMotion::isReduced()) {
+        if (!in) {
+            panel->hide();
+            scrim->hide();
+        }
+        return;
+    }
+    // The scrim fades; the panel fades while it grows from (or shrinks to) its hidden scale
+    // about its anchor. Its shadow comes back once it stands still.
+    auto* veil = new QGraphicsOpacityEffect(scrim);
+    scrim->setGraphicsEffect(veil);
+    auto* grow = new ScaleFadeEffect(anchor, panel);
+    panel->setGraphicsEffect(grow);
+    const auto apply = [veil, grow, hiddenScale](double p) {
+        veil->setOpacity(p);
+        grow->setOpacity(p);
+        grow->setScale(hiddenScale + (1 - hiddenScale) * p);
+    };
+    apply(in ? 0 : 1);
+    auto* motion = new QVariantAnimation(this);
+    motion->setObjectName(QStringLiteral("dayPlanOverlayMotion"));
+    motion->setDuration(overlayMs);
+    motion->setEasingCurve(AppEasing::easeOut());
+    motion->setStartValue(in ? 0.0 : 1.0);
+    motion->setEndValue(in ? 1.0 : 0.0);
+    connect(motion, &QVariantAnimation::valueChanged, veil, [apply](const QVariant& v) { apply(v.toDouble()); });
+    QPointer<QVariantAnimation>* slot = &running;
+    connect(motion, &QVariantAnimation::finished, panel, [scrim, panel, in, slot] {
+        *slot = nullptr;
+        if (!in) {
+            panel->hide();
+            scrim->hide();
+        }
+        scrim->setGraphicsEffect(nullptr);
+        panel->restoreShadow();
+    });
+    running = motion;
+    motion->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 void DayPlanView::presentComposer(DayPlanComposerPresentation presentation, const QString& note)
 {
     m_noteDraft = note;
@@ -366,10 +425,8 @@ void DayPlanView::presentComposer(DayPlanComposerPresentation presentation, cons
     m_quick->setShowsDestinationPicker(isViewingToday()
         && (!m_composer.target || m_composer.target->source == DayPlanComposerTarget::Source::selectedDay));
     layoutOverlays();
-    m_composerScrim->show();
-    m_composerScrim->raise();
-    m_quick->show();
-    m_quick->raise();
+    if (m_quick->isHidden() || m_quickMotion)
+        transitionOverlay(m_composerScrim, m_quick, true, QPointF(1, 0), 0.985, m_quickMotion);
     m_quick->focusTitle();
 }
 
@@ -437,8 +494,8 @@ void DayPlanView::closeComposer()
         m_quick->titleField()->clearFocus();
     m_composer.isPresented = false;
     m_composer.target.reset();
-    m_quick->hide();
-    m_composerScrim->hide();
+    if (!m_quick->isHidden())
+        transitionOverlay(m_composerScrim, m_quick, false, QPointF(1, 0), 0.985, m_quickMotion);
 }
 
 void DayPlanView::saveComposer()
@@ -525,10 +582,8 @@ void DayPlanView::openWeeklyTodoComposer(const ProjectWeeklyContext& goal)
     m_weekly->setTitle(QString());
     m_weekly->setContext(goal);
     layoutOverlays();
-    m_weeklyScrim->show();
-    m_weeklyScrim->raise();
-    m_weekly->show();
-    m_weekly->raise();
+    if (m_weekly->isHidden() || m_weeklyMotion)
+        transitionOverlay(m_weeklyScrim, m_weekly, true, QPointF(0.5, 0.5), 1.0, m_weeklyMotion);
     m_weekly->focusTitle();
 }
 
@@ -545,8 +600,8 @@ void DayPlanView::closeWeeklyTodoComposer()
         m_weekly->titleField()->clearFocus();
     m_weeklyTodoContext.reset();
     m_weekly->setTitle(QString());
-    m_weekly->hide();
-    m_weeklyScrim->hide();
+    if (!m_weekly->isHidden())
+        transitionOverlay(m_weeklyScrim, m_weekly, false, QPointF(0.5, 0.5), 1.0, m_weeklyMotion);
     if (goalAdd)
         m_context->keepKeyboardOn(QStringLiteral("weeklyGoalAdd"), *goalAdd);
 }

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QPointF>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -16,12 +17,14 @@
 
 class AppStore;
 class DayPlanBoardView;
+class DayPlanCard;
 class DayPlanContextView;
 struct DayPlanContextInputs;
 class DayPlanQuickComposer;
 class DayPlanWeeklyTodoComposer;
 class QLabel;
 class QMimeData;
+class QVariantAnimation;
 class SegmentedDateNavigator;
 class ShellButton;
 
@@ -87,6 +90,9 @@ public:
     void setDragCleanup(DayPlanDragCleanup cleanup) { m_dragCleanup = std::move(cleanup); }
     DayPlanQuickComposer* quickComposer() const { return m_quick; }
     DayPlanWeeklyTodoComposer* weeklyComposer() const { return m_weekly; }
+    // The composers and their scrims come and go over an ease-out of 0.14 s.
+    static constexpr int overlayMs = 140;
+    QVariantAnimation* quickComposerMotion() const { return m_quickMotion; }
     DayPlanContextView* contextView() const { return m_context; }
     QLabel* titleLabel() const { return m_title; }
     ShellButton* lensButton() const { return m_lens; }
@@ -102,6 +108,8 @@ protected:
 private:
     void refreshHeader();
     void layoutOverlays();
+    void transitionOverlay(QWidget* scrim, DayPlanCard* panel, bool in, QPointF anchor, double hiddenScale,
+        QPointer<QVariantAnimation>& running);
     void presentComposer(DayPlanComposerPresentation presentation, const QString& note);
     void showComposerSaveIssue();
     void clearDrag();
@@ -139,4 +147,6 @@ private:
     DayPlanQuickComposer* m_quick = nullptr;
     QWidget* m_weeklyScrim = nullptr;
     DayPlanWeeklyTodoComposer* m_weekly = nullptr;
+    QPointer<QVariantAnimation> m_quickMotion;
+    QPointer<QVariantAnimation> m_weeklyMotion;
 };

@@ -24,6 +24,7 @@ DayPlanWeeklyTodoComposer::DayPlanWeeklyTodoComposer(AppStore& store, QWidget* p
     , m_store(store)
 {
     setObjectName(QStringLiteral("dayPlanWeeklyTodoComposer"));
+    setShadow(AppSpacing::x5, AppSpacing::x2, AppColor::shadowStrong());
     setAccessibleName(QStringLiteral("添加本周行动"));
     setFixedWidth(520);
     setMinimumHeight(166);

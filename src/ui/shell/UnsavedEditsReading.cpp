@@ -11,10 +11,12 @@
 
 namespace {
 
-// A composer is open while its host has not hidden it, on a window that shows.
+// A composer is open while its host has not hidden it, on a window that shows; one that is
+// fading out after it was closed is closed already.
 bool isOpen(const QWidget& composer)
 {
-    return !composer.isHidden() && composer.window() && composer.window()->isVisible();
+    return !composer.isHidden() && !composer.property("leaving").toBool() && composer.window()
+        && composer.window()->isVisible();
 }
 
 bool holdsUnsavedTitle(const DayPlanQuickComposer& composer, const DayPlanStore& dayPlan)

@@ -261,12 +261,8 @@ QWidget* BacklogPanel::droppedRow(const BacklogItem& item, QWidget* parent)
     line->setContentsMargins(0, AppSpacing::x2, 0, AppSpacing::x2);
     line->setSpacing(AppSpacing::x2);
     line->addWidget(TodoLabels::symbol(QStringLiteral("minus.circle"), AppColor::textFaint(), 13, rowWidget));
-    QLabel* title = DrawerPainting::label(item.title, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), rowWidget);
-    QFont font = title->font();
-    font.setStrikeOut(true);
-    title->setFont(font);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    line->addWidget(title, 1);
+    line->addWidget(TodoLabels::processedTitle(item.title, true, rowWidget), 1);
+    line->addStretch(1);
     ShellButton* restore
         = TodoButtons::track(QStringLiteral("arrow.uturn.backward"), AppUIFontSize::micro, AppColor::textMuted(), rowWidget);
     restore->setObjectName(QStringLiteral("restoreBacklogItem"));

@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 void setTextColor(QWidget* widget, const QColor& color)
@@ -791,6 +793,52 @@ void TodoCardWidget::paintEvent(QPaintEvent*)
 }
 
 namespace TodoLabels {
+
+namespace {
+// Struck through in its own colour, drawn over the text since a struck font would draw the
+// line in the text's colour.
+class ProcessedTitle final : public QLabel {
+public:
+    ProcessedTitle(const QString& text, bool struck, QWidget* parent)
+        : QLabel(parent)
+        , m_struck(struck)
+    {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        if (!m_struck)
+            return;
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const QFontMetricsF metrics(font());
+        const double y = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent() - metrics.strikeOutPos();
+        const double width = std::min<double>(area.width(), metrics.horizontalAdvance(text()));
+        painter.setPen(QPen(AppColor::textFaint(), std::max(1.0, metrics.lineWidth())));
+        painter.drawLine(QPointF(area.left(), y), QPointF(area.left() + width, y));
+    }
+
+private:
+    bool m_struck;
+};
+} // namespace
+
+QLabel* processedTitle(const QString& text, bool struck, QWidget* parent)
+{
+    auto* title = new ProcessedTitle(text, struck, parent);
+    title->setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Normal));
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, AppColor::textMuted());
+    title->setPalette(palette);
+    title->setProperty("struck", struck);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title->setMaximumWidth(int(std::ceil(QFontMetricsF(title->font()).horizontalAdvance(text))) + 1);
+    return title;
+}
 
 QLabel* symbol(const QString& name, const QColor& color, int size, QWidget* parent)
 {

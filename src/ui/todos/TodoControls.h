@@ -245,4 +245,8 @@ namespace TodoLabels {
 QLabel* symbol(const QString& name, const QColor& color, int size, QWidget* parent);
 // A 6 px dot in `color`.
 QWidget* dot(const QColor& color, QWidget* parent);
+// The one-line title of a completed, dropped or discarded entry: meta size in textMuted,
+// struck through in textFaint when `struck`; it gives way on a narrow row and never grows
+// past its text.
+QLabel* processedTitle(const QString& text, bool struck, QWidget* parent);
 } // namespace TodoLabels

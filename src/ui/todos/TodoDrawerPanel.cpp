@@ -20,6 +20,7 @@
 
 namespace P = TodoPanelsPresentation;
 
+
 TodoDrawerPanel::TodoDrawerPanel(AppStore& store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
@@ -169,15 +170,15 @@ QWidget* TodoDrawerPanel::processedRow(const ActionTodo& todo, QWidget* parent)
     QLabel* icon = TodoLabels::symbol(P::processedSymbol(todo.state), AppColor::textFaint(), 13, row);
     icon->setObjectName(QStringLiteral("processedIcon"));
     line->addWidget(icon);
-    QLabel* title = DrawerPainting::label(todo.title, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), row);
+    const bool completed = todo.state == ActionTodoState::completed;
+    // The title gives way on a narrow row but never grows past its text, so the repeat mark
+    // stands right after it and the free space lies before the buttons.
+    QLabel* title = TodoLabels::processedTitle(todo.title, completed, row);
     title->setObjectName(QStringLiteral("todoTitle"));
-    QFont font = title->font();
-    font.setStrikeOut(todo.state == ActionTodoState::completed);
-    title->setFont(font);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(title, 1);
     if (todo.recurrence)
         line->addWidget(TodoLabels::symbol(QStringLiteral("repeat"), AppColor::textFaint(), 10, row));
+    line->addStretch(1);
     ShellButton* edit = TodoButtons::text(QStringLiteral("编辑"), AppUIFontSize::micro, QFont::Medium, AppColor::textMuted(), row);
     edit->setObjectName(QStringLiteral("editTodo"));
     connect(edit, &QAbstractButton::clicked, this, [this, todo] { editTodo(todo); });

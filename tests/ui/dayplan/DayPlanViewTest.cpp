@@ -27,6 +27,8 @@
 #include "ui/shell/ShellPages.h"
 #include "ui/shell/WindowSheetHost.h"
 
+#include <QGraphicsDropShadowEffect>
+#include <QPointer>
 #include <QAccessible>
 #include <QApplication>
 #include <QDrag>
@@ -487,7 +489,7 @@ TEST_F(DayPlanViewTest, EveryTabStopOfThePageSaysWhatItIs)
     }
 }
 
-TEST_F(DayPlanViewTest, TheWeeklyContextsChevronIsNoTabStopAndAReadOnlyRowPromisesNoDrag)
+TEST_F(DayPlanViewTest, TheWeeklyContextsChevronIsNoTabStopAndAReadOnlyRowOffersNoCompletion)
 {
     ASSERT_TRUE(weeklyGoalWithATodo());
     store->dayPlan().setPlanningContextSource(DayPlanContextSource::weeklyContext);
@@ -505,7 +507,8 @@ TEST_F(DayPlanViewTest, TheWeeklyContextsChevronIsNoTabStopAndAReadOnlyRowPromis
     ASSERT_NE(row, nullptr) << "the goal opened from the keyboard";
     EXPECT_EQ(row->toolTip(), QStringLiteral("拖到核心任务或任务"));
 
-    // Yesterday's plan is read only: its weekly rows cannot be dragged and do not say so.
+    // Yesterday's plan is read only: its weekly rows keep their help, but their completion
+    // square is no button that offers anything.
     view->selectDate(calendar().addingDays(-1, now));
     settle();
     row = view->contextView()->findChild<QWidget*>(QStringLiteral("weeklyTodoRow"));
@@ -517,7 +520,12 @@ TEST_F(DayPlanViewTest, TheWeeklyContextsChevronIsNoTabStopAndAReadOnlyRowPromis
         row = view->contextView()->findChild<QWidget*>(QStringLiteral("weeklyTodoRow"));
     }
     ASSERT_NE(row, nullptr);
-    EXPECT_TRUE(row->toolTip().isEmpty());
+    EXPECT_EQ(row->toolTip(), QStringLiteral("拖到核心任务或任务"));
+    auto* box = row->findChild<QAbstractButton*>(QStringLiteral("weeklyTodoComplete"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_TRUE(box->toolTip().isEmpty());
+    EXPECT_TRUE(box->accessibleName().isEmpty());
 }
 
 TEST_F(DayPlanViewTest, CalendarConnectsTheDesktopCalendarFileAndShowsItsEvents)
@@ -1066,6 +1074,45 @@ TEST_F(DayPlanViewTest, TheReminderEditorFadesInAndOut)
     ReducedMotion::setOverride(std::nullopt);
 }
 
+// The quick composer comes and goes over an ease-out of 0.14 s, growing from 0.985 about its
+// top trailing corner with its scrim fading; it stays in view until it has left, then casts its
+// shadow again when it comes back; under reduced motion it comes and goes at once.
+TEST_F(DayPlanViewTest, TheQuickComposerComesAndGoesOverItsEaseOut)
+{
+    auto view = page();
+    DayPlanQuickComposer* quick = view->quickComposer();
+    view->openComposer(DayPlanDestination::task);
+    QVariantAnimation* in = view->quickComposerMotion();
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->duration(), 140);
+    in->setCurrentTime(70);
+    auto* grow = qobject_cast<ScaleFadeEffect*>(quick->graphicsEffect());
+    ASSERT_NE(grow, nullptr);
+    const double p = cubicAt(0, 0, 0.58, 1, 0.5);
+    EXPECT_NEAR(grow->opacity(), p, 0.01);
+    EXPECT_NEAR(grow->scale(), 0.985 + 0.015 * p, 1e-3);
+    EXPECT_EQ(grow->anchor(), QPointF(1, 0));
+    in->setCurrentTime(140);
+    EXPECT_NE(qobject_cast<QGraphicsDropShadowEffect*>(quick->graphicsEffect()), nullptr);
+
+    view->closeComposer();
+    EXPECT_FALSE(view->composer().isPresented);
+    QVariantAnimation* out = view->quickComposerMotion();
+    ASSERT_NE(out, nullptr);
+    out->setCurrentTime(70);
+    EXPECT_TRUE(quick->isVisible()) << "still leaving";
+    out->setCurrentTime(140);
+    EXPECT_TRUE(quick->isHidden());
+
+    ReducedMotion::setOverride(true);
+    view->openComposer(DayPlanDestination::task);
+    EXPECT_EQ(view->quickComposerMotion(), nullptr);
+    EXPECT_TRUE(quick->isVisible());
+    view->closeComposer();
+    EXPECT_TRUE(quick->isHidden());
+    ReducedMotion::setOverride(std::nullopt);
+}
+
 // A display-mode switch fades the arrangement it brings in over an ease-in-out of 0.28 s;
 // under reduced motion it is there at once, even while an earlier fade runs.
 TEST_F(DayPlanViewTest, AModeSwitchFadesInTheNewArrangement)
@@ -1090,8 +1137,20 @@ TEST_F(DayPlanViewTest, AModeSwitchFadesInTheNewArrangement)
     EXPECT_NEAR(grow->opacity(), p, 0.01);
     EXPECT_NEAR(grow->scale(), 0.99 + 0.01 * p, 1e-3) << "from 0.99 about its top leading corner";
     EXPECT_EQ(grow->anchor(), QPointF(0, 0));
+    // The day's arrangement leaves over the same curve, shrinking to 0.985 about its top
+    // trailing corner while it fades out.
+    QPointer<QWidget> leaving = board->modeSwitchLeaving();
+    ASSERT_NE(leaving, nullptr) << "the day's arrangement leaves in view";
+    EXPECT_TRUE(leaving->isVisible());
+    auto* shrink = qobject_cast<ScaleFadeEffect*>(leaving->graphicsEffect());
+    ASSERT_NE(shrink, nullptr);
+    EXPECT_NEAR(shrink->opacity(), 1 - p, 0.01);
+    EXPECT_NEAR(shrink->scale(), 1 - 0.015 * p, 1e-3);
+    EXPECT_EQ(shrink->anchor(), QPointF(1, 0));
+    EXPECT_TRUE(leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
     fade->setCurrentTime(280);
     EXPECT_EQ(lens->graphicsEffect(), nullptr);
+    QTRY_VERIFY(leaving.isNull());
 
     // Back to the day: its column grows from 0.985 about its top trailing corner.
     view->toggleDisplayMode();
@@ -1105,6 +1164,11 @@ TEST_F(DayPlanViewTest, AModeSwitchFadesInTheNewArrangement)
     auto* dayGrow = qobject_cast<ScaleFadeEffect*>(column->graphicsEffect());
     EXPECT_NEAR(dayGrow->scale(), 0.985, 1e-9);
     EXPECT_EQ(dayGrow->anchor(), QPointF(1, 0));
+    ASSERT_NE(board->modeSwitchLeaving(), nullptr) << "the lens leaves in view";
+    auto* lensShrink = qobject_cast<ScaleFadeEffect*>(board->modeSwitchLeaving()->graphicsEffect());
+    ASSERT_NE(lensShrink, nullptr);
+    EXPECT_EQ(lensShrink->opacity(), 1.0);
+    EXPECT_EQ(lensShrink->anchor(), QPointF(0, 0));
     back->setCurrentTime(280);
     view->toggleDisplayMode();
     fade = board->modeSwitchFade();

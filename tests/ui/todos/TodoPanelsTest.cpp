@@ -174,6 +174,9 @@ TEST_F(TodoPanelsTest, TodoPanelCompletesRestoresAndEditsThroughTheStore)
     ASSERT_EQ(visible<QWidget>(panel, QStringLiteral("processedRow")).size(), 1U);
     auto* icon = visible<QLabel>(panel, QStringLiteral("processedIcon")).at(0);
     EXPECT_EQ(icon->property("symbol").toString(), QStringLiteral("checkmark.circle.fill"));
+    auto* struck = visible<QWidget>(panel, QStringLiteral("processedRow")).at(0)->findChild<QLabel*>(QStringLiteral("todoTitle"));
+    ASSERT_NE(struck, nullptr);
+    EXPECT_TRUE(struck->property("struck").toBool()) << "a completed todo's title is struck through";
 
     click(visible<QAbstractButton>(panel, QStringLiteral("editTodo")).at(0));
     auto* sheet = openSheet<TodoEditSheet>();
