@@ -182,8 +182,12 @@ void WeekPlanContextView::rebuild()
         refreshGoals();
         return;
     }
-    // Last week's reference is drawn again inside the same scroll area, where the reader was.
+    // Last week's rows follow in place where only their buttons and open todos changed, so the
+    // keyboard stays on the control it pressed; otherwise the reference is drawn again inside the
+    // same scroll area, where the reader was.
     if (source == WeekPlanContextSource::previousContexts && m_builtSource == source && m_previousScroll) {
+        if (previousJudgment() == m_previousJudgment && updatePreviousRowsInPlace(previousRowContents()))
+            return;
         const int offset = m_previousScroll->verticalScrollBar()->value();
         // The control that had the keyboard (a row's 带入本周 or 标记为已完成) keeps it in the
         // drawn-again rows: the same control, else the next one of its row, never nothing.
@@ -202,7 +206,7 @@ void WeekPlanContextView::rebuild()
         m_previousScroll->widget()->adjustSize();
         m_previousScroll->verticalScrollBar()->setValue(offset);
         if (!focusedProject.isEmpty())
-            refocusPreviousRow(focusedTodo, focusedProject);
+            refocusPreviousRow(focusedTodo, focusedProject, {});
         return;
     }
     m_builtSource = source;
@@ -230,16 +234,24 @@ void WeekPlanContextView::rebuild()
     m_panel->setContent(scroll);
 }
 
-void WeekPlanContextView::refocusPreviousRow(const QString& todo, const QString& project)
+void WeekPlanContextView::refocusPreviousRow(const QString& todo, const QString& project, const QSet<QWidget*>& leaving)
 {
     QWidget* content = m_previousScroll ? m_previousScroll->widget() : nullptr;
     if (!content)
         return;
+    const auto takes = [&](QAbstractButton* b) {
+        if (!b->isEnabled() || (content->isAncestorOf(b) && !b->isVisibleTo(content)))
+            return false;
+        for (QWidget* w = b; w && w != content; w = w->parentWidget())
+            if (leaving.contains(w))
+                return false;
+        return true;
+    };
     QAbstractButton* sameTodo = nullptr;
     QAbstractButton* rowTodo = nullptr;
     QAbstractButton* rowKeep = nullptr;
     for (QAbstractButton* b : content->findChildren<QAbstractButton*>()) {
-        if (b->property(weekProjectKey).toString() != project || !b->isEnabled())
+        if (b->property(weekProjectKey).toString() != project || !takes(b))
             continue;
         const QString key = b->property(weekTodoKey).toString();
         if (!todo.isEmpty() && key == todo)
@@ -250,15 +262,13 @@ void WeekPlanContextView::refocusPreviousRow(const QString& todo, const QString&
             rowKeep = b;
     }
     QAbstractButton* target = sameTodo ? sameTodo : rowTodo ? rowTodo : rowKeep;
-    if (!target) {
-        // The row has nothing left to press (its goal was just carried over): the panel's
-        // first control that takes the keyboard.
-        for (QWidget* w = content->nextInFocusChain(); w && w != content; w = w->nextInFocusChain()) {
+    // The row has nothing left to press (its goal was just carried over): the reference's first
+    // control that takes the keyboard, else the panel's (its source buttons).
+    for (QWidget* scope : { content, static_cast<QWidget*>(m_panel) }) {
+        for (QWidget* w = scope->nextInFocusChain(); !target && w && w != scope; w = w->nextInFocusChain()) {
             auto* b = qobject_cast<QAbstractButton*>(w);
-            if (b && content->isAncestorOf(b) && b->isEnabled() && (b->focusPolicy() & Qt::TabFocus)) {
+            if (b && scope->isAncestorOf(b) && takes(b) && b->isVisibleTo(scope) && (b->focusPolicy() & Qt::TabFocus))
                 target = b;
-                break;
-            }
         }
     }
     if (target)
@@ -444,6 +454,7 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
     block->setSpacing(AppSpacing::x3);
     outer->addLayout(block);
     block->addWidget(sectionTitle(QStringLiteral("上周反馈"), judgment));
+    m_previousJudgment = previousJudgment();
     const auto& previous = m_store.weekPlan().previousWeeklyFeedback();
     if (previous && !previous->isEmpty()) {
         auto* items = new QVBoxLayout;
@@ -497,68 +508,58 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
     section->setContentsMargins(0, 0, 0, 0);
     section->setSpacing(AppSpacing::x3);
     section->addWidget(sectionTitle(QStringLiteral("上周目标"), goals));
-    QSet<QUuid> carried;
-    for (const auto& context : m_store.weekPlan().weekPlanContexts())
-        carried.insert(context.projectID);
-    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
-    const Calendar calendar = m_store.calendar();
     auto* list = new QVBoxLayout;
     list->setSpacing(0);
-    bool any = false;
-    for (const ProjectWeeklyContext& context : m_store.weekPlan().weekPlanPreviousContexts()) {
-        if (!context.goalText)
-            continue;
-        if (!any)
-            list->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), goals));
-        any = true;
-        const auto project = m_store.weekPlan().weekPlanProject(context.projectID);
-        const QColor color = AppColor::projectColor(ProjectColorPresentation::token(project, tokens));
-        std::vector<ActionTodo> weekAddressed;
-        for (const ActionTodo& todo : m_store.dayPlan().actionTodos()) {
-            if (todo.projectID == context.projectID && todo.address.isWeek(context.localWeekStartKey))
-                weekAddressed.push_back(todo);
-        }
-        std::vector<ActionTodo> open;
-        for (const ActionTodo& todo : WeeklyFeedbackTodoProjection::make(
-                 context.projectID, context.localWeekStartKey, weekAddressed, m_store.dayPlan().actionTodos(), calendar)) {
-            if (todo.state == ActionTodoState::open)
-                open.push_back(todo);
-        }
-        const bool isKept = carried.contains(context.projectID);
+    m_previousRows.clear();
+    const std::vector<PreviousRowContent> contents = previousRowContents();
+    const bool any = !contents.empty();
+    if (any)
+        list->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), goals));
+    for (const PreviousRowContent& content : contents) {
+        PreviousRow shown { content, nullptr, nullptr, nullptr, {} };
+        const QColor color = content.color;
         auto* row = new QWidget(goals);
         row->setObjectName(QStringLiteral("weekPreviousRow"));
         auto* rowColumn = new QVBoxLayout(row);
+        shown.rowColumn = rowColumn;
         // Below the main line: x2 then the todo column (x3 below it), or x3 alone.
-        rowColumn->setContentsMargins(0, AppSpacing::x3, 0, open.empty() ? AppSpacing::x3 : 0);
+        rowColumn->setContentsMargins(0, AppSpacing::x3, 0, content.open.empty() ? AppSpacing::x3 : 0);
         rowColumn->setSpacing(0);
         auto* main = new QHBoxLayout;
         main->setSpacing(AppSpacing::x3);
         main->addWidget(new ColourBar(color, row), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(AppSpacing::x1);
-        texts->addWidget(twoLines(*context.goalText, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary(), 2, row));
-        texts->addWidget(twoLines(project ? project->name : removedProjectName(), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), 1, row));
+        texts->addWidget(twoLines(content.goal, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary(), 2, row));
+        texts->addWidget(twoLines(content.name, AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), 1, row));
         main->addLayout(texts, 1);
         main->addSpacing(AppSpacing::x2);
+        const bool isKept = content.isKept;
         auto* keep = DayPlanControls::iconButton(isKept ? QStringLiteral("checkmark") : QStringLiteral("plus"),
             isKept ? QStringLiteral("已带入本周") : QStringLiteral("带入本周"), 28, AppColor::textMuted(), QColor(), row);
         keep->setObjectName(QStringLiteral("weekKeepPrevious"));
         keep->setEnabled(!isKept);
-        const QUuid projectID = context.projectID;
+        const QUuid projectID = content.projectID;
         keep->setProperty(weekProjectKey, projectID.toString());
         connect(keep, &QAbstractButton::clicked, this,
             [this, projectID] { m_store.weekPlan().keepPreviousWeekPlanContext(projectID, m_store.now()); });
         main->addWidget(keep, 0, Qt::AlignTop);
+        shown.keep = keep;
         rowColumn->addLayout(main);
-        if (!open.empty()) {
-            rowColumn->addSpacing(AppSpacing::x2);
-            auto* todos = new QVBoxLayout;
-            todos->setContentsMargins(AppSpacing::x4, 0, 0, AppSpacing::x3);
+        if (!content.open.empty()) {
+            // The x2 above the todo column is its top margin, so the column leaves as one.
+            auto* todoBox = new QWidget(row);
+            todoBox->setObjectName(QStringLiteral("weekPreviousTodos"));
+            auto* todos = new QVBoxLayout(todoBox);
+            todos->setContentsMargins(AppSpacing::x4, AppSpacing::x2, 0, AppSpacing::x3);
             todos->setSpacing(0);
-            for (const ActionTodo& todo : open) {
-                auto* todoRow = new QHBoxLayout;
+            shown.todoBox = todoBox;
+            for (const PreviousTodo& todo : content.open) {
+                auto* todoLine = new QWidget(todoBox);
+                auto* todoRow = new QHBoxLayout(todoLine);
+                todoRow->setContentsMargins(0, 0, 0, 0);
                 todoRow->setSpacing(AppSpacing::x2);
-                auto* complete = DayPlanControls::iconButton(QStringLiteral("square"), QStringLiteral("标记为已完成"), 30, color, QColor(), row);
+                auto* complete = DayPlanControls::iconButton(QStringLiteral("square"), QStringLiteral("标记为已完成"), 30, color, QColor(), todoLine);
                 ShellButton::Look squareLook = complete->look();
                 squareLook.iconSize = 12; // the symbol at the 12 px of its row's text
                 complete->setLook(squareLook);
@@ -572,22 +573,24 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
                     [this, todoID] { m_store.dayPlan().setActionTodoState(todoID, ActionTodoState::completed, m_store.now()); });
                 todoRow->addWidget(complete, 0, Qt::AlignTop);
                 // The texts share their first baseline, the title's first line centred on the button.
-                QLabel* title = DrawerPainting::label(todo.title, AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), row);
+                QLabel* title = DrawerPainting::label(todo.title, AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), todoLine);
                 title->setObjectName(QStringLiteral("weekPreviousTodoTitle"));
                 title->setWordWrap(true);
                 title->setContentsMargins(0, std::max(0, (complete->sizeHint().height() - title->fontMetrics().height()) / 2), 0, 0);
                 todoRow->addWidget(title, 1, Qt::AlignTop);
-                QLabel* still = DrawerPainting::label(QStringLiteral("仍打开"), AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), row);
+                QLabel* still = DrawerPainting::label(QStringLiteral("仍打开"), AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), todoLine);
                 still->setObjectName(QStringLiteral("weekPreviousTodoState"));
                 alignFirstBaseline(still, title->font());
                 still->setContentsMargins(0, still->contentsMargins().top() + title->contentsMargins().top(), 0, 0);
                 todoRow->addWidget(still, 0, Qt::AlignTop);
-                todos->addLayout(todoRow);
+                todos->addWidget(todoLine);
+                shown.todos.emplace_back(todoID, todoLine);
             }
-            rowColumn->addLayout(todos);
+            rowColumn->addWidget(todoBox);
         }
         list->addWidget(row);
         list->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), goals));
+        m_previousRows.push_back(std::move(shown));
     }
     if (!any) {
         QWidget* empty = DayPlanControls::reservedState(QStringLiteral("上周没有目标"), goals);
@@ -597,6 +600,112 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
     section->addLayout(list);
     column->addWidget(goals);
     return reference;
+}
+
+WeekPlanContextView::PreviousJudgment WeekPlanContextView::previousJudgment() const
+{
+    const auto& previous = m_store.weekPlan().previousWeeklyFeedback();
+    if (!previous || previous->isEmpty())
+        return {};
+    return { previous->keptJudgment, previous->nextAdjustment, previous->explicitNonAction };
+}
+
+std::vector<WeekPlanContextView::PreviousRowContent> WeekPlanContextView::previousRowContents() const
+{
+    QSet<QUuid> carried;
+    for (const auto& context : m_store.weekPlan().weekPlanContexts())
+        carried.insert(context.projectID);
+    const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
+    const Calendar calendar = m_store.calendar();
+    std::vector<PreviousRowContent> rows;
+    for (const ProjectWeeklyContext& context : m_store.weekPlan().weekPlanPreviousContexts()) {
+        if (!context.goalText)
+            continue;
+        const auto project = m_store.weekPlan().weekPlanProject(context.projectID);
+        PreviousRowContent row;
+        row.projectID = context.projectID;
+        row.goal = *context.goalText;
+        row.name = project ? project->name : removedProjectName();
+        row.color = AppColor::projectColor(ProjectColorPresentation::token(project, tokens));
+        row.isKept = carried.contains(context.projectID);
+        std::vector<ActionTodo> weekAddressed;
+        for (const ActionTodo& todo : m_store.dayPlan().actionTodos()) {
+            if (todo.projectID == context.projectID && todo.address.isWeek(context.localWeekStartKey))
+                weekAddressed.push_back(todo);
+        }
+        for (const ActionTodo& todo : WeeklyFeedbackTodoProjection::make(
+                 context.projectID, context.localWeekStartKey, weekAddressed, m_store.dayPlan().actionTodos(), calendar)) {
+            if (todo.state == ActionTodoState::open)
+                row.open.push_back({ todo.id, todo.title });
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool WeekPlanContextView::updatePreviousRowsInPlace(const std::vector<PreviousRowContent>& rows)
+{
+    if (rows.size() != m_previousRows.size())
+        return false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const PreviousRowContent& now = rows[i];
+        const PreviousRowContent& was = m_previousRows[i].content;
+        if (now.projectID != was.projectID || now.goal != was.goal || now.name != was.name || now.color != was.color
+            || !m_previousRows[i].keep)
+            return false;
+        // Todos may only have left; one that came (or moved) is drawn in its place anew.
+        auto from = was.open.begin();
+        for (const PreviousTodo& todo : now.open) {
+            from = std::find(from, was.open.end(), todo);
+            if (from == was.open.end())
+                return false;
+            ++from;
+        }
+    }
+    // What leaves the screen or stops taking the keyboard; the keyboard moves on before it does.
+    QSet<QWidget*> leaving;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const PreviousRow& row = m_previousRows[i];
+        if (rows[i].isKept && !row.content.isKept)
+            leaving.insert(row.keep);
+        for (const auto& [id, line] : row.todos) {
+            if (line && std::none_of(rows[i].open.begin(), rows[i].open.end(), [&](const PreviousTodo& t) { return t.id == id; }))
+                leaving.insert(line);
+        }
+    }
+    QWidget* focused = QApplication::focusWidget();
+    for (QWidget* w = focused; w; w = w->parentWidget()) {
+        if (leaving.contains(w)) {
+            refocusPreviousRow(focused->property(weekTodoKey).toString(), focused->property(weekProjectKey).toString(), leaving);
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        PreviousRow& row = m_previousRows[i];
+        const PreviousRowContent& now = rows[i];
+        if (now.isKept != row.content.isKept) {
+            const QString help = now.isKept ? QStringLiteral("已带入本周") : QStringLiteral("带入本周");
+            row.keep->setSymbol(now.isKept ? QStringLiteral("checkmark") : QStringLiteral("plus"));
+            row.keep->setToolTip(help);
+            row.keep->setAccessibleName(help);
+            row.keep->setEnabled(!now.isKept);
+        }
+        for (auto it = row.todos.begin(); it != row.todos.end();) {
+            if (!it->second || !leaving.contains(it->second)) {
+                ++it;
+                continue;
+            }
+            it->second->hide();
+            it->second->deleteLater(); // its button may be handling the click that led here
+            it = row.todos.erase(it);
+        }
+        if (now.open.empty() && row.todoBox) {
+            row.todoBox->hide();
+            row.rowColumn->setContentsMargins(0, AppSpacing::x3, 0, AppSpacing::x3);
+        }
+        row.content = now;
+    }
+    return true;
 }
 
 QString WeekPlanContextView::deleteMessage(const QUuid& projectID) const

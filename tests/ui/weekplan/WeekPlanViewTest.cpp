@@ -759,8 +759,9 @@ TEST_F(WeekPlanViewTest, LastWeeksPanelKeepsItsPlaceAndItsLayout)
     EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
 }
 
-// Last week's rows answered from the keyboard keep it: Space on 标记为已完成 leaves it on the
-// row's next todo, and Space on 带入本周 on a control of the panel, never on nothing.
+// Last week's rows answered from the keyboard keep it: the rows follow in place (nothing the
+// reader is on is made anew), Space on 标记为已完成 leaves the keyboard on the row's next todo,
+// and Space on 带入本周 on the row's todo, never on nothing.
 TEST_F(WeekPlanViewTest, LastWeeksRowsKeepTheKeyboardTheyWereAnsweredWith)
 {
     ASSERT_TRUE(store->weekPlan().navigateWeekPlan(-1, now, calendar()));
@@ -783,24 +784,42 @@ TEST_F(WeekPlanViewTest, LastWeeksRowsKeepTheKeyboardTheyWereAnsweredWith)
     };
     ASSERT_EQ(completes().size(), 2U);
     QAbstractButton* first = completes().front();
+    const QPointer<QAbstractButton> second = completes().back();
+    const QPointer<QWidget> row = named<QWidget>(panel, QStringLiteral("weekPreviousRow"));
+    ASSERT_TRUE(row);
     const QString firstName = first->accessibleName();
     first->setFocus(Qt::TabFocusReason);
     QTest::keyClick(first, Qt::Key_Space);
     settle();
     ASSERT_EQ(completes().size(), 1U) << "the completed todo is still listed";
+    EXPECT_TRUE(row && second) << "the row was made anew";
+    EXPECT_EQ(completes().front(), second.data());
     const std::vector<ActionTodo> todos = store->dayPlan().actionTodos();
     EXPECT_TRUE(std::any_of(todos.begin(), todos.end(), [&](const ActionTodo& t) {
         return firstName.endsWith(t.title) && t.state == ActionTodoState::completed;
     }));
     EXPECT_EQ(QApplication::focusWidget(), completes().front()) << "the keyboard left the row";
 
-    QAbstractButton* keep = named<ShellButton>(panel, QStringLiteral("weekKeepPrevious"));
+    const QPointer<QAbstractButton> keep = named<ShellButton>(panel, QStringLiteral("weekKeepPrevious"));
     ASSERT_TRUE(keep);
     keep->setFocus(Qt::TabFocusReason);
     QTest::keyClick(keep, Qt::Key_Space);
     settle();
     EXPECT_EQ(goalText(*store, writing), QStringLiteral("上周写作"));
+    ASSERT_TRUE(keep && row) << "the row was made anew";
+    EXPECT_FALSE(keep->isEnabled());
+    EXPECT_EQ(keep->accessibleName(), QStringLiteral("已带入本周"));
     QWidget* holder = QApplication::focusWidget();
+    EXPECT_EQ(holder, second.data()) << (holder ? holder->metaObject()->className() : "nothing");
+
+    // The row's last todo leaves with its column: the row closes up to its main line.
+    const int tall = row->height();
+    QTest::keyClick(second, Qt::Key_Space);
+    settle();
+    EXPECT_TRUE(completes().empty());
+    ASSERT_TRUE(row);
+    EXPECT_LT(row->height(), tall);
+    holder = QApplication::focusWidget();
     EXPECT_TRUE(holder && holder->isVisible() && panel->isAncestorOf(holder))
         << (holder ? holder->metaObject()->className() : "nothing");
 }
