@@ -35,11 +35,9 @@ ShellButton::Look buttonLook(Presentation::ButtonStyle style, bool withSymbol)
     look.iconSize = withSymbol ? 11 : 0;
     if (style == Presentation::ButtonStyle::status) {
         look.fill = AppColor::controlSelected();
-        look.fillHover = AppColor::controlEmphasized();
         look.fillPressed = AppColor::controlPressed();
         look.fixedHeight = 28;
     } else {
-        look.fillHover = AppColor::tint3();
         look.fillPressed = AppColor::controlPressed();
         look.fixedHeight = 0;
         look.paddingVertical = 3;

@@ -96,7 +96,6 @@ ShellButton::Look iconButtonLook(int side)
     ShellButton::Look look;
     look.foreground = AppColor::textMuted();
     look.foregroundPressed = AppColor::textPrimary();
-    look.fillHover = AppColor::tint3();
     look.fillPressed = AppColor::controlPressed();
     look.radius = AppRadius::small;
     look.iconSize = 14;
@@ -202,7 +201,6 @@ void GlobalCapturePanelView::buildNoteCard()
     ShellButton::Look saveLook;
     saveLook.foreground = AppColor::onAction();
     saveLook.fill = AppColor::action();
-    saveLook.fillHover = AppColor::actionHover();
     saveLook.fillPressed = AppColor::actionActive();
     saveLook.radius = AppRadius::small;
     saveLook.iconSize = 15;

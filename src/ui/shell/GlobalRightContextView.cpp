@@ -145,7 +145,6 @@ void GlobalRightContextRail::restyle()
         ShellButton::Look look;
         look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
         look.fill = selected ? AppColor::controlSelected() : QColor();
-        look.fillHover = selected ? AppColor::controlSelected() : AppColor::tint2();
         look.fillPressed = AppColor::controlPressed();
         look.radius = AppRadius::small;
         look.font = ShellPainting::font(AppUIFontSize::body, QFont::Medium);
@@ -166,7 +165,6 @@ void GlobalRightContextRail::restyle()
     if (m_collapse) {
         ShellButton::Look look;
         look.foreground = AppColor::textMuted();
-        look.fillHover = AppColor::tint2();
         look.fillPressed = AppColor::controlPressed();
         look.radius = AppRadius::small;
         look.iconSize = 12;

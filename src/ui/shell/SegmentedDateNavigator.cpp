@@ -26,7 +26,6 @@ ShellButton::Look segmentLook(bool selected)
     ShellButton::Look look;
     look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
     look.fill = selected ? AppColor::controlSelected() : QColor();
-    look.fillHover = selected ? AppColor::controlSelected() : AppColor::tint2();
     look.fillPressed = selected ? AppColor::controlPressed() : QColor();
     look.radius = AppRadius::small;
     look.font = ShellPainting::font(AppUIFontSize::caption, QFont::Medium);
@@ -191,7 +190,6 @@ CompactDateNavigatorMonthPicker::CompactDateNavigatorMonthPicker(
     ShellButton::Look stepLook;
     stepLook.foreground = AppColor::textMuted();
     stepLook.foregroundPressed = AppColor::textPrimary();
-    stepLook.fillHover = AppColor::tint2();
     stepLook.fillPressed = AppColor::controlPressed();
     stepLook.radius = 6;
     stepLook.iconSize = 12;
@@ -265,7 +263,6 @@ CompactDateNavigatorMonthPicker::CompactDateNavigatorMonthPicker(
     ShellButton::Look quickLook;
     quickLook.foreground = AppColor::textSecondary();
     quickLook.fill = AppColor::controlSelected();
-    quickLook.fillHover = AppColor::controlEmphasized();
     quickLook.fillPressed = AppColor::controlPressed();
     quickLook.radius = 6;
     quickLook.font = ShellPainting::font(11, QFont::Medium);
@@ -323,7 +320,6 @@ void CompactDateNavigatorMonthPicker::rebuild()
             : cell.isInDisplayedMonth      ? AppColor::textSecondary()
                                            : AppColor::textFaint();
         look.fill = style.isSelected ? AppColor::projectTeal() : QColor();
-        look.fillHover = style.isSelected ? AppColor::projectTeal() : AppColor::tint3();
         look.fillPressed = style.isSelected ? AppColor::projectTeal() : AppColor::controlPressed();
         if (style.showsTodayRing) {
             QColor ring = AppColor::projectTeal();
