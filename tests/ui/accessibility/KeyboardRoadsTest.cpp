@@ -5,6 +5,7 @@
 // control that has the keyboard; nothing is clicked or focused by hand.
 #include "../shell/ShellStoreFixture.h"
 #include "ShellKeyboard.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/focus/FocusStore.h"
 #include "app/timeline/TimelineStore.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
@@ -137,19 +138,45 @@ protected:
         send(QEvent::MouseButtonRelease, to, Qt::NoButton);
     }
 
+    void ticksTwoAndAcceptsByTab(bool todosFirst);
+
     ShellStoreFixture f;
     AppShellView shell { *f.store, ShellPages::standard() };
 };
 
 // The arrows walk the blocks, Space ticks each for the batch, and the batch's 接受, reached by
 // Tab, accepts both into the file and leaves the keyboard on the next waiting block; the
-// keyboard stays on the lane while the drawer changes.
+// keyboard stays on the lane while the drawer changes. The same where the drawer showed 当日 Todo
+// (its composer and rows) before the batch took its place.
 TEST_F(KeyboardRoadsTest, SpaceTicksBlocksForTheBatchWhoseAcceptTabReaches)
 {
+    ASSERT_NO_FATAL_FAILURE(ticksTwoAndAcceptsByTab(false));
+}
+
+TEST_F(KeyboardRoadsTest, TheBatchsAcceptIsReachedByTabAfterTheDrawerShowedTheDaysTodos)
+{
+    ASSERT_NO_FATAL_FAILURE(ticksTwoAndAcceptsByTab(true));
+}
+
+void KeyboardRoadsTest::ticksTwoAndAcceptsByTab(bool todosFirst)
+{
+    if (todosFirst) {
+        ASSERT_TRUE(f.store->dayPlan().createActionTodo(QStringLiteral("写周报"), std::nullopt, std::nullopt,
+            ActionTodoBucket::today, std::nullopt, f.store->now(), f.store->calendar()));
+        f.store->timeline().setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab::todo);
+    }
     const TimeBlock first = addBlock(7, TimeBlockState::needsConfirmation);
     const TimeBlock second = addBlock(8, TimeBlockState::needsConfirmation);
     const TimeBlock later = addBlock(9, TimeBlockState::needsConfirmation);
     ASSERT_NO_FATAL_FAILURE(show(ShellSection::zedeRivi));
+    if (todosFirst) {
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget* w : shell.findChildren<QWidget*>())
+                if (w->isVisible() && w->accessibleName().contains(QStringLiteral("写周报")))
+                    return true;
+            return false;
+        })) << "the drawer does not show the day's todos";
+    }
     NativeTimelineDocumentView* lane = tabToTheLane();
     ASSERT_NE(lane, nullptr);
 
