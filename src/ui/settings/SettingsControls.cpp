@@ -2,6 +2,7 @@
 #include "ui/controls/FocusRing.h"
 
 #include "ui/controls/AppSwitch.h"
+#include "ui/controls/PaintedAccessibility.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/settings/SettingsPresentation.h"
 #include "ui/shell/ShellPainting.h"
@@ -526,6 +527,8 @@ public:
     {
         setText(SettingsCategories::title(category));
         setAccessibleName(text());
+        // Tools read which category is the highlighted one.
+        PaintedAccessibility::setExclusiveChoice(this);
         setFixedHeight(40);
         setCursor(Qt::PointingHandCursor);
         setFont(ShellPainting::font(AppUIFontSize::body, QFont::Medium));
@@ -540,6 +543,7 @@ public:
     void setSelected(bool selected)
     {
         m_selected = selected;
+        setChecked(selected);
         update();
     }
 
@@ -652,7 +656,10 @@ SettingsCategoryList::SettingsCategoryList(QWidget* parent)
         auto* row = new SettingsCategoryRow(category, this);
         group->addWidget(row);
         m_rows.push_back(row);
-        connect(row, &QAbstractButton::clicked, this, [this, category] { Q_EMIT navigate(category); });
+        connect(row, &QAbstractButton::clicked, this, [this, row, category] {
+            row->setSelected(row->category() == m_selected); // a click toggles the check; the page moves the highlight
+            Q_EMIT navigate(category);
+        });
     }
     column->addLayout(group);
     column->addStretch(1);

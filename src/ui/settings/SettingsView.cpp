@@ -1,4 +1,5 @@
 #include "ui/settings/SettingsView.h"
+#include "ui/controls/PaintedAccessibility.h"
 
 #include "app/agent/CodexAgentSettings.h"
 #include "app/agent/CodexCompletionController.h"
@@ -248,8 +249,11 @@ QWidget* SettingsView::chapterBlock(SettingsCategory category, QWidget* sections
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, AppSpacing::x8, 0, 0);
     column->setSpacing(AppSpacing::x8);
-    auto* header = settingsLabel(
-        SettingsCategories::title(category), 30, QFont::DemiBold, AppColor::textPrimary(), false, block);
+    // Read by tools as a heading: the role is set before the text, as tools keep the face
+    // they first made.
+    auto* header = settingsLabel(QString(), 30, QFont::DemiBold, AppColor::textPrimary(), false, block);
+    PaintedAccessibility::setRole(header, QAccessible::Heading);
+    header->setText(SettingsCategories::title(category));
     header->setAccessibleName(SettingsCategories::title(category));
     column->addWidget(header);
     sections->setParent(block);

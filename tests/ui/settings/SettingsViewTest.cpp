@@ -339,9 +339,27 @@ TEST_F(SettingsPageTest, CategoriesScrollTheirChapterToTheTopAndTheHighlightFoll
     ReducedMotion::setOverride(false);
     QTest::mouseClick(page->categoryList()->rowButton(SettingsCategory::recordingPrivacy), Qt::LeftButton);
     EXPECT_TRUE(page->isAnimatingScroll());
-    QTest::qWait(400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isAnimatingScroll(); }, 5000));
     EXPECT_EQ(bar->value(), 0);
     EXPECT_EQ(page->categoryList()->selectedCategory(), SettingsCategory::recordingPrivacy);
+
+    // Tools read the rows as one choice, the highlighted one chosen, also after a click on it,
+    // and each chapter's title as a heading.
+    QTest::mouseClick(page->categoryList()->rowButton(SettingsCategory::recordingPrivacy), Qt::LeftButton);
+    settle();
+    for (const SettingsCategory category : Json::allCases<SettingsCategory>()) {
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(page->categoryList()->rowButton(category));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->role(), QAccessible::RadioButton);
+        EXPECT_EQ(bool(row->state().checked), category == SettingsCategory::recordingPrivacy)
+            << SettingsCategories::title(category).toStdString();
+        bool heading = false;
+        for (QLabel* label : page->chapter(category)->findChildren<QLabel*>()) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(label);
+            heading = heading || (face && face->role() == QAccessible::Heading && face->text(QAccessible::Name) == SettingsCategories::title(category));
+        }
+        EXPECT_TRUE(heading) << SettingsCategories::title(category).toStdString();
+    }
 }
 
 TEST_F(SettingsPageTest, TheShellOpensClosesAndReopensAtTheRememberedChapter)
