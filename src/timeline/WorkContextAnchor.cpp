@@ -1,6 +1,7 @@
 #include "timeline/WorkContextAnchor.h"
 
 #include "core/recognition/EventLabelAppCatalog.h"
+#include "core/text/PerceivedCharacters.h"
 #include "timeline/TextLowering.h"
 #include "timeline/UnitPairTable.h"
 
@@ -24,6 +25,10 @@ bool isMark(char32_t c)
 bool isLetterOrMark(char32_t c) { return QChar::isLetter(c) || isMark(c); }
 
 bool isAlphanumeric(char32_t c) { return QChar::isLetterOrNumber(c) || isMark(c); }
+
+// A project name of one character (counted as the user sees it: an emoji or an ideograph
+// outside the basic plane is one) would match too many titles.
+bool isMatchableName(const QString& trimmed) { return PerceivedCharacters::count(trimmed) >= 2; }
 
 // Appends one code point without building a string for it.
 void appendCodePoint(QString& text, char32_t c)
@@ -55,7 +60,7 @@ std::optional<QString> anchorOfTitle(
     const QString foldedText = folded(text);
     for (const Theme& theme : themes) {
         const QString name = theme.name.trimmed();
-        if (name.size() < 2)
+        if (!isMatchableName(name))
             continue;
         if (foldedText.contains(name, Qt::CaseInsensitive))
             return QStringLiteral("project:") + theme.id.toString(QUuid::WithoutBraces).toLower();
@@ -368,7 +373,7 @@ WorkContextAnchoring::WorkContextAnchoring(const std::vector<Theme>& themes)
     for (const Theme& theme : themes) {
         Name name { theme.name.trimmed(), QString(),
             QStringLiteral("project:") + theme.id.toString(QUuid::WithoutBraces).toLower() };
-        if (name.trimmed.size() < 2)
+        if (!isMatchableName(name.trimmed))
             continue;
         QString folded = name.trimmed;
         for (qsizetype i = 0; i < folded.size(); ++i) {

@@ -29,7 +29,7 @@ QString withUnit(const char* before, char16_t unit, const char* after)
 std::vector<Theme> varietyOfThemes()
 {
     const char* names[] = { "产品", "产品调研", "Lab notes", "Lab", "AB", "A", "  ", " x ", " Café ", "cafe\xCC\x81",
-        "STRASSE", "straße", "ǅemal", "ΣΟΦΙΑ", "\xF0\x90\x90\x80x", "😀😀", "\xE2\x84\xAA" "elvin", "İstanbul",
+        "STRASSE", "straße", "ǅemal", "ΣΟΦΙΑ", "\xF0\x90\x90\x80x", "😀😀", "🚀", "\xE2\x84\xAA" "elvin", "İstanbul",
         "工作\n", "🀄️牌局", "회의", "Ωmega", "ȁ" };
     std::vector<Theme> themes;
     for (const char* name : names)
@@ -42,7 +42,7 @@ std::vector<QString> varietyOfTitles()
     std::vector<QString> titles;
     const char* plain[] = { "Quarterly report draft", "写周报 - 飞书文档", "产品调研 roadmap", "产品 review", "lab NOTES",
         "LAB", "ab", "Café menu", "CAFE\xCC\x81 menu", "cafe menu", "Strasse 5", "STRAßE", "Ǆemal inbox", "ǆemal",
-        "σοφια notes", "ΣΟΦΙΑΣ", "\xF0\x90\x90\xA8X files", "\xF0\x90\x90\x80 notes", "😀😀 party", "😀 alone",
+        "σοφια notes", "ΣΟΦΙΑΣ", "\xF0\x90\x90\xA8X files", "\xF0\x90\x90\x80 notes", "😀😀 party", "😀 alone", "🚀 launch",
         "kelvin scale", "\xE2\x84\xAA" "ELVIN", "istanbul trip", "İSTANBUL", "i\xCC\x87stanbul", "工作 日报",
         "🀄牌局", "Daily Standup", "Weekly MEETING notes", "项目评审会", "部门会议纪要", "Zoom video", "call notes",
         "Video Call", "VIDEO", "CALL", "New Tab", "Settings - System", "main.cpp", "Visual Studio Code", "b2 ok 42",

@@ -28,7 +28,9 @@ TEST(WorkContextAnchor, TitlesProjectsAndHosts)
     const Theme ab { Fixture::id("ab"), "AB", ThemeColorToken::focus, false };
     const Theme a { Fixture::id("a"), "A", ThemeColorToken::focus, false };
     const Theme lab { Fixture::id("lab"), "Lab", ThemeColorToken::focus, true };
-    const std::vector<Theme> themes { a, ab, lab };
+    // One character as the user sees it, though two UTF-16 units.
+    const Theme rocket { Fixture::id("rocket"), QString::fromUtf8("🚀"), ThemeColorToken::focus, false };
+    const std::vector<Theme> themes { rocket, a, ab, lab };
     const QString abAnchor = "project:" + ab.id.toString(QUuid::WithoutBraces).toLower();
     const AnchorCase cases[] = {
         { "title word", Event("1", at(9, 0), at(9, 1)).app("Pages").title("Quarterly report draft"),
@@ -37,6 +39,8 @@ TEST(WorkContextAnchor, TitlesProjectsAndHosts)
             abAnchor, true },
         { "one-letter names never match", Event("2", at(9, 0), at(9, 1)).app("Notes").title("a b"),
             std::nullopt, true },
+        { "a name of one emoji never matches",
+            Event("2", at(9, 0), at(9, 1)).app("Notes").title(QString::fromUtf8("🚀 launch")), "title:launch", true },
         { "generic words fall through to the host",
             Event("3", at(9, 0), at(9, 1)).app("Chrome").title("New Tab").host("design.team.example.com"),
             "host:design.team.example.com" },

@@ -41,6 +41,18 @@ std::vector<EventLabelRecognitionReplayRow> recognitionRows(std::vector<Recogniz
     return rows;
 }
 
+// The rows give the belief the draft weighs, which for a time tracker's event stays
+// unresolved whatever a rule (a personal one) said of it.
+void useDraftBeliefs(
+    std::vector<EventLabelRecognitionReplayRow>& rows, const std::vector<ClassifiedEvent>& classified)
+{
+    Q_ASSERT(rows.size() == classified.size());
+    for (size_t i = 0; i < rows.size() && i < classified.size(); ++i) {
+        if (classified[i].excludesFromSemanticEvidence)
+            rows[i].belief = EventLabelBelief::unresolved(std::move(rows[i].belief.provenance));
+    }
+}
+
 void cutRows(RecognitionReplay& replay, const std::vector<ClassifiedEvent>& classified,
     TimeBlockGranularityProfile granularity, double idleGapThreshold, bool includeBoundaryRows)
 {
@@ -76,6 +88,7 @@ RecognitionReplay replayOf(Recognized&& recognized, const std::vector<Theme>& th
         recognized, std::is_lvalue_reference_v<Recognized> ? Provenance::copied : Provenance::taken);
     const std::vector<ClassifiedEvent> classified = classifiedEvents(
         std::forward<Recognized>(recognized), DisplayCorrectionProjection::make({}), themes);
+    useDraftBeliefs(replay.recognitionRows, classified);
     cutRows(replay, classified, granularity, idleGapThreshold, includeBoundaryRows);
     return replay;
 }
@@ -110,6 +123,7 @@ ReplayedDay replayAndDraft(std::vector<RecognizedEvent> recognized, const std::v
     // Without a correction the draft classifies the events as the rows do: once serves both.
     day.replay.recognitionRows = recognitionRows(recognized, Provenance::taken);
     std::vector<ClassifiedEvent> classified = classifiedEvents(std::move(recognized), corrections, themes);
+    useDraftBeliefs(day.replay.recognitionRows, classified);
     day.replay.gapRows
         = gapReplayRows(classified, TimeBlockSegmentationPolicy::of(granularity), idleGapThreshold);
     day.draft = makeFromClassified(

@@ -1,6 +1,7 @@
 #include "../TimelineFixtures.h"
 
 #include "core/DefaultThemes.h"
+#include "core/recognition/AppCategoryIdentity.h"
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
 #include "timeline/LocalRuleEventLabelRecognizer.h"
 #include "timeline/TimeBlockDraftGenerator.h"
@@ -142,6 +143,61 @@ TEST_F(RecognitionReplayTest, RowsAndDraftTogetherEqualThemApart)
         TimeBlockGranularityProfile::balanced).draft;
     ASSERT_TRUE(renamed);
     EXPECT_NE(renamed->blocks, plainDraft->blocks);
+}
+
+// The user's own category for a time tracker names a label, yet the draft weighs its event
+// as unresolved: every road that makes the rows gives that belief, with the recognition's
+// provenance, and the other events' beliefs as recognised.
+TEST(RecognitionReplayRows, ATimeTrackersEventShowsTheBeliefTheDraftWeighs)
+{
+    auto rules = EventLabelRecognitionRuleCatalog::rules();
+    rules.push_back(*AppCategoryIdentity::preferred(QStringLiteral("Toggl Track"), std::nullopt)
+                         ->personalRule(TimeBlockLabel::coding));
+    const LocalRuleEventLabelRecognizer recognizer(rules);
+    const std::vector<Theme>& themes = DefaultTodayData::themes();
+    const Calendar calendar { QStringLiteral("Asia/Shanghai") };
+    const QDateTime now = at(12, 0);
+    const std::vector<CapturedActivityEvent> events {
+        Event("tracker", at(9, 0), at(9, 20)).app("Toggl Track").title("Timer"),
+        Event("code", at(9, 20), at(9, 40)).app("Xcode").bundle("com.apple.dt.Xcode").title("Parser.cpp"),
+    };
+    const std::vector<RecognizedEvent> recognized
+        = TimeBlockDraftGenerator::recognizeEvents(events, themes, recognizer, std::nullopt, now, calendar);
+    ASSERT_EQ(recognized.size(), 2u);
+    ASSERT_GT(recognized[0].recognition.belief.probability(TimeBlockLabel::coding), 0.0);
+
+    const auto rowsOf = [&](int road) {
+        std::vector<RecognizedEvent> copy = recognized;
+        Fixture::CountingIdentifiers ids;
+        const auto rename = correction(TimeBlockCorrectionKind::rename, QStringLiteral("甲"), QStringLiteral("乙"));
+        switch (road) {
+        case 0:
+            return TimeBlockDraftGenerator::recognitionReplay(
+                std::move(copy), themes, TimeBlockGranularityProfile::balanced, 300, true)
+                .recognitionRows;
+        case 1:
+            return TimeBlockDraftGenerator::recognitionReplayLeavingEvents(
+                copy, themes, TimeBlockGranularityProfile::balanced, 300, false)
+                .recognitionRows;
+        case 2:
+            return TimeBlockDraftGenerator::replayAndDraft(std::move(copy), themes, {},
+                TimeBlockGranularityProfile::balanced, 300, now, calendar, std::ref(ids))
+                .replay.recognitionRows;
+        default:
+            return TimeBlockDraftGenerator::replayAndDraft(std::move(copy), themes, { rename },
+                TimeBlockGranularityProfile::balanced, 300, now, calendar, std::ref(ids))
+                .replay.recognitionRows;
+        }
+    };
+    for (int road = 0; road < 4; ++road) {
+        SCOPED_TRACE(road);
+        const auto rows = rowsOf(road);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].belief, EventLabelBelief::unresolved(recognized[0].recognition.belief.provenance));
+        EXPECT_FALSE(rows[0].belief.provenance.empty());
+        EXPECT_EQ(rows[0].compatibilityLabel, recognized[0].recognition.compatibility.label);
+        EXPECT_EQ(rows[1].belief, recognized[1].recognition.belief);
+    }
 }
 
 } // namespace
