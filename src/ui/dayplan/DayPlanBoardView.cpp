@@ -273,6 +273,14 @@ QString escapedRun(const DayPlanReminderInlineRun& run)
     return html;
 }
 
+// The note's header symbols stand at the size of the text beside them.
+void withIconSize(ShellButton* button, int size)
+{
+    ShellButton::Look look = button->look();
+    look.iconSize = size;
+    button->setLook(look);
+}
+
 QLabel* richLine(const QString& html, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
 {
     auto* label = DrawerPainting::label(QString(), pixelSize, weight, color, parent);
@@ -463,11 +471,13 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     m_collapse = DayPlanControls::iconButton(
         QStringLiteral("chevron.down"), QStringLiteral("收起每日提醒"), 28, AppColor::textMuted(), QColor(), m_note);
     m_collapse->setObjectName(QStringLiteral("reminderCollapse"));
+    withIconSize(m_collapse, AppUIFontSize::caption);
     connect(m_collapse, &QAbstractButton::clicked, this, &DayPlanBoardView::toggleReminderCollapsed);
     noteHeader->addWidget(m_collapse);
     m_edit = DayPlanControls::iconButton(QStringLiteral("square.and.pencil"), QStringLiteral("编辑每日提醒"), 28,
         AppColor::textMuted(), QColor(), m_note);
     m_edit->setObjectName(QStringLiteral("reminderEdit"));
+    withIconSize(m_edit, AppUIFontSize::body);
     connect(m_edit, &QAbstractButton::clicked, this, &DayPlanBoardView::openReminderEditor);
     noteHeader->addWidget(m_edit);
     note->addLayout(noteHeader);
