@@ -684,6 +684,9 @@ std::optional<DayPlanDragTarget> DayPlanBoardView::dropTargetAt(const QPoint& po
     const auto tasks = m_store.dayPlan().dayPlanTaskTodos(date, m_store.calendar());
     const auto dragging = m_inputs.draggingTodoID();
     const QPoint inQueue = m_queue->mapFrom(m_dayPanel, position);
+    // The queue takes drops over its own area only: not over its header or the panel's margins.
+    if (!m_taskSection->isVisible() || !m_queue->rect().contains(inQueue))
+        return std::nullopt;
     for (int i = 0; i < m_queueRows->count(); ++i) {
         QWidget* row = m_queueRows->itemAt(i)->widget();
         if (!row || row->isHidden() || !row->geometry().contains(inQueue))

@@ -336,6 +336,12 @@ TEST_F(DayPlanBoardViewTest, ADropOverThePlaceholderOrAGapLandsAtTheEndOfTheQueu
     const QWidget* last = board->taskCards().back();
     EXPECT_EQ(board->dropTargetAt(last->mapTo(board->dayPanel(), QPoint(20, last->height() + 30))),
         DayPlanDragTarget::task(3));
+    // Outside the queue's own area (its section header above, the panel's margin below) is no target.
+    const QWidget* queueArea = board->findChild<QWidget*>(QStringLiteral("dayPlanTaskQueue"));
+    ASSERT_NE(queueArea, nullptr);
+    for (const QPoint& at : { queueArea->mapTo(board->dayPanel(), QPoint(20, -4)),
+             queueArea->mapTo(board->dayPanel(), QPoint(20, queueArea->height() + 4)) })
+        EXPECT_EQ(board->dropTargetAt(at), std::nullopt) << at.y();
 
     view->setDragTarget(board->dropTargetAt(placeholder->mapTo(board->dayPanel(), placeholder->rect().center())));
     view->performDrop();
