@@ -1261,11 +1261,8 @@ void DayPlanBoardView::focusMorningThoughtIfNeeded()
         return;
     m_servedFocusRequest = request;
     QTimer::singleShot(0, this, [this] {
-        if (m_morningEditor->isVisible()) {
-            m_morningEditor->setFocus(Qt::OtherFocusReason);
-            m_isMorningClearFocused = true;
-            m_morningEditor->scheduleCaretReveal();
-        }
+        if (m_morningEditor->isVisible())
+            m_morningEditor->focusOnPurpose();
         if (m_inputs.didFocusMorningThought)
             m_inputs.didFocusMorningThought();
         m_servedFocusRequest.reset();

@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 
 namespace {
 
@@ -585,6 +587,41 @@ TEST_F(DayPlanBoardViewTest, TheMorningFieldSavesEditsOnlyAndFollowsItsDay)
     settle();
     EXPECT_TRUE(field->hasFocus());
     EXPECT_FALSE(view->morningFocusRequestID());
+}
+
+// The empty morning field keeps its placeholder while it only holds the keyboard: it counts as
+// focused from its first edit, or when the page focuses it on purpose, until it loses the keyboard.
+TEST_F(DayPlanBoardViewTest, TheMorningFieldCountsAsFocusedFromItsFirstEdit)
+{
+    auto view = page();
+    DayPlanBoardView* board = view->board();
+    DayPlanMorningClearTextEditor* field = board->morningEditor();
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        bool focused;
+        bool placeholder;
+    } steps[] = {
+        { "shown", [] {}, false, true },
+        { "clicked into", [&] { QTest::mouseClick(field->viewport(), Qt::LeftButton, {}, QPoint(20, 10)); }, false, true },
+        { "typed", [&] { QTest::keyClick(field, Qt::Key_A); }, true, false },
+        { "emptied again", [&] { QTest::keyClick(field, Qt::Key_Backspace); }, true, false },
+        { "left", [&] { field->clearFocus(); }, false, true },
+        { "clicked into again", [&] { QTest::mouseClick(field->viewport(), Qt::LeftButton, {}, QPoint(20, 10)); }, false, true },
+        { "asked for by the page", [&] {
+             field->clearFocus();
+             store->dayPlan().setDayPlanNavigationRequest(DayPlanNavigationRequest { QUuid::createUuid(), now,
+                 DayPlanNavigationTarget { DayPlanNavigationTarget::Kind::morningThought, {} } });
+         }, true, false },
+    };
+    for (const auto& s : steps) {
+        s.act();
+        settle();
+        EXPECT_EQ(field->isFocused(), s.focused) << s.step;
+        EXPECT_EQ(board->morningPlaceholder()->isVisible(), s.placeholder) << s.step;
+    }
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(store->thoughts().morningThought(now, calendar()), QString());
 }
 
 TEST_F(DayPlanBoardViewTest, EveryLineOfTheMorningFieldIsAWritingLine)
