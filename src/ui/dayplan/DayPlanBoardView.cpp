@@ -993,25 +993,56 @@ void DayPlanBoardView::buildQueue(const std::vector<ActionTodo>& tasks, const st
     for (const auto& t : tasks)
         ids.push_back(t.id);
 
-    // Rows leave the layout; cards stay children of the queue until they are known gone.
+    // Rows leave the layout; cards and slots stay children of the queue until they are known gone.
+    int slotRow = -1;
+    for (int i = 0; i < m_queueRows->count(); ++i)
+        if (m_queuePlaceholder && m_queueRows->itemAt(i)->widget() == m_queuePlaceholder)
+            slotRow = i;
     while (QLayoutItem* item = m_queueRows->takeAt(0)) {
-        if (QWidget* w = item->widget(); w && !qobject_cast<DayPlanTaskCard*>(w) && w != m_queuePlaceholder) {
+        if (QWidget* w = item->widget(); w && !qobject_cast<DayPlanTaskCard*>(w) && !qobject_cast<DayPlanDropPlaceholder*>(w)) {
             w->hide();
             w->deleteLater();
         }
         delete item;
     }
+    // The slot the target left closes where it stood while the rows glide together over it.
+    const auto retireSlot = [this, slotRow] {
+        DayPlanDropPlaceholder* old = m_queuePlaceholder;
+        m_queuePlaceholder = nullptr;
+        if (!old)
+            return;
+        if (!old->isPresent()) {
+            old->hide();
+            old->deleteLater();
+            return;
+        }
+        m_closingQueuePlaceholders.emplace_back(old, slotRow < 0 ? m_queueRows->count() : slotRow);
+        old->leave();
+    };
     QHash<QUuid, QPointer<DayPlanTaskCard>> cards;
     bool placedPlaceholder = false;
     for (const DayPlanQueueRow& row : DayPlanQueueRules::rows(tasks, dragging, target, m_isDirectTaskDrag)) {
         if (row.isPlaceholder()) {
-            if (!m_queuePlaceholder)
-                m_queuePlaceholder = new DayPlanDropPlaceholder(70, m_queue);
             // A slot for a new place enters afresh; the same place keeps its slot as it stands.
-            const bool moved = m_queuePlaceholder->property("rowID").toString() != row.id();
-            m_queuePlaceholder->setProperty("rowID", row.id());
+            if (m_queuePlaceholder && m_queuePlaceholder->property("rowID").toString() != row.id())
+                retireSlot();
+            if (!m_queuePlaceholder) {
+                auto* slot = new DayPlanDropPlaceholder(70, m_queue);
+                slot->setOpensRoom(true);
+                slot->setProperty("rowID", row.id());
+                connect(slot, &DayPlanDropPlaceholder::left, this, [this, held = QPointer(slot)] {
+                    std::erase_if(m_closingQueuePlaceholders, [&](const auto& closing) { return closing.first == held; });
+                    if (held && held != m_queuePlaceholder) {
+                        m_queueRows->removeWidget(held);
+                        held->deleteLater();
+                    }
+                });
+                m_queuePlaceholder = slot;
+                slot->enter(true);
+            } else {
+                m_queuePlaceholder->enter(false);
+            }
             m_queueRows->addWidget(m_queuePlaceholder);
-            m_queuePlaceholder->enter(moved);
             placedPlaceholder = true;
             continue;
         }
@@ -1057,8 +1088,11 @@ void DayPlanBoardView::buildQueue(const std::vector<ActionTodo>& tasks, const st
             it.value()->deleteLater();
         }
     m_cards = cards;
-    if (m_queuePlaceholder && !placedPlaceholder)
-        m_queuePlaceholder->leave();
+    if (!placedPlaceholder)
+        retireSlot();
+    std::erase_if(m_closingQueuePlaceholders, [](const auto& closing) { return closing.first.isNull(); });
+    for (const auto& [closing, at] : m_closingQueuePlaceholders)
+        m_queueRows->insertWidget(std::min(at, m_queueRows->count()), closing);
     auto* strip = new QWidget(m_queue);
     strip->setObjectName(QStringLiteral("dayPlanQueueEnd"));
     strip->setFixedHeight(10);
