@@ -604,8 +604,7 @@ void DayPlanDropPlaceholder::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_presence);
-    // A slot that opens room draws at its full height in the middle of the room it has so far.
-    const QRectF box = m_opensRoom ? QRectF(0, (height() - m_fullHeight) / 2.0, width(), m_fullHeight) : QRectF(rect());
+    const QRectF box(rect());
     const QPointF centre = box.center();
     painter.translate(centre);
     painter.scale(scale(), scale());
