@@ -178,7 +178,8 @@ protected:
             if (!card->isVisible() || !card->insertionEdge())
                 continue;
             const QRect g = card->geometry();
-            const int y = *card->insertionEdge() == DayPlanQueueRules::Edge::top ? g.top() - 5 - 1 : g.bottom() + 5;
+            // The line lies along the card's edge, moved 5 out of it.
+            const int y = *card->insertionEdge() == DayPlanQueueRules::Edge::top ? g.top() - 5 : g.top() + g.height() - 2 + 5;
             painter.fillRect(QRect(g.left(), y, g.width(), 2), AppColor::textSecondary());
         }
     }
