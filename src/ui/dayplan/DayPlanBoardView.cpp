@@ -178,7 +178,8 @@ protected:
             if (!card->isVisible() || !card->insertionEdge())
                 continue;
             const QRect g = card->geometry();
-            const int y = *card->insertionEdge() == DayPlanQueueRules::Edge::top ? g.top() - 5 - 1 : g.bottom() + 5;
+            // The line lies along the card's edge, moved 5 out of it.
+            const int y = *card->insertionEdge() == DayPlanQueueRules::Edge::top ? g.top() - 5 : g.top() + g.height() - 2 + 5;
             painter.fillRect(QRect(g.left(), y, g.width(), 2), AppColor::textSecondary());
         }
     }
@@ -271,6 +272,14 @@ QString escapedRun(const DayPlanReminderInlineRun& run)
     if (run.strong)
         html = QStringLiteral("<b>") + html + QStringLiteral("</b>");
     return html;
+}
+
+// The note's header symbols stand at the size of the text beside them.
+void withIconSize(ShellButton* button, int size)
+{
+    ShellButton::Look look = button->look();
+    look.iconSize = size;
+    button->setLook(look);
 }
 
 QLabel* richLine(const QString& html, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
@@ -463,11 +472,13 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     m_collapse = DayPlanControls::iconButton(
         QStringLiteral("chevron.down"), QStringLiteral("收起每日提醒"), 28, AppColor::textMuted(), QColor(), m_note);
     m_collapse->setObjectName(QStringLiteral("reminderCollapse"));
+    withIconSize(m_collapse, AppUIFontSize::caption);
     connect(m_collapse, &QAbstractButton::clicked, this, &DayPlanBoardView::toggleReminderCollapsed);
     noteHeader->addWidget(m_collapse);
     m_edit = DayPlanControls::iconButton(QStringLiteral("square.and.pencil"), QStringLiteral("编辑每日提醒"), 28,
         AppColor::textMuted(), QColor(), m_note);
     m_edit->setObjectName(QStringLiteral("reminderEdit"));
+    withIconSize(m_edit, AppUIFontSize::body);
     connect(m_edit, &QAbstractButton::clicked, this, &DayPlanBoardView::openReminderEditor);
     noteHeader->addWidget(m_edit);
     note->addLayout(noteHeader);
@@ -674,6 +685,9 @@ std::optional<DayPlanDragTarget> DayPlanBoardView::dropTargetAt(const QPoint& po
     const auto tasks = m_store.dayPlan().dayPlanTaskTodos(date, m_store.calendar());
     const auto dragging = m_inputs.draggingTodoID();
     const QPoint inQueue = m_queue->mapFrom(m_dayPanel, position);
+    // The queue takes drops over its own area only: not over its header or the panel's margins.
+    if (!m_taskSection->isVisible() || !m_queue->rect().contains(inQueue))
+        return std::nullopt;
     for (int i = 0; i < m_queueRows->count(); ++i) {
         QWidget* row = m_queueRows->itemAt(i)->widget();
         if (!row || row->isHidden() || !row->geometry().contains(inQueue))
@@ -980,25 +994,56 @@ void DayPlanBoardView::buildQueue(const std::vector<ActionTodo>& tasks, const st
     for (const auto& t : tasks)
         ids.push_back(t.id);
 
-    // Rows leave the layout; cards stay children of the queue until they are known gone.
+    // Rows leave the layout; cards and slots stay children of the queue until they are known gone.
+    int slotRow = -1;
+    for (int i = 0; i < m_queueRows->count(); ++i)
+        if (m_queuePlaceholder && m_queueRows->itemAt(i)->widget() == m_queuePlaceholder)
+            slotRow = i;
     while (QLayoutItem* item = m_queueRows->takeAt(0)) {
-        if (QWidget* w = item->widget(); w && !qobject_cast<DayPlanTaskCard*>(w) && w != m_queuePlaceholder) {
+        if (QWidget* w = item->widget(); w && !qobject_cast<DayPlanTaskCard*>(w) && !qobject_cast<DayPlanDropPlaceholder*>(w)) {
             w->hide();
             w->deleteLater();
         }
         delete item;
     }
+    // The slot the target left closes where it stood while the rows glide together over it.
+    const auto retireSlot = [this, slotRow] {
+        DayPlanDropPlaceholder* old = m_queuePlaceholder;
+        m_queuePlaceholder = nullptr;
+        if (!old)
+            return;
+        if (!old->isPresent()) {
+            old->hide();
+            old->deleteLater();
+            return;
+        }
+        m_closingQueuePlaceholders.emplace_back(old, slotRow < 0 ? m_queueRows->count() : slotRow);
+        old->leave();
+    };
     QHash<QUuid, QPointer<DayPlanTaskCard>> cards;
     bool placedPlaceholder = false;
     for (const DayPlanQueueRow& row : DayPlanQueueRules::rows(tasks, dragging, target, m_isDirectTaskDrag)) {
         if (row.isPlaceholder()) {
-            if (!m_queuePlaceholder)
-                m_queuePlaceholder = new DayPlanDropPlaceholder(70, m_queue);
             // A slot for a new place enters afresh; the same place keeps its slot as it stands.
-            const bool moved = m_queuePlaceholder->property("rowID").toString() != row.id();
-            m_queuePlaceholder->setProperty("rowID", row.id());
+            if (m_queuePlaceholder && m_queuePlaceholder->property("rowID").toString() != row.id())
+                retireSlot();
+            if (!m_queuePlaceholder) {
+                auto* slot = new DayPlanDropPlaceholder(70, m_queue);
+                slot->setOpensRoom(true);
+                slot->setProperty("rowID", row.id());
+                connect(slot, &DayPlanDropPlaceholder::left, this, [this, held = QPointer(slot)] {
+                    std::erase_if(m_closingQueuePlaceholders, [&](const auto& closing) { return closing.first == held; });
+                    if (held && held != m_queuePlaceholder) {
+                        m_queueRows->removeWidget(held);
+                        held->deleteLater();
+                    }
+                });
+                m_queuePlaceholder = slot;
+                slot->enter(true);
+            } else {
+                m_queuePlaceholder->enter(false);
+            }
             m_queueRows->addWidget(m_queuePlaceholder);
-            m_queuePlaceholder->enter(moved);
             placedPlaceholder = true;
             continue;
         }
@@ -1044,8 +1089,11 @@ void DayPlanBoardView::buildQueue(const std::vector<ActionTodo>& tasks, const st
             it.value()->deleteLater();
         }
     m_cards = cards;
-    if (m_queuePlaceholder && !placedPlaceholder)
-        m_queuePlaceholder->leave();
+    if (!placedPlaceholder)
+        retireSlot();
+    std::erase_if(m_closingQueuePlaceholders, [](const auto& closing) { return closing.first.isNull(); });
+    for (const auto& [closing, at] : m_closingQueuePlaceholders)
+        m_queueRows->insertWidget(std::min(at, m_queueRows->count()), closing);
     auto* strip = new QWidget(m_queue);
     strip->setObjectName(QStringLiteral("dayPlanQueueEnd"));
     strip->setFixedHeight(10);
@@ -1248,11 +1296,8 @@ void DayPlanBoardView::focusMorningThoughtIfNeeded()
         return;
     m_servedFocusRequest = request;
     QTimer::singleShot(0, this, [this] {
-        if (m_morningEditor->isVisible()) {
-            m_morningEditor->setFocus(Qt::OtherFocusReason);
-            m_isMorningClearFocused = true;
-            m_morningEditor->scheduleCaretReveal();
-        }
+        if (m_morningEditor->isVisible())
+            m_morningEditor->focusOnPurpose();
         if (m_inputs.didFocusMorningThought)
             m_inputs.didFocusMorningThought();
         m_servedFocusRequest.reset();

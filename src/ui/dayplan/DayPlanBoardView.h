@@ -185,6 +185,8 @@ private:
     QVBoxLayout* m_queueRows = nullptr;
     QPointer<DayPlanDropPlaceholder> m_corePlaceholder;
     QPointer<DayPlanDropPlaceholder> m_queuePlaceholder;
+    // Slots of an earlier target still closing, at their row in the queue.
+    std::vector<std::pair<QPointer<DayPlanDropPlaceholder>, int>> m_closingQueuePlaceholders;
     QHash<QUuid, QPointer<DayPlanTaskCard>> m_cards;
     QPointer<DayPlanTaskCard> m_core;
     QHash<DayPlanDestination, QPointer<ShellButton>> m_addButtons;

@@ -220,7 +220,7 @@ void DayPlanAuxiliaryContextView::buildHandoff(QVBoxLayout* column)
         card(todo, QStringLiteral("来自昨晚"),
             inClose ? DayPlanSourceCard::Actions::standard : DayPlanSourceCard::Actions::handoffConfirmation);
     if (!section.leftovers.empty()) {
-        column->addSpacing(AppSpacing::x3);
+        // The line tops the section; the column's spacing pads the header below it.
         column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
         auto* header = new QHBoxLayout;
         header->setSpacing(AppSpacing::x2);

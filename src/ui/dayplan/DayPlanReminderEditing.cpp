@@ -311,6 +311,8 @@ DayPlanMorningClearTextEditor::DayPlanMorningClearTextEditor(QWidget* parent)
         if (m_applyingExternalValue)
             return;
         applyLineRule();
+        if (hasFocus())
+            setFocused(true);
         Q_EMIT edited(toPlainText());
         scheduleCaretReveal();
     });
@@ -371,14 +373,28 @@ void DayPlanMorningClearTextEditor::insertFromMimeData(const QMimeData* source)
 void DayPlanMorningClearTextEditor::focusInEvent(QFocusEvent* event)
 {
     QTextEdit::focusInEvent(event);
-    Q_EMIT focusChanged(true);
     scheduleCaretReveal();
 }
 
 void DayPlanMorningClearTextEditor::focusOutEvent(QFocusEvent* event)
 {
     QTextEdit::focusOutEvent(event);
-    Q_EMIT focusChanged(false);
+    setFocused(false);
+}
+
+void DayPlanMorningClearTextEditor::setFocused(bool focused)
+{
+    if (m_isFocused == focused)
+        return;
+    m_isFocused = focused;
+    Q_EMIT focusChanged(focused);
+}
+
+void DayPlanMorningClearTextEditor::focusOnPurpose()
+{
+    setFocus(Qt::OtherFocusReason);
+    setFocused(true);
+    scheduleCaretReveal();
 }
 
 QScrollArea* DayPlanMorningClearTextEditor::pageScrollArea() const
@@ -395,7 +411,7 @@ void DayPlanMorningClearTextEditor::scheduleCaretReveal()
 {
     const int generation = ++m_generation;
     QTimer::singleShot(0, this, [this, generation, guard = QPointer(this)] {
-        if (!guard || generation != m_generation || !hasFocus())
+        if (!guard || generation != m_generation || !m_isFocused)
             return;
         revealInsertionPoint();
     });
@@ -403,7 +419,7 @@ void DayPlanMorningClearTextEditor::scheduleCaretReveal()
 
 void DayPlanMorningClearTextEditor::revealInsertionPoint()
 {
-    if (textCursor().hasSelection())
+    if (textCursor().hasSelection() || !hasFocus())
         return;
     QScrollArea* area = pageScrollArea();
     if (!area || !area->widget())

@@ -63,7 +63,9 @@ private:
 
 // The morning writing field: plain text in the reflection writing style, every line (an empty
 // one too) laid out by the reflection line rule, no scrollbars of its own; it keeps its caret
-// 12 inside the page's scroll area. Loaded values never count as edits.
+// 12 inside the page's scroll area. Loaded values never count as edits. It counts as focused
+// from its first edit after taking the keyboard (a click alone does not count), or when the
+// page focuses it on purpose, until it loses the keyboard.
 class DayPlanMorningClearTextEditor : public QTextEdit {
     Q_OBJECT
 public:
@@ -77,6 +79,9 @@ public:
     int caretRevealGeneration() const { return m_generation; }
     int caretRevealCount() const { return m_reveals; }
     void revealInsertionPoint();
+    bool isFocused() const { return m_isFocused; }
+    // Takes the keyboard and counts as focused at once.
+    void focusOnPurpose();
 
 Q_SIGNALS:
     void edited(const QString& text);
@@ -91,9 +96,11 @@ protected:
 private:
     QScrollArea* pageScrollArea() const;
     void applyLineRule();
+    void setFocused(bool focused);
 
     QScrollArea* m_page = nullptr;
     bool m_applyingExternalValue = false;
+    bool m_isFocused = false;
     int m_generation = 0;
     int m_reveals = 0;
 };

@@ -522,6 +522,7 @@ bool DayPlanTaskCard::eventFilter(QObject* watched, QEvent* event)
 
 DayPlanDropPlaceholder::DayPlanDropPlaceholder(int height, QWidget* parent)
     : QWidget(parent)
+    , m_fullHeight(height)
 {
     setObjectName(QStringLiteral("dayPlanDropPlaceholder"));
     PaintedAccessibility::hide(this);
@@ -533,9 +534,23 @@ void DayPlanDropPlaceholder::enter(bool restart)
 {
     m_leaving = false;
     if (restart || !isVisibleTo(parentWidget()))
-        m_presence = 0;
+        setPresence(0);
     show();
     animateTo(1);
+}
+
+void DayPlanDropPlaceholder::setOpensRoom(bool opens)
+{
+    m_opensRoom = opens;
+    setFixedHeight(opens ? int(std::lround(m_fullHeight * m_presence)) : m_fullHeight);
+}
+
+void DayPlanDropPlaceholder::setPresence(double presence)
+{
+    m_presence = presence;
+    if (m_opensRoom)
+        setFixedHeight(int(std::lround(m_fullHeight * presence)));
+    update();
 }
 
 void DayPlanDropPlaceholder::leave()
@@ -557,12 +572,14 @@ void DayPlanDropPlaceholder::animateTo(double target)
         m_transition = nullptr;
     }
     const auto settle = [this, target] {
-        m_presence = target;
+        setPresence(target);
         if (target == 0) {
+            const bool wasLeaving = m_leaving;
             m_leaving = false;
             hide();
+            if (wasLeaving)
+                Q_EMIT left();
         }
-        update();
     };
     if (ReducedMotion::isReduced() || m_presence == target) {
         settle();
@@ -573,10 +590,7 @@ void DayPlanDropPlaceholder::animateTo(double target)
     fade->setEndValue(target);
     fade->setDuration(transitionMs);
     fade->setEasingCurve(AppEasing::easeOut());
-    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_presence = v.toDouble();
-        update();
-    });
+    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setPresence(v.toDouble()); });
     connect(fade, &QVariantAnimation::finished, this, [fade, settle] {
         settle();
         fade->deleteLater();
@@ -590,10 +604,11 @@ void DayPlanDropPlaceholder::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_presence);
-    const QPointF centre = QRectF(rect()).center();
+    const QRectF box(rect());
+    const QPointF centre = box.center();
     painter.translate(centre);
     painter.scale(scale(), scale());
     painter.translate(-centre);
-    DrawerPainting::roundedRect(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small,
+    DrawerPainting::roundedRect(painter, box.adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small,
         AppColor::tint3(), AppColor::border());
 }

@@ -137,8 +137,12 @@ public:
     // Shows the slot and fades it in from where it stands; `restart` enters from nothing, as a
     // slot for a new place does.
     void enter(bool restart = false);
-    // Fades it out where it stands, then hides it. Its owner has taken it out of the layout.
+    // Fades it out where it stands, then hides it and says `left`. Its owner has taken it out
+    // of the layout, unless the slot opens room.
     void leave();
+    // Its height follows its presence, so the rows around it glide apart as it enters and
+    // together as it leaves; it stays in its owner's layout until it has left.
+    void setOpensRoom(bool opens);
     bool isLeaving() const { return m_leaving; }
     bool isPresent() const { return isVisibleTo(parentWidget()) && !m_leaving; }
     // 0 gone, 1 in place: the opacity, and the scale from `hiddenScale` to 1.
@@ -146,13 +150,19 @@ public:
     double scale() const { return hiddenScale + (1 - hiddenScale) * m_presence; }
     QVariantAnimation* transition() const { return m_transition; }
 
+Q_SIGNALS:
+    void left();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void animateTo(double target);
+    void setPresence(double presence);
 
+    int m_fullHeight;
     double m_presence = 0;
     bool m_leaving = false;
+    bool m_opensRoom = false;
     QPointer<QVariantAnimation> m_transition;
 };

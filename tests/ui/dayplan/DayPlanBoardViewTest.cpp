@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 
 namespace {
 
@@ -336,6 +338,12 @@ TEST_F(DayPlanBoardViewTest, ADropOverThePlaceholderOrAGapLandsAtTheEndOfTheQueu
     const QWidget* last = board->taskCards().back();
     EXPECT_EQ(board->dropTargetAt(last->mapTo(board->dayPanel(), QPoint(20, last->height() + 30))),
         DayPlanDragTarget::task(3));
+    // Outside the queue's own area (its section header above, the panel's margin below) is no target.
+    const QWidget* queueArea = board->findChild<QWidget*>(QStringLiteral("dayPlanTaskQueue"));
+    ASSERT_NE(queueArea, nullptr);
+    for (const QPoint& at : { queueArea->mapTo(board->dayPanel(), QPoint(20, -4)),
+             queueArea->mapTo(board->dayPanel(), QPoint(20, queueArea->height() + 4)) })
+        EXPECT_EQ(board->dropTargetAt(at), std::nullopt) << at.y();
 
     view->setDragTarget(board->dropTargetAt(placeholder->mapTo(board->dayPanel(), placeholder->rect().center())));
     view->performDrop();
@@ -579,6 +587,41 @@ TEST_F(DayPlanBoardViewTest, TheMorningFieldSavesEditsOnlyAndFollowsItsDay)
     settle();
     EXPECT_TRUE(field->hasFocus());
     EXPECT_FALSE(view->morningFocusRequestID());
+}
+
+// The empty morning field keeps its placeholder while it only holds the keyboard: it counts as
+// focused from its first edit, or when the page focuses it on purpose, until it loses the keyboard.
+TEST_F(DayPlanBoardViewTest, TheMorningFieldCountsAsFocusedFromItsFirstEdit)
+{
+    auto view = page();
+    DayPlanBoardView* board = view->board();
+    DayPlanMorningClearTextEditor* field = board->morningEditor();
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        bool focused;
+        bool placeholder;
+    } steps[] = {
+        { "shown", [] {}, false, true },
+        { "clicked into", [&] { QTest::mouseClick(field->viewport(), Qt::LeftButton, {}, QPoint(20, 10)); }, false, true },
+        { "typed", [&] { QTest::keyClick(field, Qt::Key_A); }, true, false },
+        { "emptied again", [&] { QTest::keyClick(field, Qt::Key_Backspace); }, true, false },
+        { "left", [&] { field->clearFocus(); }, false, true },
+        { "clicked into again", [&] { QTest::mouseClick(field->viewport(), Qt::LeftButton, {}, QPoint(20, 10)); }, false, true },
+        { "asked for by the page", [&] {
+             field->clearFocus();
+             store->dayPlan().setDayPlanNavigationRequest(DayPlanNavigationRequest { QUuid::createUuid(), now,
+                 DayPlanNavigationTarget { DayPlanNavigationTarget::Kind::morningThought, {} } });
+         }, true, false },
+    };
+    for (const auto& s : steps) {
+        s.act();
+        settle();
+        EXPECT_EQ(field->isFocused(), s.focused) << s.step;
+        EXPECT_EQ(board->morningPlaceholder()->isVisible(), s.placeholder) << s.step;
+    }
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(store->thoughts().morningThought(now, calendar()), QString());
 }
 
 TEST_F(DayPlanBoardViewTest, EveryLineOfTheMorningFieldIsAWritingLine)

@@ -1010,15 +1010,37 @@ TEST_F(DayPlanViewTest, DropSlotsEnterAndLeaveWithAFadeAndAScale)
         EXPECT_FALSE(slot->isVisibleTo(board));
     }
 
-    // The queue's slot moving to a new place is a new slot: it enters from nothing.
+    // The queue's slot moving to a new place is a new slot: it enters from nothing, opening room
+    // as it fades in, while the slot it replaces closes where it stood, so the rows glide.
+    QWidget* queueArea = board->findChild<QWidget*>(QStringLiteral("dayPlanTaskQueue"));
+    ASSERT_NE(queueArea, nullptr);
     view->setDragTarget(DayPlanDragTarget::task(0));
-    board->queuePlaceholder()->transition()->setCurrentTime(140);
+    QPointer<DayPlanDropPlaceholder> first = board->queuePlaceholder();
+    first->transition()->setCurrentTime(140);
+    EXPECT_EQ(first->height(), 70);
     view->setDragTarget(DayPlanDragTarget::task(1));
     DayPlanDropPlaceholder* moved = board->queuePlaceholder();
+    ASSERT_NE(moved, first.data());
     ASSERT_NE(moved->transition(), nullptr);
     moved->transition()->setCurrentTime(0);
     EXPECT_EQ(moved->presence(), 0);
-    EXPECT_EQ(board->findChildren<DayPlanDropPlaceholder*>().size(), 2U) << "one slot each, reused";
+    EXPECT_EQ(moved->height(), 0);
+    ASSERT_TRUE(first->isLeaving());
+    first->transition()->setCurrentTime(70);
+    moved->transition()->setCurrentTime(70);
+    queueArea->layout()->activate();
+    EXPECT_EQ(first->height(), std::lround(70 * (1 - mid)));
+    EXPECT_EQ(moved->height(), std::lround(70 * mid));
+    const QWidget* a = board->taskCards().front();
+    EXPECT_EQ(a->y(), first->y() + first->height() + 10) << "A stands below the closing slot";
+    const QWidget* bCard = board->taskCards().back();
+    EXPECT_EQ(moved->y(), bCard->y() + bCard->height() + 10) << "the new slot opens after the dragged B";
+    first->transition()->setCurrentTime(140);
+    EXPECT_FALSE(first->isVisibleTo(board));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull()) << "a closed slot goes";
+    queueArea->layout()->activate();
+    EXPECT_EQ(board->taskCards().front()->y(), 0);
 
     ReducedMotion::setOverride(true);
     view->setDragTarget(std::nullopt);
