@@ -359,6 +359,9 @@ void FlowSoundField::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QSizeF s = size();
     const FlowPad::Insets in = insets();
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()), AppRadius::small, AppRadius::small);
+    painter.setClipPath(outline);
     painter.fillRect(rect(), AppColor::controlTrack());
     painter.setPen(QPen(AppColor::border(), 1));
     painter.drawLine(QPointF(in.leading, s.height() / 2), QPointF(s.width() - in.trailing, s.height() / 2));
@@ -392,7 +395,12 @@ void FlowSoundField::paintEvent(QPaintEvent*)
     painter.setBrush(AppColor::controlPressed());
     painter.setPen(QPen(AppColor::textSecondary(), 2));
     painter.drawEllipse(thumb, 10, 10);
-    FocusRing::paint(painter, this, QRectF(rect()), 0);
+    // The outline over the pad, inside its clip.
+    painter.setPen(QPen(AppColor::temporalSignalMuted(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small - 0.5, AppRadius::small - 0.5);
+    painter.setClipping(false);
+    FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
 }
 
 // --- SoundGroupTitle ---
@@ -631,12 +639,6 @@ void FlowSoundStage::paintEvent(QPaintEvent*)
     painter.setClipPath(clip);
     painter.fillRect(r, AppColor::controlTrack());
     painter.fillRect(QRectF(0, 0, r.width(), 1), AppColor::borderSoft());
-    // The pad's own outline, over its frame.
-    const QRectF pad = QRectF(m_field->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setClipping(false);
-    painter.setPen(QPen(AppColor::temporalSignalMuted(), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(pad.adjusted(-1, -1, 1, 1), AppRadius::small, AppRadius::small);
 }
 
 // --- FocusSoundHierarchy ---
