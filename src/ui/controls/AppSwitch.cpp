@@ -55,6 +55,14 @@ void AppSwitch::setControlSize(AppControlSize size)
     update();
 }
 
+void AppSwitch::setTitleColor(const QColor& color)
+{
+    if (color == m_titleColor)
+        return;
+    m_titleColor = color;
+    update();
+}
+
 QSize AppSwitch::sizeHint() const
 {
     const QSize track = trackSize(m_controlSize);
@@ -82,7 +90,7 @@ void AppSwitch::paintEvent(QPaintEvent*)
 
     const QRect track = trackRect();
     if (!text().isEmpty()) {
-        painter.setPen(AppColor::textPrimary());
+        painter.setPen(m_titleColor.isValid() ? m_titleColor : AppColor::textPrimary());
         const QRect label(0, 0, track.left() - AppSpacing::x2, height());
         painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
             fontMetrics().elidedText(text(), Qt::ElideRight, label.width()));

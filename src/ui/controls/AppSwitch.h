@@ -3,6 +3,7 @@
 #include "ui/controls/AppControlSize.h"
 
 #include <QAbstractButton>
+#include <QColor>
 
 // The shared on/off switch: the title on the left, a capsule track on the right whose
 // knob sits at the end for "on". The caller owns the value: it reads isOn(), sets it with
@@ -18,6 +19,8 @@ public:
 
     AppControlSize controlSize() const { return m_controlSize; }
     void setControlSize(AppControlSize size);
+    // The title's colour; textPrimary unless set.
+    void setTitleColor(const QColor& color);
     // The track's size at each control size.
     static QSize trackSize(AppControlSize size);
     // Where the track is drawn inside the widget.
@@ -31,4 +34,5 @@ protected:
 
 private:
     AppControlSize m_controlSize;
+    QColor m_titleColor;
 };

@@ -159,7 +159,8 @@ DirectionLabelChip::DirectionLabelChip(const QUuid& labelID, const QString& name
 {
     setText(name);
     setAccessibleName(name);
-    setCheckable(false);
+    // Checkable so assistive tools read it as a check box that says whether it is ticked.
+    setCheckable(true);
     setFixedHeight(24);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMinimumWidth(10);
@@ -168,6 +169,7 @@ DirectionLabelChip::DirectionLabelChip(const QUuid& labelID, const QString& name
 
 void DirectionLabelChip::setTicked(bool ticked)
 {
+    setChecked(ticked);
     if (ticked == m_ticked)
         return;
     m_ticked = ticked;

@@ -49,6 +49,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The store, not the press, decides whether it is ticked.
+    void nextCheckState() override { }
 
 private:
     QUuid m_labelID;

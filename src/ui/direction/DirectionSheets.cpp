@@ -224,6 +224,7 @@ void LabelManagerSheet::refresh()
             const auto makeSwitch = [&](const QString& title, const QString& tip) {
                 auto* s = new AppSwitch(title, AppControlSize::small, rowWidget);
                 s->setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal));
+                s->setTitleColor(AppColor::textMuted());
                 s->setToolTip(tip);
                 s->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
                 line->addWidget(s);

@@ -2,6 +2,7 @@
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/PaintedAccessibility.h"
 #include "ui/style/AppEasing.h"
+#include "platform/linux/desktop/ReducedMotion.h"
 
 #include "ui/controls/TopEdgeReveal.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -251,6 +252,8 @@ private:
     FlowSoundField* m_field;
 };
 
+const char* const soundHeadingProperty = "pallamoSoundHeading";
+
 QAccessibleInterface* soundChoiceAccessible(const QString& className, QObject* object)
 {
     if (className != QLatin1String("BasicSoundOption") && className != QLatin1String("SoundGroupTitle"))
@@ -258,8 +261,10 @@ QAccessibleInterface* soundChoiceAccessible(const QString& className, QObject* o
     auto* button = qobject_cast<QAbstractButton*>(object);
     if (!button || !button->isCheckable())
         return nullptr;
-    // A tile reads as a button, checked while its sound is the selected one.
-    return PaintedAccessibility::checkedButtonInterface(button, QAccessible::Button);
+    // A tile reads as a button, checked while its sound is the selected one; the basic
+    // sounds' heading reads as text, checked while one of them is.
+    const bool heading = button->property(soundHeadingProperty).toBool();
+    return PaintedAccessibility::checkedButtonInterface(button, heading ? QAccessible::StaticText : QAccessible::Button);
 }
 
 void installSoundChoiceAccessible()
@@ -354,6 +359,9 @@ void FlowSoundField::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QSizeF s = size();
     const FlowPad::Insets in = insets();
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()), AppRadius::small, AppRadius::small);
+    painter.setClipPath(outline);
     painter.fillRect(rect(), AppColor::controlTrack());
     painter.setPen(QPen(AppColor::border(), 1));
     painter.drawLine(QPointF(in.leading, s.height() / 2), QPointF(s.width() - in.trailing, s.height() / 2));
@@ -387,7 +395,12 @@ void FlowSoundField::paintEvent(QPaintEvent*)
     painter.setBrush(AppColor::controlPressed());
     painter.setPen(QPen(AppColor::textSecondary(), 2));
     painter.drawEllipse(thumb, 10, 10);
-    FocusRing::paint(painter, this, QRectF(rect()), 0);
+    // The outline over the pad, inside its clip.
+    painter.setPen(QPen(AppColor::temporalSignalMuted(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small - 0.5, AppRadius::small - 0.5);
+    painter.setClipping(false);
+    FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
 }
 
 // --- SoundGroupTitle ---
@@ -408,9 +421,48 @@ void SoundGroupTitle::setContent(const Content& content)
         setChecked(content.isSelected);
     if (content == m_content)
         return;
+    const bool turns = m_content.disclosure && content.disclosure && *m_content.disclosure != *content.disclosure;
     m_content = content;
     setAccessibleName(content.title + (content.subtitle ? QStringLiteral("，") + *content.subtitle : QString()));
+    const double target = content.disclosure.value_or(false) ? 1 : 0;
+    if (turns)
+        turnDisclosure(target);
+    else if (!m_turnAnimation)
+        m_turn = target;
     update();
+}
+
+void SoundGroupTitle::turnDisclosure(double target)
+{
+    if (m_turnAnimation) {
+        m_turnAnimation->disconnect(this);
+        m_turnAnimation->stop();
+        m_turnAnimation->deleteLater();
+        m_turnAnimation.clear();
+    }
+    // Nothing to watch before the window shows.
+    if (ReducedMotion::isReduced() || !window()->isVisible()) {
+        m_turn = target;
+        return;
+    }
+    auto* animation = new QVariantAnimation(this);
+    animation->setStartValue(m_turn);
+    animation->setEndValue(target);
+    animation->setEasingCurve(FocusMotion::easeInOut());
+    animation->setDuration(FocusMotion::flowStageMs);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_turn = v.toDouble();
+        update();
+    });
+    connect(animation, &QVariantAnimation::finished, this, [this, animation, target] {
+        m_turn = target;
+        animation->deleteLater();
+        if (m_turnAnimation == animation)
+            m_turnAnimation.clear();
+        update();
+    });
+    m_turnAnimation = animation;
+    animation->start();
 }
 
 QSize SoundGroupTitle::sizeHint() const { return { 320, 36 }; }
@@ -444,8 +496,8 @@ void SoundGroupTitle::paintEvent(QPaintEvent*)
     if (m_content.disclosure) {
         painter.save();
         painter.translate(markCentre);
-        if (*m_content.disclosure)
-            painter.rotate(180);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.rotate(180 * m_turn);
         drawSymbol(painter, this, QStringLiteral("chevron.down"), AppColor::textMuted(), 9, { 0, 0 });
         painter.restore();
         right -= 16 + AppSpacing::x2;
@@ -488,6 +540,13 @@ void BasicSoundOption::setState(bool isSelected, bool isLive)
     update();
 }
 
+void BasicSoundOption::setOuterCorners(bool leading, bool trailing)
+{
+    m_roundsLeading = leading;
+    m_roundsTrailing = trailing;
+    update();
+}
+
 QSize BasicSoundOption::sizeHint() const { return { 120, 62 }; }
 QSize BasicSoundOption::minimumSizeHint() const { return { 10, 62 }; }
 
@@ -496,7 +555,17 @@ void BasicSoundOption::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
-    painter.fillRect(r, m_selected ? AppColor::controlSelected() : AppColor::raisedSurface());
+    // The row's rounded clip, one pixel outside the tiles.
+    const qreal corner = AppRadius::medium - 1;
+    QPainterPath fill;
+    fill.addRoundedRect(r, corner, corner);
+    QPainterPath square;
+    if (!m_roundsLeading)
+        square.addRect(r.adjusted(0, 0, -r.width() / 2, 0));
+    if (!m_roundsTrailing)
+        square.addRect(r.adjusted(r.width() / 2, 0, 0, 0));
+    fill = fill.united(square);
+    painter.fillPath(fill, m_selected ? AppColor::controlSelected() : AppColor::raisedSurface());
     const QFont titleFont = DrawerPainting::font(AppUIFontSize::body, QFont::Medium);
     QFont lineFont = DrawerPainting::font(AppUIFontSize::micro, QFont::Normal);
     const QString line = SoundModes::line(m_sound);
@@ -570,12 +639,6 @@ void FlowSoundStage::paintEvent(QPaintEvent*)
     painter.setClipPath(clip);
     painter.fillRect(r, AppColor::controlTrack());
     painter.fillRect(QRectF(0, 0, r.width(), 1), AppColor::borderSoft());
-    // The pad's own outline, over its frame.
-    const QRectF pad = QRectF(m_field->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setClipping(false);
-    painter.setPen(QPen(AppColor::temporalSignalMuted(), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(pad.adjusted(-1, -1, 1, 1), AppRadius::small, AppRadius::small);
 }
 
 // --- FocusSoundHierarchy ---
@@ -623,8 +686,9 @@ FocusSoundHierarchy::FocusSoundHierarchy(FocusSoundChooserModel::Host host, bool
     auto* basicGroup = new QVBoxLayout;
     basicGroup->setSpacing(AppSpacing::x2);
     m_basicTitle = new SoundGroupTitle(m_choices);
-    // A heading, not a button: pressing it does nothing.
-    PaintedAccessibility::setRole(m_basicTitle, QAccessible::StaticText);
+    // A heading, not a button: pressing it does nothing. Checkable only to carry its state.
+    m_basicTitle->setProperty(soundHeadingProperty, true);
+    m_basicTitle->setCheckable(true);
     m_basicTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_basicTitle->setFocusPolicy(Qt::NoFocus);
     basicGroup->addWidget(m_basicTitle);
@@ -647,6 +711,8 @@ FocusSoundHierarchy::FocusSoundHierarchy(FocusSoundChooserModel::Host host, bool
         tiles->addWidget(tile, 1);
         m_tiles.push_back(tile);
     }
+    m_tiles.front()->setOuterCorners(true, false);
+    m_tiles.back()->setOuterCorners(false, true);
     basicGroup->addWidget(grid);
     column->addLayout(basicGroup);
     refresh();

@@ -10,6 +10,8 @@
 
 #include <QAbstractButton>
 #include <QEasingCurve>
+#include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -114,12 +116,21 @@ public:
     void setContent(const Content& content);
     const Content& content() const { return m_content; }
     QSize sizeHint() const override;
+    // How far the disclosure arrow has turned, 0 closed to 1 open; it turns over the Flow
+    // stage's ease-in-out, at once under reduced motion.
+    double disclosureTurn() const { return m_turn; }
+    QVariantAnimation* disclosureAnimation() const { return m_turnAnimation; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The selection, not the press, decides whether it is checked.
+    void nextCheckState() override { }
 
 private:
+    void turnDisclosure(double target);
     Content m_content;
+    double m_turn = 0;
+    QPointer<QVariantAnimation> m_turnAnimation;
 };
 
 // One tile of the basic sounds.
@@ -130,6 +141,8 @@ public:
     SoundMode sound() const { return m_sound; }
     void setState(bool isSelected, bool isLive);
     bool isSelected() const { return m_selected; }
+    // The row's first and last tiles round their outer corners, as the row's clip would.
+    void setOuterCorners(bool leading, bool trailing);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -140,6 +153,8 @@ private:
     SoundMode m_sound;
     bool m_selected = false;
     bool m_live = false;
+    bool m_roundsLeading = false;
+    bool m_roundsTrailing = false;
 };
 
 // The open Flow stage: the pad and, with a pending change, the apply row.

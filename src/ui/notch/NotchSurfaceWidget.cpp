@@ -617,6 +617,9 @@ void NotchSurfaceWidget::paintEvent(QPaintEvent*)
         paintCompact(p, full);
     } else {
         const K kind = m_view.surfaceState().kind;
+        // The light lies on the backdrop, under everything the surface shows.
+        if (kind == K::focusAttentionReminder)
+            paintLight(p, full);
         p.setOpacity(m_view.expandedHeaderOpacity());
         if (kind == K::codexCompletion) {
             paintCodexMasthead(p, full);
@@ -641,8 +644,6 @@ void NotchSurfaceWidget::paintEvent(QPaintEvent*)
             paintCompact(p, compact);
             p.setOpacity(1);
         }
-        if (kind == K::focusAttentionReminder)
-            paintLight(p, full);
     }
     p.restore();
     p.setBrush(Qt::NoBrush);

@@ -13,6 +13,7 @@
 #include "ui/focus/FocusView.h"
 #include "ui/shell/WindowSheetHost.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -217,6 +218,13 @@ TEST_F(DirectionPage, LabelChipsToggleTheDirectionsRelatedLabels)
     EXPECT_TRUE(drawer().labelChips()[0]->isTicked());
     click(drawer().labelChips()[1]);
     EXPECT_EQ(stored(reading).labelIds, (std::vector<QUuid> { chips[0]->labelID() }));
+    // Assistive tools hear each chip as a check box ticked as the store holds it.
+    for (DirectionLabelChip* chip : drawer().labelChips()) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(chip);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::CheckBox);
+        EXPECT_EQ(face->state().checked, chip->labelID() == chips[0]->labelID()) << chip->text().toStdString();
+    }
 }
 
 TEST_F(DirectionPage, ADirectionCreatedInTheSheetOpensInTheDrawerAndComesBackAfterARestart)

@@ -377,8 +377,17 @@ TEST_F(FocusPage, TheFlowStageComesDownFadingInAndGoesBackUp)
     EXPECT_NEAR(reveal->height(), full * 0.129, 2);
     EXPECT_LT(chooser->stage()->y(), 0) << "it comes down from above its place";
     EXPECT_EQ(chooser->stage()->graphicsEffect() != nullptr, true) << "and fades in";
+    // The title's arrow turns open over the same curve.
+    SoundGroupTitle* title = chooser->flowTitle();
+    QVariantAnimation* turn = title->disclosureAnimation();
+    ASSERT_NE(turn, nullptr);
+    EXPECT_EQ(turn->duration(), 160);
+    turn->setCurrentTime(40);
+    EXPECT_NEAR(title->disclosureTurn(), 0.129, 0.01);
     in->setCurrentTime(160);
+    turn->setCurrentTime(160);
     EXPECT_EQ(reveal->progress(), 1);
+    EXPECT_EQ(title->disclosureTurn(), 1);
     EXPECT_EQ(chooser->stage()->y(), 0);
     EXPECT_EQ(chooser->stage()->graphicsEffect(), nullptr);
 
@@ -389,6 +398,11 @@ TEST_F(FocusPage, TheFlowStageComesDownFadingInAndGoesBackUp)
     out->setCurrentTime(80);
     EXPECT_NEAR(reveal->progress(), 0.5, 0.01);
     EXPECT_TRUE(reveal->isVisible());
+    ASSERT_NE(title->disclosureAnimation(), nullptr);
+    title->disclosureAnimation()->setCurrentTime(80);
+    EXPECT_NEAR(title->disclosureTurn(), 0.5, 0.01) << "and back";
+    title->disclosureAnimation()->setCurrentTime(160);
+    EXPECT_EQ(title->disclosureTurn(), 0);
     out->setCurrentTime(160);
     QApplication::processEvents();
     EXPECT_FALSE(reveal->isVisible());
@@ -397,6 +411,8 @@ TEST_F(FocusPage, TheFlowStageComesDownFadingInAndGoesBackUp)
     click(chooser->flowTitle());
     EXPECT_EQ(reveal->progress(), 1) << "at once under reduced motion";
     EXPECT_EQ(reveal->animation(), nullptr);
+    EXPECT_EQ(title->disclosureTurn(), 1);
+    EXPECT_EQ(title->disclosureAnimation(), nullptr);
     ReducedMotion::setOverride(std::nullopt);
 }
 
@@ -433,6 +449,9 @@ TEST_F(FocusPage, TheSoundChooserSaysWhichSoundIsSelected)
             EXPECT_EQ(checked(tile), selectedTile == s) << Json::enumName(s).toStdString();
         }
         EXPECT_EQ(checked(chooser->flowTitle()), flowSelected);
+        // The basic sounds' heading is text that says whether one of them is chosen.
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(chooser->basicTitle())->role(), QAccessible::StaticText);
+        EXPECT_EQ(checked(chooser->basicTitle()), !flowSelected);
     };
     expectOnlySelected(store->focus().focus().selectedSound, false);
 
