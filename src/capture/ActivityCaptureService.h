@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -126,6 +127,10 @@ private:
         const VisualContextCaptureInput& input);
     void reportVisualStorageFailure(const QString& message);
     void reportUnchanged(); // the stored flag, access and last capture, with the current error
+    // Stores and sends a status that differs from the stored one, logging what changed.
+    void publishStatus(const ActivityCaptureStatus& next, bool writeFailing);
+    // A failed repository call in the words the status shows, never SQLite's own text.
+    static QString failureMessage(const std::exception& error);
     void clearResolvedError();
     bool isQueueFull() const;
 

@@ -6,16 +6,9 @@
 #include "capture/visual/VisualEvidencePreviewStore.h"
 #include "core/repositories/ActivityEventRepository.h"
 
+#include "core/StorageProblem.h"
+
 #include <QPointer>
-
-namespace {
-
-QString errorText(const std::exception& error)
-{
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace
 
 void ActivityCaptureService::carryVisualIdentity(ActivitySnapshot& sample) const
 {
@@ -99,10 +92,10 @@ void ActivityCaptureService::receiveVisualAnalysis(const std::optional<LocalVisu
         const QDateTime latest = std::max(draft.startedAt, at);
         events = m_repository->loadActivityEvents(draft.startedAt.addSecs(-1), latest.addSecs(1));
     } catch (const std::exception& error) {
-        reportVisualStorageFailure(errorText(error));
+        reportVisualStorageFailure(failureMessage(error));
         return;
     } catch (...) {
-        reportVisualStorageFailure(QStringLiteral("Activity events could not be read."));
+        reportVisualStorageFailure(StorageProblems::sentence(StorageProblemCause::unavailable));
         return;
     }
     const auto it = std::find_if(
@@ -120,10 +113,10 @@ void ActivityCaptureService::receiveVisualAnalysis(const std::optional<LocalVisu
     try {
         rewritten = m_repository->mergeActivityEventMetadata(draft.id, updated);
     } catch (const std::exception& error) {
-        reportVisualStorageFailure(errorText(error));
+        reportVisualStorageFailure(failureMessage(error));
         return;
     } catch (...) {
-        reportVisualStorageFailure(QStringLiteral("Activity event metadata could not be saved."));
+        reportVisualStorageFailure(StorageProblems::sentence(StorageProblemCause::unavailable));
         return;
     }
     if (!rewritten)
@@ -134,12 +127,12 @@ void ActivityCaptureService::receiveVisualAnalysis(const std::optional<LocalVisu
 
 void ActivityCaptureService::reportVisualStorageFailure(const QString& message)
 {
-    // Shown until the next status report; the persistence error itself is left alone.
+    // Shown until the next status report; the persistence error itself is left alone, so
+    // that report clears the message (and logs the recovery).
     ActivityCaptureStatus next = m_status;
     next.isRunning = true;
     next.lastError = message;
     if (next == m_status)
         return;
-    m_status = next;
-    Q_EMIT statusChanged(m_status);
+    publishStatus(next, true);
 }

@@ -17,6 +17,8 @@ public:
     int failuresLeft = 0;
     std::optional<int> allowedWrites; // when set, writes fail once this many have passed
     bool deleteFails = false;
+    bool loadFails = false;
+    bool mergeFails = false;
     std::map<QUuid, CapturedActivityEvent> rows;
     std::vector<CapturedActivityEvent> writes; // every successful write, in order
     int attempts = 0;
@@ -37,6 +39,8 @@ public:
 
     bool mergeActivityEventMetadata(const QUuid& eventID, const std::map<QString, QString>& metadata) override
     {
+        if (mergeFails)
+            throw PersistenceError::sqlite(failure);
         const auto it = rows.find(eventID);
         if (it == rows.end())
             return false;
@@ -47,6 +51,8 @@ public:
 
     std::vector<CapturedActivityEvent> loadActivityEvents(const QDateTime& from, const QDateTime& to) override
     {
+        if (loadFails)
+            throw PersistenceError::sqlite(failure);
         std::vector<CapturedActivityEvent> events;
         for (const auto& [id, event] : rows) {
             if (event.startedAt >= from && event.startedAt < to)

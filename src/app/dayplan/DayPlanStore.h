@@ -201,7 +201,7 @@ private:
     std::vector<BacklogItem> m_backlogItems {};
     DayPlanSelection m_dayPlanSelection {};
     std::optional<DayPlanPersistenceIssue> m_dayPlanPersistenceIssue {};
-    DayPlanContextSource m_planningContextSource {};
+    DayPlanContextSource m_planningContextSource = DayPlanContextSource::todos;
     std::optional<DayPlanNavigationRequest> m_dayPlanNavigationRequest {};
     // A plan whose save failed, kept for the retry; the day whose plan storage confirmed.
     std::optional<DayPlanSelection> m_pendingDayPlanSelection;

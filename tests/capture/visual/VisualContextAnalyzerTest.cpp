@@ -5,6 +5,7 @@
 #include "capture/visual/LocalVisualContextAnalyzer.h"
 #include "core/visual/VisualContextMetadata.h"
 #include "capture/visual/VisualEvidencePreviewStore.h"
+#include "core/StorageProblem.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -239,7 +240,7 @@ protected:
         options.isVisualContextEnabled = [this] { return enabled; };
         options.clock = [this] { return now; };
         options.makeIdentifier = [this] { return QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-%1").arg(++ids, 12, 10, QLatin1Char('0'))); };
-        options.recordDiagnostic = [](RuntimeDiagnosticEvent) {};
+        options.recordDiagnostic = [this](RuntimeDiagnosticEvent event) { diagnostics.push_back(event); };
         options.visualEvidencePreviews = &previews;
         options.analyzeVisualContext = [this](const VisualContextCaptureInput& input, const std::vector<QString>&,
                                            const std::vector<QString>&, const QDateTime&, bool hasConfirmed,
@@ -300,6 +301,7 @@ protected:
     std::vector<std::pair<VisualContextCaptureInput, bool>> offers;
     std::vector<LocalVisualContextAnalyzer::Completion> pending;
     std::vector<ActivityCaptureUpdate> updates;
+    std::vector<RuntimeDiagnosticEvent> diagnostics;
 };
 
 TEST_F(VisualHandOffTest, DisabledMeansNoOfferAndNoPreview)
@@ -366,6 +368,40 @@ TEST_F(VisualHandOffTest, AnAnswerForAClosedDraftGoesIntoItsStoredEvent)
         if (id != closed) {
             EXPECT_TRUE(VisualContextMetadata::observations(event.metadata).empty());
         }
+    }
+}
+
+TEST_F(VisualHandOffTest, AClosedDraftsEventThatCannotBeReadOrMergedShowsThePlainCauseUntilTheNextReport)
+{
+    for (const bool loadFails : {true, false}) {
+        SCOPED_TRACE(loadFails ? "load fails" : "merge fails");
+        repository = std::make_shared<FakeActivityEventRepository>();
+        pending.clear();
+        current = chrome(7);
+        SetUp();
+        tickAt(0);
+        const QUuid closed = repository->rows.begin()->first;
+        current = chrome(8, QStringLiteral("Other"));
+        tickAt(5); // the first draft closes
+        repository->loadFails = loadFails;
+        repository->mergeFails = !loadFails;
+        diagnostics.clear();
+        updates.clear();
+        answer(figma, figma); // the answer of the tick at 0 s
+
+        const ActivityCaptureStatus& status = service->status();
+        EXPECT_TRUE(status.isRunning);
+        EXPECT_EQ(status.lastError, StorageProblems::sentenceFor(FakeActivityEventRepository::failure));
+        EXPECT_NE(status.lastError, FakeActivityEventRepository::failure);
+        EXPECT_EQ(diagnostics, std::vector { RuntimeDiagnosticEvent::captureWriteFailed });
+        EXPECT_TRUE(updates.empty());
+        EXPECT_TRUE(VisualContextMetadata::observations(repository->rows.at(closed).metadata).empty());
+
+        repository->loadFails = repository->mergeFails = false;
+        tickAt(10); // nothing was queued: the next report clears the message
+        EXPECT_FALSE(service->status().lastError);
+        EXPECT_EQ(diagnostics, (std::vector { RuntimeDiagnosticEvent::captureWriteFailed,
+                                   RuntimeDiagnosticEvent::captureWriteRecovered }));
     }
 }
 
