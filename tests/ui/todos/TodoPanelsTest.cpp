@@ -195,40 +195,37 @@ TEST_F(TodoPanelsTest, TodoPanelCompletesRestoresAndEditsThroughTheStore)
     EXPECT_TRUE(visible<QAbstractButton>(panel, QStringLiteral("processedToggle")).empty());
 }
 
-// An open todo's title and note are edited from its row, as a processed one's are.
-TEST_F(TodoPanelsTest, AnOpenTodoIsEditedFromItsRow)
+// An open row offers its completion alone; its todo is edited once it is processed.
+TEST_F(TodoPanelsTest, AnOpenRowOnlyCompletesAndIsEditedOnceProcessed)
 {
     auto* panel = show<TodoDrawerPanel>();
     const QUuid today = todo(QStringLiteral("写周报"));
-    const QUuid week = todo(QStringLiteral("本周计划"), ActionTodoBucket::thisWeek);
+    todo(QStringLiteral("本周计划"), ActionTodoBucket::thisWeek);
     settle();
-    ASSERT_EQ(visible<QAbstractButton>(panel, QStringLiteral("editOpenTodo")).size(), 2U);
+    const auto rows = visible<QWidget>(panel, QStringLiteral("todoRow"));
+    ASSERT_EQ(rows.size(), 2U);
     if (const QString out = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !out.isEmpty())
         panel->grab().save(out + QStringLiteral("/todo-drawer-open-rows.png"));
-    for (const QUuid& id : { today, week }) {
-        // Each save rebuilds the rows, so the row's button is looked up afresh.
-        QAbstractButton* button = nullptr;
-        for (QAbstractButton* candidate : visible<QAbstractButton>(panel, QStringLiteral("editOpenTodo")))
-            if (candidate->accessibleName() == QStringLiteral("编辑 ") + find(id).title)
-                button = candidate;
-        ASSERT_TRUE(button) << find(id).title.toStdString();
-        click(button);
-        auto* sheet = openSheet<TodoEditSheet>();
-        ASSERT_TRUE(sheet);
-        EXPECT_EQ(sheet->titleField()->text(), find(id).title);
-        sheet->titleField()->setText(find(id).title + QStringLiteral("（改）"));
-        sheet->noteField()->setText(QStringLiteral("周五前交"));
-        click(sheet->saveButton());
-        EXPECT_FALSE(openSheet<TodoEditSheet>());
-        EXPECT_EQ(find(id).state, ActionTodoState::open);
+    for (QWidget* row : rows) {
+        QStringList buttons;
+        for (QAbstractButton* button : row->findChildren<QAbstractButton*>())
+            if (button->isVisibleTo(row))
+                buttons << button->objectName();
+        EXPECT_EQ(buttons, QStringList { QStringLiteral("completeTodo") });
     }
+    EXPECT_TRUE(visible<QAbstractButton>(panel, QStringLiteral("editTodo")).empty());
+
+    click(visible<QAbstractButton>(panel, QStringLiteral("completeTodo")).at(0));
+    click(visible<QAbstractButton>(panel, QStringLiteral("processedToggle")).at(0));
+    click(visible<QAbstractButton>(panel, QStringLiteral("editTodo")).at(0));
+    auto* sheet = openSheet<TodoEditSheet>();
+    ASSERT_TRUE(sheet);
+    sheet->noteField()->setText(QStringLiteral("周五前交"));
+    click(sheet->saveButton());
     const auto stored = openRepository()->loadActionTodos();
-    for (const QString& title : { QStringLiteral("写周报（改）"), QStringLiteral("本周计划（改）") }) {
-        const auto it = std::find_if(stored.begin(), stored.end(), [&](const ActionTodo& t) { return t.title == title; });
-        ASSERT_NE(it, stored.end()) << title.toStdString();
-        EXPECT_EQ(it->note, QStringLiteral("周五前交"));
-    }
-    EXPECT_TRUE(showsText(panel, QStringLiteral("写周报（改）")));
+    const auto it = std::find_if(stored.begin(), stored.end(), [&](const ActionTodo& t) { return t.id == today; });
+    ASSERT_NE(it, stored.end());
+    EXPECT_EQ(it->note, QStringLiteral("周五前交"));
 }
 
 TEST_F(TodoPanelsTest, EditSheetMakesATodoRecurringAndSavesOccurrencesForTodayOrOnwards)
