@@ -314,6 +314,8 @@ TEST_F(TodoPanelsTest, ProjectMenuAndPickerOfferOnlyUnarchivedProjects)
     EXPECT_EQ(picker->label(), QStringLiteral("未分配"));
     click(picker);
     ASSERT_TRUE(picker->isChoosing());
+    // The popover hangs below the button, its arrow on the button's bottom edge.
+    EXPECT_GT(picker->popover()->geometry().top(), picker->mapToGlobal(QPoint(0, picker->height())).y() - 1);
     const auto rows = picker->popover()->findChildren<QAbstractButton*>();
     ASSERT_EQ(rows.size(), 2U);
     EXPECT_EQ(rows[0]->text(), QStringLiteral("未分配"));
@@ -503,6 +505,45 @@ TEST_F(TodoPanelsTest, BacklogEditorKeepsWhatWasTypedWhenTheWriteFails)
     mend(QStringLiteral("backlog_items"));
     click(editor->frame()->saveButton());
     EXPECT_EQ(store->dayPlan().backlogItems().size(), 1U);
+}
+
+// An edit emptied of its title and saved anyway leaves the record as it was and closes the
+// sheet; a new later-list entry without a title keeps its sheet open.
+TEST_F(TodoPanelsTest, AnEditSavedWithABlankTitleClosesAndChangesNothing)
+{
+    window->show();
+    const QUuid reading = todo(QStringLiteral("读书"));
+    const auto made = store->dayPlan().makeActionTodoRecurring(
+        reading, Schedule::daily(), now, calendar());
+    ASSERT_TRUE(made);
+    auto* sheet = new TodoEditSheet(find(reading), store->dayPlan(), store->timeline());
+    WindowSheetHost::present(window.get(), sheet);
+    settle();
+    sheet->titleField()->setText(QStringLiteral("   "));
+    click(sheet->findChild<QAbstractButton*>(QStringLiteral("saveTodayOnly")));
+    EXPECT_FALSE(openSheet<TodoEditSheet>());
+    EXPECT_EQ(find(reading).title, QStringLiteral("读书"));
+
+    auto* panel = show<BacklogPanel>();
+    const auto id = store->dayPlan().createBacklogItem(QStringLiteral("学钢琴"), QString(), std::nullopt,
+        BacklogBucket::someday, now);
+    ASSERT_TRUE(id);
+    settle();
+    for (const bool editing : { true, false }) {
+        P::BacklogEditorTarget target;
+        if (editing)
+            target.item = store->dayPlan().backlogItems().at(0);
+        auto* editor = static_cast<BacklogEditorSheet*>(panel->openEditor(target));
+        settle();
+        editor->frame()->titleField()->setText(QStringLiteral(" "));
+        QTest::keyClick(editor->frame()->titleField(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(openSheet<BacklogEditorSheet>() != nullptr, !editing) << editing;
+        ASSERT_EQ(store->dayPlan().backlogItems().size(), 1U);
+        EXPECT_EQ(store->dayPlan().backlogItems()[0].title, QStringLiteral("学钢琴"));
+        if (!editing)
+            click(editor->frame()->cancelButton());
+    }
 }
 
 TEST_F(TodoPanelsTest, NoteFieldShowsItsPlaceholderOnlyWhenEmptyAndUnfocused)
