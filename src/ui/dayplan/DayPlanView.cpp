@@ -248,13 +248,20 @@ DayPlanView::DayPlanView(AppStore& store, const QDateTime& selectedDate, QWidget
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(28, 0, 28, 0);
     header->setSpacing(AppSpacing::x4);
+    // "近日" and its range 12 apart on one baseline.
+    auto* titlesBox = new QWidget(m_header);
+    auto* titles = new QHBoxLayout(titlesBox);
+    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setSpacing(AppSpacing::x3);
     m_title = DrawerPainting::label(
-        QString(), AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), m_header);
+        QString(), AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), titlesBox);
     m_title->setObjectName(QStringLiteral("dayPlanTitle"));
-    header->addWidget(m_title);
     m_range = DrawerPainting::label(
-        QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), m_header);
-    header->addWidget(m_range);
+        QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), titlesBox);
+    titles->addWidget(m_title, 0, Qt::AlignTop);
+    m_range->setContentsMargins(0, m_title->fontMetrics().ascent() - m_range->fontMetrics().ascent(), 0, 0);
+    titles->addWidget(m_range, 0, Qt::AlignTop);
+    header->addWidget(titlesBox, 0, Qt::AlignVCenter);
     m_lens = new LensButton(m_header);
     m_lens->setObjectName(QStringLiteral("nearbyLensButton"));
     m_lens->setCursor(Qt::PointingHandCursor);
@@ -378,7 +385,7 @@ void DayPlanView::refreshHeader()
     // In the nearby lens the lens button moves to the trailing end.
     auto* row = static_cast<QHBoxLayout*>(m_header->layout());
     row->removeWidget(m_lens);
-    row->insertWidget(nearby ? row->count() : 2, m_lens);
+    row->insertWidget(nearby ? row->count() : 1, m_lens);
 }
 
 void DayPlanView::refreshContext() { m_context->setInputs(contextInputs()); }
@@ -448,8 +455,21 @@ void DayPlanView::animateHeader(const std::function<void()>& change)
     const auto pictures = [this, reduced](bool arriving) {
         std::vector<HeaderTransition::Part> parts;
         const auto add = [&](QWidget* widget, bool isTitle) {
-            if (widget->isVisible() && !widget->size().isEmpty())
-                parts.push_back({ widget->grab(), widget->pos(), arriving, isTitle && !reduced });
+            if (!widget->isVisible() || widget->size().isEmpty())
+                return;
+            // Only what the part draws, without a window background behind it; a part with an
+            // effect (the lens button's shadow) is drawn through it.
+            QPixmap picture;
+            if (widget->graphicsEffect()) {
+                picture = widget->grab();
+            } else {
+                const qreal ratio = widget->devicePixelRatioF();
+                picture = QPixmap(widget->size() * ratio);
+                picture.setDevicePixelRatio(ratio);
+                picture.fill(Qt::transparent);
+                widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+            }
+            parts.push_back({ picture, widget->mapTo(m_header, QPoint(0, 0)), arriving, isTitle && !reduced });
         };
         add(m_title, true);
         add(m_range, true);
@@ -459,7 +479,9 @@ void DayPlanView::animateHeader(const std::function<void()>& change)
     };
     std::vector<HeaderTransition::Part> parts = pictures(false);
     change();
+    m_title->parentWidget()->layout()->activate();
     m_header->layout()->activate();
+    m_title->parentWidget()->layout()->activate();
     for (auto& part : pictures(true))
         parts.push_back(std::move(part));
     auto* cover = new HeaderTransition(std::move(parts), m_header);

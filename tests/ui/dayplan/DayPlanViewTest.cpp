@@ -821,7 +821,26 @@ TEST_F(DayPlanViewTest, Screenshots)
         shot(view.get(), QStringLiteral("dayplan-") + Json::enumName(source) + QStringLiteral(".png"),
             shown + QStringList { QStringLiteral("写周报") });
         if (source == DayPlanContextSource::todos) {
+            // The header halfway through the switch to the nearby lens, then the lens at rest.
+            view->toggleDisplayMode();
+            if (auto* motion = view->headerMotion()) {
+                motion->pause();
+                motion->setCurrentTime(DayPlanView::headerMs / 2);
+                shot(view.get(), QStringLiteral("dayplan-lens-switching.png"), {});
+                motion->setCurrentTime(motion->duration());
+            }
+            if (auto* fade = view->board()->modeSwitchFade())
+                fade->setCurrentTime(fade->duration());
+            settle();
+            shot(view.get(), QStringLiteral("dayplan-nearby.png"), { QStringLiteral("近日") });
+            view->toggleDisplayMode();
+            if (auto* motion = view->headerMotion())
+                motion->setCurrentTime(motion->duration());
+            if (auto* fade = view->board()->modeSwitchFade())
+                fade->setCurrentTime(fade->duration());
             view->openSourceTodoEditor(find(today.id));
+            if (auto* motion = view->quickComposerMotion())
+                motion->setCurrentTime(DayPlanView::overlayMs);
             settle();
             shot(view.get(), QStringLiteral("dayplan-composer.png"), { QStringLiteral("写周报") });
             view->closeComposer();
