@@ -148,6 +148,9 @@ DayPlanQuickComposer::DayPlanQuickComposer(ProjectsStore& projects, TimelineStor
     chipLook.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Normal);
     chipLook.iconSize = AppUIFontSize::micro;
     chipLook.iconAfterText = true;
+    // The name, then a flexible gap of at least 4, then the chevron at the trailing edge.
+    chipLook.iconAtTrailingEdge = true;
+    chipLook.spacing = AppSpacing::x1;
     chipLook.paddingLeft = 10 + 6 + 9;
     chipLook.paddingRight = 10;
     chipLook.fixedHeight = 34;

@@ -4,6 +4,7 @@
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
+#include "ui/dayplan/DayPlanTaskCard.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -21,6 +22,22 @@
 #include <QVBoxLayout>
 
 #include <limits>
+
+namespace {
+
+// The second line: the project, the note after its symbol, the origin.
+std::vector<DayPlanTaskCard::DetailPart> detailParts(
+    const ActionTodo& todo, const QString& projectName, const std::optional<QString>& originText)
+{
+    std::vector<DayPlanTaskCard::DetailPart> parts { { {}, projectName } };
+    if (const auto note = ActionTodo::normalizedNote(todo.note))
+        parts.push_back({ QStringLiteral("note.text"), QString(*note).replace(u'\n', u' ') });
+    if (originText)
+        parts.push_back({ {}, *originText });
+    return parts;
+}
+
+} // namespace
 
 DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* parent)
     : DayPlanCard(AppColor::raisedSurface(), QColor(), AppRadius::small, 0, parent)
@@ -43,23 +60,16 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
     auto* lines = new QVBoxLayout(summary);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(5);
-    QLabel* title = DrawerPainting::label(
+    QLabel* title = DayPlanTaskCard::elidedLabel(
         todo.title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), summary);
     title->setObjectName(QStringLiteral("sourceCardTitle"));
-    title->setMinimumWidth(40);
     lines->addWidget(title);
     auto* detail = new QHBoxLayout;
     detail->setSpacing(7);
     detail->addWidget(DayPlanControls::dot(AppColor::projectColor(project.token), 6, summary));
-    QStringList parts { project.name };
-    if (const auto note = ActionTodo::normalizedNote(todo.note))
-        parts << *note;
-    if (m_inputs.originText)
-        parts << *m_inputs.originText;
-    QLabel* line = DrawerPainting::label(parts.join(QStringLiteral(" · ")), AppUIFontSize::caption,
-        QFont::Normal, AppColor::textMuted(), summary);
+    QLabel* line = DayPlanTaskCard::detailLine(
+        detailParts(todo, project.name, m_inputs.originText), AppUIFontSize::caption, AppColor::textMuted(), summary);
     line->setObjectName(QStringLiteral("sourceCardDetail"));
-    line->setMinimumWidth(40);
     detail->addWidget(line, 1);
     lines->addLayout(detail);
 
@@ -128,6 +138,7 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
         buttons->addWidget(m_drop);
     }
     row->addLayout(buttons);
+    showHovered(false);
     if (m_inputs.isDragging) {
         auto* faded = new QGraphicsOpacityEffect(this);
         faded->setOpacity(0.32);
@@ -140,27 +151,33 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
         m_summary->installEventFilter(this);
 }
 
+// The card's hover lights its surface, gives its buttons their backdrop and turns the
+// give-up button red.
+void DayPlanSourceCard::showHovered(bool hovered)
+{
+    m_hovered = hovered;
+    setFill(hovered ? AppColor::controlSelected() : AppColor::raisedSurface());
+    for (ShellButton* button : { m_plan, m_drop }) {
+        if (!button)
+            continue;
+        auto look = button->look();
+        look.iconSize = AppUIFontSize::meta;
+        look.fill = hovered ? AppColor::tint3() : QColor(Qt::transparent);
+        if (button == m_drop)
+            look.foreground = hovered ? AppColor::danger() : AppColor::textFaint();
+        button->setLook(look);
+    }
+}
+
 void DayPlanSourceCard::enterEvent(QEnterEvent* event)
 {
-    m_hovered = true;
-    setFill(AppColor::controlSelected());
-    if (m_drop) {
-        auto look = m_drop->look();
-        look.foreground = AppColor::danger();
-        m_drop->setLook(look);
-    }
+    showHovered(true);
     DayPlanCard::enterEvent(event);
 }
 
 void DayPlanSourceCard::leaveEvent(QEvent* event)
 {
-    m_hovered = false;
-    setFill(AppColor::raisedSurface());
-    if (m_drop) {
-        auto look = m_drop->look();
-        look.foreground = AppColor::textFaint();
-        m_drop->setLook(look);
-    }
+    showHovered(false);
     DayPlanCard::leaveEvent(event);
 }
 

@@ -52,6 +52,7 @@ protected:
 
 private:
     void startDrag();
+    void showHovered(bool hovered);
 
     AppStore& m_store;
     Inputs m_inputs;

@@ -284,6 +284,17 @@ QString DayPlanTaskCard::joinedDetail(const std::vector<DetailPart>& parts)
     return texts.join(QStringLiteral(" · "));
 }
 
+QLabel* DayPlanTaskCard::elidedLabel(
+    const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
+{
+    return new ElidedLabel(text, pixelSize, weight, color, parent);
+}
+
+QLabel* DayPlanTaskCard::detailLine(std::vector<DetailPart> parts, int pixelSize, const QColor& color, QWidget* parent)
+{
+    return new DetailLine(std::move(parts), pixelSize, color, parent);
+}
+
 QString DayPlanTaskCard::detailText(const ActionTodo& todo, const DayPlanProjectPresentation& project, bool isFromHandoff)
 {
     return joinedDetail(detailParts(todo, project, isFromHandoff));

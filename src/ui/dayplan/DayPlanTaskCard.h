@@ -85,6 +85,10 @@ public:
         const ActionTodo& todo, const DayPlanProjectPresentation& project, bool isFromHandoff);
     static QString joinedDetail(const std::vector<DetailPart>& parts);
     static QString detailText(const ActionTodo& todo, const DayPlanProjectPresentation& project, bool isFromHandoff);
+    // One-line labels that keep their whole text and paint it cut at the tail; the detail
+    // line draws each part after its symbol.
+    static QLabel* elidedLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent);
+    static QLabel* detailLine(std::vector<DetailPart> parts, int pixelSize, const QColor& color, QWidget* parent);
     // The 340 × 68 image under the pointer of a system drag.
     static QPixmap dragPreview(const ActionTodo& todo, const DayPlanProjectPresentation& project);
 

@@ -19,11 +19,15 @@
 #include "ui/dayplan/DayPlanBoardView.h"
 #include "ui/shell/SegmentedDateNavigator.h"
 #include "ui/shell/ShellButton.h"
+#include "ui/shell/ShellPainting.h"
+#include "ui/controls/FocusRing.h"
+#include "ui/icons/AppIcons.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -74,22 +78,119 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppColor::workbench()); }
 };
 
-ShellButton::Look lensLook(bool hovered)
-{
-    ShellButton::Look look;
-    look.foreground = AppColor::textSecondary();
-    look.fill = hovered ? AppColor::actionHover() : AppColor::action();
-    look.fillHover = AppColor::actionHover();
-    look.border = hovered ? AppColor::controlStrongBorder() : AppColor::controlBorder();
-    look.radius = AppRadius::small;
-    look.font = DrawerPainting::font(AppUIFontSize::caption, QFont::DemiBold);
-    look.iconSize = AppUIFontSize::caption;
-    look.iconAfterText = true;
-    look.paddingLeft = AppSpacing::x3;
-    look.paddingRight = AppSpacing::x3;
-    look.fixedHeight = 38;
-    return look;
-}
+// The lens switch: a calendar, the label and a chevron that points up while the nearby lens
+// shows, on the action fill with an outline that strengthens under the pointer.
+class LensButton : public ShellButton {
+public:
+    explicit LensButton(QWidget* parent)
+        : ShellButton(parent)
+    {
+        ShellButton::Look look;
+        look.foreground = AppColor::textSecondary();
+        look.fill = AppColor::action();
+        look.fillHover = AppColor::actionHover();
+        look.border = AppColor::controlBorder();
+        look.radius = AppRadius::small;
+        look.font = DrawerPainting::font(AppUIFontSize::caption, QFont::DemiBold);
+        look.spacing = AppSpacing::x2;
+        look.paddingLeft = AppSpacing::x3;
+        look.paddingRight = AppSpacing::x3;
+        look.fixedHeight = 38;
+        setLook(look);
+        setSymbol(QStringLiteral("chevron.down"));
+        QColor shade = AppColor::shadow();
+        shade.setAlphaF(shade.alphaF() * 0.45);
+        auto* shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setBlurRadius(10 * 2);
+        shadow->setOffset(0, 3);
+        shadow->setColor(shade);
+        setGraphicsEffect(shadow);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(look().font);
+        return { look().paddingLeft + AppUIFontSize::caption + look().spacing + metrics.horizontalAdvance(text())
+                + look().spacing + AppUIFontSize::micro + look().paddingRight,
+            look().fixedHeight };
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRectF bounds = rect();
+        const bool hovered = isHovered();
+        ShellPainting::fillRounded(painter, bounds, look().radius, hovered ? look().fillHover : look().fill);
+        ShellPainting::strokeRounded(painter, bounds.adjusted(0.5, 0.5, -0.5, -0.5), look().radius,
+            hovered ? AppColor::controlStrongBorder() : AppColor::controlBorder());
+        FocusRing::paint(painter, this, bounds, look().radius);
+        const qreal dpr = devicePixelRatioF();
+        const qreal mid = bounds.center().y();
+        qreal x = look().paddingLeft;
+        const int calendar = AppUIFontSize::caption;
+        painter.drawPixmap(QPointF(x, std::round(mid - calendar / 2.0)),
+            AppIcons::symbol(QStringLiteral("calendar"), AppColor::textMuted(), calendar, dpr));
+        x += calendar + look().spacing;
+        const QFontMetrics metrics(look().font);
+        const int textWidth = metrics.horizontalAdvance(text());
+        painter.setFont(look().font);
+        painter.setPen(look().foreground);
+        painter.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        x += textWidth + look().spacing;
+        const int chevron = AppUIFontSize::micro;
+        painter.drawPixmap(QPointF(x, std::round(mid - chevron / 2.0)),
+            AppIcons::symbol(symbol(), AppColor::textMuted(), chevron, dpr));
+    }
+};
+
+// Pictures of the header's parts drawn over it while the lens switches: the parts leaving
+// fade (the title also slides out to the leading edge), the parts arriving fade in (the
+// title slides in from it). It covers the header on the workbench colour and takes no clicks.
+class HeaderTransition : public QWidget {
+public:
+    struct Part {
+        QPixmap picture;
+        QPoint at;
+        bool arriving = false;
+        bool slides = false;
+    };
+
+    HeaderTransition(std::vector<Part> parts, QWidget* header)
+        : QWidget(header)
+        , m_parts(std::move(parts))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        PaintedAccessibility::hide(this);
+        setGeometry(header->rect());
+        raise();
+        show();
+    }
+    void setProgress(double progress)
+    {
+        m_progress = progress;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), AppColor::workbench());
+        for (const Part& part : m_parts) {
+            const double shown = part.arriving ? m_progress : 1 - m_progress;
+            const double width = part.picture.width() / part.picture.devicePixelRatio();
+            const double slide = part.slides ? -(width + part.at.x()) * (1 - shown) : 0;
+            painter.setOpacity(std::clamp(shown, 0.0, 1.0));
+            painter.drawPixmap(QPointF(part.at.x() + slide, part.at.y()), part.picture);
+        }
+    }
+
+private:
+    std::vector<Part> m_parts;
+    double m_progress = 0;
+};
 
 } // namespace
 
@@ -147,15 +248,21 @@ DayPlanView::DayPlanView(AppStore& store, const QDateTime& selectedDate, QWidget
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(28, 0, 28, 0);
     header->setSpacing(AppSpacing::x4);
+    // "近日" and its range 12 apart on one baseline.
+    auto* titlesBox = new QWidget(m_header);
+    auto* titles = new QHBoxLayout(titlesBox);
+    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setSpacing(AppSpacing::x3);
     m_title = DrawerPainting::label(
-        QString(), AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), m_header);
+        QString(), AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), titlesBox);
     m_title->setObjectName(QStringLiteral("dayPlanTitle"));
-    header->addWidget(m_title);
     m_range = DrawerPainting::label(
-        QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), m_header);
-    header->addWidget(m_range);
-    m_lens = new ShellButton(
-        QStringLiteral("展开近日"), QStringLiteral("chevron.down"), lensLook(false), m_header);
+        QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), titlesBox);
+    titles->addWidget(m_title, 0, Qt::AlignTop);
+    m_range->setContentsMargins(0, m_title->fontMetrics().ascent() - m_range->fontMetrics().ascent(), 0, 0);
+    titles->addWidget(m_range, 0, Qt::AlignTop);
+    header->addWidget(titlesBox, 0, Qt::AlignVCenter);
+    m_lens = new LensButton(m_header);
     m_lens->setObjectName(QStringLiteral("nearbyLensButton"));
     m_lens->setCursor(Qt::PointingHandCursor);
     connect(m_lens, &QAbstractButton::clicked, this, &DayPlanView::toggleDisplayMode);
@@ -209,6 +316,7 @@ DayPlanView::DayPlanView(AppStore& store, const QDateTime& selectedDate, QWidget
     connect(
         m_weekly, &DayPlanWeeklyTodoComposer::cancelRequested, this, &DayPlanView::closeWeeklyTodoComposer);
     connect(m_weekly, &DayPlanWeeklyTodoComposer::saveRequested, this, &DayPlanView::saveWeeklyTodo);
+    connect(m_weekly, &DayPlanWeeklyTodoComposer::heightChanged, this, &DayPlanView::layoutOverlays);
 
     m_titleTimer.setInterval(60 * 1000);
     connect(&m_titleTimer, &QTimer::timeout, this, [this] {
@@ -277,7 +385,7 @@ void DayPlanView::refreshHeader()
     // In the nearby lens the lens button moves to the trailing end.
     auto* row = static_cast<QHBoxLayout*>(m_header->layout());
     row->removeWidget(m_lens);
-    row->insertWidget(nearby ? row->count() : 2, m_lens);
+    row->insertWidget(nearby ? row->count() : 1, m_lens);
 }
 
 void DayPlanView::refreshContext() { m_context->setInputs(contextInputs()); }
@@ -311,11 +419,15 @@ void DayPlanView::selectDate(const QDateTime& date)
     m_dragTarget.reset();
     m_flashedTodoID.reset();
     m_selectedDate = day;
+    const bool lensChanges = m_displayMode != DisplayMode::day;
     m_displayMode = DisplayMode::day;
     m_reloading = true;
     m_store.dayPlan().reloadDayPlanSelection(day, m_store.now(), cal);
     m_reloading = false;
-    refreshHeader();
+    if (lensChanges)
+        animateHeader([this] { refreshHeader(); });
+    else
+        refreshHeader();
     refreshContext();
     refreshBoard();
 }
@@ -326,8 +438,68 @@ void DayPlanView::toggleDisplayMode()
     m_draggingTodoID.reset();
     m_dragTarget.reset();
     m_displayMode = m_displayMode == DisplayMode::day ? DisplayMode::nearby : DisplayMode::day;
-    refreshHeader();
+    animateHeader([this] { refreshHeader(); });
     refreshBoard();
+}
+
+void DayPlanView::animateHeader(const std::function<void()>& change)
+{
+    // A switch still running lands on its end first.
+    if (m_headerMotion)
+        m_headerMotion->setCurrentTime(m_headerMotion->duration());
+    if (!m_header->isVisible()) {
+        change();
+        return;
+    }
+    const bool reduced = ReducedMotion::isReduced();
+    const auto pictures = [this, reduced](bool arriving) {
+        std::vector<HeaderTransition::Part> parts;
+        const auto add = [&](QWidget* widget, bool isTitle) {
+            if (!widget->isVisible() || widget->size().isEmpty())
+                return;
+            // Only what the part draws, without a window background behind it; a part with an
+            // effect (the lens button's shadow) is drawn through it.
+            QPixmap picture;
+            if (widget->graphicsEffect()) {
+                picture = widget->grab();
+            } else {
+                const qreal ratio = widget->devicePixelRatioF();
+                picture = QPixmap(widget->size() * ratio);
+                picture.setDevicePixelRatio(ratio);
+                picture.fill(Qt::transparent);
+                widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+            }
+            parts.push_back({ picture, widget->mapTo(m_header, QPoint(0, 0)), arriving, isTitle && !reduced });
+        };
+        add(m_title, true);
+        add(m_range, true);
+        add(m_lens, false);
+        add(m_navigator, false);
+        return parts;
+    };
+    std::vector<HeaderTransition::Part> parts = pictures(false);
+    change();
+    m_title->parentWidget()->layout()->activate();
+    m_header->layout()->activate();
+    m_title->parentWidget()->layout()->activate();
+    for (auto& part : pictures(true))
+        parts.push_back(std::move(part));
+    auto* cover = new HeaderTransition(std::move(parts), m_header);
+    auto* motion = new QVariantAnimation(cover);
+    motion->setObjectName(QStringLiteral("dayPlanHeaderMotion"));
+    // The titles slide and fade over an ease-in-out of 0.28 s; under reduced motion
+    // everything only fades, over an ease-out of 0.12 s.
+    motion->setDuration(reduced ? headerReducedMs : headerMs);
+    motion->setEasingCurve(reduced ? AppEasing::easeOut() : AppEasing::easeInOut());
+    motion->setStartValue(0.0);
+    motion->setEndValue(1.0);
+    connect(motion, &QVariantAnimation::valueChanged, cover, [cover](const QVariant& v) { cover->setProgress(v.toDouble()); });
+    connect(motion, &QVariantAnimation::finished, cover, [cover] {
+        cover->hide();
+        cover->deleteLater();
+    });
+    m_headerMotion = motion;
+    motion->start();
 }
 
 void DayPlanView::handleNavigationRequestIfNeeded()

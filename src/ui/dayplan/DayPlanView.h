@@ -93,6 +93,11 @@ public:
     // The composers and their scrims come and go over an ease-out of 0.14 s.
     static constexpr int overlayMs = 140;
     QVariantAnimation* quickComposerMotion() const { return m_quickMotion; }
+    // The header's lens switch: titles slide and fade over 0.28 s, only fade over 0.12 s
+    // under reduced motion.
+    static constexpr int headerMs = 280;
+    static constexpr int headerReducedMs = 120;
+    QVariantAnimation* headerMotion() const { return m_headerMotion; }
     DayPlanContextView* contextView() const { return m_context; }
     QLabel* titleLabel() const { return m_title; }
     ShellButton* lensButton() const { return m_lens; }
@@ -107,6 +112,7 @@ protected:
 
 private:
     void refreshHeader();
+    void animateHeader(const std::function<void()>& change);
     void layoutOverlays();
     void transitionOverlay(QWidget* scrim, DayPlanCard* panel, bool in, QPointF anchor, double hiddenScale,
         QPointer<QVariantAnimation>& running);
@@ -149,4 +155,5 @@ private:
     DayPlanWeeklyTodoComposer* m_weekly = nullptr;
     QPointer<QVariantAnimation> m_quickMotion;
     QPointer<QVariantAnimation> m_weeklyMotion;
+    QPointer<QVariantAnimation> m_headerMotion;
 };

@@ -14,9 +14,32 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// A 1 px line along the bottom of the title area.
+class TitleArea : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), AppColor::border());
+    }
+};
+
+} // namespace
 
 DayPlanWeeklyTodoComposer::DayPlanWeeklyTodoComposer(AppStore& store, QWidget* parent)
     : DayPlanCard(
@@ -31,23 +54,36 @@ DayPlanWeeklyTodoComposer::DayPlanWeeklyTodoComposer(AppStore& store, QWidget* p
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, AppSpacing::x5, 22, 18);
     column->setSpacing(0);
-    m_title = new QPlainTextEdit(this);
+    // The title area: at least 72 high, the field 2 in from the sides and 12 above the rule
+    // along its bottom edge, growing from one line to three.
+    auto* titleArea = new TitleArea(this);
+    titleArea->setMinimumHeight(72);
+    auto* titleColumn = new QVBoxLayout(titleArea);
+    titleColumn->setContentsMargins(2, 0, 2, AppSpacing::x3);
+    titleColumn->setSpacing(0);
+    m_title = new QPlainTextEdit(titleArea);
     m_title->setObjectName(QStringLiteral("weeklyTodoTitle"));
     m_title->setPlaceholderText(QStringLiteral("写下一个具体行动"));
     m_title->setTabChangesFocus(true);
     WritingFieldTab::letControlTabLeave(m_title);
     m_title->setFrameShape(QFrame::NoFrame);
     m_title->setFont(DrawerPainting::font(19, QFont::Medium));
-    m_title->setFixedHeight(72);
-    m_title->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_title->document()->setDocumentMargin(0);
+    m_title->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_title->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette palette = m_title->palette();
     palette.setColor(QPalette::Text, AppColor::textPrimary());
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::PlaceholderText, AppColor::textFaint());
     m_title->setPalette(palette);
     m_title->installEventFilter(this);
-    column->addWidget(m_title);
-    column->addWidget(DrawerPainting::hairline(AppColor::border(), this));
+    titleColumn->addStretch(1);
+    titleColumn->addWidget(m_title);
+    titleColumn->addStretch(1);
+    column->addWidget(titleArea);
+    connect(m_title->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+        &DayPlanWeeklyTodoComposer::fitTitle);
+    fitTitle();
     column->addSpacing(AppSpacing::x4);
     auto* footer = new QHBoxLayout;
     footer->setSpacing(AppSpacing::x2);
@@ -84,6 +120,27 @@ void DayPlanWeeklyTodoComposer::setContext(const ProjectWeeklyContext& context)
     DayPlanControls::dot(
         AppColor::projectColor(ProjectColorPresentation::token(project, tokens)), 6, m_dotHolder)
         ->show();
+}
+
+int DayPlanWeeklyTodoComposer::titleLines() const
+{
+    // A plain text layout measures its height in lines.
+    return std::clamp(int(std::ceil(m_title->document()->documentLayout()->documentSize().height())), 1, 3);
+}
+
+void DayPlanWeeklyTodoComposer::fitTitle()
+{
+    const int height = titleLines() * m_title->fontMetrics().lineSpacing() + 2 * m_title->frameWidth() + 2;
+    if (m_title->height() == height && m_title->minimumHeight() == height)
+        return;
+    m_title->setFixedHeight(height);
+    m_title->ensureCursorVisible();
+    // The layouts keep their items' sizes until told.
+    m_title->parentWidget()->layout()->invalidate();
+    m_title->parentWidget()->updateGeometry();
+    layout()->invalidate();
+    updateGeometry();
+    Q_EMIT heightChanged();
 }
 
 QString DayPlanWeeklyTodoComposer::title() const { return m_title->toPlainText(); }

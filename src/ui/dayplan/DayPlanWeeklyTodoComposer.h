@@ -19,6 +19,8 @@ public:
     void focusTitle();
 
     QPlainTextEdit* titleField() const { return m_title; }
+    // The lines the title field shows: one to three, longer titles scroll inside it.
+    int titleLines() const;
     QLabel* caption() const { return m_caption; }
     ShellButton* saveButton() const { return m_save; }
     ShellButton* cancelButton() const { return m_cancel; }
@@ -26,11 +28,15 @@ public:
 Q_SIGNALS:
     void cancelRequested();
     void saveRequested();
+    // The title field grew or shrank: the host places the card again.
+    void heightChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitTitle();
+
     AppStore& m_store;
     QPlainTextEdit* m_title = nullptr;
     QWidget* m_dotHolder = nullptr;

@@ -50,6 +50,11 @@ bool BacklogEditorSheet::save()
     const QDateTime now = m_timeline.context().now();
     const QString title = m_frame->titleField()->text();
     const QString note = m_frame->noteField()->text();
+    // An edit emptied of its title changes nothing (the store keeps the old one): it closes.
+    if (m_target.item && !P::hasTitle(title)) {
+        close();
+        return true;
+    }
     const bool taken = m_target.item
         ? m_dayPlan.updateBacklogItem(m_target.item->id, title, note, m_project->projectID(), m_bucket->bucket(), now)
         : m_dayPlan.createBacklogItem(title, note, m_project->projectID(), m_bucket->bucket(), now).has_value();

@@ -54,6 +54,23 @@ protected:
 
 } // namespace
 
+namespace {
+
+// A plain container with a 1 px line along its bottom edge (an editor's title area).
+class BottomRuleWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), AppColor::border());
+    }
+};
+
+} // namespace
+
 // --- note field ---
 
 TodoNoteField::TodoNoteField(QWidget* parent)
@@ -268,25 +285,35 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
         setFixedWidth(width);
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(AppSpacing::x2, AppSpacing::x2, AppSpacing::x2, AppSpacing::x2 + arrow);
         column->setSpacing(2);
+        setArrowOnTop(true);
     }
     static constexpr int arrow = 7;
+    // The arrow points up at the button's bottom edge from a popup below it, or down at its
+    // top edge from one above it.
+    void setArrowOnTop(bool onTop)
+    {
+        m_arrowOnTop = onTop;
+        layout()->setContentsMargins(AppSpacing::x2, AppSpacing::x2 + (onTop ? arrow : 0), AppSpacing::x2,
+            AppSpacing::x2 + (onTop ? 0 : arrow));
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5 - arrow);
+        const QRectF body = QRectF(rect()).adjusted(0.5, 0.5 + (m_arrowOnTop ? arrow : 0), -0.5,
+            -0.5 - (m_arrowOnTop ? 0 : arrow));
         QPainterPath path;
         path.addRoundedRect(body, AppRadius::medium, AppRadius::medium);
-        // The arrow on the bottom edge points at the button.
         const qreal tip = m_arrowX;
+        const qreal base = m_arrowOnTop ? body.top() : body.bottom();
         QPainterPath triangle;
-        triangle.moveTo(tip - arrow, body.bottom());
-        triangle.lineTo(tip, body.bottom() + arrow);
-        triangle.lineTo(tip + arrow, body.bottom());
+        triangle.moveTo(tip - arrow, base);
+        triangle.lineTo(tip, m_arrowOnTop ? base - arrow : base + arrow);
+        triangle.lineTo(tip + arrow, base);
         triangle.closeSubpath();
         path = path.united(triangle);
         painter.fillPath(path, AppColor::panel());
@@ -307,6 +334,7 @@ public:
 
 private:
     QPointer<QWidget> m_owner;
+    bool m_arrowOnTop = true;
 };
 
 } // namespace
@@ -358,14 +386,17 @@ void ChoicePopoverButton::openPopover()
         });
     }
     popup->adjustSize();
-    // Above the button, its arrow on the bottom edge; below when the screen has no room.
+    // Below the button, its arrow on the button's bottom edge; above it when the screen has
+    // no room below.
     const QPoint topLeft = mapToGlobal(QPoint(0, 0));
-    QPoint at(topLeft.x() + (width() - popup->width()) / 2, topLeft.y() - popup->height() - 2);
+    QPoint at(topLeft.x() + (width() - popup->width()) / 2, topLeft.y() + height() + 2);
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();
         at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - popup->width())));
-        if (at.y() < area.top())
-            at.setY(area.top());
+        if (at.y() + popup->height() > area.bottom() + 1 && topLeft.y() - popup->height() - 2 >= area.top()) {
+            popup->setArrowOnTop(false);
+            at.setY(topLeft.y() - popup->height() - 2);
+        }
     }
     popup->m_arrowX = topLeft.x() + width() / 2.0 - at.x();
     popup->move(at);
@@ -605,7 +636,8 @@ TodoEditorSheetFrame::TodoEditorSheetFrame(const QString& placeholder, QWidget* 
     column->setContentsMargins(22, AppSpacing::x5, 22, 18);
     column->setSpacing(0);
 
-    auto* titleArea = new QWidget(this);
+    // The field, 2 in from the sides and 12 above the area's bottom rule, centred in 60.
+    auto* titleArea = new BottomRuleWidget(this);
     titleArea->setFixedHeight(60);
     auto* titleColumn = new QVBoxLayout(titleArea);
     titleColumn->setContentsMargins(2, 0, 2, 0);
@@ -621,8 +653,8 @@ TodoEditorSheetFrame::TodoEditorSheetFrame(const QString& placeholder, QWidget* 
     setTextColor(m_title, AppColor::textPrimary());
     titleColumn->addWidget(m_title);
     titleColumn->addSpacing(AppSpacing::x3);
+    titleColumn->addStretch(1);
     column->addWidget(titleArea);
-    column->addWidget(DrawerPainting::hairline(AppColor::border(), this));
 
     column->addSpacing(AppSpacing::x4);
     m_note = new TodoNoteField(this);

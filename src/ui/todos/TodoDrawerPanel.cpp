@@ -151,12 +151,8 @@ QWidget* TodoDrawerPanel::openRow(const ActionTodo& todo, QWidget* parent)
         text->addLayout(projectLine);
     }
     line->addLayout(text, 1);
+    // An open row only completes: editing is reached from the processed group.
     line->addSpacing(AppSpacing::x2);
-    ShellButton* edit = TodoButtons::text(QStringLiteral("编辑"), AppUIFontSize::micro, QFont::Medium, AppColor::textMuted(), row);
-    edit->setObjectName(QStringLiteral("editOpenTodo"));
-    edit->setAccessibleName(QStringLiteral("编辑 ") + todo.title);
-    connect(edit, &QAbstractButton::clicked, this, [this, todo] { editTodo(todo); });
-    line->addWidget(edit, 0, Qt::AlignTop);
     return row;
 }
 

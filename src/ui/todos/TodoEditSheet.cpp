@@ -157,6 +157,11 @@ bool TodoEditSheet::save(bool includeFuture)
     const QString title = m_title->text();
     const QString note = m_note->text();
     const auto projectID = m_project->projectID();
+    // A blank title changes nothing (the store keeps the todo's title): the sheet just closes.
+    if (!TodoPanelsPresentation::hasTitle(title)) {
+        close();
+        return true;
+    }
     // A refused or failed write keeps the sheet open with what was typed.
     if (!m_dayPlan.updateActionTodo(m_todo.id, title, note, projectID, now))
         return false;

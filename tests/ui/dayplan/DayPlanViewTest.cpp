@@ -13,6 +13,7 @@
 #include "ui/dayplan/DayPlanContextView.h"
 #include "ui/dayplan/DayPlanQuickComposer.h"
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/shell/SegmentedDateNavigator.h"
 #include "ui/dayplan/DayPlanBoardView.h"
 #include "ui/dayplan/DayPlanSourceCard.h"
 #include "ui/dayplan/DayPlanTaskCard.h"
@@ -392,6 +393,24 @@ TEST_F(DayPlanViewTest, WeeklyGoalsOpenTheWeeklyComposerAndItMakesAWeekTodo)
     DayPlanWeeklyTodoComposer* weekly = view->weeklyComposer();
     EXPECT_EQ(weekly->caption()->text(), QStringLiteral("Alpha · This Week"));
     EXPECT_FALSE(weekly->saveButton()->isEnabled());
+    // The title grows from one line to three, the card with it, centred again; more lines
+    // scroll inside the field.
+    const int oneLine = weekly->titleField()->height();
+    const int cardHeight = weekly->height();
+    EXPECT_EQ(weekly->titleLines(), 1);
+    weekly->titleField()->setPlainText(QStringLiteral("a\nb"));
+    settle();
+    EXPECT_EQ(weekly->titleLines(), 2);
+    EXPECT_GT(weekly->titleField()->height(), oneLine);
+    weekly->titleField()->setPlainText(QStringLiteral("a\nb\nc\nd\ne"));
+    settle();
+    EXPECT_EQ(weekly->titleLines(), 3);
+    const int threeLines = weekly->titleField()->height();
+    EXPECT_GT(weekly->height(), cardHeight);
+    EXPECT_NEAR(weekly->geometry().center().y(), view->rect().center().y(), 1);
+    weekly->titleField()->setPlainText(QStringLiteral("a\nb\nc\nd\ne\nf"));
+    settle();
+    EXPECT_EQ(weekly->titleField()->height(), threeLines);
     weekly->titleField()->setPlainText(QStringLiteral("  write the notes \n"));
     QTest::mouseClick(weekly->saveButton(), Qt::LeftButton);
     EXPECT_FALSE(view->weeklyTodoContext());
@@ -802,7 +821,26 @@ TEST_F(DayPlanViewTest, Screenshots)
         shot(view.get(), QStringLiteral("dayplan-") + Json::enumName(source) + QStringLiteral(".png"),
             shown + QStringList { QStringLiteral("写周报") });
         if (source == DayPlanContextSource::todos) {
+            // The header halfway through the switch to the nearby lens, then the lens at rest.
+            view->toggleDisplayMode();
+            if (auto* motion = view->headerMotion()) {
+                motion->pause();
+                motion->setCurrentTime(DayPlanView::headerMs / 2);
+                shot(view.get(), QStringLiteral("dayplan-lens-switching.png"), {});
+                motion->setCurrentTime(motion->duration());
+            }
+            if (auto* fade = view->board()->modeSwitchFade())
+                fade->setCurrentTime(fade->duration());
+            settle();
+            shot(view.get(), QStringLiteral("dayplan-nearby.png"), { QStringLiteral("近日") });
+            view->toggleDisplayMode();
+            if (auto* motion = view->headerMotion())
+                motion->setCurrentTime(motion->duration());
+            if (auto* fade = view->board()->modeSwitchFade())
+                fade->setCurrentTime(fade->duration());
             view->openSourceTodoEditor(find(today.id));
+            if (auto* motion = view->quickComposerMotion())
+                motion->setCurrentTime(DayPlanView::overlayMs);
             settle();
             shot(view.get(), QStringLiteral("dayplan-composer.png"), { QStringLiteral("写周报") });
             view->closeComposer();
@@ -1216,6 +1254,44 @@ TEST_F(DayPlanViewTest, AModeSwitchFadesInTheNewArrangement)
     EXPECT_EQ(dayColumn->graphicsEffect(), nullptr);
     settle();
     EXPECT_EQ(board->modeSwitchFade(), nullptr);
+    ReducedMotion::setOverride(std::nullopt);
+}
+
+// A lens switch slides the header's titles in from the leading edge over an ease-in-out of
+// 0.28 s while the old ones leave; under reduced motion they only fade, over 0.12 s. Choosing a
+// day from the nearby lens switches back the same way.
+TEST_F(DayPlanViewTest, TheHeaderSwitchesItsTitlesWithTheLens)
+{
+    auto view = page();
+    QTest::mouseClick(view->lensButton(), Qt::LeftButton);
+    QPointer<QVariantAnimation> motion = view->headerMotion();
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(motion->duration(), 280);
+    motion->setCurrentTime(70);
+    EXPECT_NEAR(motion->currentValue().toDouble(), cubicAt(0.42, 0, 0.58, 1, 0.25), 0.01);
+    // What the header now holds is already the nearby lens underneath.
+    EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("近日"));
+    EXPECT_EQ(view->lensButton()->accessibleName(), QStringLiteral("收起近日"));
+    EXPECT_EQ(view->lensButton()->accessibleDescription(), QStringLiteral("近日面板已展开"));
+    EXPECT_FALSE(view->dateNavigator()->isVisible());
+    motion->setCurrentTime(280);
+    QTRY_VERIFY(motion.isNull());
+
+    view->selectDate(calendar().addingDays(1, now));
+    motion = view->headerMotion();
+    ASSERT_NE(motion, nullptr) << "a date chosen in the nearby lens brings the day lens back in motion";
+    motion->setCurrentTime(280);
+    QTRY_VERIFY(motion.isNull());
+    view->selectDate(now);
+    EXPECT_EQ(view->headerMotion(), nullptr) << "a date change within the day lens keeps the header still";
+
+    ReducedMotion::setOverride(true);
+    QTest::mouseClick(view->lensButton(), Qt::LeftButton);
+    motion = view->headerMotion();
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(motion->duration(), 120);
+    motion->setCurrentTime(30);
+    EXPECT_NEAR(motion->currentValue().toDouble(), cubicAt(0, 0, 0.58, 1, 0.25), 0.01);
     ReducedMotion::setOverride(std::nullopt);
 }
 

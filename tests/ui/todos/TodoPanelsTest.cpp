@@ -195,40 +195,37 @@ TEST_F(TodoPanelsTest, TodoPanelCompletesRestoresAndEditsThroughTheStore)
     EXPECT_TRUE(visible<QAbstractButton>(panel, QStringLiteral("processedToggle")).empty());
 }
 
-// An open todo's title and note are edited from its row, as a processed one's are.
-TEST_F(TodoPanelsTest, AnOpenTodoIsEditedFromItsRow)
+// An open row offers its completion alone; its todo is edited once it is processed.
+TEST_F(TodoPanelsTest, AnOpenRowOnlyCompletesAndIsEditedOnceProcessed)
 {
     auto* panel = show<TodoDrawerPanel>();
     const QUuid today = todo(QStringLiteral("写周报"));
-    const QUuid week = todo(QStringLiteral("本周计划"), ActionTodoBucket::thisWeek);
+    todo(QStringLiteral("本周计划"), ActionTodoBucket::thisWeek);
     settle();
-    ASSERT_EQ(visible<QAbstractButton>(panel, QStringLiteral("editOpenTodo")).size(), 2U);
+    const auto rows = visible<QWidget>(panel, QStringLiteral("todoRow"));
+    ASSERT_EQ(rows.size(), 2U);
     if (const QString out = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !out.isEmpty())
         panel->grab().save(out + QStringLiteral("/todo-drawer-open-rows.png"));
-    for (const QUuid& id : { today, week }) {
-        // Each save rebuilds the rows, so the row's button is looked up afresh.
-        QAbstractButton* button = nullptr;
-        for (QAbstractButton* candidate : visible<QAbstractButton>(panel, QStringLiteral("editOpenTodo")))
-            if (candidate->accessibleName() == QStringLiteral("编辑 ") + find(id).title)
-                button = candidate;
-        ASSERT_TRUE(button) << find(id).title.toStdString();
-        click(button);
-        auto* sheet = openSheet<TodoEditSheet>();
-        ASSERT_TRUE(sheet);
-        EXPECT_EQ(sheet->titleField()->text(), find(id).title);
-        sheet->titleField()->setText(find(id).title + QStringLiteral("（改）"));
-        sheet->noteField()->setText(QStringLiteral("周五前交"));
-        click(sheet->saveButton());
-        EXPECT_FALSE(openSheet<TodoEditSheet>());
-        EXPECT_EQ(find(id).state, ActionTodoState::open);
+    for (QWidget* row : rows) {
+        QStringList buttons;
+        for (QAbstractButton* button : row->findChildren<QAbstractButton*>())
+            if (button->isVisibleTo(row))
+                buttons << button->objectName();
+        EXPECT_EQ(buttons, QStringList { QStringLiteral("completeTodo") });
     }
+    EXPECT_TRUE(visible<QAbstractButton>(panel, QStringLiteral("editTodo")).empty());
+
+    click(visible<QAbstractButton>(panel, QStringLiteral("completeTodo")).at(0));
+    click(visible<QAbstractButton>(panel, QStringLiteral("processedToggle")).at(0));
+    click(visible<QAbstractButton>(panel, QStringLiteral("editTodo")).at(0));
+    auto* sheet = openSheet<TodoEditSheet>();
+    ASSERT_TRUE(sheet);
+    sheet->noteField()->setText(QStringLiteral("周五前交"));
+    click(sheet->saveButton());
     const auto stored = openRepository()->loadActionTodos();
-    for (const QString& title : { QStringLiteral("写周报（改）"), QStringLiteral("本周计划（改）") }) {
-        const auto it = std::find_if(stored.begin(), stored.end(), [&](const ActionTodo& t) { return t.title == title; });
-        ASSERT_NE(it, stored.end()) << title.toStdString();
-        EXPECT_EQ(it->note, QStringLiteral("周五前交"));
-    }
-    EXPECT_TRUE(showsText(panel, QStringLiteral("写周报（改）")));
+    const auto it = std::find_if(stored.begin(), stored.end(), [&](const ActionTodo& t) { return t.id == today; });
+    ASSERT_NE(it, stored.end());
+    EXPECT_EQ(it->note, QStringLiteral("周五前交"));
 }
 
 TEST_F(TodoPanelsTest, EditSheetMakesATodoRecurringAndSavesOccurrencesForTodayOrOnwards)
@@ -317,6 +314,8 @@ TEST_F(TodoPanelsTest, ProjectMenuAndPickerOfferOnlyUnarchivedProjects)
     EXPECT_EQ(picker->label(), QStringLiteral("未分配"));
     click(picker);
     ASSERT_TRUE(picker->isChoosing());
+    // The popover hangs below the button, its arrow on the button's bottom edge.
+    EXPECT_GT(picker->popover()->geometry().top(), picker->mapToGlobal(QPoint(0, picker->height())).y() - 1);
     const auto rows = picker->popover()->findChildren<QAbstractButton*>();
     ASSERT_EQ(rows.size(), 2U);
     EXPECT_EQ(rows[0]->text(), QStringLiteral("未分配"));
@@ -506,6 +505,45 @@ TEST_F(TodoPanelsTest, BacklogEditorKeepsWhatWasTypedWhenTheWriteFails)
     mend(QStringLiteral("backlog_items"));
     click(editor->frame()->saveButton());
     EXPECT_EQ(store->dayPlan().backlogItems().size(), 1U);
+}
+
+// An edit emptied of its title and saved anyway leaves the record as it was and closes the
+// sheet; a new later-list entry without a title keeps its sheet open.
+TEST_F(TodoPanelsTest, AnEditSavedWithABlankTitleClosesAndChangesNothing)
+{
+    window->show();
+    const QUuid reading = todo(QStringLiteral("读书"));
+    const auto made = store->dayPlan().makeActionTodoRecurring(
+        reading, Schedule::daily(), now, calendar());
+    ASSERT_TRUE(made);
+    auto* sheet = new TodoEditSheet(find(reading), store->dayPlan(), store->timeline());
+    WindowSheetHost::present(window.get(), sheet);
+    settle();
+    sheet->titleField()->setText(QStringLiteral("   "));
+    click(sheet->findChild<QAbstractButton*>(QStringLiteral("saveTodayOnly")));
+    EXPECT_FALSE(openSheet<TodoEditSheet>());
+    EXPECT_EQ(find(reading).title, QStringLiteral("读书"));
+
+    auto* panel = show<BacklogPanel>();
+    const auto id = store->dayPlan().createBacklogItem(QStringLiteral("学钢琴"), QString(), std::nullopt,
+        BacklogBucket::someday, now);
+    ASSERT_TRUE(id);
+    settle();
+    for (const bool editing : { true, false }) {
+        P::BacklogEditorTarget target;
+        if (editing)
+            target.item = store->dayPlan().backlogItems().at(0);
+        auto* editor = static_cast<BacklogEditorSheet*>(panel->openEditor(target));
+        settle();
+        editor->frame()->titleField()->setText(QStringLiteral(" "));
+        QTest::keyClick(editor->frame()->titleField(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(openSheet<BacklogEditorSheet>() != nullptr, !editing) << editing;
+        ASSERT_EQ(store->dayPlan().backlogItems().size(), 1U);
+        EXPECT_EQ(store->dayPlan().backlogItems()[0].title, QStringLiteral("学钢琴"));
+        if (!editing)
+            click(editor->frame()->cancelButton());
+    }
 }
 
 TEST_F(TodoPanelsTest, NoteFieldShowsItsPlaceholderOnlyWhenEmptyAndUnfocused)
