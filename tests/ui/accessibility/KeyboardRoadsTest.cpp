@@ -18,6 +18,7 @@
 #include "ui/today/NativeTimelineScrollView.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -171,9 +172,13 @@ void KeyboardRoadsTest::ticksTwoAndAcceptsByTab(bool todosFirst)
     ASSERT_NO_FATAL_FAILURE(show(ShellSection::zedeRivi));
     if (todosFirst) {
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            for (QWidget* w : shell.findChildren<QWidget*>())
-                if (w->isVisible() && w->accessibleName().contains(QStringLiteral("写周报")))
+            for (QWidget* w : shell.findChildren<QWidget*>()) {
+                if (!w->isVisible())
+                    continue;
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+                if (face && face->text(QAccessible::Name).contains(QStringLiteral("写周报")))
                     return true;
+            }
             return false;
         })) << "the drawer does not show the day's todos";
     }
