@@ -1,4 +1,5 @@
 #include "ui/dayplan/DayPlanQuickComposer.h"
+#include "ui/controls/EdgeLine.h"
 #include "ui/controls/PaintedAccessibility.h"
 
 #include "ui/todos/TodoControls.h"
@@ -47,19 +48,6 @@ ShellButton::Look segmentLook(bool selected)
     return look;
 }
 
-// A 1 px line along the bottom of the title row.
-class TitleRow : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), AppColor::border());
-    }
-};
-
 } // namespace
 
 DayPlanQuickComposer::DayPlanQuickComposer(ProjectsStore& projects, TimelineStore& timeline, Options options, QWidget* parent)
@@ -74,7 +62,7 @@ DayPlanQuickComposer::DayPlanQuickComposer(ProjectsStore& projects, TimelineStor
     column->setContentsMargins(22, AppSpacing::x5, 22, 18);
     column->setSpacing(0);
 
-    auto* titleRow = new TitleRow(this);
+    auto* titleRow = new EdgeLine(false, AppColor::border(), this);
     titleRow->setFixedHeight(72);
     auto* titleLayout = new QVBoxLayout(titleRow);
     titleLayout->setContentsMargins(2, 0, 2, AppSpacing::x3);

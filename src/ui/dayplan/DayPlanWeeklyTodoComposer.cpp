@@ -1,4 +1,5 @@
 #include "ui/dayplan/DayPlanWeeklyTodoComposer.h"
+#include "ui/controls/EdgeLine.h"
 
 #include "app/dayplan/DayPlanPageRules.h"
 #include "app/store/AppStore.h"
@@ -24,23 +25,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-// A 1 px line along the bottom of the title area.
-class TitleArea : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), AppColor::border());
-    }
-};
-
-} // namespace
-
 DayPlanWeeklyTodoComposer::DayPlanWeeklyTodoComposer(AppStore& store, QWidget* parent)
     : DayPlanCard(
         AppColor::controlSelected(), AppColor::controlBorder(), AppRadius::medium, AppSpacing::x5, parent)
@@ -56,7 +40,7 @@ DayPlanWeeklyTodoComposer::DayPlanWeeklyTodoComposer(AppStore& store, QWidget* p
     column->setSpacing(0);
     // The title area: at least 72 high, the field 2 in from the sides and 12 above the rule
     // along its bottom edge, growing from one line to three.
-    auto* titleArea = new TitleArea(this);
+    auto* titleArea = new EdgeLine(false, AppColor::border(), this);
     titleArea->setMinimumHeight(72);
     auto* titleColumn = new QVBoxLayout(titleArea);
     titleColumn->setContentsMargins(2, 0, 2, AppSpacing::x3);

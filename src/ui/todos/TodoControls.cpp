@@ -1,4 +1,5 @@
 #include "ui/todos/TodoControls.h"
+#include "ui/controls/EdgeLine.h"
 #include "ui/controls/FocusRing.h"
 
 #include "app/timeline/TimelineStore.h"
@@ -54,22 +55,6 @@ protected:
 
 } // namespace
 
-namespace {
-
-// A plain container with a 1 px line along its bottom edge (an editor's title area).
-class BottomRuleWidget : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), AppColor::border());
-    }
-};
-
-} // namespace
 
 // --- note field ---
 
@@ -637,7 +622,7 @@ TodoEditorSheetFrame::TodoEditorSheetFrame(const QString& placeholder, QWidget* 
     column->setSpacing(0);
 
     // The field, 2 in from the sides and 12 above the area's bottom rule, centred in 60.
-    auto* titleArea = new BottomRuleWidget(this);
+    auto* titleArea = new EdgeLine(false, AppColor::border(), this);
     titleArea->setFixedHeight(60);
     auto* titleColumn = new QVBoxLayout(titleArea);
     titleColumn->setContentsMargins(2, 0, 2, 0);
