@@ -207,7 +207,10 @@ TEST_F(RecordsPage, TheStatusLineTellsCaptureAndAFailedCategorySave)
     EXPECT_EQ(RecordsStatusPresentation::dotColor(status), AppColor::warning());
     status.isRunning = false;
     EXPECT_EQ(RecordsStatusPresentation::dotColor(status), AppColor::textFaint());
-    EXPECT_TRUE(page->statusLabel()->text().startsWith(QStringLiteral("记录状态：")));
+    // "记录状态：", the status and the last capture are three texts in their own colours.
+    const ActivityCaptureStatus& shown = store->timeline().activityCaptureStatus();
+    EXPECT_EQ(page->statusLabel()->text(), shown.displayText());
+    EXPECT_EQ(page->lastCaptureLabel()->isHidden(), !shown.lastCapturedAt.has_value());
     EXPECT_TRUE(page->errorLabel()->isHidden());
 }
 
