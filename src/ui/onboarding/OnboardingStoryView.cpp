@@ -13,8 +13,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace OnboardingBackdrop {
 
@@ -80,6 +82,27 @@ void paint(QPainter& painter, const QSize& size, QImage& cache)
 
 namespace {
 
+constexpr int descriptionLineSpacing = 4;
+
+// The description laid out at `width`, its lines `descriptionLineSpacing` apart; its height.
+qreal layOutDescription(QTextLayout& layout, qreal width)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        if (y > 0)
+            y += descriptionLineSpacing;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
+}
+
 class StageRow : public QAbstractButton {
 public:
     StageRow(OnboardingStoryStage stage, QWidget* parent)
@@ -101,12 +124,9 @@ public:
     int heightForWidth(int width) const override
     {
         const QFontMetrics title(ShellPainting::font(18, QFont::DemiBold));
-        const QFontMetrics detail(ShellPainting::font(13));
-        const int textWidth = std::max(1, width - 32);
-        const int lines = detail.boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap,
-                                    OnboardingModel::stageDescription(m_stage))
-                              .height();
-        return title.height() + 10 + lines;
+        QTextLayout description(OnboardingModel::stageDescription(m_stage), ShellPainting::font(13), this);
+        const qreal lines = layOutDescription(description, std::max(1, width - 32));
+        return title.height() + 10 + int(std::ceil(lines));
     }
     bool hasHeightForWidth() const override { return true; }
     QSize sizeHint() const override { return { 240, heightForWidth(240) }; }
@@ -125,10 +145,10 @@ protected:
         painter.setPen(m_current ? AppColor::textPrimary() : AppColor::textMuted());
         painter.drawText(QRect(32, 0, width() - 32, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
             OnboardingModel::stageTitle(m_stage));
-        painter.setFont(ShellPainting::font(13));
         painter.setPen(m_current ? AppColor::textSecondary() : AppColor::textFaint());
-        painter.drawText(QRect(32, titleHeight + 10, width() - 32, height() - titleHeight - 10),
-            Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, OnboardingModel::stageDescription(m_stage));
+        QTextLayout description(OnboardingModel::stageDescription(m_stage), ShellPainting::font(13), this);
+        layOutDescription(description, std::max(1, width() - 32));
+        description.draw(&painter, QPointF(32, titleHeight + 10));
         // The focus ring is drawn around the row, outside it (FocusRingOverlay).
     }
 

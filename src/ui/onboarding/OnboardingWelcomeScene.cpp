@@ -67,7 +67,7 @@ void paintAxis(QPainter& painter, const Quantities& q, bool reduceMotion)
         QLinearGradient outer(0, a - c, 0, a);
         outer.setColorAt(0, alpha(signal, 0));
         outer.setColorAt(1, signal);
-        glowRect(painter, QRectF(q.axisX - 1.5, a - c, 3, c), alpha(signal, 0.8), 4);
+        glowRect(painter, QRectF(q.axisX - 1.5, a - c, 3, c), alpha(signal, 0.8), 5);
         painter.fillRect(QRectF(q.axisX - 1.5, a - c, 3, c), outer);
         QLinearGradient core(0, a - 0.65 * c, 0, a);
         core.setColorAt(0, alpha(AppColor::textPrimary(), 0));
@@ -144,7 +144,8 @@ void paintFragments(QPainter& painter, const Quantities& q)
             painter.setPen(alpha(AppColor::textPrimary(), 0.7 * labelOpacity));
             painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(lanes[i].name));
             painter.setFont(timeFont);
-            painter.setPen(alpha(AppColor::textPrimary(), 0.7 * 0.4 * labelOpacity));
+            // The time's own colour stands in place of the label's, not on top of it.
+            painter.setPen(alpha(AppColor::textPrimary(), 0.4 * labelOpacity));
             painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(lanes[i].time));
         }
     }
