@@ -157,7 +157,7 @@ QRect RecordsEventDelegate::pillRect(const QRect& rowRect, const RecordsListItem
 {
     const QRect inner = rowRect.adjusted(listInset + rowPadding, 0, -(listInset + rowPadding), 0);
     const QFont font = DrawerPainting::font(10, QFont::Medium);
-    const int textWidth = QFontMetrics(font).horizontalAdvance(RecordsRowPresentation::pillText(item));
+    const int textWidth = QFontMetrics(font).horizontalAdvance(item.recognitionText);
     // At its own width, just before the duration column; the tool type follows its left edge.
     const int width = 8 + textWidth + (RecordsRowPresentation::offersCategoryMenu(item) ? 5 + 8 : 0) + 8;
     const int right = inner.right() + 1 - 82 - 13 - 68 - 13;
@@ -268,7 +268,7 @@ void RecordsEventDelegate::paint(
         const bool menu = RecordsRowPresentation::offersCategoryMenu(*item);
         p->drawText(
             pill.adjusted(8, 0, menu ? -21 : -8, 0), Qt::AlignLeft | Qt::AlignVCenter,
-            RecordsRowPresentation::pillText(*item));
+            item->recognitionText);
         if (menu)
             p->drawPixmap(pill.right() - 8 - 8 + 1, cy - 4,
                 AppIcons::symbol(QStringLiteral("chevron.down"), AppColor::textMuted(), 8, dpr));

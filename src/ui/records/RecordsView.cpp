@@ -432,7 +432,9 @@ QMenu* RecordsView::buildCategoryMenu(int row, QWidget* parent)
     }
     if (category.isPersonal) {
         menu->addSeparator();
-        QAction* reset = menu->addAction(QStringLiteral("恢复自动判断"));
+        QAction* reset = menu->addAction(
+            AppIcons::symbolIcon(QStringLiteral("arrow.uturn.backward"), AppColor::textSecondary(), 14),
+            QStringLiteral("恢复自动判断"));
         reset->setObjectName(QStringLiteral("records-category-reset"));
         connect(reset, &QAction::triggered, this,
             [this, identity] { m_store.settings().setAppCategory(std::nullopt, identity); });
