@@ -2,6 +2,7 @@
 
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/onboarding/OnboardingButton.h"
+#include "ui/notch/NotchShadow.h"
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -215,13 +217,17 @@ void paintCopy(QPainter& painter, const Quantities& q, bool reduceMotion)
     const QFont title = ShellPainting::font(42, QFont::Medium);
     const QFont subtitle = ShellPainting::font(18);
     const double titleHeight = QFontMetricsF(title).height();
-    const QColor shadow(0, 0, 0, 0x73);
     painter.save();
+    // Each text casts a soft shadow of its own glyphs, as strong as the text is opaque.
     const auto drawShadowed = [&](const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
                                   double opacity) {
+        QPainterPath glyphs;
+        glyphs.addText(QPointF(rect.left(), rect.top() + QFontMetricsF(font).ascent()), font, text);
+        painter.save();
+        painter.setOpacity(painter.opacity() * color.alphaF() * opacity);
+        NotchShadow::paint(painter, glyphs, NotchShadow::Look { AppColor::shadowStrong(), 12, 3 });
+        painter.restore();
         painter.setFont(font);
-        painter.setPen(alpha(shadow, 0.6 * opacity));
-        painter.drawText(rect.translated(0, 3), Qt::AlignLeft | Qt::AlignTop, text);
         painter.setPen(alpha(color, opacity));
         painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop, text);
     };
