@@ -29,7 +29,8 @@ namespace {
 
 QRect centred(const QRect& area, const QSize& size)
 {
-    return { area.center() - QPoint(size.width() / 2, size.height() / 2), size };
+    // QRect::center() rounds down by a pixel on even sizes: the free space is halved instead.
+    return { area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size };
 }
 
 QScreen* screenOf(const QWidget& widget)
@@ -344,6 +345,8 @@ void CompositedOnboardingWindows::showWelcome()
         });
         m_welcome = welcome;
     }
+    // Placed before it is shown, so it never appears anywhere but centred.
+    positionWelcome();
     m_welcome->setWindowOpacity(1);
     if (m_welcome->isMinimized())
         m_welcome->showNormal();

@@ -829,6 +829,25 @@ TEST(OnboardingWindowsTest, AWelcomeWindowClosedByTheDesktopLeavesNoScrimAndAWin
     EXPECT_EQ(desktop.phase(), OnboardingDesktopController::Phase::finished);
 }
 
+// The welcome window is placed before it is first shown, so it never shows anywhere else.
+TEST(OnboardingWindowsTest, TheWelcomeWindowIsCentredWhenItIsShown)
+{
+    StillMotion still;
+    MainWindow window;
+    CompositedOnboardingWindows windows(window, [] {}, [] {});
+    windows.showWelcome();
+    QWidget* welcome = windows.welcomeWindow();
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_TRUE(welcome->isVisible());
+    const QRect visible = welcome->screen()->availableGeometry();
+    const QSize size = OnboardingModel::welcomeSize(QSizeF(visible.size())).toSize();
+    EXPECT_EQ(welcome->geometry().size(), size);
+    const QRect at = welcome->geometry();
+    EXPECT_LE(std::abs((at.left() - visible.left()) - (visible.right() - at.right())), 1) << "centred across";
+    EXPECT_LE(std::abs((at.top() - visible.top()) - (visible.bottom() - at.bottom())), 1) << "centred down";
+    windows.removeWelcome();
+}
+
 // The program from its first launch: welcome, story, titles, the flag once, the guide, the
 // sheet; a restart shows neither.
 TEST(OnboardingEndToEndTest, AFirstRunReachesTheShellsGuideAndALaterLaunchShowsNeither)
