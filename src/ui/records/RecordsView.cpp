@@ -38,14 +38,6 @@ QColor dotColor(const ActivityCaptureStatus& status)
     return status.access == ActivityCaptureAccess::limited ? AppColor::warning() : AppColor::success();
 }
 
-QString line(const ActivityCaptureStatus& status, const RecordsListFormat& format)
-{
-    QString text = QStringLiteral("记录状态：") + status.displayText();
-    if (const auto last = lastCaptureText(status, format))
-        text += u' ' + *last;
-    return text;
-}
-
 std::optional<QString> lastCaptureText(const ActivityCaptureStatus& status, const RecordsListFormat& format)
 {
     if (!status.lastCapturedAt)

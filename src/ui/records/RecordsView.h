@@ -87,8 +87,6 @@ private:
 namespace RecordsStatusPresentation {
 // The status dot: faint while paused, warning with limited access, else success.
 QColor dotColor(const ActivityCaptureStatus& status);
-// The whole first line as one text: "记录状态：", the status, the last capture.
-QString line(const ActivityCaptureStatus& status, const RecordsListFormat& format);
 // "· 最近记录 " and the time of the last capture; none before the first.
 std::optional<QString> lastCaptureText(const ActivityCaptureStatus& status, const RecordsListFormat& format);
 } // namespace RecordsStatusPresentation
