@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QTextLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -114,11 +115,33 @@ public:
         setToolTip(OnboardingModel::stageTitle(stage));
         setAccessibleName(OnboardingModel::stageAccessibleName(stage));
     }
-    void setCurrent(bool current)
+    // With `animated`, the row's colours move to their new state over the selection's 0.2 s.
+    void setCurrent(bool current, bool animated)
     {
+        const bool changed = current != m_current;
         m_current = current;
         setAccessibleDescription(current ? QStringLiteral("当前") : QString());
-        update();
+        const double target = current ? 1.0 : 0.0;
+        if (!animated || !changed) {
+            if (m_shift)
+                m_shift->stop();
+            m_level = target;
+            update();
+            return;
+        }
+        if (!m_shift) {
+            m_shift = new QVariantAnimation(this);
+            m_shift->setDuration(200);
+            m_shift->setEasingCurve(OnboardingMotion::easeOut());
+            connect(m_shift, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+                m_level = value.toDouble();
+                update();
+            });
+        }
+        m_shift->stop();
+        m_shift->setStartValue(m_level);
+        m_shift->setEndValue(target);
+        m_shift->start();
     }
     bool isCurrent() const { return m_current; }
     int heightForWidth(int width) const override
@@ -137,15 +160,15 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setFont(ShellPainting::font(12, QFont::Medium, true));
-        painter.setPen(m_current ? AppColor::temporalSignal() : AppColor::textFaint());
+        painter.setPen(mix(AppColor::textFaint(), AppColor::temporalSignal()));
         painter.drawText(QRect(0, 0, 20, 24), Qt::AlignCenter, QString::number(int(m_stage) + 1));
         const QFont titleFont = ShellPainting::font(18, QFont::DemiBold);
         const int titleHeight = QFontMetrics(titleFont).height();
         painter.setFont(titleFont);
-        painter.setPen(m_current ? AppColor::textPrimary() : AppColor::textMuted());
+        painter.setPen(mix(AppColor::textMuted(), AppColor::textPrimary()));
         painter.drawText(QRect(32, 0, width() - 32, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
             OnboardingModel::stageTitle(m_stage));
-        painter.setPen(m_current ? AppColor::textSecondary() : AppColor::textFaint());
+        painter.setPen(mix(AppColor::textFaint(), AppColor::textSecondary()));
         QTextLayout description(OnboardingModel::stageDescription(m_stage), ShellPainting::font(13), this);
         layOutDescription(description, std::max(1, width() - 32));
         description.draw(&painter, QPointF(32, titleHeight + 10));
@@ -153,8 +176,18 @@ protected:
     }
 
 private:
+    // The colour between the other rows' and the current row's, by how current the row is now.
+    QColor mix(const QColor& other, const QColor& current) const
+    {
+        const auto at = [this](float a, float b) { return a + (b - a) * float(m_level); };
+        return QColor::fromRgbF(at(other.redF(), current.redF()), at(other.greenF(), current.greenF()),
+            at(other.blueF(), current.blueF()), at(other.alphaF(), current.alphaF()));
+    }
+
     OnboardingStoryStage m_stage;
     bool m_current = false;
+    double m_level = 0;
+    QVariantAnimation* m_shift = nullptr;
 };
 
 } // namespace
@@ -222,7 +255,7 @@ void OnboardingStoryView::select(OnboardingStoryStage stage)
 void OnboardingStoryView::showStage(bool animated)
 {
     for (auto& [each, row] : m_rows)
-        static_cast<StageRow*>(row)->setCurrent(each == m_stage);
+        static_cast<StageRow*>(row)->setCurrent(each == m_stage, animated);
     m_continue->setText(OnboardingModel::continueTitle(m_stage));
     m_continue->setAccessibleName(m_continue->text());
     setAccessibleName(OnboardingModel::storyAccessibleName(m_stage));
