@@ -142,9 +142,7 @@ std::optional<QString> CodexCompletionEvent::excerpt(const std::optional<QString
     }
     if (joined.isEmpty())
         return std::nullopt;
-    // A cut that lands on a separator leaves no trailing space.
-    while (joined.endsWith(u' '))
-        joined.chop(1);
+    // Cut as it falls: a cut just after a separator keeps that one space.
     return joined;
 }
 

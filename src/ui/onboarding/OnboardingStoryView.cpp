@@ -13,8 +13,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QTextLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace OnboardingBackdrop {
 
@@ -80,6 +83,27 @@ void paint(QPainter& painter, const QSize& size, QImage& cache)
 
 namespace {
 
+constexpr int descriptionLineSpacing = 4;
+
+// The description laid out at `width`, its lines `descriptionLineSpacing` apart; its height.
+qreal layOutDescription(QTextLayout& layout, qreal width)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        if (y > 0)
+            y += descriptionLineSpacing;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
+}
+
 class StageRow : public QAbstractButton {
 public:
     StageRow(OnboardingStoryStage stage, QWidget* parent)
@@ -91,22 +115,41 @@ public:
         setToolTip(OnboardingModel::stageTitle(stage));
         setAccessibleName(OnboardingModel::stageAccessibleName(stage));
     }
-    void setCurrent(bool current)
+    // With `animated`, the row's colours move to their new state over the selection's 0.2 s.
+    void setCurrent(bool current, bool animated)
     {
+        const bool changed = current != m_current;
         m_current = current;
         setAccessibleDescription(current ? QStringLiteral("当前") : QString());
-        update();
+        const double target = current ? 1.0 : 0.0;
+        if (!animated || !changed) {
+            if (m_shift)
+                m_shift->stop();
+            m_level = target;
+            update();
+            return;
+        }
+        if (!m_shift) {
+            m_shift = new QVariantAnimation(this);
+            m_shift->setDuration(200);
+            m_shift->setEasingCurve(OnboardingMotion::easeOut());
+            connect(m_shift, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+                m_level = value.toDouble();
+                update();
+            });
+        }
+        m_shift->stop();
+        m_shift->setStartValue(m_level);
+        m_shift->setEndValue(target);
+        m_shift->start();
     }
     bool isCurrent() const { return m_current; }
     int heightForWidth(int width) const override
     {
         const QFontMetrics title(ShellPainting::font(18, QFont::DemiBold));
-        const QFontMetrics detail(ShellPainting::font(13));
-        const int textWidth = std::max(1, width - 32);
-        const int lines = detail.boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap,
-                                    OnboardingModel::stageDescription(m_stage))
-                              .height();
-        return title.height() + 10 + lines;
+        QTextLayout description(OnboardingModel::stageDescription(m_stage), ShellPainting::font(13), this);
+        const qreal lines = layOutDescription(description, std::max(1, width - 32));
+        return title.height() + 10 + int(std::ceil(lines));
     }
     bool hasHeightForWidth() const override { return true; }
     QSize sizeHint() const override { return { 240, heightForWidth(240) }; }
@@ -117,24 +160,34 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setFont(ShellPainting::font(12, QFont::Medium, true));
-        painter.setPen(m_current ? AppColor::temporalSignal() : AppColor::textFaint());
+        painter.setPen(mix(AppColor::textFaint(), AppColor::temporalSignal()));
         painter.drawText(QRect(0, 0, 20, 24), Qt::AlignCenter, QString::number(int(m_stage) + 1));
         const QFont titleFont = ShellPainting::font(18, QFont::DemiBold);
         const int titleHeight = QFontMetrics(titleFont).height();
         painter.setFont(titleFont);
-        painter.setPen(m_current ? AppColor::textPrimary() : AppColor::textMuted());
+        painter.setPen(mix(AppColor::textMuted(), AppColor::textPrimary()));
         painter.drawText(QRect(32, 0, width() - 32, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
             OnboardingModel::stageTitle(m_stage));
-        painter.setFont(ShellPainting::font(13));
-        painter.setPen(m_current ? AppColor::textSecondary() : AppColor::textFaint());
-        painter.drawText(QRect(32, titleHeight + 10, width() - 32, height() - titleHeight - 10),
-            Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, OnboardingModel::stageDescription(m_stage));
+        painter.setPen(mix(AppColor::textFaint(), AppColor::textSecondary()));
+        QTextLayout description(OnboardingModel::stageDescription(m_stage), ShellPainting::font(13), this);
+        layOutDescription(description, std::max(1, width() - 32));
+        description.draw(&painter, QPointF(32, titleHeight + 10));
         // The focus ring is drawn around the row, outside it (FocusRingOverlay).
     }
 
 private:
+    // The colour between the other rows' and the current row's, by how current the row is now.
+    QColor mix(const QColor& other, const QColor& current) const
+    {
+        const auto at = [this](float a, float b) { return a + (b - a) * float(m_level); };
+        return QColor::fromRgbF(at(other.redF(), current.redF()), at(other.greenF(), current.greenF()),
+            at(other.blueF(), current.blueF()), at(other.alphaF(), current.alphaF()));
+    }
+
     OnboardingStoryStage m_stage;
     bool m_current = false;
+    double m_level = 0;
+    QVariantAnimation* m_shift = nullptr;
 };
 
 } // namespace
@@ -202,7 +255,7 @@ void OnboardingStoryView::select(OnboardingStoryStage stage)
 void OnboardingStoryView::showStage(bool animated)
 {
     for (auto& [each, row] : m_rows)
-        static_cast<StageRow*>(row)->setCurrent(each == m_stage);
+        static_cast<StageRow*>(row)->setCurrent(each == m_stage, animated);
     m_continue->setText(OnboardingModel::continueTitle(m_stage));
     m_continue->setAccessibleName(m_continue->text());
     setAccessibleName(OnboardingModel::storyAccessibleName(m_stage));

@@ -216,9 +216,11 @@ QWidget* OnboardingView::makeTitlePage()
         if (m_step == OnboardingStep::accessibility)
             m_titles.request();
     });
-    m_details = new OnboardingButton(QStringLiteral("隐私与其他选项"), OnboardingButton::Kind::secondary, holder);
-    m_details->setTrailingSymbol(QStringLiteral("chevron.down"), 6);
+    // A disclosure title, not a button look: small and faint.
+    m_details = new OnboardingButton(QStringLiteral("隐私与其他选项"), OnboardingButton::Kind::filled, holder);
+    m_details->setFilledLook(QColor(Qt::transparent), AppColor::textFaint(), 34, 12, 11);
     m_details->setFont(ShellPainting::font(11));
+    m_details->setTrailingSymbol(QStringLiteral("chevron.down"), 6);
     column->addWidget(m_details, 0, Qt::AlignHCenter);
     m_detailsBody = new QWidget(holder);
     m_detailsBody->setFixedWidth(360);

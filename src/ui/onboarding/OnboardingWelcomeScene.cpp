@@ -2,6 +2,7 @@
 
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/onboarding/OnboardingButton.h"
+#include "ui/notch/NotchShadow.h"
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -67,7 +69,7 @@ void paintAxis(QPainter& painter, const Quantities& q, bool reduceMotion)
         QLinearGradient outer(0, a - c, 0, a);
         outer.setColorAt(0, alpha(signal, 0));
         outer.setColorAt(1, signal);
-        glowRect(painter, QRectF(q.axisX - 1.5, a - c, 3, c), alpha(signal, 0.8), 4);
+        glowRect(painter, QRectF(q.axisX - 1.5, a - c, 3, c), alpha(signal, 0.8), 5);
         painter.fillRect(QRectF(q.axisX - 1.5, a - c, 3, c), outer);
         QLinearGradient core(0, a - 0.65 * c, 0, a);
         core.setColorAt(0, alpha(AppColor::textPrimary(), 0));
@@ -144,7 +146,8 @@ void paintFragments(QPainter& painter, const Quantities& q)
             painter.setPen(alpha(AppColor::textPrimary(), 0.7 * labelOpacity));
             painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(lanes[i].name));
             painter.setFont(timeFont);
-            painter.setPen(alpha(AppColor::textPrimary(), 0.7 * 0.4 * labelOpacity));
+            // The time's own colour stands in place of the label's, not on top of it.
+            painter.setPen(alpha(AppColor::textPrimary(), 0.4 * labelOpacity));
             painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(lanes[i].time));
         }
     }
@@ -214,13 +217,17 @@ void paintCopy(QPainter& painter, const Quantities& q, bool reduceMotion)
     const QFont title = ShellPainting::font(42, QFont::Medium);
     const QFont subtitle = ShellPainting::font(18);
     const double titleHeight = QFontMetricsF(title).height();
-    const QColor shadow(0, 0, 0, 0x73);
     painter.save();
+    // Each text casts a soft shadow of its own glyphs, as strong as the text is opaque.
     const auto drawShadowed = [&](const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
                                   double opacity) {
+        QPainterPath glyphs;
+        glyphs.addText(QPointF(rect.left(), rect.top() + QFontMetricsF(font).ascent()), font, text);
+        painter.save();
+        painter.setOpacity(painter.opacity() * color.alphaF() * opacity);
+        NotchShadow::paint(painter, glyphs, NotchShadow::Look { AppColor::shadowStrong(), 12, 3 });
+        painter.restore();
         painter.setFont(font);
-        painter.setPen(alpha(shadow, 0.6 * opacity));
-        painter.drawText(rect.translated(0, 3), Qt::AlignLeft | Qt::AlignTop, text);
         painter.setPen(alpha(color, opacity));
         painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop, text);
     };

@@ -29,7 +29,8 @@ namespace {
 
 QRect centred(const QRect& area, const QSize& size)
 {
-    return { area.center() - QPoint(size.width() / 2, size.height() / 2), size };
+    // QRect::center() rounds down by a pixel on even sizes: the free space is halved instead.
+    return { area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size };
 }
 
 QScreen* screenOf(const QWidget& widget)
@@ -288,9 +289,25 @@ protected:
     }
 };
 
+const QString opacityFadeName = QStringLiteral("windowOpacityFade");
+
+// Ends a fade still running on `window`, so an opacity set now is not overwritten by it; an
+// ended fade does not report its end.
+void stopOpacityFade(QWidget* window)
+{
+    if (!window)
+        return;
+    for (QVariantAnimation* fade :
+        window->findChildren<QVariantAnimation*>(opacityFadeName, Qt::FindDirectChildrenOnly))
+        fade->stop();
+}
+
+// `context` is the window itself: one fade per window, a new one replacing the last.
 void fadeOpacity(QWidget* window, qreal to, int ms, QObject* context, std::function<void()> done = {})
 {
+    stopOpacityFade(window);
     auto* fade = new QVariantAnimation(context);
+    fade->setObjectName(opacityFadeName);
     fade->setStartValue(window->windowOpacity());
     fade->setEndValue(to);
     fade->setDuration(ms);
@@ -324,11 +341,13 @@ CompositedOnboardingWindows::~CompositedOnboardingWindows()
 
 void CompositedOnboardingWindows::suppressMain()
 {
+    stopOpacityFade(&m_window);
     m_window.setWindowOpacity(0);
 }
 
 void CompositedOnboardingWindows::hideMain()
 {
+    stopOpacityFade(&m_window);
     m_window.setWindowOpacity(0);
     m_window.hide();
 }
@@ -344,6 +363,10 @@ void CompositedOnboardingWindows::showWelcome()
         });
         m_welcome = welcome;
     }
+    // Placed before it is shown, so it never appears anywhere but centred; a reveal's fade
+    // still running on it ends here.
+    positionWelcome();
+    stopOpacityFade(m_welcome);
     m_welcome->setWindowOpacity(1);
     if (m_welcome->isMinimized())
         m_welcome->showNormal();

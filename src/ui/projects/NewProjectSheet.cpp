@@ -130,7 +130,7 @@ NewProjectSheet::NewProjectSheet(ProjectsStore& projects, TimelineStore& timelin
     colorBox->setSpacing(AppSpacing::x3);
     colorBox->addWidget(DrawerPainting::label(
         QStringLiteral("颜色"), AppUIFontSize::meta, QFont::DemiBold, AppColor::textSecondary(), this));
-    m_grid = new ProjectSwatchGrid(m_color, this);
+    m_grid = new ProjectSwatchGrid(m_color, QStringLiteral("选择 Project 颜色"), this);
     connect(m_grid, &ProjectSwatchGrid::picked, this, [this](ThemeColorToken token) {
         m_color = token;
         m_grid->setSelection(token);

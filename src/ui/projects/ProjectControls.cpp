@@ -75,7 +75,7 @@ protected:
         p.fillPath(path, AppColor::projectColor(m_token));
         if (m_ringed) {
             p.setPen(QPen(AppColor::textPrimary(), 2));
-            p.drawRoundedRect(swatch.adjusted(-3, -3, 3, 3), 6, 6);
+            p.drawRoundedRect(swatch.adjusted(-3, -3, 3, 3), 4, 4);
         }
     }
 
@@ -88,7 +88,7 @@ private:
 
 // --- colour ---
 
-ProjectSwatchGrid::ProjectSwatchGrid(ThemeColorToken selection, QWidget* parent)
+ProjectSwatchGrid::ProjectSwatchGrid(ThemeColorToken selection, const QString& help, QWidget* parent)
     : QWidget(parent)
     , m_selection(selection)
 {
@@ -99,7 +99,7 @@ ProjectSwatchGrid::ProjectSwatchGrid(ThemeColorToken selection, QWidget* parent)
     int index = 0;
     for (ThemeColorToken token : ProjectColorAllocation::palette) {
         auto* button = new SwatchButton(token, this);
-        button->setToolTip(QStringLiteral("选择 Project 颜色"));
+        button->setToolTip(help);
         connect(button, &QAbstractButton::clicked, this, [this, token] { Q_EMIT picked(token); });
         grid->addWidget(button, index / 4, index % 4);
         m_buttons.push_back(button);
@@ -156,7 +156,7 @@ void ProjectColorSelect::togglePopup()
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(AppSpacing::x3, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3);
-    auto* grid = new ProjectSwatchGrid(m_selection, box);
+    auto* grid = new ProjectSwatchGrid(m_selection, QString(), box);
     grid->setAccessibleName(QStringLiteral("选择代表色"));
     layout->addWidget(grid);
     connect(grid, &ProjectSwatchGrid::picked, this, &ProjectColorSelect::choose);
@@ -165,11 +165,12 @@ void ProjectColorSelect::togglePopup()
 
 void ProjectColorSelect::choose(ThemeColorToken token)
 {
-    const bool changed = token != m_selection;
-    if (m_popup)
-        m_popup->close();
-    if (changed)
+    // The host hears the choice while the palette is still open, then it closes.
+    const QPointer<ProjectColorSelect> self(this);
+    if (token != m_selection)
         Q_EMIT colorSelected(token);
+    if (self && m_popup)
+        m_popup->close();
 }
 
 void ProjectColorSelect::paintEvent(QPaintEvent*)
@@ -285,10 +286,10 @@ void ProjectStatusSelect::choose(ProjectLifecycleStatus status)
         accepted = m_store.setProjectStatus(m_project.id, status);
     if (!self)
         return;
-    if (m_popup)
-        m_popup->close();
     if (accepted)
         Q_EMIT statusChanged(status);
+    if (self && m_popup)
+        m_popup->close();
 }
 
 void ProjectStatusSelect::enterEvent(QEnterEvent*)

@@ -48,7 +48,8 @@ private:
 class ProjectSwatchGrid : public QWidget {
     Q_OBJECT
 public:
-    ProjectSwatchGrid(ThemeColorToken selection, QWidget* parent = nullptr);
+    // `help` is each swatch's tooltip (none when empty).
+    ProjectSwatchGrid(ThemeColorToken selection, const QString& help, QWidget* parent = nullptr);
     void setSelection(ThemeColorToken token);
     ThemeColorToken selection() const { return m_selection; }
     // The swatch button of a token, for tests and keyboard users.

@@ -138,8 +138,8 @@ QVariant RecordsEventModel::data(const QModelIndex& index, int role) const
 namespace {
 
 constexpr int listInset = 28;
+constexpr int listBottomPadding = 28;
 constexpr int rowPadding = 14;
-constexpr int pillSlot = 104;
 
 const RecordsEventModel* modelOf(const QModelIndex& index)
 {
@@ -157,12 +157,18 @@ QRect RecordsEventDelegate::pillRect(const QRect& rowRect, const RecordsListItem
 {
     const QRect inner = rowRect.adjusted(listInset + rowPadding, 0, -(listInset + rowPadding), 0);
     const QFont font = DrawerPainting::font(10, QFont::Medium);
-    const int textWidth = QFontMetrics(font).horizontalAdvance(RecordsRowPresentation::pillText(item));
-    const int width = std::min(
-        pillSlot, 8 + textWidth + (RecordsRowPresentation::offersCategoryMenu(item) ? 5 + 8 : 0) + 8);
-    // The pill sits at the leading edge of a fixed slot, so the columns line up row by row.
-    const int slotLeft = inner.right() + 1 - 82 - 13 - 68 - 13 - pillSlot;
-    return QRect(slotLeft, inner.center().y() - 12, width, 24);
+    const int textWidth = QFontMetrics(font).horizontalAdvance(item.recognitionText);
+    // At its own width, just before the duration column; the tool type follows its left edge.
+    const int width = 8 + textWidth + (RecordsRowPresentation::offersCategoryMenu(item) ? 5 + 8 : 0) + 8;
+    const int right = inner.right() + 1 - 82 - 13 - 68 - 13;
+    return QRect(right - width, inner.center().y() - 12, width, 24);
+}
+
+QRect RecordsEventDelegate::contentRect(const QRect& rowRect, const QModelIndex& index)
+{
+    // The list's padding below its last row belongs to that row's rectangle.
+    const bool last = index.isValid() && index.row() == index.model()->rowCount() - 1;
+    return last ? rowRect.adjusted(0, 0, 0, -listBottomPadding) : rowRect;
 }
 
 QSize RecordsEventDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -170,15 +176,21 @@ QSize RecordsEventDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     const auto* model = modelOf(index);
     if (!model)
         return QStyledItemDelegate::sizeHint(option, index);
+    int height = 60;
     switch (model->rowKind(index.row())) {
     case RecordsEventModel::RowKind::divider:
-        return { option.rect.width(), 56 };
+        height = 56;
+        break;
     case RecordsEventModel::RowKind::empty:
-        return { option.rect.width(), 180 };
+        height = 180;
+        break;
     case RecordsEventModel::RowKind::event:
-        return { option.rect.width(), 60 };
+        height = 60;
+        break;
     }
-    return { option.rect.width(), 60 };
+    if (index.row() == model->rowCount() - 1)
+        height += listBottomPadding;
+    return { option.rect.width(), height };
 }
 
 void RecordsEventDelegate::paint(
@@ -189,8 +201,8 @@ void RecordsEventDelegate::paint(
         return;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect r = option.rect;
-    p->fillRect(r, AppColor::panel());
+    p->fillRect(option.rect, AppColor::panel());
+    const QRect r = contentRect(option.rect, index);
     const QRect inner = r.adjusted(listInset, 0, -listInset, 0);
     switch (model->rowKind(index.row())) {
     case RecordsEventModel::RowKind::divider: {
@@ -256,7 +268,7 @@ void RecordsEventDelegate::paint(
         const bool menu = RecordsRowPresentation::offersCategoryMenu(*item);
         p->drawText(
             pill.adjusted(8, 0, menu ? -21 : -8, 0), Qt::AlignLeft | Qt::AlignVCenter,
-            RecordsRowPresentation::pillText(*item));
+            item->recognitionText);
         if (menu)
             p->drawPixmap(pill.right() - 8 - 8 + 1, cy - 4,
                 AppIcons::symbol(QStringLiteral("chevron.down"), AppColor::textMuted(), 8, dpr));
@@ -301,10 +313,11 @@ bool RecordsEventDelegate::editorEvent(
     if (!item || !RecordsRowPresentation::offersCategoryMenu(*item))
         return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
-    const QRect pill = pillRect(option.rect, *item);
+    const QRect row = contentRect(option.rect, index);
+    const QRect pill = pillRect(row, *item);
     if (!pill.contains(mouse->position().toPoint()))
         return false;
-    Q_EMIT pillClicked(index.row(), menuPoint(qobject_cast<const QAbstractItemView*>(option.widget), option.rect, *item));
+    Q_EMIT pillClicked(index.row(), menuPoint(qobject_cast<const QAbstractItemView*>(option.widget), row, *item));
     return true;
 }
 

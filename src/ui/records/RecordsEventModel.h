@@ -52,8 +52,11 @@ public:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
         const QModelIndex& index) override;
 
-    // Where the recognition pill of an event row lies inside the row's rectangle.
+    // Where the recognition pill of an event row lies inside the row's content rectangle.
     static QRect pillRect(const QRect& rowRect, const RecordsListItem& item);
+    // The part of a row's rectangle that its content takes (the last row also holds the
+    // list's bottom padding).
+    static QRect contentRect(const QRect& rowRect, const QModelIndex& index);
     // Where the category menu of the row at `rowRect` (in `view`'s viewport) opens.
     static QPoint menuPoint(const QAbstractItemView* view, const QRect& rowRect, const RecordsListItem& item);
 

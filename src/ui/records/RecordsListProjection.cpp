@@ -273,13 +273,6 @@ std::vector<RecordsListItem> project(const std::vector<CapturedActivityEvent>& e
 
 namespace RecordsRowPresentation {
 
-QString pillText(const RecordsListItem& item)
-{
-    if (item.category && item.category->isPersonal && item.category->label)
-        return directionDisplayName(*item.category->label);
-    return item.recognitionText;
-}
-
 QString iconName(RecordsListItem::Kind kind)
 {
     switch (kind) {
@@ -302,9 +295,10 @@ std::optional<QString> detailText(const RecordsListItem& item)
         if (part && !kept.contains(*part))
             kept.push_back(*part);
     }
-    if (kept.isEmpty())
+    const QString joined = kept.join(QStringLiteral(" · "));
+    if (joined.isEmpty())
         return std::nullopt;
-    return kept.join(QStringLiteral(" · "));
+    return joined;
 }
 
 bool offersCategoryMenu(const RecordsListItem& item) { return item.category && item.categoryIdentity; }
@@ -316,8 +310,6 @@ QString accessibleText(const RecordsListItem& item)
     if (const auto detail = detailText(item))
         parts.push_back(*detail);
     parts << item.toolTypeText;
-    if (const QString pill = pillText(item); pill != item.recognitionText)
-        parts << pill;
     parts << item.recognitionText << item.durationText << item.timeText;
     return parts.join(QStringLiteral("，"));
 }

@@ -87,9 +87,6 @@ std::optional<QString> detailText(const RecordsListItem& item);
 // Everything the row shows, for screen readers.
 QString accessibleText(const RecordsListItem& item);
 bool offersCategoryMenu(const RecordsListItem& item);
-// The recognition control's text: the category the user chose for the application, else
-// where its category comes from (`recognitionText`).
-QString pillText(const RecordsListItem& item);
 
 struct EmptyState {
     QString title;

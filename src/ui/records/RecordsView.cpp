@@ -38,12 +38,11 @@ QColor dotColor(const ActivityCaptureStatus& status)
     return status.access == ActivityCaptureAccess::limited ? AppColor::warning() : AppColor::success();
 }
 
-QString line(const ActivityCaptureStatus& status, const RecordsListFormat& format)
+std::optional<QString> lastCaptureText(const ActivityCaptureStatus& status, const RecordsListFormat& format)
 {
-    QString text = QStringLiteral("记录状态：") + status.displayText();
-    if (status.lastCapturedAt)
-        text += QStringLiteral(" · 最近记录 ") + format.time(*status.lastCapturedAt);
-    return text;
+    if (!status.lastCapturedAt)
+        return std::nullopt;
+    return QStringLiteral("· 最近记录 ") + format.time(*status.lastCapturedAt);
 }
 
 } // namespace RecordsStatusPresentation
@@ -230,9 +229,15 @@ RecordsView::RecordsView(AppStore& store, QWidget* parent)
     dot->setFixedSize(7, 7);
     m_dot = dot;
     statusRow->addWidget(dot);
+    statusRow->addWidget(
+        DrawerPainting::label(QStringLiteral("记录状态："), 12, QFont::Normal, AppColor::textMuted(), this));
     m_status = DrawerPainting::label(QString(), 12, QFont::Normal, AppColor::textSecondary(), this);
     m_status->setObjectName(QStringLiteral("records-status"));
-    statusRow->addWidget(m_status, 1);
+    statusRow->addWidget(m_status);
+    m_lastCapture = DrawerPainting::label(QString(), 12, QFont::Normal, AppColor::textFaint(), this);
+    m_lastCapture->setObjectName(QStringLiteral("records-last-capture"));
+    statusRow->addWidget(m_lastCapture);
+    statusRow->addStretch(1);
     statusColumn->addLayout(statusRow);
     m_error = DrawerPainting::label(QString(), 12, QFont::Normal, AppColor::warning(), this);
     m_error->setObjectName(QStringLiteral("records-category-error"));
@@ -311,7 +316,10 @@ void RecordsView::render()
 
     static_cast<Dot*>(m_dot)->color = RecordsStatusPresentation::dotColor(status);
     m_dot->update();
-    m_status->setText(RecordsStatusPresentation::line(status, *m_format));
+    m_status->setText(status.displayText());
+    const auto lastCapture = RecordsStatusPresentation::lastCaptureText(status, *m_format);
+    m_lastCapture->setVisible(lastCapture.has_value());
+    m_lastCapture->setText(lastCapture.value_or(QString()));
     const auto& error = m_store.settings().appCategorySaveError();
     m_error->setVisible(error.has_value());
     m_error->setText(error.value_or(QString()));
@@ -416,7 +424,9 @@ QMenu* RecordsView::buildCategoryMenu(int row, QWidget* parent)
     }
     if (category.isPersonal) {
         menu->addSeparator();
-        QAction* reset = menu->addAction(QStringLiteral("恢复自动判断"));
+        QAction* reset = menu->addAction(
+            AppIcons::symbolIcon(QStringLiteral("arrow.uturn.backward"), AppColor::textSecondary(), 14),
+            QStringLiteral("恢复自动判断"));
         reset->setObjectName(QStringLiteral("records-category-reset"));
         connect(reset, &QAction::triggered, this,
             [this, identity] { m_store.settings().setAppCategory(std::nullopt, identity); });
@@ -442,7 +452,9 @@ bool RecordsView::eventFilter(QObject* watched, QEvent* event)
             const RecordsListItem* item = current.isValid() ? m_model->item(current.row()) : nullptr;
             if (item && RecordsRowPresentation::offersCategoryMenu(*item)) {
                 m_list->scrollTo(current);
-                openCategoryMenu(current.row(), RecordsEventDelegate::menuPoint(m_list, m_list->visualRect(current), *item));
+                openCategoryMenu(current.row(),
+                    RecordsEventDelegate::menuPoint(m_list,
+                        RecordsEventDelegate::contentRect(m_list->visualRect(current), current), *item));
                 return true;
             }
         }

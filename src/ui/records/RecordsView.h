@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class AppStore;
 class QLabel;
@@ -44,7 +45,9 @@ public:
 
     RecordsEventModel* model() const { return m_model; }
     QListView* list() const { return m_list; }
+    // The status text alone; "记录状态：" and the last capture stand beside it.
     QLabel* statusLabel() const { return m_status; }
+    QLabel* lastCaptureLabel() const { return m_lastCapture; }
     QLabel* errorLabel() const { return m_error; }
     QLabel* dateLabel() const { return m_dateLabel; }
     ShellButton* nextDayButton() const { return m_next; }
@@ -72,6 +75,7 @@ private:
     QLineEdit* m_search = nullptr;
     QLabel* m_dateLabel = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_lastCapture = nullptr;
     QLabel* m_error = nullptr;
     QWidget* m_dot = nullptr;
     ShellButton* m_previous = nullptr;
@@ -83,5 +87,6 @@ private:
 namespace RecordsStatusPresentation {
 // The status dot: faint while paused, warning with limited access, else success.
 QColor dotColor(const ActivityCaptureStatus& status);
-QString line(const ActivityCaptureStatus& status, const RecordsListFormat& format);
+// "· 最近记录 " and the time of the last capture; none before the first.
+std::optional<QString> lastCaptureText(const ActivityCaptureStatus& status, const RecordsListFormat& format);
 } // namespace RecordsStatusPresentation

@@ -49,6 +49,29 @@ TEST(CodexCompletionEventTest, StopPayloadBecomesACompletionWithACleanedReply)
         QStringLiteral("codex://threads/") + thread.toLower());
 }
 
+// Runs of separators become one space, the ends go, and the first `limit` characters of that
+// joined text are kept as they fall.
+TEST(CodexCompletionEventTest, ExcerptsAreTheFirstCharactersOfTheJoinedWords)
+{
+    struct Case {
+        std::optional<QString> text;
+        int limit;
+        std::optional<QString> expected;
+    };
+    const std::vector<Case> cases {
+        { std::nullopt, 5, std::nullopt },
+        { QStringLiteral(" \n\t "), 5, std::nullopt },
+        { QStringLiteral("  a \n\t b  "), 10, QStringLiteral("a b") },
+        { QStringLiteral("abc def"), 3, QStringLiteral("abc") },
+        { QStringLiteral("abc def"), 4, QStringLiteral("abc ") },
+        { QStringLiteral("abc \x01 def"), 5, QStringLiteral("abc d") },
+        { QStringLiteral("e\u0301fg"), 1, QStringLiteral("e\u0301") },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CodexCompletionEvent::excerpt(c.text, c.limit), c.expected)
+            << c.text.value_or(QStringLiteral("(none)")).toStdString() << " / " << c.limit;
+}
+
 TEST(CodexCompletionEventTest, PayloadsThatGiveNoEvent)
 {
     struct Case {

@@ -829,6 +829,59 @@ TEST(OnboardingWindowsTest, AWelcomeWindowClosedByTheDesktopLeavesNoScrimAndAWin
     EXPECT_EQ(desktop.phase(), OnboardingDesktopController::Phase::finished);
 }
 
+// The welcome window is placed before it is first shown, so it never shows anywhere else.
+TEST(OnboardingWindowsTest, TheWelcomeWindowIsCentredWhenItIsShown)
+{
+    StillMotion still;
+    MainWindow window;
+    CompositedOnboardingWindows windows(window, [] {}, [] {});
+    windows.showWelcome();
+    QWidget* welcome = windows.welcomeWindow();
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_TRUE(welcome->isVisible());
+    const QRect visible = welcome->screen()->availableGeometry();
+    const QSize size = OnboardingModel::welcomeSize(QSizeF(visible.size())).toSize();
+    EXPECT_EQ(welcome->geometry().size(), size);
+    const QRect at = welcome->geometry();
+    EXPECT_LE(std::abs((at.left() - visible.left()) - (visible.right() - at.right())), 1) << "centred across";
+    EXPECT_LE(std::abs((at.top() - visible.top()) - (visible.bottom() - at.bottom())), 1) << "centred down";
+    windows.removeWelcome();
+}
+
+// Back to the welcome while the main window fades in: the welcome stays opaque and the main
+// window hidden once every fade has ended.
+TEST(OnboardingWindowsTest, ReturningToTheWelcomeDuringTheRevealKeepsTheWelcomeShown)
+{
+    MainWindow window;
+    CompositedOnboardingWindows windows(window, [] {}, [] {});
+    OnboardingDesktopController desktop(windows, true);
+    window.show();
+    desktop.attach();
+    QTRY_VERIFY(windows.welcomeWindow() && windows.welcomeWindow()->isVisible());
+    desktop.start();
+    desktop.panelContentAttached();
+    QPointer<QWidget> welcome = windows.welcomeWindow();
+    ASSERT_NE(welcome, nullptr);
+    desktop.returnToWelcome();
+    const auto fading = [&] {
+        for (QWidget* w : { welcome.data(), static_cast<QWidget*>(&window) }) {
+            for (const QVariantAnimation* fade : w ? w->findChildren<QVariantAnimation*>() : QList<QVariantAnimation*>()) {
+                if (fade->state() == QAbstractAnimation::Running && fade->duration() == 350)
+                    return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!fading(), 10000);
+    ASSERT_EQ(windows.welcomeWindow(), welcome.data());
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_DOUBLE_EQ(welcome->windowOpacity(), 1.0);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(desktop.phase(), OnboardingDesktopController::Phase::welcome);
+    windows.removeScrim();
+    windows.removeWelcome();
+}
+
 // The program from its first launch: welcome, story, titles, the flag once, the guide, the
 // sheet; a restart shows neither.
 TEST(OnboardingEndToEndTest, AFirstRunReachesTheShellsGuideAndALaterLaunchShowsNeither)

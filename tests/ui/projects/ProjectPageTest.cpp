@@ -145,6 +145,7 @@ TEST_F(ProjectPage, TheNewProjectSheetCreatesAndWarnsOfADuplicate)
     EXPECT_FALSE(sheet->createButton()->isEnabled());
     sheet->nameField()->setText(QStringLiteral("  Alpha\n"));
     EXPECT_FALSE(sheet->duplicateWarning()->isVisible());
+    EXPECT_EQ(sheet->swatches()->button(ThemeColorToken::plum)->toolTip(), QStringLiteral("选择 Project 颜色"));
     QTest::mouseClick(sheet->swatches()->button(ThemeColorToken::plum), Qt::LeftButton);
     QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
     settle();
@@ -231,9 +232,15 @@ TEST_F(ProjectPage, TheColourAndStatusControlsChangeTheStoredProject)
     const Theme alpha = create(QStringLiteral("Alpha"));
     ProjectLedgerRow* alphaRow = row(QStringLiteral("Alpha"));
     ASSERT_NE(alphaRow, nullptr);
-    QTest::mouseClick(alphaRow->statusSelect(), Qt::LeftButton);
-    ASSERT_NE(alphaRow->statusSelect()->popup(), nullptr);
-    alphaRow->statusSelect()->choose(ProjectLifecycleStatus::ended);
+    // Each control reports a choice while its popup is still open, and the popup closes after.
+    ProjectStatusSelect* status = alphaRow->statusSelect();
+    std::optional<bool> statusPopupOpenWhenHeard;
+    QObject::connect(status, &ProjectStatusSelect::statusChanged, status,
+        [&, status] { statusPopupOpenWhenHeard = status->popup() && status->popup()->isVisible(); });
+    QTest::mouseClick(status, Qt::LeftButton);
+    ASSERT_NE(status->popup(), nullptr);
+    status->choose(ProjectLifecycleStatus::ended);
+    EXPECT_EQ(statusPopupOpenWhenHeard, std::optional(true));
     settle();
     EXPECT_EQ(stored(alpha.id)->status, ProjectLifecycleStatus::ended);
     EXPECT_EQ(page->status(), ProjectLifecycleStatus::ongoing); // the tab stays
@@ -246,9 +253,18 @@ TEST_F(ProjectPage, TheColourAndStatusControlsChangeTheStoredProject)
     QTest::mouseClick(row(QStringLiteral("Alpha"))->openButton(), Qt::LeftButton);
     settle();
     ASSERT_NE(page->detailModal(), nullptr);
-    QTest::mouseClick(page->detailModal()->colorSelect(), Qt::LeftButton);
-    ASSERT_NE(page->detailModal()->colorSelect()->popup(), nullptr);
-    page->detailModal()->colorSelect()->choose(ThemeColorToken::lime);
+    ProjectColorSelect* color = page->detailModal()->colorSelect();
+    std::optional<bool> palettePopupOpenWhenHeard;
+    QObject::connect(color, &ProjectColorSelect::colorSelected, color,
+        [&, color] { palettePopupOpenWhenHeard = color->popup() && color->popup()->isVisible(); });
+    QTest::mouseClick(color, Qt::LeftButton);
+    ASSERT_NE(color->popup(), nullptr);
+    // The palette's swatches carry no tooltip of their own.
+    for (const QAbstractButton* swatch : color->popup()->findChildren<QAbstractButton*>())
+        EXPECT_TRUE(swatch->toolTip().isEmpty()) << swatch->accessibleDescription().toStdString();
+    color->choose(ThemeColorToken::lime);
+    EXPECT_EQ(palettePopupOpenWhenHeard, std::optional(true));
+    EXPECT_FALSE(color->popup() && color->popup()->isVisible());
     settle();
     EXPECT_EQ(stored(alpha.id)->colorToken, ThemeColorToken::lime);
     QTest::mouseClick(page->detailModal()->closeButton(), Qt::LeftButton);

@@ -135,6 +135,9 @@ TEST(RecordsRows, DetailLineAndEmptyStates)
     item.title.reset();
     item.host.reset();
     EXPECT_FALSE(RecordsRowPresentation::detailText(item).has_value());
+    item.title = QString(); // present but empty: no line either
+    EXPECT_FALSE(RecordsRowPresentation::detailText(item).has_value());
+    item.title.reset();
     EXPECT_EQ(RecordsRowPresentation::emptyState(true, true).title, QStringLiteral("没有匹配的活动"));
     EXPECT_EQ(RecordsRowPresentation::emptyState(true, false).title, QStringLiteral("这一天还没有活动记录"));
     EXPECT_EQ(RecordsRowPresentation::emptyState(false, true).title, QStringLiteral("这一天还没有活动记录"));

@@ -93,14 +93,13 @@ TEST_F(RecordsPage, APersonalCategoryIsSavedLabelsTheNextDraftAndCanBeUndone)
     EXPECT_EQ(action(menu.get(), QStringLiteral("恢复自动判断")), nullptr);
     QAction* writing = action(menu.get(), QStringLiteral("写作"));
     ASSERT_NE(writing, nullptr);
-    EXPECT_EQ(RecordsRowPresentation::pillText(*page->model()->item(1)), page->model()->item(1)->recognitionText);
     writing->trigger();
     page->flush();
+    // The rows of the application say where their category comes from; the chosen label is
+    // the one the menu checks.
     EXPECT_EQ(page->model()->item(1)->recognitionText, QStringLiteral("个人规则"));
-    // The row names the chosen category, as do its other rows of the same application.
-    EXPECT_EQ(RecordsRowPresentation::pillText(*page->model()->item(1)), QStringLiteral("写作"));
-    EXPECT_EQ(RecordsRowPresentation::pillText(*page->model()->item(2)), QStringLiteral("写作"));
-    EXPECT_TRUE(RecordsRowPresentation::accessibleText(*page->model()->item(1)).contains(QStringLiteral("写作，个人规则")));
+    EXPECT_EQ(page->model()->item(2)->recognitionText, QStringLiteral("个人规则"));
+    EXPECT_TRUE(RecordsRowPresentation::accessibleText(*page->model()->item(1)).contains(QStringLiteral("个人规则")));
     EXPECT_FALSE(store->settings().appCategorySaveError().has_value());
     EXPECT_FALSE(openRepository()->loadRecognitionRules().empty());
 
@@ -145,7 +144,7 @@ TEST_F(RecordsPage, TheKeyboardReachesARowAndOpensItsCategoryMenu)
     writing->trigger();
     menu->close();
     page->flush();
-    EXPECT_EQ(RecordsRowPresentation::pillText(*page->model()->item(1)), QStringLiteral("写作"));
+    EXPECT_EQ(page->model()->item(1)->recognitionText, QStringLiteral("个人规则"));
     EXPECT_FALSE(store->settings().appCategorySaveError().has_value());
 }
 
@@ -207,7 +206,10 @@ TEST_F(RecordsPage, TheStatusLineTellsCaptureAndAFailedCategorySave)
     EXPECT_EQ(RecordsStatusPresentation::dotColor(status), AppColor::warning());
     status.isRunning = false;
     EXPECT_EQ(RecordsStatusPresentation::dotColor(status), AppColor::textFaint());
-    EXPECT_TRUE(page->statusLabel()->text().startsWith(QStringLiteral("记录状态：")));
+    // "记录状态：", the status and the last capture are three texts in their own colours.
+    const ActivityCaptureStatus& shown = store->timeline().activityCaptureStatus();
+    EXPECT_EQ(page->statusLabel()->text(), shown.displayText());
+    EXPECT_EQ(page->lastCaptureLabel()->isHidden(), !shown.lastCapturedAt.has_value());
     EXPECT_TRUE(page->errorLabel()->isHidden());
 }
 

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,8 +65,7 @@ TEST_F(StorageProblemWords, EveryRecordingStateSaysActivityIsNotSavedAndWhy)
     page.flush();
     EXPECT_EQ(page.model()->emptyState().title, said);
     EXPECT_NE(page.model()->emptyState().title, QStringLiteral("这一天还没有活动记录"));
-    const RecordsListFormat format(RecordsListFormat::interfaceLocale, calendar().timeZoneId());
-    EXPECT_EQ(RecordsStatusPresentation::line(status, format), QStringLiteral("记录状态：") + said);
+    EXPECT_EQ(page.statusLabel()->text(), said);
     EXPECT_EQ(RecordsStatusPresentation::dotColor(status), AppColor::warning());
 
     BottomStatusBarPresentation::Input bar;
