@@ -385,8 +385,8 @@ TEST_F(SuggestionStore, AnAnswerForTodayWhileAnotherDayIsShownIsStoredOrAskedFor
 }
 
 // Acceptance over the real store: the share of a second project, and what project learning is
-// told of the user's choice (a typed name that matches nothing is neither a choice nor a clearing;
-// a declined project the block keeps is not recorded as rejected).
+// told of the user's choice (a typed name that matches no project counts as no project chosen;
+// a declined project that is the chosen one is not recorded as rejected).
 class SuggestionAcceptance : public SuggestionStore {
 public:
     const Theme alpha { QUuid(QStringLiteral("{A0000000-0000-0000-0000-000000000001}")), QStringLiteral("Alpha"),
@@ -496,10 +496,11 @@ TEST_F(SuggestionAcceptance, ProjectLearningHearsOnlyWhatTheUserDecided)
     const Case cases[] = {
         { "picked", QStringLiteral("Beta"), true, std::nullopt, { "selected Beta" }, "Beta" },
         { "cleared", QStringLiteral("  "), true, std::nullopt, { "cleared" }, "" },
-        { "typed a name of nothing", QStringLiteral("Nomatch"), true, std::nullopt, {}, "Alpha" },
+        { "typed a name of nothing", QStringLiteral("Nomatch"), true, std::nullopt, { "cleared" }, "Alpha" },
         { "declined and replaced", QStringLiteral("Beta"), true, alphaID, { "selected Beta", "rejected Alpha" }, "Beta" },
         { "declined but kept", QStringLiteral("Alpha"), true, alphaID, { "selected Alpha" }, "Alpha" },
-        { "declined, typed a name of nothing", QStringLiteral("Nomatch"), true, alphaID, {}, "Alpha" },
+        { "declined, typed a name of nothing", QStringLiteral("Nomatch"), true, alphaID, { "cleared", "rejected Alpha" },
+            "Alpha" },
         { "left as proposed", QStringLiteral("Beta"), false, alphaID, {}, "Beta" },
     };
     auto store = openWithProjects();

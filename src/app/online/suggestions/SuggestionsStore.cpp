@@ -788,15 +788,12 @@ bool SuggestionsStore::acceptSuggestion(const QUuid& blockID, const QString& cor
     const auto& observers = m_links;
     if (const TimeBlock* block = current(); block && selected && observers.projectSelected)
         observers.projectSelected(selected->id, *block);
-    // A blank name is a clearing; a typed name that matches no project is neither a choice
-    // nor a clearing.
-    if (const TimeBlock* block = current(); block && !suggestion.proposedThemeName && observers.projectCleared)
+    // No project chosen by hand, blank or a name of no project, is a clearing.
+    if (const TimeBlock* block = current(); block && !selected && observers.projectCleared)
         observers.projectCleared(*block);
-    if (const TimeBlock* block = current(); block && rejectedRecommendedProjectID && observers.projectRejected) {
-        const bool keptDeclined = block->theme && block->theme->id == *rejectedRecommendedProjectID;
-        if (!keptDeclined)
-            observers.projectRejected(*rejectedRecommendedProjectID, *block);
-    }
+    if (const TimeBlock* block = current(); block && rejectedRecommendedProjectID && observers.projectRejected
+        && (!selected || selected->id != *rejectedRecommendedProjectID))
+        observers.projectRejected(*rejectedRecommendedProjectID, *block);
     return true;
 }
 
