@@ -14,9 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -109,29 +112,43 @@ TEST(OnboardingMovieMemoryTest, EveryStagesDecoderGetsTheFixedThreadCountAndStil
 
 // Under the window's allocator policy a frame-sized block comes from the heap and stays with
 // the process when freed; while any movie player lives it is mapped on its own, so that freeing
-// it gives it back; the policy returns with the last player.
+// it gives it back; the policy returns with the last player. Checked in a fresh process: a free
+// block that earlier tests of this process left in the heap would serve the allocation whatever
+// the policy.
 TEST(OnboardingMovieMemoryTest, FrameSizedBlocksAreMappedOnTheirOwnOnlyWhileAPlayerLives)
 {
-    constexpr std::size_t frame = 1280 * 800 * 3 / 2;
-    const auto mappedByAFrame = [&] {
-        const std::size_t before = mallinfo2().hblkhd;
-        void* volatile block = std::malloc(frame);
-        const bool mapped = mallinfo2().hblkhd >= before + frame;
-        std::free(block);
-        return mapped;
-    };
-    ProcessMemory::keepDraftMemoryForReuse();
-    EXPECT_FALSE(mappedByAFrame()) << "the window's policy";
-    {
-        ProcessMemory::MoviePlaybackMemory first;
-        EXPECT_TRUE(mappedByAFrame()) << "one player";
+    const auto checkInAFreshHeap = [] {
+        constexpr std::size_t frame = 1280 * 800 * 3 / 2;
+        const auto mappedByAFrame = [&] {
+            const std::size_t before = mallinfo2().hblkhd;
+            void* volatile block = std::malloc(frame);
+            const bool mapped = mallinfo2().hblkhd >= before + frame;
+            std::free(block);
+            return mapped;
+        };
+        std::string wrong;
+        const auto expect = [&](bool mapped, const char* when) {
+            if (mappedByAFrame() != mapped)
+                wrong += std::string(when) + (mapped ? ": not mapped on its own; " : ": mapped on its own; ");
+        };
+        ProcessMemory::keepDraftMemoryForReuse();
+        expect(false, "the window's policy");
         {
-            ProcessMemory::MoviePlaybackMemory second;
-            // Asked for again meanwhile, the window's policy waits for the last player.
-            ProcessMemory::keepDraftMemoryForReuse();
-            EXPECT_TRUE(mappedByAFrame()) << "two players";
+            ProcessMemory::MoviePlaybackMemory first;
+            expect(true, "one player");
+            {
+                ProcessMemory::MoviePlaybackMemory second;
+                // Asked for again meanwhile, the window's policy waits for the last player.
+                ProcessMemory::keepDraftMemoryForReuse();
+                expect(true, "two players");
+            }
+            expect(true, "one player left");
         }
-        EXPECT_TRUE(mappedByAFrame()) << "one player left";
-    }
-    EXPECT_FALSE(mappedByAFrame()) << "no player left";
+        expect(false, "no player left");
+        std::fprintf(stderr, "%s\n", wrong.empty() ? "policy holds" : wrong.c_str());
+        std::fflush(stderr);
+        std::_Exit(wrong.empty() ? 0 : 1);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(checkInAFreshHeap(), ::testing::ExitedWithCode(0), "policy holds");
 }
