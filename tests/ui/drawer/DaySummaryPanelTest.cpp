@@ -37,6 +37,11 @@ TEST(DaySummaryPresentationTest, PendingLineAndPercentages)
     EXPECT_EQ(S::percent(0.5, 0.5), 50); // the total counts as at least 1
     EXPECT_EQ(S::legendAccessibilityLabel({ "d", "Design", 3900, ThemeColorToken::focus }, 3900.0 / 0.42),
         QStringLiteral("Design 42% 1h 5m"));
+    // The title is read out as it is, whatever markers it carries.
+    for (const char* title : { "%2 rate", "%3 of %1", "100%" })
+        EXPECT_EQ(S::legendAccessibilityLabel({ "d", QString::fromUtf8(title), 3900, ThemeColorToken::focus }, 3900.0 / 0.42),
+            QString::fromUtf8(title) + QStringLiteral(" 42% 1h 5m"))
+            << title;
     EXPECT_DOUBLE_EQ(S::evidenceBarWidth(200, 50, 100), 100);
     EXPECT_DOUBLE_EQ(S::evidenceBarWidth(200, 100, 100), 200);
 }
