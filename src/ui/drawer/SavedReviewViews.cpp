@@ -1,4 +1,5 @@
 #include "ui/drawer/SavedReviewViews.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/drawer/DrawerSymbol.h"
@@ -41,6 +42,7 @@ protected:
         const qreal side = 10;
         DrawerSymbol::paint(painter, QStringLiteral("chevron.down"),
             QRectF(width() - side, height() / 2.0 - side / 2, side, side), AppColor::textMuted(), 1.5);
+        FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     }
 };
 
@@ -106,10 +108,14 @@ QWidget* todoLine(const DailyHandoffReturnProjection::TodoLine& line, QWidget* p
         return row;
     }
     const QColor titleColor = line.state.kind == Kind::open ? AppColor::textPrimary() : AppColor::textSecondary();
-    layout->addWidget(wrapped(line.title.value_or(QString()), AppUIFontSize::meta, QFont::Normal, titleColor, row), 1);
+    QLabel* title = wrapped(line.title.value_or(QString()), AppUIFontSize::meta, QFont::Normal, titleColor, row);
+    // As wide as the title needs, so the suffix follows it rather than the row's far edge.
+    title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Minimum);
+    layout->addWidget(title);
     const QString suffix = SavedReviewSection::lineSuffix(line);
     if (!suffix.isEmpty())
         layout->addWidget(DrawerPainting::label(suffix, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), row));
+    layout->addStretch(1);
     return row;
 }
 
@@ -130,8 +136,9 @@ protected:
     {
         QPainter painter(this);
         painter.setFont(font());
-        painter.setPen(underMouse() ? AppColor::textPrimary() : AppColor::textSecondary());
+        painter.setPen(AppColor::textSecondary());
         painter.drawText(rect(), Qt::AlignCenter, text());
+        FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     }
 };
 
