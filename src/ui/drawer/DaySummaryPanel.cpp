@@ -107,8 +107,8 @@ QWidget* legendRow(const Item& item, double total, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(AppSpacing::x2);
     layout->addWidget(new LegendSwatch(item.colorToken, row));
-    QLabel* title = DrawerPainting::label(item.title, AppUIFontSize::caption, QFont::Medium, AppColor::textSecondary(), row);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QLabel* title
+        = DrawerPainting::oneLineLabel(item.title, AppUIFontSize::caption, QFont::Medium, AppColor::textSecondary(), row);
     layout->addWidget(title, 1);
     layout->addSpacing(AppSpacing::x1);
     QLabel* duration = DrawerPainting::label(
