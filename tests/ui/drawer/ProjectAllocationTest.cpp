@@ -326,6 +326,15 @@ TEST(ProjectAllocationModalTest, ListOrderSearchAndCreation)
         return out;
     };
     EXPECT_EQ(names(), (QStringList { "gamma", "Beta", "alpha", "Café" }));
+    {
+        // Unrecommended names compare case-blind, digits as text.
+        const std::vector<Theme> numbered { theme("Project 2"), theme("project 10"), theme("Project 1") };
+        ProjectAllocationModalModel list(blockWith(std::nullopt), numbered, {}, r.callbacks(false));
+        QStringList order;
+        for (const Theme& t : list.filteredThemes())
+            order << t.name;
+        EXPECT_EQ(order, (QStringList { "Project 1", "project 10", "Project 2" }));
+    }
 
     m.setQuery(QStringLiteral("CAFE"));
     EXPECT_EQ(names(), (QStringList { "Café" }));
