@@ -3,6 +3,7 @@
 
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/drawer/DrawerSymbol.h"
+#include "ui/inspector/InspectorWidgets.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
@@ -50,7 +51,10 @@ QLabel* wrapped(const QString& text, int size, QFont::Weight weight, const QColo
 {
     QLabel* label = DrawerPainting::label(text, size, weight, color, parent);
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Its height follows the width it is given, so a text that fits one line takes one.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     return label;
 }
 
@@ -110,7 +114,9 @@ QWidget* todoLine(const DailyHandoffReturnProjection::TodoLine& line, QWidget* p
     const QColor titleColor = line.state.kind == Kind::open ? AppColor::textPrimary() : AppColor::textSecondary();
     QLabel* title = wrapped(line.title.value_or(QString()), AppUIFontSize::meta, QFont::Normal, titleColor, row);
     // As wide as the title needs, so the suffix follows it rather than the row's far edge.
-    title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Minimum);
+    QSizePolicy titlePolicy = title->sizePolicy();
+    titlePolicy.setHorizontalPolicy(QSizePolicy::Maximum);
+    title->setSizePolicy(titlePolicy);
     layout->addWidget(title);
     const QString suffix = SavedReviewSection::lineSuffix(line);
     if (!suffix.isEmpty())
@@ -158,11 +164,11 @@ ReturnTraceRow::ReturnTraceRow(
             reopen();
     });
     column->addWidget(m_headline);
-    QLabel* progress = wrapped(progressText, AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), this);
+    // At most two lines, the second cut at its end; a label squeezed to two lines would show
+    // the middle of the text instead.
+    auto* progress = new ClampedTextLabel(progressText, DrawerPainting::font(AppUIFontSize::caption, QFont::Normal),
+        AppColor::textMuted(), 2, ClampedTextLabel::Elide::end, 0, this);
     progress->setObjectName(QStringLiteral("returnTraceProgress"));
-    // At most two lines; the rest is cut.
-    progress->setMaximumHeight(progress->fontMetrics().lineSpacing() * 2);
-    progress->setMinimumHeight(progress->fontMetrics().lineSpacing());
     column->addWidget(progress);
 }
 
