@@ -278,9 +278,15 @@ DaySummaryPanel::DaySummaryPanel(ZedeRiviPresentationClock& clock, QWidget* pare
     m_ring = new SummaryRing(m_distributionRow);
     m_ring->setObjectName(QStringLiteral("summaryRing"));
     distributionLayout->addWidget(m_ring, 0, Qt::AlignVCenter);
+    // The rows keep their spacing as a group centred beside the ring; they never spread out.
+    auto* legendColumn = new QVBoxLayout();
+    legendColumn->setSpacing(0);
+    legendColumn->addStretch(1);
     m_legend = new QVBoxLayout();
     m_legend->setSpacing(AppSpacing::x2);
-    distributionLayout->addLayout(m_legend, 1);
+    legendColumn->addLayout(m_legend);
+    legendColumn->addStretch(1);
+    distributionLayout->addLayout(legendColumn, 1);
     distribution->addWidget(m_distributionRow);
 
     stack->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), content));
