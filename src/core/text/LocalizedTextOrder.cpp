@@ -12,7 +12,7 @@ struct LocalizedTextOrder::Collator {
 
 namespace {
 
-std::shared_ptr<const icu::Collator> madeCollator(const QString& localeName)
+std::shared_ptr<const icu::Collator> madeCollator(const QString& localeName, LocalizedTextOrder::Digits digits)
 {
     UErrorCode status = U_ZERO_ERROR;
     std::shared_ptr<icu::Collator> collator(
@@ -24,31 +24,37 @@ std::shared_ptr<const icu::Collator> madeCollator(const QString& localeName)
     if (collator) {
         collator->setStrength(icu::Collator::SECONDARY); // ignores case
         status = U_ZERO_ERROR;
-        collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+        collator->setAttribute(
+            UCOL_NUMERIC_COLLATION, digits == LocalizedTextOrder::Digits::byValue ? UCOL_ON : UCOL_OFF, status);
     }
     return collator;
 }
 
 // Making a collator costs more than a day summary's whole sort; one per locale is kept for
 // each thread (never changed once made, so it orders as a new one would).
-std::shared_ptr<const icu::Collator> collatorFor(const QString& localeName)
+std::shared_ptr<const icu::Collator> collatorFor(const QString& localeName, LocalizedTextOrder::Digits digits)
 {
-    thread_local std::vector<std::pair<QString, std::shared_ptr<const icu::Collator>>> made;
-    for (const auto& [name, collator] : made) {
-        if (name == localeName)
-            return collator;
+    struct Made {
+        QString localeName;
+        LocalizedTextOrder::Digits digits;
+        std::shared_ptr<const icu::Collator> collator;
+    };
+    thread_local std::vector<Made> made;
+    for (const Made& entry : made) {
+        if (entry.localeName == localeName && entry.digits == digits)
+            return entry.collator;
     }
     constexpr std::size_t capacity = 8;
     if (made.size() >= capacity)
         made.erase(made.begin());
-    made.emplace_back(localeName, madeCollator(localeName));
-    return made.back().second;
+    made.push_back({ localeName, digits, madeCollator(localeName, digits) });
+    return made.back().collator;
 }
 
 } // namespace
 
-LocalizedTextOrder::LocalizedTextOrder(const QString& localeName)
-    : m_collator(std::make_unique<Collator>(Collator { collatorFor(localeName) }))
+LocalizedTextOrder::LocalizedTextOrder(const QString& localeName, Digits digits)
+    : m_collator(std::make_unique<Collator>(Collator { collatorFor(localeName, digits) }))
 {
 }
 

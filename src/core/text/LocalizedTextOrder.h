@@ -5,10 +5,14 @@
 #include <memory>
 
 // Orders texts the way file managers order names: letters without regard to case, runs of
-// digits by their numeric value, under the given locale ("zh_CN", "en_US").
+// digits by their numeric value, under the given locale ("zh_CN", "en_US"). With
+// `Digits::asText` digits are letters like any other ("Project 10" before "Project 2"), as a
+// plain case-blind localized comparison has it.
 class LocalizedTextOrder {
 public:
-    explicit LocalizedTextOrder(const QString& localeName);
+    enum class Digits { byValue, asText };
+
+    explicit LocalizedTextOrder(const QString& localeName, Digits digits = Digits::byValue);
     ~LocalizedTextOrder();
     LocalizedTextOrder(const LocalizedTextOrder&) = delete;
     LocalizedTextOrder& operator=(const LocalizedTextOrder&) = delete;

@@ -107,8 +107,8 @@ QWidget* legendRow(const Item& item, double total, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(AppSpacing::x2);
     layout->addWidget(new LegendSwatch(item.colorToken, row));
-    QLabel* title = DrawerPainting::label(item.title, AppUIFontSize::caption, QFont::Medium, AppColor::textSecondary(), row);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QLabel* title
+        = DrawerPainting::oneLineLabel(item.title, AppUIFontSize::caption, QFont::Medium, AppColor::textSecondary(), row);
     layout->addWidget(title, 1);
     layout->addSpacing(AppSpacing::x1);
     QLabel* duration = DrawerPainting::label(
@@ -278,9 +278,15 @@ DaySummaryPanel::DaySummaryPanel(ZedeRiviPresentationClock& clock, QWidget* pare
     m_ring = new SummaryRing(m_distributionRow);
     m_ring->setObjectName(QStringLiteral("summaryRing"));
     distributionLayout->addWidget(m_ring, 0, Qt::AlignVCenter);
+    // The rows keep their spacing as a group centred beside the ring; they never spread out.
+    auto* legendColumn = new QVBoxLayout();
+    legendColumn->setSpacing(0);
+    legendColumn->addStretch(1);
     m_legend = new QVBoxLayout();
     m_legend->setSpacing(AppSpacing::x2);
-    distributionLayout->addLayout(m_legend, 1);
+    legendColumn->addLayout(m_legend);
+    legendColumn->addStretch(1);
+    distributionLayout->addLayout(legendColumn, 1);
     distribution->addWidget(m_distributionRow);
 
     stack->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), content));

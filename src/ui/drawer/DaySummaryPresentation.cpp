@@ -64,7 +64,8 @@ double evidenceTotal(const DaySummaryProjection& projection)
 
 QString legendAccessibilityLabel(const DaySummaryProjection::Item& item, double total)
 {
-    return QStringLiteral("%1 %2% %3").arg(item.title).arg(percent(item.seconds, total)).arg(durationText(item.seconds));
+    // One pass over the pattern: a "%1" inside a title is not a place for the next value.
+    return QStringLiteral("%1 %2% %3").arg(item.title, QString::number(percent(item.seconds, total)), durationText(item.seconds));
 }
 
 double evidenceBarWidth(double availableWidth, double seconds, double total)

@@ -400,7 +400,15 @@ void DetailDrawerView::applyRootVisibility()
             m_contextPanel->deleteLater();
         QWidget* inner = m_hosts.rootPanel ? m_hosts.rootPanel(m_store, displayed, nullptr)
                                            : modulePlaceholder(P::title(displayed), nullptr);
-        m_contextPanel = scrolled(inner, m_root, false);
+        auto* padded = new QWidget;
+        padded->setObjectName(QStringLiteral("contextPanelPadding"));
+        auto* padding = new QVBoxLayout(padded);
+        padding->setContentsMargins(AppSpacing::x6, AppSpacing::x5, AppSpacing::x6, AppSpacing::x12);
+        padding->setSpacing(0);
+        inner->setParent(padded);
+        padding->addWidget(inner);
+        padding->addStretch(1);
+        m_contextPanel = scrolled(padded, m_root, false);
         m_contextPanelSource = displayed;
         stack->addWidget(m_contextPanel);
     }

@@ -80,30 +80,17 @@ DrawerSymbolButton::DrawerSymbolButton(QString symbol, int frameSide, int glyphS
     setFocusPolicy(Qt::TabFocus);
 }
 
-void DrawerSymbolButton::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void DrawerSymbolButton::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void DrawerSymbolButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRectF bounds = QRectF(rect());
-    if (m_hovered || isDown())
-        DrawerPainting::roundedRect(painter, bounds, AppRadius::small, isDown() ? AppColor::selectionStrong() : AppColor::selection());
+    // A plain button: no look of its own under the pointer, only while pressed.
+    if (isDown())
+        DrawerPainting::roundedRect(painter, bounds, AppRadius::small, AppColor::selectionStrong());
     FocusRing::paint(painter, this, bounds, AppRadius::small);
     const QRectF glyph(bounds.center().x() - m_glyphSide / 2.0, bounds.center().y() - m_glyphSide / 2.0, m_glyphSide,
         m_glyphSide);
-    DrawerSymbol::paint(painter, m_symbol, glyph, m_hovered ? AppColor::textSecondary() : m_color, 1.7);
+    DrawerSymbol::paint(painter, m_symbol, glyph, m_color, 1.7);
 }
 
 ProjectAllocationAddButton::ProjectAllocationAddButton(const QString& title, QWidget* parent)

@@ -31,15 +31,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     QString m_symbol;
     int m_frameSide;
     int m_glyphSide;
     QColor m_color;
-    bool m_hovered = false;
 };
 
 // The allocation sheet's add button: "plus" and a title, 44 high, full width, with a dashed

@@ -9,6 +9,26 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+namespace {
+
+class OneLineLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(area, static_cast<int>(alignment()) | Qt::TextSingleLine,
+            fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
+} // namespace
+
 namespace DrawerPainting {
 
 QFont font(int pixelSize, QFont::Weight weight, bool monospaced)
@@ -36,6 +56,17 @@ QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QC
     l->setText(text);
     l->setFont(font(pixelSize, weight));
     setLabelColor(l, color);
+    return l;
+}
+
+QLabel* oneLineLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
+{
+    auto* l = new OneLineLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+    l->setFont(font(pixelSize, weight));
+    setLabelColor(l, color);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return l;
 }
 

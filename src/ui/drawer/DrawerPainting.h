@@ -18,6 +18,10 @@ QFont font(int pixelSize, QFont::Weight weight, bool monospaced = false);
 // A label that shows outside text verbatim (never rich text) in a token font and colour.
 QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent = nullptr);
 void setLabelColor(QLabel* label, const QColor& color);
+// The same on one line: the text keeps its whole value and is cut with an ellipsis at its
+// tail where the width is too small; it never asks for more width than it is given.
+QLabel* oneLineLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
+    QWidget* parent = nullptr);
 // A rounded rectangle filled and/or stroked with a 1 px line that stays on whole pixels.
 void roundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke = {},
     qreal strokeWidth = 1);

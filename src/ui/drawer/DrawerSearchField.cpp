@@ -82,6 +82,5 @@ void DrawerSearchField::setText(const QString& text)
 void DrawerSearchField::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::tint3(),
-        m_edit->hasFocus() ? AppColor::controlFocus() : AppColor::border());
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::tint3(), AppColor::border());
 }

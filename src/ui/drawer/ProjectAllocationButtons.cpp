@@ -1,4 +1,5 @@
 #include "ui/drawer/ProjectAllocationButtons.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/drawer/ProjectAllocationPresentation.h"
@@ -64,6 +65,7 @@ protected:
         QColor outline = m_color;
         outline.setAlphaF(0.45f);
         DrawerPainting::roundedRect(painter, bounds, AppRadius::small, AppColor::tint2(), outline);
+        FocusRing::paint(painter, this, bounds, AppRadius::small);
         DrawerPainting::roundedRect(painter, QRectF(AppSpacing::x3, bounds.center().y() - 8, 3, 16), 1, m_color);
         const qreal x = AppSpacing::x3 + 3 + AppSpacing::x2;
         const QRectF textRect(x, 0, bounds.width() - x - AppSpacing::x3, bounds.height());

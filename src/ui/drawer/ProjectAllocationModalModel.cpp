@@ -94,7 +94,8 @@ std::vector<Theme> ProjectAllocationModalModel::filteredThemes() const
         const auto found = rank.find(theme.id);
         kept.push_back({ theme, found == rank.end() ? std::numeric_limits<std::size_t>::max() : found->second });
     }
-    const LocalizedTextOrder order(m_localeName);
+    // Case-blind and localized, digits compared as text.
+    const LocalizedTextOrder order(m_localeName, LocalizedTextOrder::Digits::asText);
     std::stable_sort(kept.begin(), kept.end(), [&](const Ranked& a, const Ranked& b) {
         if (a.rank != b.rank)
             return a.rank < b.rank;

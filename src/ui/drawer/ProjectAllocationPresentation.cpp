@@ -12,7 +12,8 @@ long long roundedPercent(double fraction)
 QString splitText(const QString& primaryName, double primaryFraction, const QString& secondaryName)
 {
     const long long p = roundedPercent(primaryFraction);
-    return QStringLiteral("%1 %2% + %3 %4%").arg(primaryName).arg(p).arg(secondaryName).arg(100 - p);
+    // One pass over the pattern: a "%1" inside a name is not a place for the next value.
+    return QStringLiteral("%1 %2% + %3 %4%").arg(primaryName, QString::number(p), secondaryName, QString::number(100 - p));
 }
 
 std::optional<QString> settledValueText(const TimeBlock& block)

@@ -54,7 +54,7 @@ SemanticSelectionModalShell::SemanticSelectionModalShell(const QString& title, c
     m_content = new QWidget(scroll);
     m_content->setAutoFillBackground(false);
     m_rows = new QVBoxLayout(m_content);
-    m_rows->setContentsMargins(AppSpacing::x4, 0, AppSpacing::x4, AppSpacing::x4);
+    m_rows->setContentsMargins(AppSpacing::x4, AppSpacing::x4, AppSpacing::x4, AppSpacing::x4);
     m_rows->setSpacing(AppSpacing::x1);
     m_rows->addStretch(1);
     DrawerPainting::setScrollContent(scroll, m_content);

@@ -1,7 +1,9 @@
 #include "ui/drawer/SavedReviewViews.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/drawer/DrawerSymbol.h"
+#include "ui/inspector/InspectorWidgets.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
@@ -41,6 +43,7 @@ protected:
         const qreal side = 10;
         DrawerSymbol::paint(painter, QStringLiteral("chevron.down"),
             QRectF(width() - side, height() / 2.0 - side / 2, side, side), AppColor::textMuted(), 1.5);
+        FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     }
 };
 
@@ -48,7 +51,10 @@ QLabel* wrapped(const QString& text, int size, QFont::Weight weight, const QColo
 {
     QLabel* label = DrawerPainting::label(text, size, weight, color, parent);
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Its height follows the width it is given, so a text that fits one line takes one.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     return label;
 }
 
@@ -106,10 +112,16 @@ QWidget* todoLine(const DailyHandoffReturnProjection::TodoLine& line, QWidget* p
         return row;
     }
     const QColor titleColor = line.state.kind == Kind::open ? AppColor::textPrimary() : AppColor::textSecondary();
-    layout->addWidget(wrapped(line.title.value_or(QString()), AppUIFontSize::meta, QFont::Normal, titleColor, row), 1);
+    QLabel* title = wrapped(line.title.value_or(QString()), AppUIFontSize::meta, QFont::Normal, titleColor, row);
+    // As wide as the title needs, so the suffix follows it rather than the row's far edge.
+    QSizePolicy titlePolicy = title->sizePolicy();
+    titlePolicy.setHorizontalPolicy(QSizePolicy::Maximum);
+    title->setSizePolicy(titlePolicy);
+    layout->addWidget(title);
     const QString suffix = SavedReviewSection::lineSuffix(line);
     if (!suffix.isEmpty())
         layout->addWidget(DrawerPainting::label(suffix, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), row));
+    layout->addStretch(1);
     return row;
 }
 
@@ -130,8 +142,9 @@ protected:
     {
         QPainter painter(this);
         painter.setFont(font());
-        painter.setPen(underMouse() ? AppColor::textPrimary() : AppColor::textSecondary());
+        painter.setPen(AppColor::textSecondary());
         painter.drawText(rect(), Qt::AlignCenter, text());
+        FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     }
 };
 
@@ -151,11 +164,11 @@ ReturnTraceRow::ReturnTraceRow(
             reopen();
     });
     column->addWidget(m_headline);
-    QLabel* progress = wrapped(progressText, AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), this);
+    // At most two lines, the second cut at its end; a label squeezed to two lines would show
+    // the middle of the text instead.
+    auto* progress = new ClampedTextLabel(progressText, DrawerPainting::font(AppUIFontSize::caption, QFont::Normal),
+        AppColor::textMuted(), 2, ClampedTextLabel::Elide::end, 0, this);
     progress->setObjectName(QStringLiteral("returnTraceProgress"));
-    // At most two lines; the rest is cut.
-    progress->setMaximumHeight(progress->fontMetrics().lineSpacing() * 2);
-    progress->setMinimumHeight(progress->fontMetrics().lineSpacing());
     column->addWidget(progress);
 }
 

@@ -41,20 +41,6 @@ QSize SemanticChoiceButton::sizeHint() const
     return { fontMetrics().horizontalAdvance(text()) + AppSpacing::x3 * 3 + 12, minimumRowHeight };
 }
 
-void SemanticChoiceButton::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void SemanticChoiceButton::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void SemanticChoiceButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -64,7 +50,7 @@ void SemanticChoiceButton::paintEvent(QPaintEvent*)
         fill = AppColor::selection();
     else if (m_showsBorder)
         fill = AppColor::tint3();
-    else if (m_hovered || isDown())
+    else if (isDown())
         fill = AppColor::tint2();
     QColor stroke;
     if (m_showsBorder)

@@ -25,11 +25,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     bool m_selected = false;
     bool m_showsBorder = false;
-    bool m_hovered = false;
 };

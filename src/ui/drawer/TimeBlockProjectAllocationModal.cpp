@@ -87,9 +87,8 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(AppSpacing::x3);
-        m_name = DrawerPainting::label(name, AppUIFontSize::meta, QFont::DemiBold, AppColor::textPrimary(), this);
+        m_name = DrawerPainting::oneLineLabel(name, AppUIFontSize::meta, QFont::DemiBold, AppColor::textPrimary(), this);
         m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(m_name, 1);
         m_percent = DrawerPainting::label({}, AppUIFontSize::meta, QFont::DemiBold, AppColor::textPrimary(), this);
         m_percent->setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::DemiBold, true));

@@ -2,10 +2,12 @@
 #include "ui/drawer/DaySummaryPanel.h"
 #include "ui/drawer/DaySummaryPresentation.h"
 #include "ui/drawer/SavedReviewViews.h"
+#include "ui/inspector/InspectorWidgets.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,11 @@ TEST(DaySummaryPresentationTest, PendingLineAndPercentages)
     EXPECT_EQ(S::percent(0.5, 0.5), 50); // the total counts as at least 1
     EXPECT_EQ(S::legendAccessibilityLabel({ "d", "Design", 3900, ThemeColorToken::focus }, 3900.0 / 0.42),
         QStringLiteral("Design 42% 1h 5m"));
+    // The title is read out as it is, whatever markers it carries.
+    for (const char* title : { "%2 rate", "%3 of %1", "100%" })
+        EXPECT_EQ(S::legendAccessibilityLabel({ "d", QString::fromUtf8(title), 3900, ThemeColorToken::focus }, 3900.0 / 0.42),
+            QString::fromUtf8(title) + QStringLiteral(" 42% 1h 5m"))
+            << title;
     EXPECT_DOUBLE_EQ(S::evidenceBarWidth(200, 50, 100), 100);
     EXPECT_DOUBLE_EQ(S::evidenceBarWidth(200, 100, 100), 200);
 }
@@ -128,6 +135,60 @@ TEST_F(DaySummaryPanelFixture, InputsAddTheirSectionsAndActions)
     panel.setInputs(std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(panel.handoffButton(), nullptr);
     EXPECT_EQ(panel.returnTraceRow(), nullptr);
+}
+
+// A long progress text shows its first two lines, the second cut at its end; the top is
+// never clipped away.
+TEST(ReturnTraceRowTest, ProgressTextShowsItsFirstTwoLines)
+{
+    const QString progress = QStringLiteral("把时间块的项目分配做完，并补上重启后的回归测试，再整理周报、回复邮件、"
+                                            "安排下周的评审会议，最后把设计稿交给同事确认。");
+    QWidget frame;
+    auto* layout = new QVBoxLayout(&frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* row = new ReturnTraceRow(QStringLiteral("昨日留下 · 没有留下待办"), progress, {}, &frame);
+    layout->addWidget(row);
+    layout->addStretch(1);
+    frame.resize(220, 400);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    auto* shown = row->findChild<ClampedTextLabel*>(QStringLiteral("returnTraceProgress"));
+    ASSERT_NE(shown, nullptr);
+    const QStringList lines = shown->visibleLines(shown->width());
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(progress.startsWith(lines.front())) << lines.front().toStdString();
+    EXPECT_TRUE(lines.back().endsWith(QChar(0x2026))) << lines.back().toStdString();
+    EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
+}
+
+// In the panel's scrolling column each wrapped text of the saved close gets the height its
+// lines need at the width it is given: a short one line, a long one all of its lines.
+TEST_F(DaySummaryPanelFixture, SavedCloseTextsTakeTheHeightOfTheirLines)
+{
+    const QString longText = QStringLiteral("把时间块的项目分配做完，并补上重启后的回归测试，再整理周报、回复邮件、"
+                                            "安排下周的评审会议，最后把设计稿交给同事确认，顺便更新路线图。");
+    const QString shortText = QStringLiteral("写完第一章");
+    const QString oneLine = QStringLiteral("把时间块的项目分配做完并补上回归测试");
+    for (const QString& text : { longText, shortText, oneLine }) {
+        DaySummaryPanel panel(clock);
+        DailyHandoffReturnProjection projection;
+        projection.review.progressDecision = DailyProgressDecision::makeText(text);
+        panel.setInputs(std::nullopt, std::nullopt, DaySummaryPanel::SavedReview { projection, QStringLiteral("21:30"), {} });
+        panel.resize(348, 500);
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        QLabel* shown = nullptr;
+        for (QLabel* label : panel.savedReviewSection()->findChildren<QLabel*>())
+            if (label->text() == text)
+                shown = label;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown->height() == shown->heightForWidth(shown->width()); }, 5000))
+            << shown->height() << " for " << shown->heightForWidth(shown->width());
+        if (text != longText)
+            EXPECT_LT(shown->height(), 2 * shown->fontMetrics().lineSpacing());
+        else
+            EXPECT_GE(shown->height(), 2 * shown->fontMetrics().lineSpacing());
+    }
 }
 
 TEST(SavedReviewSectionTest, SourcesAndSignalEdgeCases)

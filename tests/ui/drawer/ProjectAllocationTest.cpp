@@ -58,6 +58,28 @@ TEST(ProjectAllocationTextTest, SettledBlockLine)
         QStringLiteral("更改 Project 分配：Writing"));
 }
 
+// A name is shown as it is, whatever markers it carries.
+TEST(ProjectAllocationTextTest, NamesWithPercentMarkersStayVerbatim)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Q%1 plan", "%2 reading" },
+        { "50%2", "%4%3" },
+        { "%1%2%3%4", "%%1" },
+    };
+    for (const auto& [primaryName, secondaryName] : cases) {
+        const Theme primary = theme(primaryName);
+        const Theme secondary = theme(secondaryName, ThemeColorToken::research);
+        const QString expected = QString::fromUtf8(primaryName) + QStringLiteral(" 70% + ")
+            + QString::fromUtf8(secondaryName) + QStringLiteral(" 30%");
+        EXPECT_EQ(ProjectAllocationPresentation::settledValueText(blockWith(primary, secondary, 0.3)), expected)
+            << primaryName;
+        EXPECT_EQ(ProjectAllocationPresentation::pendingValueText(
+                      primary.name, secondary.name, 0.7, { primary, secondary }),
+            expected)
+            << primaryName;
+    }
+}
+
 TEST(ProjectAllocationTextTest, PendingDraftByName)
 {
     const std::vector<Theme> themes { writing, reading };
@@ -304,6 +326,15 @@ TEST(ProjectAllocationModalTest, ListOrderSearchAndCreation)
         return out;
     };
     EXPECT_EQ(names(), (QStringList { "gamma", "Beta", "alpha", "Café" }));
+    {
+        // Unrecommended names compare case-blind, digits as text.
+        const std::vector<Theme> numbered { theme("Project 2"), theme("project 10"), theme("Project 1") };
+        ProjectAllocationModalModel list(blockWith(std::nullopt), numbered, {}, r.callbacks(false));
+        QStringList order;
+        for (const Theme& t : list.filteredThemes())
+            order << t.name;
+        EXPECT_EQ(order, (QStringList { "Project 1", "project 10", "Project 2" }));
+    }
 
     m.setQuery(QStringLiteral("CAFE"));
     EXPECT_EQ(names(), (QStringList { "Café" }));
