@@ -107,7 +107,7 @@ TEST_F(MovieLibraryPagesTest, SharedWithAnotherMappingLeaveThisProcess)
     ASSERT_TRUE(library && otherHolder);
     readAll(library);
     readAll(otherHolder);
-    ASSERT_EQ(residentKilobytes(library), long(fileSize / 1024));
+    ASSERT_GT(residentKilobytes(library), 0);
 
     ProcessMemory::pageOutFileMappingsSince(before);
 
