@@ -4,6 +4,7 @@
 #include <QVideoSink>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -25,12 +26,76 @@ inline uchar clamped(int value) { return uchar(std::clamp(value, 0, 255)); }
 MovieFrameSurface::MovieFrameSurface(QWidget* parent)
     : QWidget(parent)
     , m_sink(new QVideoSink(this))
+    , m_converter(new QObject)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // Frames come as the sink receives them; the newest one is painted at the next paint.
+    m_converting.setObjectName(QStringLiteral("movie frames"));
+    m_converter->moveToThread(&m_converting);
+    m_converting.start();
+    // Frames come as the sink receives them; the newest one goes on to be converted.
     connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         m_frame = frame;
+        ++m_frameSerial;
+        if (!frame.isValid()) {
+            // No frame (the player stopped): black, and no picture still on its way shows.
+            m_clearedSerial = m_frameSerial;
+            m_painted = QImage();
+            update();
+            return;
+        }
+        requestPicture();
+    }, Qt::QueuedConnection);
+}
+
+MovieFrameSurface::~MovieFrameSurface()
+{
+    // The thread ends after the conversion it is doing: nothing it posts outlives the surface.
+    m_converting.quit();
+    m_converting.wait();
+    delete m_converter;
+}
+
+void MovieFrameSurface::requestPicture()
+{
+    if (!m_frame.isValid())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const QSize fitted = m_frame.size().scaled(size() * ratio, Qt::KeepAspectRatio);
+    QMutexLocker lock(&m_waitingLock);
+    m_waitingFrame = m_frame;
+    m_waitingSize = fitted;
+    m_waitingRatio = ratio;
+    m_waitingSerial = m_frameSerial;
+    if (m_conversionQueued)
+        return; // the queued conversion takes this frame instead
+    m_conversionQueued = true;
+    QMetaObject::invokeMethod(m_converter, [this] { convertNewest(); }, Qt::QueuedConnection);
+}
+
+void MovieFrameSurface::convertNewest()
+{
+    QVideoFrame frame;
+    QSize size;
+    qreal ratio = 1;
+    quint64 serial = 0;
+    {
+        QMutexLocker lock(&m_waitingLock);
+        frame = std::exchange(m_waitingFrame, QVideoFrame());
+        size = m_waitingSize;
+        ratio = m_waitingRatio;
+        serial = m_waitingSerial;
+        m_conversionQueued = false;
+    }
+    QImage image = pixels(frame, size);
+    if (image.isNull())
+        return;
+    image.setDevicePixelRatio(ratio);
+    QMetaObject::invokeMethod(this, [this, image = std::move(image), serial] {
+        if (serial <= m_clearedSerial)
+            return;
+        m_painted = image;
         update();
+        Q_EMIT pictureReady();
     }, Qt::QueuedConnection);
 }
 
@@ -96,14 +161,22 @@ void MovieFrameSurface::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    if (!m_frame.isValid())
+    if (m_painted.isNull())
         return;
-    const QSize fitted = m_frame.size().scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatio);
-    QImage image = pixels(m_frame, fitted);
-    if (image.isNull())
-        return;
-    image.setDevicePixelRatio(devicePixelRatioF());
-    const QSizeF shown = QSizeF(fitted) / devicePixelRatioF();
-    painter.drawImage(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), image);
-    m_painted = image;
+    QSizeF shown = m_painted.deviceIndependentSize();
+    const bool current = m_painted.size() == m_frame.size().scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatio);
+    // Until the picture at a new size is ready, the last one is drawn fitted to it.
+    if (!current)
+        shown = shown.scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    const QPointF at((width() - shown.width()) / 2, (height() - shown.height()) / 2);
+    if (current)
+        painter.drawImage(at, m_painted);
+    else
+        painter.drawImage(QRectF(at, shown), m_painted);
+}
+
+void MovieFrameSurface::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    requestPicture();
 }

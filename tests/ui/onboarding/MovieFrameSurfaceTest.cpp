@@ -2,7 +2,12 @@
 // the colours its samples stand for, at the size asked for.
 #include "ui/onboarding/MovieFrameSurface.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QVideoFrameFormat>
+#include <QVideoSink>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +71,64 @@ TEST(MovieFrameSurfaceTest, EachDecoderLayoutGivesTheColoursOfItsSamples)
         }
     }
     EXPECT_TRUE(MovieFrameSurface::pixels(QVideoFrame(), QSize(8, 4)).isNull()) << "no frame, no picture";
+}
+
+// Hands `frame` to the surface as the player does, and delivers it.
+void receive(MovieFrameSurface& surface, const QVideoFrame& frame)
+{
+    surface.sink()->setVideoFrame(frame);
+    QCoreApplication::sendPostedEvents(&surface, QEvent::MetaCall);
+}
+
+// Waits, without painting or running the event loop, until the surface's picture is `colour`:
+// only what the surface was sent from elsewhere is delivered meanwhile.
+bool waitForPicture(MovieFrameSurface& surface, QRgb colour)
+{
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::sendPostedEvents(&surface, QEvent::MetaCall);
+        const QImage& picture = surface.painted();
+        if (!picture.isNull() && near(picture.pixel(0, 0), colour))
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+const Sample red { "red", 81, 90, 240, qRgb(255, 0, 0) };
+const Sample blue { "blue", 41, 240, 110, qRgb(0, 0, 255) };
+const Sample white { "white", 235, 128, 128, qRgb(255, 255, 255) };
+
+// The picture is made while the GUI thread does other things (here: never paints), from the
+// newest of the frames that came meanwhile, at the size the surface paints it.
+TEST(MovieFrameSurfaceTest, TheNewestFramesPictureIsMadeAwayFromPainting)
+{
+    QWidget window;
+    window.resize(100, 100);
+    auto& surface = *new MovieFrameSurface(&window);
+    surface.resize(80, 40);
+    window.show();
+    receive(surface, filled(QVideoFrameFormat::Format_YUV420P, red));
+    receive(surface, filled(QVideoFrameFormat::Format_NV12, white));
+    receive(surface, filled(QVideoFrameFormat::Format_YUV420P, blue));
+    ASSERT_TRUE(waitForPicture(surface, blue.expected));
+    EXPECT_EQ(surface.painted().size(), QSize(80, 40) * surface.devicePixelRatioF());
+
+    // A new size gives a picture of the same frame at that size.
+    surface.resize(40, 40);
+    QDeadlineTimer deadline(10000);
+    while (surface.painted().width() != 40 * surface.devicePixelRatioF() && !deadline.hasExpired()) {
+        QCoreApplication::sendPostedEvents(&surface, QEvent::MetaCall);
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(surface.painted().size(), QSize(40, 20) * surface.devicePixelRatioF());
+    EXPECT_TRUE(near(surface.painted().pixel(0, 0), blue.expected));
+
+    // The player stopped: black at once, until the next frame.
+    receive(surface, QVideoFrame());
+    EXPECT_TRUE(surface.painted().isNull());
+    receive(surface, filled(QVideoFrameFormat::Format_YUV420P, red));
+    EXPECT_TRUE(waitForPicture(surface, red.expected));
 }
 
 } // namespace
