@@ -141,6 +141,15 @@ TEST_F(InsightsScreenshotsTest, Ranges)
 {
     open();
     shoot(page, QStringLiteral("day-ready.png"), QStringLiteral("概览"));
+    // The bar's title and its subtitle stand 5 apart as one block centred in the bar's height.
+    auto* bar = page->findChild<QWidget*>(QStringLiteral("insightsTopBar"));
+    auto* title = page->findChild<QWidget*>(QStringLiteral("insightsTitle"));
+    auto* subtitle = page->findChild<QWidget*>(QStringLiteral("insightsSubtitle"));
+    ASSERT_TRUE(bar && title && subtitle);
+    EXPECT_EQ(title->height(), title->sizeHint().height()) << "room above and below the title's text";
+    EXPECT_EQ(subtitle->height(), subtitle->sizeHint().height()) << "room above and below the subtitle's text";
+    EXPECT_EQ(subtitle->geometry().top() - title->geometry().bottom() - 1, 5);
+    EXPECT_NEAR(title->geometry().top(), bar->height() - 1 - subtitle->geometry().bottom(), 2);
     page->selectRangeKind(InsightRange::week);
     settle();
     shoot(page, QStringLiteral("week.png"), QStringLiteral("3月2日 - 3月8日"));
