@@ -157,6 +157,17 @@ TEST_F(InsightsScreenshotsTest, Ranges)
     page->moveRange(-1);
     settle();
     shoot(page, QStringLiteral("day-insufficient.png"), QStringLiteral("3月4日"));
+    // A day row's date and duration stand 3 apart, centred in the row, clear of its top edge.
+    auto* date = page->findChild<QWidget*>(QStringLiteral("insightDayDate"));
+    auto* duration = page->findChild<QWidget*>(QStringLiteral("insightDayDuration"));
+    ASSERT_TRUE(date && duration);
+    QWidget* dayRow = date->parentWidget()->parentWidget();
+    const QRect dateInRow(date->mapTo(dayRow, QPoint(0, 0)), date->size());
+    const QRect durationInRow(duration->mapTo(dayRow, QPoint(0, 0)), duration->size());
+    EXPECT_EQ(date->height(), date->sizeHint().height()) << "room above and below the date's text";
+    EXPECT_EQ(duration->height(), duration->sizeHint().height()) << "room above and below the duration";
+    EXPECT_EQ(durationInRow.top() - dateInRow.bottom() - 1, 3);
+    EXPECT_NEAR(dateInRow.top(), dayRow->height() - 1 - durationInRow.bottom(), 2);
     page->moveRange(1);
     store->insights().setInsightRangeLoadError(QStringLiteral("disk"));
     settle();
