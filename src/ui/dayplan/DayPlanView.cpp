@@ -16,6 +16,7 @@
 #include "ui/dayplan/DayPlanQuickComposer.h"
 #include "ui/dayplan/DayPlanWeeklyTodoComposer.h"
 #include "ui/drawer/DrawerPainting.h"
+#include "ui/icons/AppIcons.h"
 #include "ui/dayplan/DayPlanBoardView.h"
 #include "ui/shell/SegmentedDateNavigator.h"
 #include "ui/shell/ShellButton.h"
@@ -74,6 +75,24 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppColor::workbench()); }
 };
 
+// The lens button's leading calendar symbol; the button keeps its trailing chevron.
+class LensCalendarMark : public QWidget {
+public:
+    explicit LensCalendarMark(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(AppUIFontSize::caption, AppUIFontSize::caption);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).drawPixmap(0, 0,
+            AppIcons::symbol(QStringLiteral("calendar"), AppColor::textMuted(), AppUIFontSize::caption, devicePixelRatioF()));
+    }
+};
+
 ShellButton::Look lensLook(bool hovered)
 {
     ShellButton::Look look;
@@ -85,7 +104,8 @@ ShellButton::Look lensLook(bool hovered)
     look.font = DrawerPainting::font(AppUIFontSize::caption, QFont::DemiBold);
     look.iconSize = AppUIFontSize::caption;
     look.iconAfterText = true;
-    look.paddingLeft = AppSpacing::x3;
+    // Room before the title for the calendar symbol and its gap.
+    look.paddingLeft = AppSpacing::x3 + AppUIFontSize::caption + AppSpacing::x2;
     look.paddingRight = AppSpacing::x3;
     look.fixedHeight = 38;
     return look;
@@ -157,6 +177,9 @@ DayPlanView::DayPlanView(AppStore& store, const QDateTime& selectedDate, QWidget
     m_lens = new ShellButton(
         QStringLiteral("展开近日"), QStringLiteral("chevron.down"), lensLook(false), m_header);
     m_lens->setObjectName(QStringLiteral("nearbyLensButton"));
+    auto* calendarMark = new LensCalendarMark(m_lens);
+    calendarMark->setObjectName(QStringLiteral("nearbyLensCalendar"));
+    calendarMark->move(AppSpacing::x3, (38 - AppUIFontSize::caption) / 2);
     m_lens->setCursor(Qt::PointingHandCursor);
     connect(m_lens, &QAbstractButton::clicked, this, &DayPlanView::toggleDisplayMode);
     header->addWidget(m_lens);

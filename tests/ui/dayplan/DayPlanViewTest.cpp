@@ -801,6 +801,12 @@ TEST_F(DayPlanViewTest, Screenshots)
                                                                            : QStringList {};
         shot(view.get(), QStringLiteral("dayplan-") + Json::enumName(source) + QStringLiteral(".png"),
             shown + QStringList { QStringLiteral("写周报") });
+        // The lens button shows its calendar symbol inside its box, before its title.
+        auto* lens = view->findChild<QWidget*>(QStringLiteral("nearbyLensButton"));
+        auto* calendarMark = lens ? lens->findChild<QWidget*>(QStringLiteral("nearbyLensCalendar")) : nullptr;
+        ASSERT_TRUE(calendarMark);
+        EXPECT_TRUE(calendarMark->isVisibleTo(lens));
+        EXPECT_TRUE(lens->rect().contains(calendarMark->geometry()));
         if (source == DayPlanContextSource::todos) {
             view->openSourceTodoEditor(find(today.id));
             settle();
