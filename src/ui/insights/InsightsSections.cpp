@@ -323,12 +323,18 @@ QWidget* dailyShape(const InsightAnalysisReport& report, bool isWeek, const Acti
         auto* dates = new QVBoxLayout(dateColumn);
         dates->setContentsMargins(0, 0, 0, 0);
         dates->setSpacing(3);
-        dates->addWidget(new ElidedText(day.dateLabel, 12, QFont::Medium,
-            recorded ? AppColor::textPrimary() : AppColor::textMuted(), dateColumn));
+        // Each column's two lines stand together, centred in the row, not spread over its height.
+        dates->addStretch(1);
+        auto* dateText = new ElidedText(day.dateLabel, 12, QFont::Medium,
+            recorded ? AppColor::textPrimary() : AppColor::textMuted(), dateColumn);
+        dateText->setObjectName(QStringLiteral("insightDayDate"));
+        dates->addWidget(dateText);
         auto* duration = text(
             day.durationText, 11, QFont::Medium, recorded ? AppColor::textSecondary() : AppColor::textFaint(), dateColumn);
         duration->setFont(DrawerPainting::font(11, QFont::Medium, true));
+        duration->setObjectName(QStringLiteral("insightDayDuration"));
         dates->addWidget(duration);
+        dates->addStretch(1);
         line->addWidget(dateColumn);
         const auto fill = P::dayFill(day, report.maximumDailySeconds);
         line->addWidget(new ProgressBar(fill.value_or(0), AppColor::meterFill(), 6, AppColor::meterFill(), row), 1);
@@ -338,9 +344,11 @@ QWidget* dailyShape(const InsightAnalysisReport& report, bool isWeek, const Acti
         auto* ends = new QVBoxLayout(trailing);
         ends->setContentsMargins(0, 0, 0, 0);
         ends->setSpacing(3);
+        ends->addStretch(1);
         ends->addWidget(new ElidedText(P::dayProject(day), 11, QFont::Medium,
             recorded ? AppColor::textSecondary() : AppColor::textFaint(), trailing, Qt::AlignRight));
         ends->addWidget(new ElidedText(P::dayDetail(day), 10, QFont::Normal, AppColor::textFaint(), trailing, Qt::AlignRight));
+        ends->addStretch(1);
         line->addWidget(trailing);
         QWidget* chevron = symbol(QStringLiteral("chevron.right"), 9, AppColor::textFaint(), row);
         chevron->setFixedWidth(12); // centred in a box 12 wide

@@ -253,9 +253,16 @@ QWidget* InsightsView::buildTopBar()
     row->setSpacing(16);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(5);
-    titles->addWidget(InsightControls::text(QStringLiteral("洞察"), 18, QFont::DemiBold, AppColor::textPrimary(), bar));
-    titles->addWidget(
-        InsightControls::text(QStringLiteral("这些时间说明了什么"), 12, QFont::Normal, AppColor::textMuted(), bar));
+    // The two lines stand together, centred in the bar, rather than spread over its height.
+    titles->addStretch(1);
+    auto* title = InsightControls::text(QStringLiteral("洞察"), 18, QFont::DemiBold, AppColor::textPrimary(), bar);
+    title->setObjectName(QStringLiteral("insightsTitle"));
+    titles->addWidget(title);
+    auto* subtitle
+        = InsightControls::text(QStringLiteral("这些时间说明了什么"), 12, QFont::Normal, AppColor::textMuted(), bar);
+    subtitle->setObjectName(QStringLiteral("insightsSubtitle"));
+    titles->addWidget(subtitle);
+    titles->addStretch(1);
     row->addLayout(titles);
     row->addStretch(1);
     row->addSpacing(16);

@@ -13,7 +13,10 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
+#include <cmath>
+
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,7 +58,8 @@ public:
     }
     QSize sizeHint() const override
     {
-        return { fontMetrics().horizontalAdvance(m_name) + 4 + 4 + 20 + 4, 32 };
+        // Rounded up: the whole-pixel advance can fall short of the drawn width and elide a name that fits.
+        return { int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_name))) + 4 + 4 + 20 + 4, 32 };
     }
 
 protected:

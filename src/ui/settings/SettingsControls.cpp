@@ -47,7 +47,19 @@ QString settingsControlStyle()
         " background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 4px 8px; min-height: "
         "20px; }"
         "QComboBox:disabled, QKeySequenceEdit QLineEdit:disabled { color: %5; }"
-        "QComboBox::drop-down { border: none; width: 18px; }"
+        // A styled box hides the platform's arrows, so the pickers and the stepper show their own
+        // (chevrons in the muted text colour).
+        "QComboBox::drop-down, QDateEdit::drop-down { subcontrol-origin: padding; subcontrol-position: center "
+        "right; border: none; width: 18px; }"
+        "QComboBox::down-arrow, QDateEdit::down-arrow { image: url(:/icons/controls/chevron.down.muted.svg); "
+        "width: 10px; height: 10px; }"
+        "QDoubleSpinBox::up-button, QDoubleSpinBox::down-button { subcontrol-origin: border; width: 18px; "
+        "border: none; background: transparent; }"
+        "QDoubleSpinBox::up-button { subcontrol-position: top right; }"
+        "QDoubleSpinBox::down-button { subcontrol-position: bottom right; }"
+        "QDoubleSpinBox::up-arrow { image: url(:/icons/controls/chevron.up.muted.svg); width: 9px; height: 9px; }"
+        "QDoubleSpinBox::down-arrow { image: url(:/icons/controls/chevron.down.muted.svg); width: 9px; height: "
+        "9px; }"
         "QComboBox QAbstractItemView { background: %4; color: %2; selection-background-color: %3; border: "
         "1px solid %3; }"
         "QRadioButton, QCheckBox { color: %2; spacing: 8px; }"
@@ -56,11 +68,15 @@ QString settingsControlStyle()
         "QCheckBox::indicator:checked { background: %8; border-color: %8; }"
         "QRadioButton::indicator { width: 14px; height: 14px; border-radius: 8px; border: 1px solid %7; "
         "background: %1; }"
-        "QRadioButton::indicator:checked { border: 4px solid %8; background: %2; }"
+        // Border widths add to the box: each state keeps a 16 px outer circle so the mark stays round
+        // and its label does not shift.
+        "QRadioButton::indicator:checked { border: 4px solid %8; background: %2; width: 8px; height: 8px; }"
         "QComboBox:focus, QDoubleSpinBox:focus, QDateEdit:focus { border: 2px solid %9; padding: 3px 7px; }"
         // A shortcut recorder listens while it has the keyboard: the ring says so.
         "QKeySequenceEdit QLineEdit:focus { border: 2px solid %9; padding: 3px 7px; }"
-        "QCheckBox::indicator:focus, QRadioButton::indicator:focus { border: 2px solid %9; }"
+        "QCheckBox::indicator:focus, QRadioButton::indicator:focus { border: 2px solid %9; width: 12px; height: "
+        "12px; }"
+        "QRadioButton::indicator:checked:focus { border: 4px solid %9; width: 8px; height: 8px; }"
         "QScrollArea, QWidget#settings-viewport, QWidget#settings-document { background: %6; border: none; }"
         "QScrollBar:vertical { background: transparent; width: 10px; }"
         "QScrollBar::handle:vertical { background: %3; border-radius: 4px; min-height: 32px; }"

@@ -6,7 +6,10 @@
 
 #include <QEnterEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 
 ShellButton::ShellButton(QWidget* parent)
     : QAbstractButton(parent)
@@ -49,7 +52,8 @@ QSize ShellButton::sizeHint() const
     if (hasIcon)
         width += box;
     if (!text().isEmpty()) {
-        width += metrics.horizontalAdvance(text());
+        // Rounded up: the whole-pixel advance can fall short of the drawn width and elide a title that fits.
+        width += int(std::ceil(QFontMetricsF(m_look.font).horizontalAdvance(text())));
         if (hasIcon)
             width += m_look.spacing;
     }

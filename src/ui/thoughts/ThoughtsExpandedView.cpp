@@ -146,8 +146,11 @@ ThoughtsExpandedView::ThoughtsExpandedView(ThoughtsStore& thoughts, const StoreC
     auto* rail = new QWidget(frame);
     rail->setFixedWidth(244);
     rail->setAttribute(Qt::WA_StyledBackground);
-    rail->setStyleSheet(
-        QStringLiteral("background: %1; border-bottom-left-radius: 12px;").arg(AppColor::panel().name()));
+    rail->setObjectName(QStringLiteral("thoughts-rail"));
+    // Scoped to the rail itself: a bare rule would paint the panel behind every label in it,
+    // punching holes in a selected row's fill.
+    rail->setStyleSheet(QStringLiteral("QWidget#thoughts-rail { background: %1; border-bottom-left-radius: 12px; }")
+                            .arg(AppColor::panel().name()));
     auto* railColumn = new QVBoxLayout(rail);
     railColumn->setContentsMargins(0, 0, 0, 0);
     railColumn->setSpacing(0);

@@ -67,21 +67,32 @@ public:
         row->setContentsMargins(0, 0, AppSpacing::x3 + 20, 0);
         row->setSpacing(AppSpacing::x3);
         row->addWidget(new WeeklyFeedbackSwatch(WeeklyFeedbackSwatch::Shape::bar, content.color, { 4, 42 }, this));
+        // Each column's two lines stand together, centred in the row, not spread over its height.
         auto* names = new QVBoxLayout;
         names->setSpacing(AppSpacing::x1);
-        names->addWidget(WeeklyFeedbackText::label(content.name, AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), this));
-        names->addWidget(WeeklyFeedbackText::label(goalText(content.context), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), this));
+        names->addStretch(1);
+        auto* name = WeeklyFeedbackText::label(content.name, AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), this);
+        name->setObjectName(QStringLiteral("weekly-feedback-review-name"));
+        names->addWidget(name);
+        auto* goal = WeeklyFeedbackText::label(goalText(content.context), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), this);
+        goal->setObjectName(QStringLiteral("weekly-feedback-review-goal"));
+        names->addWidget(goal);
+        names->addStretch(1);
         row->addLayout(names, 1);
         row->addSpacing(AppSpacing::x3);
         auto* actual = new QVBoxLayout;
         actual->setSpacing(AppSpacing::x1);
         auto* duration = WeeklyFeedbackText::label(durationText(content.actualSeconds), AppUIFontSize::body, QFont::DemiBold,
             content.actualSeconds > 0 ? AppColor::textPrimary() : AppColor::textFaint(), this, false, false, true);
-        duration->setAlignment(Qt::AlignRight);
+        duration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        duration->setObjectName(QStringLiteral("weekly-feedback-review-actual"));
         auto* caption = WeeklyFeedbackText::label(QStringLiteral("Project Actual"), AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), this);
-        caption->setAlignment(Qt::AlignRight);
+        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        caption->setObjectName(QStringLiteral("weekly-feedback-review-actual-caption"));
+        actual->addStretch(1);
         actual->addWidget(duration);
         actual->addWidget(caption);
+        actual->addStretch(1);
         row->addLayout(actual);
         for (auto* child : findChildren<QWidget*>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -346,7 +346,8 @@ void WeeklyFeedbackView::rebuildOutside()
         auto* namesWidget = column(rowWidget, AppSpacing::x1, &names);
         names->addWidget(WeeklyFeedbackText::label(name, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary(), namesWidget));
         names->addWidget(WeeklyFeedbackText::label(subtitle, AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), namesWidget));
-        row->addWidget(namesWidget, 1);
+        // Centred at its own height, so the name and its subtitle stand together in the row.
+        row->addWidget(namesWidget, 1, Qt::AlignVCenter);
         row->addWidget(WeeklyFeedbackText::label(durationText(seconds), AppUIFontSize::body, QFont::Medium,
             seconds > 0 ? AppColor::textPrimary() : AppColor::textFaint(), rowWidget, false, false, true));
         rows->addWidget(rowWidget);

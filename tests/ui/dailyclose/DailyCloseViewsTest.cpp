@@ -569,6 +569,8 @@ TEST_F(DailyCloseViewsTest, Screenshots)
     draft.additionalTodos = { DailyCloseExtraTodo::existing(task.id) };
     store->dailyClose().setDailyHandoffDraft(draft);
 
+    // The first shell's guide is behind this user, so its dim layer does not cover the page.
+    store->userDefaults().setValue(QStringLiteral("gettingStarted.firstShellGuide.v1.completed"), true);
     AppShellView shell(*store, ShellPages::standard());
     shell.resize(1440, 900);
     shell.show();

@@ -1484,6 +1484,8 @@ TEST_F(DailyHandoffViewTest, Screenshots)
             EXPECT_TRUE(shot.image.save(out + QStringLiteral("/handoff-") + name + QStringLiteral(".png")));
         }
     };
+    // The first shell's guide is behind this user, so its dim layer does not cover the page.
+    store->userDefaults().setValue(QStringLiteral("gettingStarted.firstShellGuide.v1.completed"), true);
     AppShellView shell(*store, ShellPages::standard());
     // `width` is the page's own width; the shell adds its sidebar.
     const auto shot = [&](int width, const QString& name, int height, const QStringList& texts) {

@@ -98,6 +98,8 @@ TEST(FocusScreenshots, TimelineStatusBarAndDrawer)
     store.timeline().reloadCapturedActivityEvents(clock);
     store.timeline().selectFocusSession(manualID);
 
+    // The first shell's guide is behind this user, so its dim layer does not cover the day.
+    store.userDefaults().setValue(QStringLiteral("gettingStarted.firstShellGuide.v1.completed"), true);
     AppShellView shell(store, ShellPages::standard());
     shell.resize(1440, 900);
     shell.show();

@@ -34,6 +34,8 @@ protected:
         appendEvent(1, CapturedActivityEventType::appActive, at(9, 20), at(10, 30), QStringLiteral("Visual Studio Code"));
         clock = at(9, 30);
         start();
+        // The first shell's guide is behind this user, so its dim layer does not cover the page.
+        store->userDefaults().setValue(QStringLiteral("gettingStarted.firstShellGuide.v1.completed"), true);
         shell = std::make_unique<AppShellView>(*store, ShellPages::standard());
         shell->resize(1440, 900);
         shell->show();

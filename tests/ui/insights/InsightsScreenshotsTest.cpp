@@ -141,6 +141,15 @@ TEST_F(InsightsScreenshotsTest, Ranges)
 {
     open();
     shoot(page, QStringLiteral("day-ready.png"), QStringLiteral("概览"));
+    // The bar's title and its subtitle stand 5 apart as one block centred in the bar's height.
+    auto* bar = page->findChild<QWidget*>(QStringLiteral("insightsTopBar"));
+    auto* title = page->findChild<QWidget*>(QStringLiteral("insightsTitle"));
+    auto* subtitle = page->findChild<QWidget*>(QStringLiteral("insightsSubtitle"));
+    ASSERT_TRUE(bar && title && subtitle);
+    EXPECT_EQ(title->height(), title->sizeHint().height()) << "room above and below the title's text";
+    EXPECT_EQ(subtitle->height(), subtitle->sizeHint().height()) << "room above and below the subtitle's text";
+    EXPECT_EQ(subtitle->geometry().top() - title->geometry().bottom() - 1, 5);
+    EXPECT_NEAR(title->geometry().top(), bar->height() - 1 - subtitle->geometry().bottom(), 2);
     page->selectRangeKind(InsightRange::week);
     settle();
     shoot(page, QStringLiteral("week.png"), QStringLiteral("3月2日 - 3月8日"));
@@ -148,6 +157,17 @@ TEST_F(InsightsScreenshotsTest, Ranges)
     page->moveRange(-1);
     settle();
     shoot(page, QStringLiteral("day-insufficient.png"), QStringLiteral("3月4日"));
+    // A day row's date and duration stand 3 apart, centred in the row, clear of its top edge.
+    auto* date = page->findChild<QWidget*>(QStringLiteral("insightDayDate"));
+    auto* duration = page->findChild<QWidget*>(QStringLiteral("insightDayDuration"));
+    ASSERT_TRUE(date && duration);
+    QWidget* dayRow = date->parentWidget()->parentWidget();
+    const QRect dateInRow(date->mapTo(dayRow, QPoint(0, 0)), date->size());
+    const QRect durationInRow(duration->mapTo(dayRow, QPoint(0, 0)), duration->size());
+    EXPECT_EQ(date->height(), date->sizeHint().height()) << "room above and below the date's text";
+    EXPECT_EQ(duration->height(), duration->sizeHint().height()) << "room above and below the duration";
+    EXPECT_EQ(durationInRow.top() - dateInRow.bottom() - 1, 3);
+    EXPECT_NEAR(dateInRow.top(), dayRow->height() - 1 - durationInRow.bottom(), 2);
     page->moveRange(1);
     store->insights().setInsightRangeLoadError(QStringLiteral("disk"));
     settle();

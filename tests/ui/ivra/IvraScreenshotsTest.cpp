@@ -8,12 +8,14 @@
 #include "ui/ivra/IvraWindowOverlay.h"
 #include "ui/projects/ProjectConfirmationSheet.h"
 #include "ui/shell/AppShellView.h"
+#include "ui/shell/ShellButton.h"
 #include "ui/style/AppColor.h"
 #include "app/dailyclose/DailyCloseStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "support/HeldDailyHandoffReports.h"
 #include "support/HeldWeeklyFeedbackReports.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -195,6 +197,12 @@ TEST_F(IvraScreenshots, TranscriptHistoryAndConfirmation)
     panel->confirm(IvraConversationPanel::Confirmation::clearAllData);
     ASSERT_NE(panel->presentedConfirmation(), nullptr);
     shot(QStringLiteral("panel-confirmation.png"), { QStringLiteral("清除全部 Ivra 数据？对话和提醒记录都会删除。") });
+    // The sheet has room for the whole action title: the button's text area holds it, not an ellipsis.
+    auto* action = panel->presentedConfirmation()->findChild<ShellButton*>(QStringLiteral("confirmation-action"));
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->text(), QStringLiteral("清除全部 Ivra 数据"));
+    EXPECT_GE(action->width() - action->look().paddingLeft - action->look().paddingRight,
+        QFontMetricsF(action->look().font).horizontalAdvance(action->text()));
 }
 
 } // namespace

@@ -11,10 +11,12 @@
 #include "ui/projects/ProjectView.h"
 #include "ui/records/RecordsView.h"
 #include "ui/thoughts/ThoughtsExpandedView.h"
+#include "ui/style/AppColor.h"
 #include "ui/thoughts/ThoughtsView.h"
 #include "app/thoughts/ThoughtsStore.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
@@ -143,6 +145,11 @@ TEST_F(Screens, ProjectDetailConfirmationAndNewProjectSheet)
     page->select(store->projects().projectCatalog().front());
     settle();
     save(window, QStringLiteral("project-detail.png"), { QStringLiteral("Pallamo 桌面版"), QStringLiteral("修复时间线缩放") });
+    // The header has room for the whole name: its text area (the chip less its insets and pencil) holds it.
+    auto* nameChip = window.findChild<QWidget*>(QStringLiteral("project-detail-name"));
+    ASSERT_TRUE(nameChip);
+    EXPECT_GE(nameChip->width() - 4 - 4 - 20 - 4,
+        QFontMetricsF(nameChip->font()).horizontalAdvance(QStringLiteral("Pallamo 桌面版")));
     page->requestDelete(store->projects().projectCatalog().front());
     settle();
     save(window, QStringLiteral("project-delete-confirmation.png"), { QStringLiteral("Pallamo 桌面版"), QStringLiteral("删除") });
@@ -192,6 +199,17 @@ TEST_F(Screens, ThoughtsPanelAndExpandedView)
     panel->expand();
     settle();
     save(window, QStringLiteral("thoughts-expanded.png"), { QStringLiteral("先把发布说明收尾") });
+    // The chosen "全部" row reads as one fill: its labels paint nothing behind their text.
+    auto* allDays = window.findChild<QWidget*>(QStringLiteral("thoughts-all-days"));
+    auto* allTitle = allDays ? allDays->findChild<QWidget*>(QStringLiteral("allTitle")) : nullptr;
+    ASSERT_TRUE(allTitle);
+    const QImage row = allDays->grab().toImage();
+    const qreal scale = row.devicePixelRatio();
+    const QPoint aboveText(allTitle->geometry().center().x(), allTitle->geometry().top() + 2);
+    const QColor behindLabel = row.pixelColor((QPointF(aboveText) * scale).toPoint());
+    const QColor beside = row.pixelColor((QPointF(allTitle->geometry().right() + 6, aboveText.y()) * scale).toPoint());
+    EXPECT_EQ(behindLabel.name().toStdString(), beside.name().toStdString());
+    EXPECT_EQ(beside.name().toStdString(), AppColor::controlSelected().name().toStdString());
     if (auto* expanded = window.findChild<ThoughtsExpandedView*>())
         expanded->close();
     settle();

@@ -13,10 +13,13 @@
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -60,6 +63,23 @@ TEST_F(SettingsScreenshots, EachChapter)
         shoot(QString::fromLatin1(name));
         EXPECT_TRUE(inView(QString::fromUtf8(section))) << name << ": " << section << " not in view";
     }
+    // A chosen or focused radio mark keeps the size of the others, so every choice's text starts at one edge.
+    std::optional<int> textStart;
+    for (auto* radio : page->findChildren<QRadioButton*>()) {
+        for (const bool focused : { false, true }) {
+            QStyleOptionButton option;
+            option.initFrom(radio);
+            option.text = radio->text();
+            option.state |= radio->isChecked() ? QStyle::State_On : QStyle::State_Off;
+            if (focused)
+                option.state |= QStyle::State_HasFocus;
+            const int left = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio).left();
+            if (!textStart)
+                textStart = left;
+            EXPECT_EQ(left, *textStart) << radio->text().toStdString() << (focused ? " focused" : "");
+        }
+    }
+    EXPECT_TRUE(textStart);
 }
 
 TEST_F(SettingsScreenshots, PausedAndSessionProblems)

@@ -72,6 +72,8 @@ struct Program {
         if (sample)
             e.sample = std::move(sample);
         store = std::make_unique<AppStore>(std::move(e));
+        // The first shell's guide is behind this user, so its dim layer does not cover the day.
+        store->userDefaults().setValue(QStringLiteral("gettingStarted.firstShellGuide.v1.completed"), true);
     }
 
     ~Program()

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QTest>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,24 @@ TEST(WeeklyFeedbackScreenshotsTest, Screenshots)
     shoot(view, QStringLiteral("weekly-feedback-1000-no-host"),
         { QStringLiteral("写作"), QStringLiteral("产品迭代"), QStringLiteral("阅读"), QStringLiteral("Project Actual"),
             QStringLiteral("上午先写作，再开会"), view.noHostLabel()->text() });
+    // A row's lines stand together at their own heights, centred in the row, not spread over it.
+    const auto atOwnHeight = [](QWidget* label) {
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->height(), label->sizeHint().height()) << label->objectName().toStdString();
+    };
+    QWidget* review = view.projectReview(health);
+    for (const char* name : { "weekly-feedback-review-name", "weekly-feedback-review-goal",
+             "weekly-feedback-review-actual", "weekly-feedback-review-actual-caption" })
+        atOwnHeight(review->findChild<QWidget*>(QString::fromLatin1(name)));
+    const QList<QWidget*> outsideRows = view.outsideSection()->findChildren<QWidget*>(
+        QRegularExpression(QStringLiteral("^weekly-feedback-outside-")));
+    ASSERT_FALSE(outsideRows.isEmpty());
+    for (QWidget* row : outsideRows) {
+        for (QLabel* line : row->findChildren<QLabel*>()) {
+            if (line->parentWidget() != row) // the name and its subtitle, in their column
+                atOwnHeight(line);
+        }
+    }
 
     f.store->weekPlan().setWeeklyFeedbackReportRunner(held.runner());
     f.store->weekPlan().retryWeeklyFeedbackReport(f.now, f.utc);
