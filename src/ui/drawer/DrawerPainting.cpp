@@ -49,9 +49,10 @@ void setLabelColor(QLabel* label, const QColor& color)
     label->setPalette(palette);
 }
 
-QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
+namespace {
+
+QLabel* plainText(QLabel* l, const QString& text, int pixelSize, QFont::Weight weight, const QColor& color)
 {
-    auto* l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
     l->setText(text);
     l->setFont(font(pixelSize, weight));
@@ -59,13 +60,16 @@ QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QC
     return l;
 }
 
+} // namespace
+
+QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
+{
+    return plainText(new QLabel(parent), text, pixelSize, weight, color);
+}
+
 QLabel* oneLineLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
 {
-    auto* l = new OneLineLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setFont(font(pixelSize, weight));
-    setLabelColor(l, color);
+    QLabel* l = plainText(new OneLineLabel(parent), text, pixelSize, weight, color);
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return l;
 }
