@@ -345,16 +345,18 @@ TEST(OnboardingMovieTest, OnePlayerServesEveryStageAndThirtySwitchesLeaveNothing
     OnboardingStoryView* story = f.view->story();
     ASSERT_NE(story->movie(), nullptr);
     QMediaPlayer* player = story->movie()->player();
-    QTest::qWaitFor([&] { return story->movie()->showsFallback() || player->mediaStatus() != QMediaPlayer::LoadingMedia; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return story->movie()->showsFallback() || player->mediaStatus() != QMediaPlayer::LoadingMedia; }, 15000))
+        << "the first movie never finished loading";
     const auto switchTo = [&](int i) {
         const auto stage = OnboardingStoryStage(i % 3);
         QTest::mouseClick(story->stageRow(stage), Qt::LeftButton);
         ASSERT_EQ(story->movie()->stage(), stage);
-        QTest::qWaitFor([&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] {
             const auto status = player->mediaStatus();
             return story->movie()->showsFallback() || status == QMediaPlayer::BufferedMedia
                 || status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia;
-        }, 5000);
+        }, 15000)) << "a stage's movie never loaded, " << i;
         if (!story->movie()->showsFallback()) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return player->playbackState() == QMediaPlayer::PlayingState; }, 5000))
                 << "a stage's movie plays on its first showing, " << i;
