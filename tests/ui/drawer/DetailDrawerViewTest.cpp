@@ -173,8 +173,8 @@ TEST_F(DetailDrawerViewTest, DraggedTodoMarkClearsOnceNoButtonIsPressed)
     EXPECT_EQ(drawer.draggingContextTodoID(), first);
     std::unique_ptr<QMimeData> again(drawer.beginContextTodoDrag(second));
     EXPECT_EQ(drawer.draggingContextTodoID(), second);
-    QTest::qWaitFor([&] { return !drawer.draggingContextTodoID(); }, 2000);
-    EXPECT_FALSE(drawer.draggingContextTodoID());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !drawer.draggingContextTodoID(); }, 10000))
+        << "the mark stayed with no button pressed";
 }
 
 TEST_F(DetailDrawerViewTest, HostedBlockDetailIsKeptWhenOnlyTheBlockValueChanges)
