@@ -1,5 +1,6 @@
 #include "StoreTestSupport.h"
 
+#include "app/timeline/ZedeRiviPresentationClock.h"
 #include "capture/ActivitySampler.h"
 #include "capture/CapturedEventMetadata.h"
 
@@ -219,6 +220,62 @@ TEST_F(StoreCaptureGapsTest, AnAwayAnsweredAtTheReturnCoversTheWholeAway)
     EXPECT_EQ(answered->title, QStringLiteral("吃饭"));
     EXPECT_EQ(answered->startAt, away->startedAt);
     EXPECT_EQ(answered->endAt, back);
+}
+
+// Quit while away: the program saw no return, so until it sees one the away is not asked
+// about. Back the same day, the away is asked about again as the block it was before the
+// quit, and the day overview counts it as it did then.
+TEST_F(StoreCaptureGapsTest, QuitWhileAwayAndBackTheSameDayTheAwayCountsAgain)
+{
+    const auto overview = [](AppStore& store) {
+        return store.timeline().zedeRiviPresentationClock().daySummaryProjection().recordedSeconds;
+    };
+    const auto openAway = [](AppStore& store) -> std::optional<TimeBlock> {
+        for (const TimeBlock& b : store.timeline().todayFlow().blocks) {
+            if (b.state == TimeBlockState::idle)
+                return b;
+        }
+        return std::nullopt;
+    };
+    const auto quit = [&](std::unique_ptr<AppStore>& store) {
+        store->timeline().activityCaptureService()->stopCurrentEvent(clock);
+        store->timeline().closeRecordingAtQuit(clock);
+        store->closeStorage();
+        store.reset();
+    };
+    for (const int minutesAway : { 2, 20 }) { // joined with an away after the start, or not
+        SCOPED_TRACE(minutesAway);
+        for (const char* suffix : { "", "-wal", "-shm" })
+            QFile::remove(databasePath() + QLatin1String(suffix));
+        clock = QDateTime(QDate(2026, 3, 5), QTime(1, 0), Qt::UTC);
+        lastInput = clock;
+        auto store = startCapturing();
+        runUntil(*store, clock.addSecs(15 * 60), true);
+        runUntil(*store, clock.addSecs(35 * 60), false);
+        const auto live = openAway(*store);
+        ASSERT_TRUE(live);
+        ASSERT_FALSE(live->endAt);
+        const double counted = overview(*store);
+        EXPECT_GE(counted, 50 * 60 - 60);
+        const QDateTime quitAt = clock;
+        quit(store);
+
+        clock = clock.addSecs(minutesAway * 60);
+        lastInput = clock;
+        store = startCapturing();
+        runUntil(*store, clock.addSecs(15), true);
+        const auto asked = openAway(*store);
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(asked->id, live->id);
+        EXPECT_EQ(asked->startAt, live->startAt);
+        EXPECT_EQ(asked->endAt, quitAt);
+        EXPECT_GE(overview(*store), counted + 15);
+        const double back = overview(*store);
+        quit(store);
+        store = startCapturing();
+        EXPECT_EQ(overview(*store), back) << "the next start shows the same";
+        quit(store);
+    }
 }
 
 // Four minutes of work between two aways stay in the time flow and the file while the second
