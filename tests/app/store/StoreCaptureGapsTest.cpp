@@ -42,6 +42,17 @@ public:
         return std::make_unique<AppStore>(std::move(e));
     }
 
+    // A case of its own: no file left by the case before, the clock at `start`, the user giving
+    // input there in `front`, and a store capturing.
+    std::unique_ptr<AppStore> startCapturingAfresh(const QDateTime& start)
+    {
+        for (const char* suffix : { "", "-wal", "-shm" })
+            QFile::remove(databasePath() + QLatin1String(suffix));
+        clock = start;
+        lastInput = clock;
+        return startCapturing();
+    }
+
     // Ticks every `step` seconds up to `until`; input keeps coming while `typing`.
     void runUntil(AppStore& store, const QDateTime& until, bool typing, int step = 5)
     {
@@ -86,12 +97,8 @@ TEST_F(StoreCaptureGapsTest, AnAwayStartsAtTheLastInput)
              Case { "input 4.8 s before the switch", 4800, false },
              Case { "input in the new window after the switch", 0, true } }) {
         SCOPED_TRACE(c.name);
-        for (const char* suffix : { "", "-wal", "-shm" })
-            QFile::remove(databasePath() + QLatin1String(suffix));
-        clock = QDateTime(QDate(2026, 3, 5), QTime(14, 40), Qt::UTC);
-        lastInput = clock;
         front = QStringLiteral("Editor");
-        auto store = startCapturing();
+        auto store = startCapturingAfresh(QDateTime(QDate(2026, 3, 5), QTime(14, 40), Qt::UTC));
         runUntil(*store, clock.addSecs(6 * 60), true);
         lastInput = clock.addMSecs(5000 - c.inputBeforeSwitchMs);
         front = QStringLiteral("Terminal");
@@ -138,12 +145,8 @@ TEST_F(StoreCaptureGapsTest, AStretchWithoutSamplesBelongsToNobody)
              Case { "an away after 10 minutes", 600, QStringLiteral("Editor"), true, true },
              Case { "same window after six periods", 30, QStringLiteral("Editor"), false, false } }) {
         SCOPED_TRACE(c.name);
-        for (const char* suffix : { "", "-wal", "-shm" })
-            QFile::remove(databasePath() + QLatin1String(suffix));
-        clock = QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC);
-        lastInput = clock;
         front = QStringLiteral("Editor");
-        auto store = startCapturing();
+        auto store = startCapturingAfresh(QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC));
         runUntil(*store, clock.addSecs(3 * 60), true);
         const QDateTime lastSeen = clock;
         const QDateTime resumed = clock.addSecs(c.silenceSeconds);
@@ -170,15 +173,6 @@ TEST_F(StoreCaptureGapsTest, AStretchWithoutSamplesBelongsToNobody)
         EXPECT_EQ(events[1].appName, c.awayAfter ? ActivitySampler::idleAppName : c.frontAfter);
         store.reset();
     }
-}
-
-// Full refreshes, as the store logs them.
-int fullRefreshesLogged = 0;
-void countFullRefreshes(QtMsgType, const QMessageLogContext& context, const QString& message)
-{
-    if (QByteArray(context.category) == "Pallamo.CaptureReconciliation"
-        && message.startsWith(QLatin1String("full refresh")))
-        ++fullRefreshesLogged;
 }
 
 // The top panel asks at once when the user comes back, before the next minute's redraft: the
@@ -245,11 +239,7 @@ TEST_F(StoreCaptureGapsTest, QuitWhileAwayAndBackTheSameDayTheAwayCountsAgain)
     };
     for (const int minutesAway : { 2, 20 }) { // joined with an away after the start, or not
         SCOPED_TRACE(minutesAway);
-        for (const char* suffix : { "", "-wal", "-shm" })
-            QFile::remove(databasePath() + QLatin1String(suffix));
-        clock = QDateTime(QDate(2026, 3, 5), QTime(1, 0), Qt::UTC);
-        lastInput = clock;
-        auto store = startCapturing();
+        auto store = startCapturingAfresh(QDateTime(QDate(2026, 3, 5), QTime(1, 0), Qt::UTC));
         runUntil(*store, clock.addSecs(15 * 60), true);
         runUntil(*store, clock.addSecs(35 * 60), false);
         const auto live = openAway(*store);
@@ -382,11 +372,7 @@ TEST_F(StoreCaptureGapsTest, ADayLeftAwayIsClosedWhenItIsOver)
     };
     for (const bool runsPastTheDay : { true, false }) {
         SCOPED_TRACE(runsPastTheDay ? "running past the day's end" : "quit while away, started the next day");
-        for (const char* suffix : { "", "-wal", "-shm" })
-            QFile::remove(databasePath() + QLatin1String(suffix));
-        clock = QDateTime(QDate(2026, 3, 5), QTime(2, 0), Qt::UTC); // the day of 4 March until 03:00
-        lastInput = clock;
-        auto store = startCapturing();
+        auto store = startCapturingAfresh(QDateTime(QDate(2026, 3, 5), QTime(2, 0), Qt::UTC)); // the day of 4 March until 03:00
         runUntil(*store, clock.addSecs(10 * 60), true, 30);
         const QDateTime lastActivity = lastInput;
         runUntil(*store, QDateTime(QDate(2026, 3, 5), QTime(2, 59, 30), Qt::UTC), false, 30);

@@ -88,15 +88,6 @@ TEST_F(StoreCaptureStartTest, AnIdleStartNeverPrecedesTheLaunch)
     }
 }
 
-// Full refreshes, as the store logs them.
-int fullRefreshesLogged = 0;
-void countFullRefreshes(QtMsgType, const QMessageLogContext& context, const QString& message)
-{
-    if (QByteArray(context.category) == "Pallamo.CaptureReconciliation"
-        && message.startsWith(QLatin1String("full refresh")))
-        ++fullRefreshesLogged;
-}
-
 // The start-up load runs before capture's first sample; that sample's write redrafts today at
 // once, even with the program's own window in front (as it is at every start), so what the
 // user sees at start is current rather than a minute old.

@@ -17,6 +17,15 @@
 #include <functional>
 #include <memory>
 
+// Full refreshes, as the store logs them: installed as the message handler, it counts them.
+inline int fullRefreshesLogged = 0;
+inline void countFullRefreshes(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (QByteArray(context.category) == "Pallamo.CaptureReconciliation"
+        && message.startsWith(QLatin1String("full refresh")))
+        ++fullRefreshesLogged;
+}
+
 // A store over a temporary home: its own database file, preferences in memory, an
 // autostart folder of its own, a fixed clock and zone and a sampler that reports one
 // application until told otherwise.

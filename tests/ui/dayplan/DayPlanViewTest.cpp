@@ -82,19 +82,28 @@ public:
                 return t;
         throw std::runtime_error("missing todo");
     }
-    // This week's goal for a new project "Alpha" with one week todo; false when a write failed.
-    bool weeklyGoalWithATodo()
+    // A new project "Alpha" with this week's goal "Ship the beta" in the direction (`adjust` sets
+    // more of the goal); none when the project could not be made.
+    std::optional<QUuid> alphaWithAWeeklyGoal(const std::function<void(ProjectWeeklyContext&)>& adjust = {})
     {
         const auto alpha = store->timeline().addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
         if (!alpha)
-            return false;
+            return std::nullopt;
         ProjectWeeklyContext goal;
         goal.localWeekStartKey = store->weekPlan().weekPlanWeekKey();
         goal.projectID = *alpha;
         goal.goalText = QStringLiteral("Ship the beta");
         goal.isInDirection = true;
+        if (adjust)
+            adjust(goal);
         store->weekPlan().setWeekPlanContexts({ goal });
-        return store->weekPlan().createWeekPlanTodo(QStringLiteral("write the notes"), *alpha, now).has_value();
+        return alpha;
+    }
+    // This week's goal for a new project "Alpha" with one week todo; false when a write failed.
+    bool weeklyGoalWithATodo()
+    {
+        const auto alpha = alphaWithAWeeklyGoal();
+        return alpha && store->weekPlan().createWeekPlanTodo(QStringLiteral("write the notes"), *alpha, now).has_value();
     }
     std::unique_ptr<DayPlanView> page()
     {
@@ -373,16 +382,11 @@ TEST_F(DayPlanViewTest, DragsCarryTheUuidAndEndByDropOrByTheMouse)
 
 TEST_F(DayPlanViewTest, WeeklyGoalsOpenTheWeeklyComposerAndItMakesAWeekTodo)
 {
-    const auto alpha = store->timeline().addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
+    const auto alpha = alphaWithAWeeklyGoal([](ProjectWeeklyContext& goal) {
+        goal.timeReferenceKind = WeeklyTimeReferenceKind::desired;
+        goal.durationMinutes = 120;
+    });
     ASSERT_TRUE(alpha);
-    ProjectWeeklyContext goal;
-    goal.localWeekStartKey = store->weekPlan().weekPlanWeekKey();
-    goal.projectID = *alpha;
-    goal.goalText = QStringLiteral("Ship the beta");
-    goal.isInDirection = true;
-    goal.timeReferenceKind = WeeklyTimeReferenceKind::desired;
-    goal.durationMinutes = 120;
-    store->weekPlan().setWeekPlanContexts({ goal });
     store->dayPlan().setPlanningContextSource(DayPlanContextSource::weeklyContext);
     auto view = page();
     settle();
@@ -433,14 +437,8 @@ TEST_F(DayPlanViewTest, WeeklyGoalsOpenTheWeeklyComposerAndItMakesAWeekTodo)
 // field, Return writes the todo and leaves the keyboard on that goal's 添加本周行动.
 TEST_F(DayPlanViewTest, TheWeeklyComposerGivesTheKeyboardBackToItsGoalAfterReturn)
 {
-    const auto alpha = store->timeline().addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
+    const auto alpha = alphaWithAWeeklyGoal();
     ASSERT_TRUE(alpha);
-    ProjectWeeklyContext goal;
-    goal.localWeekStartKey = store->weekPlan().weekPlanWeekKey();
-    goal.projectID = *alpha;
-    goal.goalText = QStringLiteral("Ship the beta");
-    goal.isInDirection = true;
-    store->weekPlan().setWeekPlanContexts({ goal });
     store->dayPlan().setPlanningContextSource(DayPlanContextSource::weeklyContext);
     auto view = page();
     view->activateWindow();
@@ -891,14 +889,8 @@ double opacity(QWidget* widget)
 // shown under its goal.
 TEST_F(DayPlanViewTest, AWeekTodoIsDraggedFromItsGoalOntoTheBoard)
 {
-    const auto alpha = store->timeline().addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
+    const auto alpha = alphaWithAWeeklyGoal();
     ASSERT_TRUE(alpha);
-    ProjectWeeklyContext goal;
-    goal.localWeekStartKey = store->weekPlan().weekPlanWeekKey();
-    goal.projectID = *alpha;
-    goal.goalText = QStringLiteral("Ship the beta");
-    goal.isInDirection = true;
-    store->weekPlan().setWeekPlanContexts({ goal });
     const auto id = store->weekPlan().createWeekPlanTodo(QStringLiteral("draft the plan"), *alpha, now);
     ASSERT_TRUE(id);
     store->dayPlan().setPlanningContextSource(DayPlanContextSource::weeklyContext);

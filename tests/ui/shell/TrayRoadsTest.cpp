@@ -149,17 +149,7 @@ TEST(TrayRoads, TheTopPanelsHeaderShowsTheWindowAsTheTrayDoes)
 
 TEST(TrayRoads, AWindowShownAgainWithAReadySessionTellsTheStore)
 {
-    auto* credentials = new InMemoryAccountCredentialStore;
-    credentials->token = QStringLiteral("RT");
-    auto* oauth = new FakeOAuthService;
-    oauth->refreshAnswer = AccountResult<OAuthTokens>(OAuthTokens { "AT", "RT2", 3600 });
-    AccountSessionController::Collaborators c;
-    c.oauth.reset(oauth);
-    c.bootstrapClient = std::make_unique<FakeBootstrapClient>();
-    c.credentialStore.reset(credentials);
-    c.profileClient = std::make_unique<FakeProfileClient>();
-    TrayApp t(std::make_unique<AccountSessionController>(
-        std::move(c), [] { return QDateTime(QDate(2025, 3, 5), QTime(2, 0), Qt::UTC); }));
+    TrayApp t(readySession());
     ASSERT_TRUE(t.account->isReady());
 
     // A description that failed for want of access; access becoming available clears it.
