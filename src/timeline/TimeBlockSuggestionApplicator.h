@@ -23,7 +23,7 @@ inline constexpr auto descriptionRoute = "time-block-descriptions-v2";
 // The project name written into evidence lines for a block without a project.
 inline constexpr auto noProjectName = "未归类";
 
-// A pending proposal of the local rules: a stand-in that never survives a redraft and
+// A pending proposal of the local rules: a placeholder that never survives a redraft and
 // that no reader counts as a suggestion.
 bool isPendingLocalFallback(const std::optional<TimeBlockSuggestion>& suggestion);
 

@@ -20,7 +20,7 @@ std::optional<QString> normalized(const QString& text);
 
 // The block's Description as the inspector shows it, none when there is nothing to show: a
 // usable semantic suggestion's description (no fallback to the title), else, except while
-// recording, the block's primary text unless that is a stand-in ("记录中", "待确认", "未描述").
+// recording, the block's primary text unless that is a placeholder title ("记录中", "待确认", "未描述").
 std::optional<QString> description(
     const QString& blockTitle, TimeBlockState state, const std::optional<TimeBlockSuggestion>& suggestion);
 
