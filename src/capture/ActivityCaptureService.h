@@ -77,6 +77,9 @@ public:
     void start();
     // One capture tick.
     void captureNow();
+    // The tick taken when the user quits, once started: the user is at the machine, so a return
+    // from an away is recorded as the next tick would record it. No window is analysed.
+    void captureBeforeQuit();
     // Closes the open draft at the given time (tracking paused).
     void stopCurrentEvent(const QDateTime& at);
     // Deletes the stored events that start in [from, to) and forgets what the service still
@@ -95,6 +98,8 @@ Q_SIGNALS:
     void eventSaved(const ActivityCaptureUpdate& update);
 
 private:
+    void capture(bool mayAnalyzeVisualContext);
+
     struct Draft {
         QUuid id;
         ActivityIdentity identity;

@@ -35,6 +35,8 @@ struct RecognizedEvent {
     QDateTime startAt;
     QDateTime endAt;
     EventLabelRecognition recognition;
+    // Idle: the user came back at its end, seen by a sample too short to be kept.
+    bool returnFollows = false;
 };
 
 // What every later stage works on. Stages use startAt/endAt, never the captured times.
@@ -57,6 +59,7 @@ struct ClassifiedEvent {
     qint64 startMs = 0;
     qint64 endMs = 0;
     bool millisecondsNoted = false;
+    bool returnFollows = false; // as RecognizedEvent's
 };
 
 struct GroupDrafts;

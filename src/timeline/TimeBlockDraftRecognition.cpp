@@ -8,6 +8,7 @@
 #include "timeline/draft/ClassifiedEventReuse.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -154,6 +155,7 @@ struct KeptInterval {
     qint64 end;
     qint64 ownStart;
     std::optional<qint64> ownEnd;
+    bool returnFollows;
 };
 
 // The events of the interval, in time order, each clipped after the kept ones before it.
@@ -165,6 +167,7 @@ std::vector<KeptInterval> keptIntervals(const std::vector<CapturedActivityEvent>
         const CapturedActivityEvent* event;
         qint64 start;
         std::optional<qint64> end;
+        bool returnFollows = false;
     };
     const qint64 nowMs = now.toMSecsSinceEpoch();
     // Without a range the bounds are unused; they are plain values so the compiler can see that.
@@ -190,7 +193,18 @@ std::vector<KeptInterval> keptIntervals(const std::vector<CapturedActivityEvent>
     if (!std::is_sorted(selected.begin(), selected.end(), earlier))
         std::stable_sort(selected.begin(), selected.end(), earlier);
     // Visible: open, or at least 5 seconds long.
-    std::erase_if(selected, [](const Selected& e) { return e.end && std::max<qint64>(*e.end - e.start, 0) < 5000; });
+    const auto isShort = [](const Selected& e) { return e.end && std::max<qint64>(*e.end - e.start, 0) < 5000; };
+    // A return from an away can be seen by one sample only (the user quits at once): the
+    // sample is too short to keep, but the away it ends ended with the user back.
+    for (size_t i = 0; i + 1 < selected.size(); ++i) {
+        const Selected& idle = selected[i];
+        const Selected& next = selected[i + 1];
+        if (idle.event->eventType == CapturedActivityEventType::idle && idle.end
+            && next.event->eventType != CapturedActivityEventType::idle && isShort(next)
+            && std::abs(next.start - *idle.end) <= 1000)
+            selected[i].returnFollows = true;
+    }
+    std::erase_if(selected, isShort);
 
     std::vector<KeptInterval> kept;
     kept.reserve(selected.size());
@@ -208,7 +222,7 @@ std::vector<KeptInterval> keptIntervals(const std::vector<CapturedActivityEvent>
             start = std::max(rawStart, *runningEnd);
             end = std::max(end, start + 1000);
         }
-        kept.push_back({ event.event, start, end, event.start, event.end });
+        kept.push_back({ event.event, start, end, event.start, event.end, event.returnFollows });
         runningEnd = runningEnd ? std::max(*runningEnd, end) : end;
     }
     return kept;
@@ -242,10 +256,12 @@ void appendRecognized(std::vector<RecognizedEvent>& result, const KeptInterval& 
             = result.emplace_back(event, std::move(startAt), std::move(endAt), std::move(recognition));
         if (&texts != &event)
             copyTexts(texts, recognized.event);
+        recognized.returnFollows = kept.returnFollows;
     } else {
         RecognizedEvent& recognized = result.emplace_back(
             CapturedActivityEvent {}, std::move(startAt), std::move(endAt), std::move(recognition));
         copyWithoutMetadata(event, texts, recognized.event);
+        recognized.returnFollows = kept.returnFollows;
     }
 }
 
@@ -346,6 +362,7 @@ void classify(ClassifiedEvent& classified, Recognized&& event, const DisplayCorr
     classified.contextAnchor = std::move(anchor);
     classified.objectiveToolType = facts.toolType;
     classified.isMeetingEvidence = meeting;
+    classified.returnFollows = event.returnFollows;
     noteMilliseconds(classified);
 }
 
@@ -516,6 +533,7 @@ std::vector<ClassifiedEvent> classifyAll(
                                       : std::move(recognition.belief),
                 recognition.systemFact, text.anchor, facts.toolType, facts.isTimeAwareness, text.meeting);
         }
+        result.back().returnFollows = event.returnFollows;
         noteMilliseconds(result.back());
         factsOfResult.push_back(previousText);
     }
@@ -557,7 +575,8 @@ bool madeFrom(const ClassifiedEventReuse::Entry& entry, const ClassifiedEvent& r
     const CapturedActivityEvent& kept = result.event;
     const CapturedActivityEvent& event = *interval.event;
     if (entry.start != interval.start || entry.end != interval.end || entry.ownStart != interval.ownStart
-        || entry.ownEnd != interval.ownEnd || kept.id != event.id || !inUtc(event)
+        || entry.ownEnd != interval.ownEnd || result.returnFollows != interval.returnFollows || kept.id != event.id
+        || !inUtc(event)
         || kept.idleSeconds.has_value() != event.idleSeconds.has_value()
         || (kept.idleSeconds && std::memcmp(&*kept.idleSeconds, &*event.idleSeconds, sizeof(double)) != 0))
         return false;

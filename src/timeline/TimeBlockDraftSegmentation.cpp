@@ -190,7 +190,8 @@ RunPositions runPositions(const Day& events, const TimeBlockSegmentationPolicy& 
     std::optional<OpenAway> away;
     auto finishAway = [&](bool userCameBack) {
         if (away && away->endsRun && away->activeBefore)
-            result.away.push_back({ events.slot(away->begin), events.slot(away->end - 1) + 1, userCameBack });
+            result.away.push_back({ events.slot(away->begin), events.slot(away->end - 1) + 1,
+                userCameBack || events[away->end - 1].returnFollows });
         away.reset();
     };
 

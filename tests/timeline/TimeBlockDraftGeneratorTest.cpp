@@ -342,6 +342,9 @@ TEST_F(Generator, TimeAwayBecomesAnIdleBlockThatAsksWhatItWas)
         e.type(Type::lockScreen).app("屏幕锁定");
         return e;
     };
+    const auto term = [](const QString& name, const QDateTime& start, const QDateTime& end) -> CapturedActivityEvent {
+        return Event(name, start, end).app("Terminal").bundle("com.apple.Terminal");
+    };
     struct Case {
         const char* what;
         std::vector<CapturedActivityEvent> away; // between coding until 10:00 and coding after it
@@ -361,6 +364,19 @@ TEST_F(Generator, TimeAwayBecomesAnIdleBlockThatAsksWhatItWas)
         { "a day away", { lock("l", ten, ten.addSecs(4 * 3600 + 1)) }, true, std::nullopt },
         { "still away", { away("i", ten, ten.addSecs(10 * 60)) }, false, std::pair { ten, std::nullopt } },
         { "away, then the program stopped", { away("i", ten, ten.addSecs(10 * 60)) }, false, std::nullopt },
+        // The user quit on coming back: one sample saw the return.
+        { "away, one sample back, then the program stopped",
+            { away("i", ten, ten.addSecs(10 * 60)), term("r", ten.addSecs(10 * 60), ten.addSecs(10 * 60)) }, false,
+            std::pair { ten, std::optional(ten.addSecs(10 * 60)) } },
+        { "away, a touch, away again, then the program stopped",
+            { away("i", ten, ten.addSecs(10 * 60)), term("t", ten.addSecs(10 * 60), ten.addSecs(10 * 60 + 2)),
+                away("j", ten.addSecs(10 * 60 + 2), ten.addSecs(20 * 60)) },
+            false, std::nullopt },
+        { "away, a touch, away again, one sample back, then the program stopped",
+            { away("i", ten, ten.addSecs(10 * 60)), term("t", ten.addSecs(10 * 60), ten.addSecs(10 * 60 + 2)),
+                away("j", ten.addSecs(10 * 60 + 2), ten.addSecs(20 * 60)),
+                term("r", ten.addSecs(20 * 60), ten.addSecs(20 * 60 + 1)) },
+            false, std::pair { ten, std::optional(ten.addSecs(20 * 60)) } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -203,6 +203,9 @@ public:
     // At quit, after the capture closed its open event at `at`: today's recording block ends
     // there and is stored so.
     void closeRecordingAtQuit(const QDateTime& at);
+    // The user asked to quit, so is at the machine: capture takes one last sample, and an away
+    // open until now ends with a return, as it would at the next tick.
+    void sampleAtUserQuit();
     // Reads today's stored day, lets `edit` change it and, when it did, saves it whole and
     // publishes its blocks.
     bool editStoredCurrentDay(const std::function<bool(TodayZedeRiviViewState&)>& edit);

@@ -362,6 +362,12 @@ void TimelineStore::classifyIdleBlockOfHiddenToday(const QUuid& blockID, const Q
     });
 }
 
+void TimelineStore::sampleAtUserQuit()
+{
+    if (m_activityCaptureService)
+        m_activityCaptureService->captureBeforeQuit();
+}
+
 void TimelineStore::closeRecordingAtQuit(const QDateTime& at)
 {
     // The open activity was just closed at `at`: today's recording block ends with it, so the

@@ -170,7 +170,7 @@ MenuBarStatusController::Environment PallamoApp::trayEnvironment()
     };
     environment.openSettings = [this] { openSettings(); };
     environment.activateMainWindow = [this] { bringMainWindowForward(); };
-    environment.quit = [] { QCoreApplication::quit(); };
+    environment.quit = [this] { quitAsAskedByUser(); };
     return environment;
 }
 
@@ -244,7 +244,7 @@ void PallamoApp::start()
             if (box.clickedButton() != quit)
                 return;
         }
-        QCoreApplication::quit();
+        quitAsAskedByUser();
     });
     m_window->addAction(quitAction);
 
@@ -413,6 +413,12 @@ void PallamoApp::morningActivation(bool isInitialSceneActivation)
     MorningLaunchRouteStore routeStore(&m_store.userDefaults());
     ShellStoreOperations::handleMorningAppActivation(
         m_store, m_store.now(), m_store.calendar(), routeStore, isInitialSceneActivation);
+}
+
+void PallamoApp::quitAsAskedByUser()
+{
+    m_store.timeline().sampleAtUserQuit();
+    QCoreApplication::quit();
 }
 
 void PallamoApp::quit()

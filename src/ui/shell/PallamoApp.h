@@ -57,6 +57,9 @@ public:
     MenuBarStatusController::Environment trayEnvironment();
     // The quit sequence; also run when the event loop ends.
     void quit();
+    // Quitting from the window or the tray: the user is present, which capture records, and
+    // then the event loop ends.
+    void quitAsAskedByUser();
 
     MainWindow* mainWindow() const { return m_window.get(); }
     KeltariDelegate& delegate() const { return *m_delegate; }

@@ -216,8 +216,8 @@ TEST_F(StoreCaptureGapsTest, AnAwayAnsweredAtTheReturnCoversTheWholeAway)
     EXPECT_EQ(answered->endAt, back);
 }
 
-// Quit while away: the program saw no return, so until it sees one the away is not asked
-// about. Back the same day, the away is asked about again as the block it was before the
+// Quit while away with no one at the machine (a logout, say): the program saw no return, so
+// until it sees one the away is not asked about. Back the same day, the away is asked about again as the block it was before the
 // quit, and the day overview counts it as it did then.
 TEST_F(StoreCaptureGapsTest, QuitWhileAwayAndBackTheSameDayTheAwayCountsAgain)
 {
@@ -266,6 +266,59 @@ TEST_F(StoreCaptureGapsTest, QuitWhileAwayAndBackTheSameDayTheAwayCountsAgain)
         EXPECT_EQ(overview(*store), back) << "the next start shows the same";
         quit(store);
     }
+}
+
+// The user quits after an away: the quit itself is the return. The next start, before any input,
+// asks about the away as the block it was and the day overview counts what it counted before
+// the quit; the return writes no block of its own.
+TEST_F(StoreCaptureGapsTest, QuitByTheUserAfterAnAwayIsTheReturn)
+{
+    auto store = startCapturingAfresh(QDateTime(QDate(2026, 3, 5), QTime(1, 0), Qt::UTC));
+    runUntil(*store, clock.addSecs(15 * 60), true);
+    runUntil(*store, clock.addSecs(35 * 60), false);
+    const auto awayBlock = [](AppStore& s) -> std::optional<TimeBlock> {
+        for (const TimeBlock& b : s.timeline().todayFlow().blocks) {
+            if (b.state == TimeBlockState::idle)
+                return b;
+        }
+        return std::nullopt;
+    };
+    const auto overview = [](AppStore& s) {
+        return s.timeline().zedeRiviPresentationClock().daySummaryProjection().recordedSeconds;
+    };
+    const auto live = awayBlock(*store);
+    ASSERT_TRUE(live);
+    const double counted = overview(*store);
+
+    // Ctrl+Q two seconds after the last tick.
+    clock = clock.addSecs(2);
+    lastInput = clock.addMSecs(-150);
+    const QDateTime quitAt = clock;
+    store->timeline().sampleAtUserQuit();
+    store->timeline().activityCaptureService()->stopCurrentEvent(clock);
+    store->timeline().closeRecordingAtQuit(clock);
+    store->closeStorage();
+    store.reset();
+
+    const auto events = storedEvents();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events.back().eventType, CapturedActivityEventType::appActive);
+    EXPECT_EQ(events.back().startedAt, quitAt);
+    EXPECT_EQ(events[events.size() - 2].eventType, CapturedActivityEventType::idle);
+    EXPECT_EQ(events[events.size() - 2].endedAt, quitAt);
+
+    // Started again three minutes later with no input since: its first sample is away too.
+    clock = clock.addSecs(3 * 60);
+    store = startCapturing();
+    const auto asked = awayBlock(*store);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->id, live->id);
+    EXPECT_EQ(asked->startAt, live->startAt);
+    EXPECT_EQ(asked->endAt, quitAt);
+    EXPECT_GE(overview(*store), counted);
+    for (const TimeBlock& b : store->timeline().todayFlow().blocks)
+        EXPECT_TRUE(!b.endAt || *b.endAt > b.startAt) << "no block where no time passed: " << b.title.toStdString();
+    store->closeStorage();
 }
 
 // Four minutes of work between two aways stay in the time flow and the file while the second

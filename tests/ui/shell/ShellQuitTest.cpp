@@ -1,6 +1,7 @@
 #include "ShellStoreFixture.h"
 
 #include "app/dayplan/DayPlanStore.h"
+#include "capture/ActivitySampler.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "ui/dayplan/DayPlanQuickComposer.h"
 #include "ui/dayplan/DayPlanView.h"
@@ -15,6 +16,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +117,80 @@ TEST(ShellQuitTest, QuittingWithATodoTypedButNotSavedAsksFirst)
     ASSERT_FALSE(page->composer().isPresented);
     EXPECT_EQ(askedOnQuit(), QString()) << "nothing typed is left, so nothing is asked";
     app.quit();
+}
+
+// Quitting from the window (Ctrl+Q) or the tray after an away: the user is at the machine, so
+// the away ends there with a return, stored before the program ends. The event loop ending on
+// its own (a logout, say) takes no sample: the away stays open to the stop.
+TEST(ShellQuitTest, QuittingFromTheWindowOrTheTrayEndsAnAwayWithAReturn)
+{
+    enum class Road { windowShortcut, trayMenu, loopEnded };
+    for (const Road road : { Road::windowShortcut, Road::trayMenu, Road::loopEnded }) {
+        SCOPED_TRACE(static_cast<int>(road));
+        ShellStoreFixture f;
+        QDateTime lastInput = f.now;
+        f.store.reset();
+        AppStore::Environment e = f.environment();
+        e.startsCapture = true;
+        e.browserSocketPath.reset();
+        e.sample = [&](const QDateTime& at, double threshold, bool) -> ActivitySample {
+            ActivitySnapshot s;
+            s.access = ActivityCaptureAccess::available;
+            s.idleSeconds = lastInput.msecsTo(at) / 1000.0;
+            if (s.idleSeconds >= threshold) {
+                s.identity = ActivityIdentity { CapturedActivityEventType::idle, ActivitySampler::idleAppName };
+                s.suggestedStartAt = lastInput;
+                s.appName = ActivitySampler::idleAppName;
+                return s;
+            }
+            s.identity = ActivityIdentity { CapturedActivityEventType::appActive, QStringLiteral("Pallamo"),
+                QStringLiteral("pallamo"), QStringLiteral("Pallamo"), std::nullopt, std::nullopt };
+            s.suggestedStartAt = at;
+            s.appName = QStringLiteral("Pallamo");
+            return s;
+        };
+        f.store = std::make_unique<AppStore>(std::move(e));
+        PallamoApp::Options options;
+        options.observesSystemSleep = false;
+        PallamoApp app(*f.store, options);
+        app.start();
+        f.now = f.now.addSecs(10 * 60);
+        f.store->timeline().activityCaptureService()->captureNow(); // away since the start
+
+        f.now = f.now.addSecs(3);
+        lastInput = f.now.addMSecs(-200);
+        const QDateTime pressedAt = f.now;
+        switch (road) {
+        case Road::windowShortcut: {
+            QAction* quit = nullptr;
+            for (QAction* action : app.mainWindow()->actions())
+                if (action->shortcut() == QKeySequence(QKeySequence::Quit))
+                    quit = action;
+            ASSERT_TRUE(quit);
+            quit->trigger();
+            break;
+        }
+        case Road::trayMenu:
+            app.trayEnvironment().quit();
+            break;
+        case Road::loopEnded:
+            break;
+        }
+        app.quit();
+
+        SQLiteZedeRiviRepository repository(f.folder.filePath(QStringLiteral("pallamo.sqlite")));
+        auto events = repository.loadActivityEvents(pressedAt.addDays(-1), pressedAt.addDays(1));
+        std::sort(events.begin(), events.end(),
+            [](const CapturedActivityEvent& a, const CapturedActivityEvent& b) { return a.startedAt < b.startedAt; });
+        ASSERT_FALSE(events.empty());
+        const auto away = std::find_if(events.begin(), events.end(),
+            [](const CapturedActivityEvent& ev) { return ev.eventType == CapturedActivityEventType::idle; });
+        ASSERT_NE(away, events.end());
+        EXPECT_EQ(away->endedAt, pressedAt);
+        const bool returned = events.back().eventType == CapturedActivityEventType::appActive
+            && events.back().startedAt == pressedAt;
+        EXPECT_EQ(returned, road != Road::loopEnded);
+    }
 }
 
 } // namespace
