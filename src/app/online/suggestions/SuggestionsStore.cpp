@@ -571,7 +571,6 @@ void SuggestionsStore::requestManualSuggestion(const QUuid& requestedID, bool fo
     }
     const bool isRegeneration = hasPendingSuggestion(block);
     if (!onlineManualSuggestionsEnabled()) {
-        qCInfo(lcOnlineSuggestion, "manual suggestion unavailable for block %s", qUtf8Printable(Json::uuidText(blockID)));
         setSuggestionRequestState(blockID,
             requestState(TimeBlockSuggestionRequestState::Phase::failed, hash, isRegeneration, true,
                 TimeBlockSuggestionFailureCategory::unavailable));
