@@ -8,6 +8,7 @@
 #include "app/focus/FocusStore.h"
 #include "app/notch/NativeNotchView.h"
 #include "ui/notch/MenuBarStatusController.h"
+#include "ui/notch/StatusNotifierItem.h"
 #include "ui/notch/NotchPanelController.h"
 
 #include "support/TrayHostStandIn.h"
@@ -130,7 +131,7 @@ TEST(TrayDBusTest, TheMenuIsReadAndTriggeredThroughDBusMenu)
     f.store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
     const std::optional<TrayHostStandIn::Item> item = host.waitForItem();
     ASSERT_TRUE(item) << "the item never registered";
-    ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
+    ASSERT_TRUE(tray.notifierItem() && tray.notifierItem()->isRegistered()) << "the program's own item speaks to the host";
     const QString menuPath = TrayHostStandIn::menuPath(*item);
     ASSERT_FALSE(menuPath.isEmpty());
 
@@ -241,4 +242,62 @@ TEST(TrayDBusTest, AnXEmbedTrayThatStartsAfterTheProgramGetsTheIcon)
     EXPECT_TRUE(pumpUntil([&] { return tray.statusItem() && tray.statusItem()->isVisible() && xembedIconDocked(); }))
         << "the tray never took the icon in";
     tray.stop();
+}
+
+namespace {
+
+// The tray chosen with one kind of host running; that host goes and the other kind starts:
+// the item moves to it.
+void movesToTheOtherKindOfHost(bool xembedFirst)
+{
+    if (!hasTrayRoad() || !XEmbedTray::installed())
+        GTEST_SKIP() << "needs the xcb platform, a session bus, gdbus and trayer";
+    ShellStoreFixture f;
+    MenuBarStatusController tray(*f.store, MenuBarStatusController::Environment {});
+    tray.start();
+    f.store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
+    const auto xembedShows = [&] {
+        EXPECT_TRUE(pumpUntil([&] { return tray.statusItem() && tray.statusItem()->isVisible() && xembedIconDocked(); }))
+            << "the XEmbed tray never took the icon in";
+    };
+    const auto statusNotifierShows = [&](TrayHostStandIn& host) {
+        const std::optional<TrayHostStandIn::Item> item = host.waitForItem();
+        ASSERT_TRUE(item) << "the item never registered with the StatusNotifier host";
+        const QString menuPath = TrayHostStandIn::menuPath(*item);
+        ASSERT_FALSE(menuPath.isEmpty());
+        QString layout;
+        EXPECT_EQ(labelsOf(TrayHostStandIn::readLayout(*item, menuPath, &layout)), recordingMenu) << layout.toStdString();
+    };
+    if (xembedFirst) {
+        XEmbedTray trayer;
+        ASSERT_TRUE(trayer.start());
+        xembedShows();
+        ASSERT_TRUE(trayer.stop());
+        TrayHostStandIn host;
+        ASSERT_TRUE(host.isRunning());
+        ASSERT_NO_FATAL_FAILURE(statusNotifierShows(host));
+    } else {
+        {
+            TrayHostStandIn host;
+            ASSERT_TRUE(host.isRunning());
+            ASSERT_NO_FATAL_FAILURE(statusNotifierShows(host));
+        }
+        XEmbedTray trayer;
+        ASSERT_TRUE(trayer.start());
+        xembedShows();
+        EXPECT_FALSE(tray.notifierItem()) << "the item of the host that went is gone";
+    }
+    tray.stop();
+}
+
+} // namespace
+
+TEST(TrayDBusTest, AStatusNotifierHostThatStartsAfterTheXEmbedTrayWentGetsTheItem)
+{
+    movesToTheOtherKindOfHost(true);
+}
+
+TEST(TrayDBusTest, AnXEmbedTrayThatStartsAfterTheStatusNotifierHostWentGetsTheIcon)
+{
+    movesToTheOtherKindOfHost(false);
 }
