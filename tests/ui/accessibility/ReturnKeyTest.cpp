@@ -244,8 +244,9 @@ TEST(ReturnKeyTest, ReturnPressesTheFocusedButtonAndKeepsThePanelsOwnMeaning)
         SCOPED_TRACE(row.name);
         Shell s;
         ASSERT_TRUE(ShellKeyboard::showActive(s.shell));
-        if (row.prepare)
+        if (row.prepare) {
             ASSERT_NO_FATAL_FAILURE(row.prepare(s));
+        }
         ASSERT_NO_FATAL_FAILURE(ShellKeyboard::showSection(s.shell, row.section));
         settle();
         QWidget* control = row.control(s);

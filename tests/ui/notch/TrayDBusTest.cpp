@@ -224,7 +224,8 @@ TEST(TrayDBusTest, AHostThatStartsAfterTheProgramFindsTheItemAndSoDoesTheNextOne
 }
 
 // An XEmbed tray (a panel like trayer) that starts after the program: the icon is made and
-// docked as soon as the tray announces itself, without waiting for a state change.
+// docked as soon as the tray announces itself, without waiting for a state change; and again
+// in the next tray when that one restarts.
 TEST(TrayDBusTest, AnXEmbedTrayThatStartsAfterTheProgramGetsTheIcon)
 {
     if (QGuiApplication::platformName() != QStringLiteral("xcb") || !XEmbedTray::installed())
@@ -237,10 +238,14 @@ TEST(TrayDBusTest, AnXEmbedTrayThatStartsAfterTheProgramGetsTheIcon)
     QCoreApplication::processEvents();
     EXPECT_FALSE(tray.statusItem()) << "no item before a tray can show it";
 
-    XEmbedTray trayer;
-    ASSERT_TRUE(trayer.start()) << "trayer did not take the tray selection";
-    EXPECT_TRUE(pumpUntil([&] { return tray.statusItem() && tray.statusItem()->isVisible() && xembedIconDocked(); }))
-        << "the tray never took the icon in";
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "the first tray" : "the tray started again");
+        XEmbedTray trayer;
+        ASSERT_TRUE(trayer.start()) << "trayer did not take the tray selection";
+        EXPECT_TRUE(pumpUntil([&] { return tray.statusItem() && tray.statusItem()->isVisible() && xembedIconDocked(); }))
+            << "the tray never took the icon in";
+        ASSERT_TRUE(trayer.stop());
+    }
     tray.stop();
 }
 
