@@ -25,13 +25,16 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -347,6 +350,42 @@ TEST_F(RealProgramTopPanel, ATrayHostThatStartsLaterGetsTheItemWithoutARestart)
         QDir(path(QStringLiteral("config"))).removeRecursively();
         QDir(path(QStringLiteral("data"))).removeRecursively();
     }
+}
+
+// An XEmbed tray (trayer) that starts while the program runs in tray mode takes the program's
+// icon in: a window of the program's process comes to lie inside the tray's window.
+TEST_F(RealProgramTopPanel, AnXEmbedTrayThatStartsLaterTakesTheProgramsIconIn)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+        GTEST_SKIP() << "needs trayer";
+    launchInTrayMode();
+    ASSERT_NE(waitForWindow(QStringLiteral("Pallamo")), XCB_WINDOW_NONE) << programLog().toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return programLog().contains(QStringLiteral("no system tray host")); }))
+        << programLog().toStdString();
+    QProcess trayer;
+    trayer.start(QStringLiteral("trayer"), { QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--height"), QStringLiteral("24") });
+    ASSERT_TRUE(trayer.waitForStarted(30000));
+    const quint32 programPid = quint32(program.processId());
+    const quint32 trayerPid = quint32(trayer.processId());
+    // Whether a window of `owner`'s process holds one of the program's, at any depth.
+    const std::function<bool(xcb_window_t, bool)> holdsIcon = [&](xcb_window_t window, bool insideTray) {
+        const std::optional<quint32> pid = x.cardinal(window, "_NET_WM_PID");
+        if (insideTray && pid == programPid)
+            return true;
+        const bool inside = insideTray || pid == trayerPid;
+        for (const xcb_window_t child : x.children(window))
+            if (holdsIcon(child, inside))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(pumpUntil([&] { return holdsIcon(x.root(), false); })) << "the tray never took the icon in\n"
+                                                                        << programLog().toStdString();
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(60000));
+    trayer.terminate();
+    if (!trayer.waitForFinished(30000))
+        trayer.kill();
+    trayer.waitForFinished(30000);
 }
 
 } // namespace

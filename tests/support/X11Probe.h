@@ -76,6 +76,20 @@ public:
         return a;
     }
 
+    // The windows directly inside `window`, bottom first.
+    QList<xcb_window_t> children(xcb_window_t window) const
+    {
+        QList<xcb_window_t> result;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, window), nullptr);
+        if (tree) {
+            const xcb_window_t* list = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+                result << list[i];
+        }
+        std::free(tree);
+        return result;
+    }
+
     // The names of an ATOM list property.
     QStringList atoms(xcb_window_t window, const char* property) const
     {

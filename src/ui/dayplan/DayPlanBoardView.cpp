@@ -23,6 +23,7 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 #include "app/thoughts/ThoughtsStore.h"
+#include "ui/controls/ButtonReturnKey.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -624,6 +625,8 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     auto* confirm = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), panel);
     confirm->setContext(Qt::WidgetWithChildrenShortcut);
     connect(confirm, &QShortcut::activated, this, &DayPlanBoardView::confirmReminder);
+    // Return on either button is the panel's default action: 完成.
+    ButtonReturnKey::keepFor(panel, m_confirm);
     panel->hide();
 
     for (auto signal : { &DayPlanStore::actionTodosChanged, &DayPlanStore::dayPlanSelectionChanged,

@@ -10,6 +10,7 @@
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppUIFontSize.h"
+#include "ui/controls/ButtonReturnKey.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,6 +52,8 @@ NewDirectionSheet::NewDirectionSheet(ProjectsStore& store, Created onCreated, QW
     , m_onCreated(std::move(onCreated))
 {
     setObjectName(QStringLiteral("new-direction-sheet"));
+    // Return creates from the name field only; its buttons take no Return.
+    ButtonReturnKey::keepFor(this);
     setFixedWidth(400);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);

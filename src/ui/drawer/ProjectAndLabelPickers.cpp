@@ -14,11 +14,14 @@
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 ProjectPickerButton::ProjectPickerButton(Inputs inputs, QWidget* parent)
     : QWidget(parent)
@@ -222,6 +225,7 @@ LabelSelectionPopover::LabelSelectionPopover(
             if (onSelect)
                 onSelect(label);
         });
+        row->installEventFilter(this);
         rows->addWidget(row);
         m_rows.emplace_back(label, row);
     };
@@ -230,6 +234,32 @@ LabelSelectionPopover::LabelSelectionPopover(
     for (const TimeBlockLabel label : selectableTimeBlockLabels)
         addRow(label, LabelPresentation::displayText(label), LabelPresentation::icon(label));
     column->addLayout(rows);
+}
+
+void LabelSelectionPopover::focusChoice()
+{
+    if (m_rows.empty())
+        return;
+    const auto chosen = std::find_if(m_rows.begin(), m_rows.end(), [](const auto& row) { return row.second->isSelected(); });
+    (chosen == m_rows.end() ? m_rows.front() : *chosen).second->setFocus(Qt::PopupFocusReason);
+}
+
+bool LabelSelectionPopover::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) || key->modifiers() & ~Qt::KeypadModifier)
+        return QWidget::eventFilter(watched, event);
+    const auto at = std::find_if(m_rows.begin(), m_rows.end(), [watched](const auto& row) { return row.second == watched; });
+    if (at == m_rows.end())
+        return QWidget::eventFilter(watched, event);
+    // Round the ends, as a menu does.
+    const auto count = std::ptrdiff_t(m_rows.size());
+    const std::ptrdiff_t index = at - m_rows.begin();
+    const std::ptrdiff_t next = (index + (key->key() == Qt::Key_Down ? 1 : count - 1)) % count;
+    m_rows[std::size_t(next)].second->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void LabelSelectionPopover::paintEvent(QPaintEvent*)
@@ -323,6 +353,7 @@ void LabelPickerButton::toggle()
     connect(popup, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { refreshOutline(); }); });
     m_popup = popup;
     popup->show();
+    list->focusChoice();
     refreshOutline();
 }
 

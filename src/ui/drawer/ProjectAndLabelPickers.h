@@ -69,7 +69,7 @@ private:
 };
 
 // The label list: "未设置" and the eleven labels a user may pick. It reports a choice and
-// never closes itself.
+// never closes itself. Up and Down move the keyboard among the rows; Return or Space chooses.
 class LabelSelectionPopover : public QWidget {
     Q_OBJECT
 public:
@@ -78,9 +78,12 @@ public:
         QWidget* parent = nullptr);
     // The rows in order, the unset row first.
     const std::vector<std::pair<TimeBlockLabel, LabelSelectionRow*>>& rows() const { return m_rows; }
+    // Gives the keyboard to the chosen row, or the first when none is.
+    void focusChoice();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::vector<std::pair<TimeBlockLabel, LabelSelectionRow*>> m_rows;

@@ -5,6 +5,7 @@
 #include "app/focus/FocusStore.h"
 #include "app/store/AppStore.h"
 #include "ui/icons/AppIcons.h"
+#include "ui/notch/StatusNotifierItem.h"
 #include "ui/notch/TrayHostWatch.h"
 #include "ui/style/AppColor.h"
 
@@ -97,15 +98,20 @@ void MenuBarStatusController::removeStatusItem()
     if (m_item)
         m_item->hide();
     m_item.reset();
+    m_notifier.reset();
     m_menu.reset();
     m_menuEntries.clear();
 }
 
-bool MenuBarStatusController::trayAvailable() const
+MenuBarStatusController::Host MenuBarStatusController::host() const
 {
     if (m_environment.trayAvailable)
-        return m_environment.trayAvailable();
-    return m_hostWatch && m_hostWatch->isAvailable();
+        return m_environment.trayAvailable() ? Host::qt : Host::none;
+    if (!m_hostWatch)
+        return Host::none;
+    if (m_hostWatch->isStatusNotifierHostReady())
+        return Host::statusNotifier;
+    return TrayHostWatch::xembedTrayPresent() ? Host::qt : Host::none;
 }
 
 void MenuBarStatusController::ensureMenu()
@@ -118,17 +124,40 @@ void MenuBarStatusController::ensureMenu()
 
 void MenuBarStatusController::ensureStatusItem()
 {
-    if (m_item)
-        return;
-    // Made only once a host can show it: Qt decides between the D-Bus item and the XEmbed one
-    // when the first item is made, for the rest of the process.
-    if (!trayAvailable()) {
+    const Host wanted = host();
+    if (wanted == Host::none) {
+        // The host went: the item is made again for the next one, which registers it afresh.
+        if (m_item || m_notifier) {
+            if (m_item)
+                m_item->hide();
+            m_item.reset();
+            m_notifier.reset();
+        }
         if (!m_noTrayLogged) {
             m_noTrayLogged = true;
             qCWarning(lcTrayItem, "no system tray host is available; waiting for one");
         }
         return;
     }
+    if ((wanted == Host::qt && m_item) || (wanted == Host::statusNotifier && m_notifier))
+        return;
+    if (m_item)
+        m_item->hide();
+    m_item.reset();
+    m_notifier.reset();
+    if (wanted == Host::statusNotifier) {
+        m_notifier = std::make_unique<StatusNotifierItem>(m_menu.get(), QDBusConnection::sessionBus());
+        rebuildMenu();
+        connect(m_notifier.get(), &StatusNotifierItem::activated, this, [this] {
+            if (m_menu)
+                m_menu->popup(QCursor::pos());
+        });
+        if (!m_notifier->show())
+            qCWarning(lcTrayItem, "the tray item could not be put on the session bus");
+        return;
+    }
+    // Qt's item only for an XEmbed tray, made while no StatusNotifier host is there: Qt picks
+    // its kind when the process makes its first item.
     m_item = std::make_unique<QSystemTrayIcon>();
     // The menu is complete before the item registers: a host reads it at once and may show
     // that first reading on the first right-click.
@@ -153,14 +182,20 @@ void MenuBarStatusController::refresh()
     rebuildMenu();
     const MenuBarStatusProjection projection = currentProjection();
     const bool withStatus = settings.menuBarDisplayStyle == MenuBarDisplayStyle::iconAndStatus;
-    updateClock(projection.kind, withStatus && m_item);
-    if (!m_item)
+    updateClock(projection.kind, withStatus && (m_item || m_notifier));
+    if (!m_item && !m_notifier)
         return;
-    m_item->setIcon(AppIcons::symbolIcon(projection.symbolName, AppColor::textPrimary(), 22));
+    const QIcon icon = AppIcons::symbolIcon(projection.symbolName, AppColor::textPrimary(), 22);
     // A tray has no text beside the icon: the status is the tooltip's second line.
     QString tip = QStringLiteral("Pallamo · ") + projection.title;
     if (withStatus)
         tip += QLatin1Char('\n') + projection.statusText;
+    if (m_notifier) {
+        m_notifier->setIcon(icon);
+        m_notifier->setToolTip(tip);
+        return;
+    }
+    m_item->setIcon(icon);
     m_item->setToolTip(tip);
     if (!m_item->isVisible())
         m_item->show();

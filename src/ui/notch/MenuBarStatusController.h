@@ -13,14 +13,17 @@ class AppStore;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
+class StatusNotifierItem;
 class TrayHostWatch;
 
 // The tray item that stands for the top panel when the user prefers it: the state's icon,
 // a tooltip with the status (and in the icon-and-status style a 1 s clock during a running
 // focus or a break), and a menu kept current with the state, so a host that reads it before
 // showing it (as StatusNotifier hosts do) finds every entry. Present while the top status
-// setting is the tray and a tray host is there; a host that starts later is followed on the
-// session bus. Main thread only.
+// setting is the tray and a tray host is there. Both kinds of host are followed for as long
+// as the tray is chosen, and the item moves to whichever is there, a StatusNotifier host
+// first: the program's own StatusNotifierItem for it, Qt's item for an XEmbed tray (Qt's
+// item keeps the kind it first found for the whole process). Main thread only.
 class MenuBarStatusController : public QObject {
     Q_OBJECT
 public:
@@ -41,14 +44,18 @@ public:
     void refresh();
 
     MenuBarStatusProjection currentProjection() const;
+    // Qt's item (an XEmbed tray, or the desktop's tray where the environment says there is one).
     QSystemTrayIcon* statusItem() const { return m_item.get(); }
+    // The item spoken to a StatusNotifier host.
+    StatusNotifierItem* notifierItem() const { return m_notifier.get(); }
     QMenu* menu() const { return m_menu.get(); }
     bool isClockRunning() const { return m_clock != nullptr; }
     // Brings the menu up to the state; entries that stay keep their identity.
     void rebuildMenu();
 
 private:
-    bool trayAvailable() const;
+    enum class Host { none, statusNotifier, qt };
+    Host host() const;
     void ensureMenu();
     void ensureStatusItem();
     void removeStatusItem();
@@ -59,6 +66,7 @@ private:
     Environment m_environment;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_item;
+    std::unique_ptr<StatusNotifierItem> m_notifier;
     TrayHostWatch* m_hostWatch = nullptr;
     QStringList m_menuEntries;
     QTimer* m_clock = nullptr;

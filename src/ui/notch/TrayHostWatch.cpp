@@ -34,7 +34,12 @@ TrayHostWatch::TrayHostWatch(QDBusConnection bus, QObject* parent)
 
 void TrayHostWatch::start()
 {
-    if (m_serviceWatcher || !m_bus.isConnected())
+    if (m_started)
+        return;
+    m_started = true;
+    // An XEmbed tray that starts later says so on the display.
+    X11Selections::followAnnouncements(QByteArrayLiteral("_NET_SYSTEM_TRAY_S0"), this, [this] { Q_EMIT changed(); });
+    if (!m_bus.isConnected())
         return;
     m_serviceWatcher = new QDBusServiceWatcher(watcherService, m_bus,
         QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);

@@ -6,7 +6,8 @@
 class QDBusServiceWatcher;
 
 // Whether a desktop's tray can show an item, followed while the program runs: a
-// StatusNotifierWatcher on the session bus with a host registered, or on X11 an XEmbed tray.
+// StatusNotifierWatcher on the session bus with a host registered, or on X11 an XEmbed tray
+// (changed() when one announces itself).
 // Asked on the bus directly, never through QSystemTrayIcon: Qt remembers its first answer
 // for the whole process, so asking it before a host starts would hide the item until a restart.
 class TrayHostWatch : public QObject {
@@ -35,6 +36,7 @@ private:
 
     QDBusConnection m_bus;
     QDBusServiceWatcher* m_serviceWatcher = nullptr;
+    bool m_started = false;
     bool m_hostReady = false;
     quint64 m_question = 0;
 };

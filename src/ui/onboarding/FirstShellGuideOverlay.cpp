@@ -8,6 +8,7 @@
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
+#include "ui/controls/ButtonReturnKey.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -117,6 +118,8 @@ FirstShellGuideOverlay::FirstShellGuideOverlay(std::optional<QImage> portrait, Q
     m_button = new OnboardingButton(QString(), OnboardingButton::Kind::filled, m_card);
     m_button->setFilledLook(AppColor::action(), AppColor::onAction(), 40, 20, 13);
     m_button->setDefaultAction(true);
+    // Return is the guide's action, whatever has the keyboard (keyPressEvent).
+    ButtonReturnKey::keepFor(this);
     column->addWidget(m_button, 0, Qt::AlignLeft);
     connect(m_button, &QAbstractButton::clicked, this, &FirstShellGuideOverlay::actionTriggered);
     // While it shows, nothing under the dimming holds the keyboard: the window's activation

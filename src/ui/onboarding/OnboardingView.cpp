@@ -1,4 +1,5 @@
 #include "ui/onboarding/OnboardingView.h"
+#include "ui/controls/ButtonReturnKey.h"
 #include "ui/controls/PaintedAccessibility.h"
 
 #include "app/account/AccountSessionController.h"
@@ -89,6 +90,8 @@ OnboardingView::OnboardingView(AccountSessionController& account, OnboardingTitl
     , m_actions(std::move(actions))
     , m_step(initialStep)
 {
+    // The first run may show before the window's shell.
+    ButtonReturnKey::install();
     setAttribute(Qt::WA_OpaquePaintEvent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
+#include "ui/controls/ButtonReturnKey.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -277,6 +278,8 @@ OnboardingWelcomeMotionView::OnboardingWelcomeMotionView(
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_NoSystemBackground);
     setAccessibleName(QStringLiteral("Pallamo 欢迎"));
+    // Return settles the scene, then starts (keyPressEvent).
+    ButtonReturnKey::keepFor(this);
     m_timer.setInterval(16);
     connect(&m_timer, &QTimer::timeout, this, &OnboardingWelcomeMotionView::tick);
     m_start = new OnboardingButton(QStringLiteral("开始"), OnboardingButton::Kind::primary, this);

@@ -10,6 +10,7 @@
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
+#include "ui/controls/ButtonReturnKey.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,6 +132,8 @@ NewProjectSheet::NewProjectSheet(ProjectsStore& projects, TimelineStore& timelin
     colorBox->addWidget(DrawerPainting::label(
         QStringLiteral("颜色"), AppUIFontSize::meta, QFont::DemiBold, AppColor::textSecondary(), this));
     m_grid = new ProjectSwatchGrid(m_color, QStringLiteral("选择 Project 颜色"), this);
+    // Return on a swatch creates (keyPressEvent); Space picks the colour.
+    ButtonReturnKey::keepFor(m_grid);
     connect(m_grid, &ProjectSwatchGrid::picked, this, [this](ThemeColorToken token) {
         m_color = token;
         m_grid->setSelection(token);

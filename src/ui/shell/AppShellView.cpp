@@ -1,4 +1,5 @@
 #include "ui/shell/AppShellView.h"
+#include "ui/controls/ButtonReturnKey.h"
 #include "ui/controls/TabScrollFollower.h"
 
 #include "core/StorageProblem.h"
@@ -62,6 +63,7 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     , m_pages(std::move(pages))
 {
     TabScrollFollower::install();
+    ButtonReturnKey::install();
     if (ivraRuntime) {
         m_ivra = ivraRuntime;
     } else {

@@ -1,4 +1,5 @@
 #include "ui/todos/TodoControls.h"
+#include "ui/controls/ButtonReturnKey.h"
 #include "ui/controls/EdgeLine.h"
 #include "ui/controls/FocusRing.h"
 
@@ -615,6 +616,8 @@ void OccurrenceMarkersRow::setMarkers(const std::vector<TodoPanelsPresentation::
 TodoEditorSheetFrame::TodoEditorSheetFrame(const QString& placeholder, QWidget* parent)
     : QWidget(parent)
 {
+    // Return saves, whichever control has the keyboard (keyPressEvent).
+    ButtonReturnKey::keepFor(this);
     setFixedWidth(560);
     setAttribute(Qt::WA_StyledBackground, false);
     auto* column = new QVBoxLayout(this);

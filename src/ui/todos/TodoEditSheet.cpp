@@ -11,6 +11,7 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 #include "ui/todos/TodoControls.h"
+#include "ui/controls/ButtonReturnKey.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -39,6 +40,8 @@ TodoEditSheet::TodoEditSheet(ActionTodo todo, DayPlanStore& dayPlan, TimelineSto
     , m_timeline(timeline)
 {
     setObjectName(QStringLiteral("todoEditSheet"));
+    // Return saves, whichever control has the keyboard (keyPressEvent).
+    ButtonReturnKey::keepFor(this);
     setFixedWidth(400);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(AppSpacing::x5, AppSpacing::x5, AppSpacing::x5, AppSpacing::x5);

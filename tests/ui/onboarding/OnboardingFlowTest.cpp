@@ -173,6 +173,32 @@ TEST(OnboardingFlowTest, AStageRowsFocusRingLiesOutsideTheRow)
     EXPECT_FALSE(ring->isVisible());
 }
 
+// Return presses the story's stage cards and its 继续 as Space does, and the footer's 继续 ends
+// the flow: a user who tabs through the first run never needs the mouse.
+TEST(OnboardingFlowTest, ReturnAndEnterPressTheStagesAndContinue)
+{
+    FlowFixture f;
+    OnboardingStoryView* story = f.view->story();
+    const auto press = [](QAbstractButton* button, Qt::Key key) {
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
+        QTest::keyClick(button, key);
+        settle();
+    };
+    ASSERT_NO_FATAL_FAILURE(press(story->stageRow(OnboardingStoryStage::nextChoice), Qt::Key_Return));
+    EXPECT_EQ(story->stage(), OnboardingStoryStage::nextChoice);
+    ASSERT_NO_FATAL_FAILURE(press(story->stageRow(OnboardingStoryStage::understandActual), Qt::Key_Enter));
+    EXPECT_EQ(story->stage(), OnboardingStoryStage::understandActual);
+    ASSERT_NO_FATAL_FAILURE(press(story->continueButton(), Qt::Key_Return));
+    EXPECT_EQ(story->stage(), OnboardingStoryStage::nextChoice);
+    ASSERT_NO_FATAL_FAILURE(press(story->continueButton(), Qt::Key_Return));
+    ASSERT_EQ(f.view->step(), OnboardingStep::accessibility);
+    ASSERT_TRUE(f.view->footerContinue()->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(press(f.view->footerContinue(), Qt::Key_Return));
+    EXPECT_EQ(f.finished, 1);
+    EXPECT_EQ(f.flag(), true);
+}
+
 TEST(OnboardingFlowTest, OnX11TheTitleStepIsGrantedAtOnceAndTheFlowEndsOnce)
 {
     FlowFixture f(OnboardingStep::accessibility);

@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 // X selections by which desktop services announce themselves on the display (a tray owns
 // _NET_SYSTEM_TRAY_S0, a compositing manager _NET_WM_CM_S0).
@@ -10,5 +13,10 @@ namespace X11Selections {
 
 // Whether a client owns the selection `name`; absent when the program is not on X11.
 std::optional<bool> hasOwner(const QByteArray& name);
+
+// Calls `announced` each time a client takes the selection `name` and says so to the root
+// window (the MANAGER message a tray sends when it starts), for as long as `owner` lives.
+// Does nothing off X11.
+void followAnnouncements(const QByteArray& name, QObject* owner, std::function<void()> announced);
 
 } // namespace X11Selections
