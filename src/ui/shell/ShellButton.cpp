@@ -11,6 +11,23 @@
 
 #include <cmath>
 
+ShellButton::Look ShellButton::plainLook(const QColor& foreground, const QFont& font, const QColor& fill)
+{
+    Look look;
+    look.foreground = foreground;
+    look.font = font;
+    look.fill = fill;
+    return look;
+}
+
+ShellButton::Look ShellButton::plain(Look look)
+{
+    look.fillHover = QColor();
+    look.fillPressed = QColor();
+    look.foregroundPressed = QColor();
+    return look;
+}
+
 ShellButton::ShellButton(QWidget* parent)
     : QAbstractButton(parent)
 {
