@@ -40,6 +40,7 @@ const Row rows[] = {
     { ShellSection::insights, "前一天", Look::plain },
     { ShellSection::direction, "新建方向", Look::plain },
     { ShellSection::zedeRivi, "思绪", Look::plain },
+    { ShellSection::dailyShutdown, "返回日概览", Look::plain },
     // Their own hover looks: the sidebar's rows and the day plan's lens button.
     { ShellSection::dayPlan, "专注", Look::hoverLook },
     { ShellSection::dayPlan, "展开近日", Look::hoverLook },
