@@ -24,6 +24,7 @@ struct Row {
     ShellSection section;
     const char* name; // accessible name, else the title
     Look look;
+    const char* opens = nullptr; // a button clicked first to bring it up
 };
 
 const Row rows[] = {
@@ -41,9 +42,11 @@ const Row rows[] = {
     { ShellSection::direction, "新建方向", Look::plain },
     { ShellSection::zedeRivi, "思绪", Look::plain },
     { ShellSection::dailyShutdown, "返回日概览", Look::plain },
+    { ShellSection::zedeRivi, "新建习惯", Look::plain, "习惯" },
     // Their own hover looks: the sidebar's rows and the day plan's lens button.
     { ShellSection::dayPlan, "专注", Look::hoverLook },
     { ShellSection::dayPlan, "展开近日", Look::hoverLook },
+    { ShellSection::zedeRivi, "添加候选", Look::hoverLook, "Backlog" },
 };
 
 QString nameOf(const QAbstractButton* button)
@@ -91,8 +94,14 @@ TEST_P(PlainButtonLooks, HoverAndPressChangeOnlyWhatTheLookGives)
     if (testing::Test::HasFatalFailure())
         return;
     QAbstractButton* button = nullptr;
+    if (row.opens) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (button = shownButton(shell, QString::fromUtf8(row.opens))); }));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return (button = shownButton(shell, QString::fromUtf8(row.name))); }))
         << "no shown button " << row.name;
+    // Where the button stands once its page has laid itself out.
+    picture(shell.rect());
     const QRect around = QRect(button->mapTo(&shell, QPoint(0, 0)), button->size()) & shell.rect();
     ASSERT_FALSE(around.isEmpty());
     // The pointer rests far from the button: on the window's bottom-right corner.
@@ -116,6 +125,7 @@ TEST_P(PlainButtonLooks, HoverAndPressChangeOnlyWhatTheLookGives)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !button->underMouse(); }));
     // A press may give the button the keyboard: its ring is compared at rest as well.
     const QImage restAfter = picture(around);
+    ASSERT_EQ(QRect(button->mapTo(&shell, QPoint(0, 0)), button->size()) & shell.rect(), around) << "the button moved";
 
     if (row.look == Look::plain) {
         EXPECT_TRUE(hovered == rest) << row.name << " changes under the pointer";
