@@ -20,14 +20,6 @@ ShellButton::Look ShellButton::plainLook(const QColor& foreground, const QFont& 
     return look;
 }
 
-ShellButton::Look ShellButton::plain(Look look)
-{
-    look.fillHover = QColor();
-    look.fillPressed = QColor();
-    look.foregroundPressed = QColor();
-    return look;
-}
-
 ShellButton::ShellButton(QWidget* parent)
     : QAbstractButton(parent)
 {

@@ -41,8 +41,6 @@ public:
     // The plain look: the label in `foreground`, on `fill` when given, and no feedback of
     // its own under the pointer or the press. Plain and borderless buttons start from it.
     static Look plainLook(const QColor& foreground, const QFont& font = QFont(), const QColor& fill = QColor());
-    // `look` with its hover and press feedback taken away.
-    static Look plain(Look look);
 
     explicit ShellButton(QWidget* parent = nullptr);
     ShellButton(const QString& text, const QString& symbol, const Look& look, QWidget* parent = nullptr);
