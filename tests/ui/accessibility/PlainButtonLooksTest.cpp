@@ -31,6 +31,9 @@ const Row rows[] = {
     // Plain: the label only, whatever the pointer does.
     { ShellSection::dayPlan, "收起每日提醒", Look::plain },
     { ShellSection::dayPlan, "编辑每日提醒", Look::plain },
+    { ShellSection::dayPlan, "新建任务", Look::plain },
+    { ShellSection::dayPlan, "未分配", Look::plain, "新建任务" },
+    { ShellSection::dayPlan, "取消", Look::plain, "新建任务" },
     { ShellSection::weekPlan, "上一周", Look::plain },
     { ShellSection::weekPlan, "添加本周目标", Look::plain },
     { ShellSection::project, "新建 Project", Look::plain },
