@@ -430,6 +430,15 @@ TEST_F(ProjectCatalogStorageTest, DeletingAProjectOutsideTheCatalogDetachesItBut
     EXPECT_NO_THROW(repository->deleteProject(uuid('F', 1)));
 }
 
+TEST_F(ProjectCatalogStorageTest, DeletingAProjectWritesNothingToTheProfile)
+{
+    db->execute(QStringLiteral("UPDATE profiles SET timezone = 'Pacific/Auckland', updated_at = '2001-02-03T04:05:06.007Z'"));
+    const QStringList before = texts("SELECT id || timezone || created_at || updated_at FROM profiles");
+    repository->deleteProject(p);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM projects WHERE id = ?", { text(p) }), 0);
+    EXPECT_EQ(texts("SELECT id || timezone || created_at || updated_at FROM profiles"), before);
+}
+
 TEST_F(ProjectCatalogStorageTest, FailedDeleteLeavesEverythingAsItWas)
 {
     insertBlock({ .id = uuid('B', 1), .project = p, .start = now.addSecs(-600), .end = now, .secondary = q,

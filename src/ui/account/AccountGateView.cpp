@@ -191,10 +191,7 @@ void AccountGateView::rebuildActionArea()
     case Action::waitingForBrowser: {
         m_actionLayout->setSpacing(AppSpacing::x2);
         m_actionLayout->addWidget(progressRow(m_content.progressText));
-        ShellButton::Look look;
-        look.foreground = AppColor::textMuted();
-        look.foregroundPressed = AppColor::textSecondary();
-        look.font = ShellPainting::font(11, QFont::Medium);
+        ShellButton::Look look = ShellButton::plainLook(AppColor::textMuted(), ShellPainting::font(11, QFont::Medium));
         look.paddingLeft = AppSpacing::x1;
         look.paddingRight = AppSpacing::x1;
         look.fixedHeight = 20;

@@ -196,10 +196,7 @@ DailyReviewHeader::DailyReviewHeader(
     backButton->setToolTip(QStringLiteral("返回日概览"));
     backButton->setAccessibleName(QStringLiteral("返回日概览"));
     backButton->setCursor(Qt::PointingHandCursor);
-    backButton->setStyleSheet(QStringLiteral(
-        "QToolButton { background: transparent; }"
-        "QToolButton:hover { background: %1; } QToolButton:pressed { background: %2; }")
-                                  .arg(AppColor::tint2().name(QColor::HexArgb), AppColor::selectionStrong().name(QColor::HexArgb))
+    backButton->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }")
         + FocusRing::styleSheet("QToolButton", 6));
     QObject::connect(backButton, &QToolButton::clicked, this, [back = std::move(back)] {
         if (back)

@@ -526,6 +526,10 @@ void DailyHandoffAIReportView::rebuild()
                 if (entry.tentativeTodoID && !s.selected[i]) {
                     auto* adopt = textButton(QStringLiteral("加入明天核心任务"), QStringLiteral("arrow.right"), AppColor::projectTeal(), row);
                     adopt->setObjectName(QStringLiteral("adoptTomorrowTodo"));
+                    // A title and a symbol in the standard label: the symbol first.
+                    ShellButton::Look symbolFirst = adopt->look();
+                    symbolFirst.iconAfterText = false;
+                    adopt->setLook(symbolFirst);
                     adopt->setEnabled(s.states.at(DailyHandoffReportComponent::tomorrowEntry).phase != ReportComponentPhase::loading);
                     const QUuid id = *entry.tentativeTodoID;
                     connect(adopt, &QAbstractButton::clicked, this, [this, id] { m_store.dailyClose().adoptDailyHandoffTomorrowTodo(id); });

@@ -101,12 +101,8 @@ QWidget* transparent(QWidget* w)
 
 ShellButton::Look plainLook(const QColor& foreground, int fontSize, QFont::Weight weight)
 {
-    ShellButton::Look look;
-    look.foreground = foreground;
-    look.fillHover = AppColor::tint3();
-    look.fillPressed = AppColor::controlPressed();
+    ShellButton::Look look = ShellButton::plainLook(foreground, DrawerPainting::font(fontSize, weight));
     look.radius = AppRadius::small;
-    look.font = DrawerPainting::font(fontSize, weight);
     look.paddingLeft = 6;
     look.paddingRight = 6;
     return look;

@@ -47,11 +47,7 @@ namespace DayPlanControls {
 ShellButton* iconButton(const QString& symbol, const QString& help, int side, const QColor& foreground,
     const QColor& fill, QWidget* parent)
 {
-    ShellButton::Look look;
-    look.foreground = foreground;
-    look.fill = fill;
-    look.fillHover = fill.isValid() && fill.alpha() > 0 ? AppColor::actionHover() : AppColor::tint3();
-    look.fillPressed = AppColor::controlPressed();
+    ShellButton::Look look = ShellButton::plainLook(foreground, QFont(), fill);
     look.radius = AppRadius::small;
     look.iconSize = 14;
     look.paddingLeft = 0;

@@ -39,7 +39,6 @@ ShellButton::Look segmentLook(bool selected)
     ShellButton::Look look;
     look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
     look.fill = selected ? AppColor::controlSelected() : QColor(Qt::transparent);
-    look.fillHover = selected ? AppColor::controlSelected() : AppColor::tint3();
     look.radius = 5;
     look.font = DrawerPainting::font(AppUIFontSize::meta, selected ? QFont::DemiBold : QFont::Normal);
     look.paddingLeft = 6;
@@ -109,11 +108,9 @@ DayPlanQuickComposer::DayPlanQuickComposer(ProjectsStore& projects, TimelineStor
     issueLines->addWidget(m_issueHeadline);
     issueLines->addWidget(m_issueDetail);
     issueLayout->addLayout(issueLines, 1);
-    ShellButton::Look retryLook;
-    retryLook.foreground = AppColor::textSecondary();
-    retryLook.fillHover = AppColor::tint3();
+    ShellButton::Look retryLook
+        = ShellButton::plainLook(AppColor::textSecondary(), DrawerPainting::font(AppUIFontSize::caption, QFont::Medium));
     retryLook.radius = AppRadius::small;
-    retryLook.font = DrawerPainting::font(AppUIFontSize::caption, QFont::Medium);
     retryLook.paddingLeft = AppSpacing::x2;
     retryLook.paddingRight = AppSpacing::x2;
     retryLook.fixedHeight = 28;
@@ -131,7 +128,6 @@ DayPlanQuickComposer::DayPlanQuickComposer(ProjectsStore& projects, TimelineStor
     ShellButton::Look chipLook;
     chipLook.foreground = AppColor::textSecondary();
     chipLook.fill = AppColor::controlTrack();
-    chipLook.fillHover = AppColor::controlPressed();
     chipLook.radius = AppRadius::small;
     chipLook.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Normal);
     chipLook.iconSize = AppUIFontSize::micro;
@@ -260,7 +256,6 @@ void DayPlanQuickComposer::refresh()
         }
     }
     m_chip->setText(name);
-    m_chip->setToolTip(name);
     m_chipDot->deleteLater();
     m_chipDot = DayPlanControls::dot(color, 6, m_chip);
     m_chipDot->move(10, 14);
@@ -289,11 +284,9 @@ void DayPlanQuickComposer::openProjectPopover()
     column->setContentsMargins(AppSpacing::x2, AppSpacing::x2, AppSpacing::x2, AppSpacing::x2);
     column->setSpacing(2);
     auto row = [popover, column](const QString& title, const QColor& color, const QString& symbol) {
-        ShellButton::Look look;
-        look.foreground = AppColor::textSecondary();
-        look.fillHover = AppColor::tint3();
+        ShellButton::Look look
+            = ShellButton::plainLook(AppColor::textSecondary(), DrawerPainting::font(AppUIFontSize::meta, QFont::Normal));
         look.radius = AppRadius::small;
-        look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Normal);
         look.iconSize = symbol.isEmpty() ? 0 : 10;
         look.iconBox = 6;
         look.paddingLeft = symbol.isEmpty() ? AppSpacing::x2 + 6 + AppSpacing::x2 : AppSpacing::x2;

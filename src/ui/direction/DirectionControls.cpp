@@ -60,10 +60,7 @@ ShellButton::Look quietGhost()
 
 ShellButton* closeButton(QWidget* parent, int iconSize, int box)
 {
-    ShellButton::Look look;
-    look.foreground = AppColor::textMuted();
-    look.fillHover = AppColor::controlSelected();
-    look.fillPressed = AppColor::controlPressed();
+    ShellButton::Look look = ShellButton::plainLook(AppColor::textMuted());
     look.iconSize = iconSize;
     look.paddingLeft = look.paddingRight = (box - iconSize) / 2;
     look.fixedHeight = box;

@@ -52,11 +52,7 @@ DirectionView::DirectionView(ProjectsStore& store, QWidget* parent)
     titles->addStretch(1);
     headerRow->addLayout(titles);
     headerRow->addStretch(1);
-    ShellButton::Look addLook;
-    addLook.foreground = AppColor::textPrimary();
-    addLook.fill = AppColor::raisedSurface();
-    addLook.fillHover = AppColor::controlSelected();
-    addLook.fillPressed = AppColor::controlPressed();
+    ShellButton::Look addLook = ShellButton::plainLook(AppColor::textPrimary(), QFont(), AppColor::raisedSurface());
     addLook.border = AppColor::border();
     addLook.radius = 7;
     addLook.iconSize = 16;

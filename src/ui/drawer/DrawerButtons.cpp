@@ -84,9 +84,7 @@ void DrawerSymbolButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRectF bounds = QRectF(rect());
-    // A plain button: no look of its own under the pointer, only while pressed.
-    if (isDown())
-        DrawerPainting::roundedRect(painter, bounds, AppRadius::small, AppColor::selectionStrong());
+    // A plain button: no look of its own under the pointer or while pressed.
     FocusRing::paint(painter, this, bounds, AppRadius::small);
     const QRectF glyph(bounds.center().x() - m_glyphSide / 2.0, bounds.center().y() - m_glyphSide / 2.0, m_glyphSide,
         m_glyphSide);

@@ -82,8 +82,8 @@ void SemanticAssignmentPill::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
-    const QColor fill = isDown() ? AppColor::selection() : AppColor::tint3();
-    DrawerPainting::roundedRect(painter, bounds, AppRadius::pill, fill, AppColor::border());
+    // The face of a plain button: the press changes nothing.
+    DrawerPainting::roundedRect(painter, bounds, AppRadius::pill, AppColor::tint3(), AppColor::border());
     if (m_outline)
         DrawerPainting::roundedRect(painter, bounds, AppRadius::pill, {}, *m_outline);
 

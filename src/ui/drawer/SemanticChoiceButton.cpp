@@ -50,8 +50,6 @@ void SemanticChoiceButton::paintEvent(QPaintEvent*)
         fill = AppColor::selection();
     else if (m_showsBorder)
         fill = AppColor::tint3();
-    else if (isDown())
-        fill = AppColor::tint2();
     QColor stroke;
     if (m_showsBorder)
         stroke = m_selected ? AppColor::controlBorder() : AppColor::borderSoft();

@@ -797,7 +797,8 @@ void FocusMenuLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
-    ShellPainting::fillRounded(painter, r, AppRadius::small, isDown() ? AppColor::controlPressed() : AppColor::controlTrack());
+    // The face of a borderless menu: the press changes nothing.
+    ShellPainting::fillRounded(painter, r, AppRadius::small, AppColor::controlTrack());
     ShellPainting::strokeRounded(painter, r, AppRadius::small, AppColor::controlBorder());
     FocusRing::paint(painter, this, r, AppRadius::small);
     const QFont font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);

@@ -231,9 +231,8 @@ void SymbolButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool enabled = isEnabled();
-    QColor fill = enabled ? m_look.fill : (m_look.disabledFill.isValid() ? m_look.disabledFill : m_look.fill);
-    if (enabled && isDown() && fill.isValid())
-        fill = fill.lighter(115);
+    // Plain and borderless: the press changes nothing.
+    const QColor fill = enabled ? m_look.fill : (m_look.disabledFill.isValid() ? m_look.disabledFill : m_look.fill);
     DrawerPainting::roundedRect(painter, QRectF(rect()), m_look.radius, fill, m_look.stroke);
     drawFocusRing(painter, this, QRectF(rect()), m_look.radius);
     const QColor content = enabled ? m_look.content
@@ -277,9 +276,8 @@ int RowButton::heightForWidth(int width) const { return layout() ? layout()->tot
 
 void RowButton::paintEvent(QPaintEvent*)
 {
+    // A plain row: only the ring is drawn, never a fill.
     QPainter painter(this);
-    if (isDown())
-        painter.fillRect(rect(), AppColor::tint2());
     drawFocusRing(painter, this, QRectF(rect()), 6);
 }
 

@@ -59,7 +59,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), AppRadius::small, AppRadius::small);
-        painter.fillPath(shape, isDown() ? AppColor::tint3() : AppColor::tint2());
+        // A plain button on its tinted rectangle: the press changes nothing.
+        painter.fillPath(shape, AppColor::tint2());
         FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     }
     QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }

@@ -44,8 +44,8 @@ QToolButton* symbolButton(const QString& symbol, const QString& help, int symbol
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::StrongFocus);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }"
-                                         "QToolButton:hover { background: rgba(255,255,255,0.06); }")
+    // Plain: nothing but the ring changes under the pointer, the press or the focus.
+    button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }")
         + FocusRing::styleSheet("QToolButton", 4));
     QObject::connect(button, &QToolButton::clicked, button, [action = std::move(action)] {
         if (action)

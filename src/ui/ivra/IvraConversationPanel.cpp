@@ -656,8 +656,7 @@ void IvraConversationPanel::rebuildQuestions()
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::StrongFocus);
-        button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }"
-                                             "QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,0.04); }")
+        button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }")
             + FocusRing::styleSheet("QToolButton", 4));
         auto* row = new QHBoxLayout(button);
         row->setContentsMargins(AppSpacing::x1, AppSpacing::x1 + 2, AppSpacing::x1, AppSpacing::x1 + 2);
@@ -802,8 +801,7 @@ void IvraConversationPanel::rebuildHistory()
         row->setProperty("isActiveConversation", isActive);
         row->setCursor(Qt::PointingHandCursor);
         row->setFocusPolicy(Qt::StrongFocus);
-        row->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }"
-                                          "QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,0.04); }")
+        row->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }")
             + FocusRing::styleSheet("QToolButton", 4));
         auto* content = new QHBoxLayout(row);
         content->setContentsMargins(AppSpacing::x4, AppSpacing::x2, AppSpacing::x4, AppSpacing::x2);

@@ -771,7 +771,6 @@ void NotchPanelView::buildReceipt()
     auto* buttons = row(8);
     buttons->addStretch(1);
     auto* goFocus = new NotchButton(NotchButton::Style::action, NotchTexts::goToFocus, QStringLiteral("arrow.up.right"), this);
-    goFocus->setTrailingSymbol(true);
     auto* okay = new NotchButton(NotchButton::Style::action, NotchTexts::okay, {}, this);
     okay->setPrimary(true);
     connect(goFocus, &QAbstractButton::clicked, view, [this, view] {
@@ -969,7 +968,6 @@ void NotchPanelView::buildCompletion()
     m_layout->addSpacing(24);
     auto* actions = row(8);
     auto* open = new NotchButton(NotchButton::Style::action, NotchTexts::viewThisFocus, QStringLiteral("arrow.up.right"), this);
-    open->setTrailingSymbol(true);
     connectButton(open, [view] { view->openFocus(); }, false);
     auto* okay = new NotchButton(NotchButton::Style::action, NotchTexts::okay, {}, this);
     connectButton(okay, [store] { store->focus().dismissFocusCompletionPrompt(); }, true);

@@ -125,9 +125,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // A plain button: no fill under the pointer or the press.
         QPainter painter(this);
-        if (underMouse() || isDown())
-            ShellPainting::fillRounded(painter, rect(), 6, AppColor::tint3());
         painter.drawPixmap(QPointF(9.5, 9.5), AppIcons::symbol(QStringLiteral("xmark"), AppColor::textMuted(), 13, devicePixelRatioF()));
         FocusRing::paint(painter, this, QRectF(rect()), 6);
     }

@@ -61,14 +61,10 @@ ShellButton::Look buttonLook(bool primary)
     if (primary) {
         look.foreground = AppColor::textPrimary();
         look.fill = AppColor::action();
-        look.fillHover = AppColor::actionHover();
-        look.fillPressed = AppColor::actionActive();
         look.border = AppColor::actionHover();
         look.iconSize = 12;
     } else {
         look.foreground = AppColor::textMuted();
-        look.fillHover = AppColor::controlSelected();
-        look.fillPressed = AppColor::controlPressed();
     }
     return look;
 }

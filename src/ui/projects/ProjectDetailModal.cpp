@@ -31,10 +31,7 @@ namespace {
 
 ShellButton::Look symbolLook(int iconSize)
 {
-    ShellButton::Look look;
-    look.foreground = AppColor::textMuted();
-    look.fillHover = AppColor::controlSelected();
-    look.fillPressed = AppColor::controlPressed();
+    ShellButton::Look look = ShellButton::plainLook(AppColor::textMuted());
     look.iconSize = iconSize;
     look.paddingLeft = look.paddingRight = 8;
     look.fixedHeight = 28;
@@ -161,8 +158,6 @@ ProjectDetailModal::ProjectDetailModal(AppStore& store, Inputs inputs, Callbacks
     look.iconSize = 12;
     look.foreground = AppColor::textSecondary();
     look.fill = AppColor::action();
-    look.fillHover = AppColor::actionHover();
-    look.fillPressed = AppColor::actionActive();
     look.border = AppColor::actionHover();
     m_lifecycle = new ShellButton(QString(), QString(), look, bar);
     m_lifecycle->setObjectName(QStringLiteral("project-detail-modal-lifecycle"));
@@ -170,7 +165,6 @@ ProjectDetailModal::ProjectDetailModal(AppStore& store, Inputs inputs, Callbacks
     ShellButton::Look danger = look;
     danger.foreground = AppColor::danger();
     danger.fill = QColor();
-    danger.fillHover = AppColor::controlSelected();
     danger.border = QColor();
     m_delete = new ShellButton(QStringLiteral("删除 Project"), QStringLiteral("trash"), danger, bar);
     m_delete->setObjectName(QStringLiteral("project-detail-modal-delete"));

@@ -97,26 +97,10 @@ ProjectView::ProjectView(AppStore& store, std::optional<QUuid> initialSelectionI
     createLook.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
     createLook.foreground = AppColor::textPrimary();
     createLook.fill = AppColor::action();
-    createLook.fillHover = AppColor::actionHover();
-    createLook.fillPressed = AppColor::actionActive();
     createLook.border = AppColor::actionHover();
     createLook.radius = AppRadius::small;
     createLook.iconSize = 12;
     createLook.fixedHeight = AppSpacing::x8;
-    // Directions have no sidebar row yet: this page leads to them.
-    ShellButton::Look directionsLook = createLook;
-    directionsLook.foreground = AppColor::textSecondary();
-    directionsLook.fill = QColor();
-    directionsLook.fillHover = AppColor::controlSelected();
-    directionsLook.fillPressed = AppColor::controlPressed();
-    directionsLook.border = AppColor::controlBorder();
-    directionsLook.iconSize = 0;
-    auto* directions = new ShellButton(QStringLiteral("打开方向"), QString(), directionsLook, this);
-    directions->setObjectName(QStringLiteral("project-open-directions"));
-    connect(directions, &QAbstractButton::clicked, this,
-        [this] { m_store.selectShellSection(ShellSection::direction, m_store.now(), m_store.calendar()); });
-    headerRow->addWidget(directions);
-    headerRow->addSpacing(AppSpacing::x2);
     m_createButton
         = new ShellButton(QStringLiteral("新建 Project"), QStringLiteral("plus"), createLook, this);
     m_createButton->setObjectName(QStringLiteral("project-create"));
@@ -264,7 +248,6 @@ void ProjectView::rebuild()
         const bool current = s == m_status;
         look.foreground = current ? AppColor::textPrimary() : AppColor::textMuted();
         look.fill = current ? AppColor::controlSelected() : QColor();
-        look.fillHover = current ? AppColor::controlSelected() : AppColor::controlTrack().lighter(130);
         look.radius = 4;
         look.fixedHeight = 26;
         look.paddingLeft = look.paddingRight = AppSpacing::x3;

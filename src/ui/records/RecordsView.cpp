@@ -133,10 +133,7 @@ protected:
 
 ShellButton* dateButton(const QString& symbol, const QString& help, QWidget* parent)
 {
-    ShellButton::Look look;
-    look.foreground = AppColor::textSecondary();
-    look.fillHover = AppColor::controlSelected();
-    look.fillPressed = AppColor::controlPressed();
+    ShellButton::Look look = ShellButton::plainLook(AppColor::textSecondary());
     look.iconSize = 13;
     look.paddingLeft = look.paddingRight = 14;
     look.fixedHeight = 34;

@@ -93,10 +93,7 @@ void addShadow(QWidget* widget)
 
 ShellButton::Look iconButtonLook(int side)
 {
-    ShellButton::Look look;
-    look.foreground = AppColor::textMuted();
-    look.foregroundPressed = AppColor::textPrimary();
-    look.fillPressed = AppColor::controlPressed();
+    ShellButton::Look look = ShellButton::plainLook(AppColor::textMuted());
     look.radius = AppRadius::small;
     look.iconSize = 14;
     look.paddingLeft = 0;
@@ -201,7 +198,6 @@ void GlobalCapturePanelView::buildNoteCard()
     ShellButton::Look saveLook;
     saveLook.foreground = AppColor::onAction();
     saveLook.fill = AppColor::action();
-    saveLook.fillPressed = AppColor::actionActive();
     saveLook.radius = AppRadius::small;
     saveLook.iconSize = 15;
     saveLook.paddingLeft = 0;

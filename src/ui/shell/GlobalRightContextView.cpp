@@ -145,7 +145,6 @@ void GlobalRightContextRail::restyle()
         ShellButton::Look look;
         look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
         look.fill = selected ? AppColor::controlSelected() : QColor();
-        look.fillPressed = AppColor::controlPressed();
         look.radius = AppRadius::small;
         look.font = ShellPainting::font(AppUIFontSize::body, QFont::Medium);
         look.iconSize = 16;
@@ -165,7 +164,6 @@ void GlobalRightContextRail::restyle()
     if (m_collapse) {
         ShellButton::Look look;
         look.foreground = AppColor::textMuted();
-        look.fillPressed = AppColor::controlPressed();
         look.radius = AppRadius::small;
         look.iconSize = 12;
         look.iconBox = 20;

@@ -383,8 +383,6 @@ void PallamoApp::runStartupTask()
         else
             followAccountSession();
     }
-    // Reminders listen while the application runs; the top panel shows them.
-    CodexCompletionController::shared().start();
 }
 
 void PallamoApp::handleLaterLaunch(const QStringList& arguments, const QString& activationToken)
@@ -432,7 +430,7 @@ void PallamoApp::quit()
         capture->stopCurrentEvent(at);
         m_store.timeline().closeRecordingAtQuit(at);
     }
-    CodexCompletionController::shared().stop();
+    // The top panel closes here, and with it the coding-agent reminders stop listening.
     m_delegate->applicationWillTerminate();
     // A turn still running is cancelled and its thread joined; its message stays pending
     // and the next start reports it interrupted.

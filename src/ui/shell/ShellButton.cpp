@@ -11,6 +11,15 @@
 
 #include <cmath>
 
+ShellButton::Look ShellButton::plainLook(const QColor& foreground, const QFont& font, const QColor& fill)
+{
+    Look look;
+    look.foreground = foreground;
+    look.font = font;
+    look.fill = fill;
+    return look;
+}
+
 ShellButton::ShellButton(QWidget* parent)
     : QAbstractButton(parent)
 {

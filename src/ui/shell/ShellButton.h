@@ -4,9 +4,10 @@
 #include <QColor>
 #include <QFont>
 
-// The shell's one custom-painted button: an optional symbol and a title on a rounded
-// fill, with colours for rest, hover, press and selection. Every bar, rail and picker of
-// the window draws its buttons with it.
+// The window's one custom-painted button: an optional symbol and a title on a rounded
+// fill. A plain (borderless) button is the default: nothing changes under the pointer or
+// while pressed; only a look that sets `fillHover` / `fillPressed` / `foregroundPressed`
+// (a button whose own style gives that feedback) changes. Keyboard focus always shows its ring.
 class ShellButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -36,6 +37,10 @@ public:
         int leadingBarHeight = 16;
         qreal disabledOpacity = 0.35;
     };
+
+    // The plain look: the label in `foreground`, on `fill` when given, and no feedback of
+    // its own under the pointer or the press. Plain and borderless buttons start from it.
+    static Look plainLook(const QColor& foreground, const QFont& font = QFont(), const QColor& fill = QColor());
 
     explicit ShellButton(QWidget* parent = nullptr);
     ShellButton(const QString& text, const QString& symbol, const Look& look, QWidget* parent = nullptr);

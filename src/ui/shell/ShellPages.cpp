@@ -15,6 +15,7 @@
 #include "ui/records/RecordsView.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/GlobalRightContextView.h"
+#include "ui/shell/ModulePlaceholderView.h"
 #include "ui/style/AppLayout.h"
 #include "ui/today/TodayScreen.h"
 #include "ui/weekplan/WeekPlanView.h"
@@ -97,6 +98,10 @@ ShellPages ShellPages::standard()
         if (shell)
             QObject::connect(shell, &AppShellView::dailyReviewReportRevealRequestChanged, page, &DailyHandoffView::setReportRevealRequest);
         return page;
+    };
+    // The settings section has no page of its own: the settings page covers it while open.
+    pages.sections[ShellSection::settings] = [](AppStore&, QWidget* parent) -> QWidget* {
+        return new ModulePlaceholderView(ShellSection::settings, parent);
     };
     return pages;
 }

@@ -31,7 +31,6 @@ ShellButton::Look rowLook(bool selected)
     look.font = DrawerPainting::font(AppUIFontSize::body, QFont::Normal);
     look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
     look.fill = selected ? AppColor::controlSelected() : QColor();
-    look.fillHover = selected ? AppColor::controlSelected() : AppColor::tint3();
     look.radius = AppRadius::small;
     look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     return look;
@@ -39,9 +38,7 @@ ShellButton::Look rowLook(bool selected)
 
 ShellButton::Look symbolLook()
 {
-    ShellButton::Look look;
-    look.foreground = AppColor::textMuted();
-    look.fillHover = AppColor::controlSelected();
+    ShellButton::Look look = ShellButton::plainLook(AppColor::textMuted());
     look.iconSize = 12;
     look.paddingLeft = look.paddingRight = 10;
     look.fixedHeight = 32;

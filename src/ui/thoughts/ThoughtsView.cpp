@@ -3,6 +3,7 @@
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/thoughts/ThoughtsStore.h"
+#include "ui/controls/FocusRing.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/shell/ShellButton.h"
@@ -35,7 +36,7 @@ protected:
     }
 };
 
-// A clickable row sized by the layout it holds, lit under the pointer.
+// A plain clickable row sized by the layout it holds: only its labels are drawn.
 class DayRowButton : public QAbstractButton {
 public:
     using QAbstractButton::QAbstractButton;
@@ -43,26 +44,11 @@ public:
     QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
 
 protected:
-    void enterEvent(QEnterEvent*) override
-    {
-        m_hovered = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override
-    {
-        m_hovered = false;
-        update();
-    }
     void paintEvent(QPaintEvent*) override
     {
-        if (m_hovered) {
-            QPainter p(this);
-            p.fillRect(rect(), AppColor::tint3());
-        }
+        QPainter p(this);
+        FocusRing::paint(p, this, rect(), AppRadius::small);
     }
-
-private:
-    bool m_hovered = false;
 };
 
 QWidget* emptyText(const QString& text, QWidget* parent)
@@ -114,9 +100,7 @@ ThoughtsView::ThoughtsView(AppStore& store, DateSource selectedDate, QWidget* pa
         m_segments[i] = segment;
     }
     header->addWidget(track, 1);
-    ShellButton::Look expandLook;
-    expandLook.foreground = AppColor::textMuted();
-    expandLook.fillHover = AppColor::controlSelected();
+    ShellButton::Look expandLook = ShellButton::plainLook(AppColor::textMuted());
     expandLook.iconSize = 13;
     expandLook.paddingLeft = expandLook.paddingRight = 7;
     expandLook.fixedHeight = 28;
@@ -219,7 +203,6 @@ void ThoughtsView::rebuild()
         look.font = DrawerPainting::font(AppUIFontSize::caption, QFont::Medium);
         look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
         look.fill = selected ? AppColor::controlSelected() : QColor();
-        look.fillHover = selected ? AppColor::controlSelected() : AppColor::controlTrack();
         look.radius = AppRadius::small;
         look.fixedHeight = 28;
         m_segments[i]->setLook(look);

@@ -126,13 +126,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // A plain button: no fill under the pointer or the press.
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (underMouse()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(AppColor::selection());
-            painter.drawRoundedRect(rect(), AppRadius::small, AppRadius::small);
-        }
         TimelineSymbols::xmark(painter, QRectF(rect()).center(), 10, AppColor::textMuted(), 1.6);
     }
     void enterEvent(QEnterEvent* event) override

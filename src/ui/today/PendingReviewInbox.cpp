@@ -1,5 +1,5 @@
 #include "ui/today/PendingReviewInbox.h"
-#include "ui/controls/FocusRing.h"
+#include "ui/shell/ShellButton.h"
 
 #include "ui/style/AppColor.h"
 #include "ui/style/AppSpacing.h"
@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 std::optional<PendingReviewInboxPresentation> PendingReviewInboxPresentation::make(std::int64_t count)
@@ -66,20 +65,23 @@ QLabel* textLabel(const QString& text, int size, QFont::Weight weight, const QCo
     return label;
 }
 
-QToolButton* plainButton(
-    const QString& text, const QString& help, const QColor& color, std::function<void()> action)
+// A plain bubble button: its text, or its symbol, or the text followed by the symbol.
+ShellButton* plainButton(const QString& text, const QString& symbol, const QString& help, const QColor& color,
+    std::function<void()> action)
 {
-    auto* button = new QToolButton;
-    button->setText(text);
+    ShellButton::Look look
+        = ShellButton::plainLook(color, NativeLayerFactory::font(AppUIFontSize::micro, QFont::Medium));
+    look.radius = 4;
+    look.iconSize = symbol.isEmpty() ? 0 : AppUIFontSize::micro;
+    look.iconAfterText = !text.isEmpty();
+    look.spacing = AppSpacing::x1;
+    look.paddingLeft = look.paddingRight = text.isEmpty() ? 0 : 2;
+    look.fixedHeight = 0;
+    look.paddingVertical = 2;
+    auto* button = new ShellButton(text, symbol, look);
     button->setToolTip(help);
     button->setAccessibleName(help);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(NativeLayerFactory::font(AppUIFontSize::micro, QFont::Medium));
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { color: %1; padding: 0; background: transparent; }").arg(color.name())
-        + FocusRing::styleSheet("QToolButton", 4));
-    QObject::connect(button, &QToolButton::clicked, [action] {
+    QObject::connect(button, &QAbstractButton::clicked, [action] {
         if (action)
             action();
     });
@@ -124,12 +126,8 @@ void TimelinePendingReviewInbox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRectF row = buttonRect();
+    // A plain button: the press draws nothing over the row.
     paintFloatingRow(painter, row);
-    if (isDown()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColor::selection());
-        painter.drawRoundedRect(row, 7, 7);
-    }
     const QColor content = m_presentation.canOpenReview ? AppColor::textPrimary() : AppColor::textSecondary();
     const double cy = row.center().y();
     // Centred content: tray 14, "待确认", badge 32, chevron 11, with 9 between.
@@ -212,8 +210,8 @@ PendingReviewInbox::PendingReviewInbox(const PendingReviewInboxPresentation& pre
         textLabel(presentation.observation, AppUIFontSize::caption, QFont::Medium, AppColor::textPrimary()),
         1, Qt::AlignTop);
     top->addSpacing(AppSpacing::x2);
-    auto* close = plainButton(
-        QStringLiteral("✕"), QStringLiteral("收起 Ivra 的待确认提醒"), AppColor::textMuted(), dismiss);
+    auto* close = plainButton(QString(), QStringLiteral("xmark"), QStringLiteral("收起 Ivra 的待确认提醒"),
+        AppColor::textMuted(), dismiss);
     close->setFixedSize(22, 22);
     top->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(top);
@@ -222,7 +220,7 @@ PendingReviewInbox::PendingReviewInbox(const PendingReviewInboxPresentation& pre
     if (presentation.canOpenReview) {
         auto* row = new QHBoxLayout;
         row->addStretch(1);
-        auto* go = plainButton(QStringLiteral("去确认 ›"), QStringLiteral("打开最早的待确认时间块"),
+        auto* go = plainButton(QStringLiteral("去确认"), QStringLiteral("chevron.right"), QStringLiteral("打开最早的待确认时间块"),
             AppColor::projectTeal(), open);
         row->addWidget(go);
         column->addLayout(row);
@@ -244,8 +242,8 @@ PendingReviewCompletionIvraInvitation::PendingReviewCompletionIvraInvitation(std
                        QFont::Medium, AppColor::textPrimary()),
         1);
     top->addSpacing(AppSpacing::x2);
-    auto* close = plainButton(
-        QStringLiteral("✕"), QStringLiteral("收起 Ivra 的收好今天提醒"), AppColor::textMuted(), dismiss);
+    auto* close = plainButton(QString(), QStringLiteral("xmark"), QStringLiteral("收起 Ivra 的收好今天提醒"),
+        AppColor::textMuted(), dismiss);
     close->setFixedSize(22, 22);
     top->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(top);
@@ -253,7 +251,7 @@ PendingReviewCompletionIvraInvitation::PendingReviewCompletionIvraInvitation(std
         QStringLiteral("要收好今天吗？"), AppUIFontSize::micro, QFont::Normal, AppColor::textMuted()));
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    row->addWidget(plainButton(QStringLiteral("收好今天 ›"), QStringLiteral("打开收好今天"),
+    row->addWidget(plainButton(QStringLiteral("收好今天"), QStringLiteral("chevron.right"), QStringLiteral("打开收好今天"),
         AppColor::projectTeal(), openDailyReview));
     column->addLayout(row);
 }

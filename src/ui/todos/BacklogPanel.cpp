@@ -125,6 +125,8 @@ void BacklogPanel::rebuildNow()
             for (const BacklogItem& item : dropped)
                 group->addWidget(droppedRow(item, content));
         }
+        // 8 more than the column's 16 above the group: 24 below the sections.
+        column->addSpacing(AppSpacing::x2);
         column->addLayout(group);
     }
     column->addStretch(1);
@@ -214,9 +216,7 @@ QWidget* BacklogPanel::row(const BacklogItem& item, QWidget* parent)
     menuButton->setToolTip(QStringLiteral("候选菜单"));
     menuButton->setAccessibleName(QStringLiteral("候选菜单：") + item.title);
     menuButton->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }"
-                                             "QToolButton:hover { background: %1; }"
                                              "QToolButton::menu-indicator { image: none; width: 0; }")
-                                  .arg(AppColor::controlTrack().name())
         + FocusRing::styleSheet("QToolButton", 6));
     auto* menu = new QMenu(menuButton);
     menu->setObjectName(QStringLiteral("backlogRowMenu"));

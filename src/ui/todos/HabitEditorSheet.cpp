@@ -27,7 +27,6 @@ ShellButton* toggleButton(const QString& title, int pixelSize, QWidget* parent)
     look.foreground = AppColor::textSecondary();
     look.font = DrawerPainting::font(pixelSize, QFont::Medium);
     look.fill = AppColor::controlTrack();
-    look.fillHover = AppColor::controlSelected();
     look.fillPressed = AppColor::controlPressed();
     look.radius = 6;
     look.fixedHeight = 28;
@@ -43,7 +42,6 @@ void showChecked(ShellButton* button)
     ShellButton::Look look = button->look();
     const bool on = button->isChecked();
     look.fill = on ? AppColor::controlEmphasized() : AppColor::controlTrack();
-    look.fillHover = on ? AppColor::controlEmphasizedHover() : AppColor::controlSelected();
     look.foreground = on ? AppColor::textPrimary() : AppColor::textSecondary();
     button->setLook(look);
 }

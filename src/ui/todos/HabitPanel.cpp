@@ -218,15 +218,12 @@ void HabitPanel::rebuildNow()
     header->addWidget(DrawerPainting::label(
         QStringLiteral("重复意图"), AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), content));
     header->addStretch(1);
-    ShellButton::Look look;
-    look.foreground = AppColor::textPrimary();
-    look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
+    ShellButton::Look look
+        = ShellButton::plainLook(AppColor::textPrimary(), DrawerPainting::font(AppUIFontSize::meta, QFont::Medium));
     look.iconSize = AppUIFontSize::meta;
     look.spacing = AppSpacing::x1;
     look.paddingLeft = look.paddingRight = 6;
     look.fixedHeight = 24;
-    look.fillHover = AppColor::tint3();
-    look.fillPressed = AppColor::selection();
     auto* add = new ShellButton(QStringLiteral("新建习惯"), QStringLiteral("plus"), look, content);
     add->setObjectName(QStringLiteral("newHabit"));
     add->setToolTip(QStringLiteral("新建习惯"));

@@ -125,14 +125,10 @@ namespace TodoButtons {
 
 ShellButton* text(const QString& title, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
 {
-    ShellButton::Look look;
-    look.foreground = color;
-    look.font = DrawerPainting::font(pixelSize, weight);
+    ShellButton::Look look = ShellButton::plainLook(color, DrawerPainting::font(pixelSize, weight));
     look.paddingLeft = 4;
     look.paddingRight = 4;
     look.fixedHeight = 24;
-    look.fillHover = AppColor::tint3();
-    look.fillPressed = AppColor::selection();
     auto* button = new ShellButton(title, QString(), look, parent);
     button->setAccessibleName(title);
     return button;
@@ -157,14 +153,11 @@ ShellButton* disclosure(const QString& label, bool expanded, QWidget* parent)
 
 ShellButton* symbol(const QString& symbol, int side, int glyph, const QColor& color, QWidget* parent)
 {
-    ShellButton::Look look;
-    look.foreground = color;
+    ShellButton::Look look = ShellButton::plainLook(color);
     look.iconSize = glyph;
     look.paddingLeft = 0;
     look.paddingRight = 0;
     look.fixedHeight = side;
-    look.fillHover = AppColor::tint3();
-    look.fillPressed = AppColor::selection();
     auto* button = new ShellButton(QString(), symbol, look, parent);
     button->setFixedSize(side, side);
     return button;
@@ -196,8 +189,6 @@ ShellButton* sheetSave(QWidget* parent)
     ShellButton* button = symbol(QStringLiteral("checkmark"), 34, 15, AppColor::onAction(), parent);
     ShellButton::Look look = button->look();
     look.fill = AppColor::action();
-    look.fillHover = AppColor::actionHover();
-    look.fillPressed = AppColor::actionActive();
     look.radius = AppRadius::small;
     button->setLook(look);
     button->setToolTip(QStringLiteral("保存"));
@@ -233,9 +224,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || isDown())
-            DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small,
-                isDown() ? AppColor::controlPressed() : AppColor::controlSelected());
+        // A plain row: no fill under the pointer or the press.
         qreal x = AppSpacing::x2;
         const qreal mid = height() / 2.0;
         if (!m_row.mark.isEmpty()) {
@@ -394,8 +383,8 @@ void ChoicePopoverButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small,
-        isDown() ? AppColor::controlPressed() : AppColor::controlTrack(), QColor());
+    // A plain button on its track: the press changes nothing.
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::controlTrack(), QColor());
     FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     qreal x = 10;
     const qreal mid = height() / 2.0;

@@ -77,8 +77,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small,
-            isDown() ? AppColor::controlSelected() : AppColor::controlTrack(),
+        // A plain button on its track: the press changes nothing.
+        DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::controlTrack(),
             AppColor::controlBorder());
         FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
         painter.setPen(AppColor::textPrimary());

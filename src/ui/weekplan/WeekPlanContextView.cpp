@@ -330,7 +330,6 @@ QWidget* WeekPlanContextView::goalsEmptyState(QWidget* parent)
     look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
     look.foreground = AppColor::textPrimary();
     look.fill = AppColor::controlTrack();
-    look.fillHover = AppColor::controlSelected();
     look.border = AppColor::controlBorder();
     look.iconSize = 12;
     look.fixedHeight = AppSpacing::x8;

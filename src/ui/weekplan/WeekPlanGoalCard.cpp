@@ -265,7 +265,6 @@ WeekPlanGoalCard::WeekPlanGoalCard(
         ShellButton::Look look;
         look.font = DrawerPainting::font(AppUIFontSize::body, QFont::Normal);
         look.foreground = AppColor::textMuted();
-        look.fillHover = AppColor::tint2();
         look.iconSize = 13;
         look.fixedHeight = 34;
         look.paddingLeft = 0;
@@ -346,8 +345,6 @@ void WeekPlanGoalCard::present(const ProjectWeeklyContext& context, const Direct
             look.font = DrawerPainting::font(AppUIFontSize::meta, selected ? QFont::DemiBold : QFont::Medium);
             look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
             look.fill = selected ? AppColor::controlSelected() : QColor();
-            // The selected option keeps its fill under the pointer.
-            look.fillHover = selected ? QColor() : AppColor::tint3();
             m_options[i]->setLook(look);
         }
     }

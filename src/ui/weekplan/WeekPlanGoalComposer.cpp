@@ -117,7 +117,6 @@ WeekPlanGoalComposer::WeekPlanGoalComposer(AppStore& store, std::function<void()
         look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
         look.foreground = AppColor::textPrimary();
         look.fill = AppColor::controlTrack();
-        look.fillHover = AppColor::controlSelected();
         look.border = AppColor::controlBorder();
         look.radius = AppRadius::small;
         look.fixedHeight = 34;
@@ -141,7 +140,6 @@ WeekPlanGoalComposer::WeekPlanGoalComposer(AppStore& store, std::function<void()
         ShellButton::Look look;
         look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
         look.foreground = AppColor::textMuted();
-        look.fillHover = AppColor::tint3();
         look.radius = 4;
         look.fixedHeight = 30;
         look.paddingLeft = look.paddingRight = AppSpacing::x2;
@@ -176,7 +174,6 @@ WeekPlanGoalComposer::WeekPlanGoalComposer(AppStore& store, std::function<void()
         ShellButton::Look look;
         look.font = DrawerPainting::font(AppUIFontSize::body, QFont::Normal);
         look.foreground = AppColor::textMuted();
-        look.fillHover = AppColor::tint3();
         look.fixedHeight = AppSpacing::x8;
         look.paddingLeft = look.paddingRight = AppSpacing::x3;
         m_cancel = new ShellButton(QStringLiteral("取消"), QString(), look, this);
@@ -185,7 +182,6 @@ WeekPlanGoalComposer::WeekPlanGoalComposer(AppStore& store, std::function<void()
         look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::DemiBold);
         look.foreground = AppColor::textPrimary();
         look.fill = AppColor::controlSelected();
-        look.fillHover = AppColor::controlPressed();
         look.radius = AppRadius::small;
         look.paddingLeft = look.paddingRight = AppSpacing::x4;
         m_confirm = new ShellButton(QStringLiteral("添加目标"), QString(), look, this);

@@ -103,7 +103,6 @@ WeekPlanView::WeekPlanView(AppStore& store, QWidget* parent)
     ShellButton::Look look;
     look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Normal);
     look.foreground = AppColor::textPrimary();
-    look.fillHover = AppColor::tint3();
     look.fixedHeight = 26;
     look.paddingLeft = look.paddingRight = AppSpacing::x2;
     m_retry = new ShellButton(QStringLiteral("重试"), QString(), look, m_banner);

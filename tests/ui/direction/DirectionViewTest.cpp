@@ -324,7 +324,7 @@ TEST_F(DirectionPage, TheLabelManagerCountsUsesAndSwitchesEligibility)
     EXPECT_EQ(label().isFocusEligible, !focusBefore);
 }
 
-TEST_F(DirectionPage, TheShellShowsBothPagesAndTheProjectPageLeadsToDirections)
+TEST_F(DirectionPage, TheShellShowsBothPagesAndTheProjectPageHeaderHasNoDirectionsButton)
 {
     const ShellPages pages = ShellPages::standard();
     std::unique_ptr<QWidget> focus(pages.makeSection(ShellSection::focus, *store, nullptr));
@@ -332,10 +332,8 @@ TEST_F(DirectionPage, TheShellShowsBothPagesAndTheProjectPageLeadsToDirections)
     EXPECT_NE(qobject_cast<FocusView*>(focus.get()), nullptr);
     EXPECT_NE(qobject_cast<DirectionView*>(directions.get()), nullptr);
 
+    // The directions page is reached from insights' answer, not from the project page.
     ProjectView projects(*store);
-    auto* button = projects.findChild<ShellButton*>(QStringLiteral("project-open-directions"));
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text(), QStringLiteral("打开方向"));
-    button->click();
-    EXPECT_EQ(store->selectedSection(), ShellSection::direction);
+    for (const ShellButton* button : projects.findChildren<ShellButton*>())
+        EXPECT_NE(button->text(), QStringLiteral("打开方向"));
 }

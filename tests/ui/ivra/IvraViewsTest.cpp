@@ -55,9 +55,9 @@ struct StillMotion {
     ~StillMotion() { ReducedMotion::setOverride(std::nullopt); }
 };
 
-QToolButton* buttonNamed(QWidget* root, const QString& text)
+QAbstractButton* buttonNamed(QWidget* root, const QString& text)
 {
-    for (QToolButton* button : root->findChildren<QToolButton*>()) {
+    for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
         if ((button->text() == text || button->accessibleName() == text) && button->isVisibleTo(root))
             return button;
     }
@@ -248,7 +248,7 @@ TEST_F(IvraShellTest, ThreeWaitingBlocksShowTheBubbleWhoseButtonOpensTheFirst)
     IvraWindowOverlay* bubble = overlay()->windowOverlay();
     ASSERT_NE(bubble, nullptr);
     EXPECT_TRUE(shows(bubble, QStringLiteral("还有 3 个时间块待确认。")));
-    QToolButton* go = buttonNamed(bubble, QStringLiteral("打开最早的待确认时间块"));
+    QAbstractButton* go = buttonNamed(bubble, QStringLiteral("打开最早的待确认时间块"));
     ASSERT_NE(go, nullptr);
     QTest::mouseClick(go, Qt::LeftButton);
     QApplication::processEvents();
@@ -262,7 +262,7 @@ TEST_F(IvraShellTest, ADismissedBubbleComesBackUnderTheNextGenerationAfterAVisit
 {
     open();
     waiting(3);
-    QToolButton* close = buttonNamed(overlay()->windowOverlay(), QStringLiteral("收起 Ivra 的待确认提醒"));
+    QAbstractButton* close = buttonNamed(overlay()->windowOverlay(), QStringLiteral("收起 Ivra 的待确认提醒"));
     ASSERT_NE(close, nullptr);
     QTest::mouseClick(close, Qt::LeftButton);
     QApplication::processEvents();
@@ -704,7 +704,7 @@ TEST_F(IvraShellTest, AReplacedViewFadesAndSinksOutThenIsDeletedAndNeverStacks)
     // Let its entrance end, so its resting place is known.
     ASSERT_TRUE(QTest::qWaitFor([&] { return bubble->graphicsEffect() == nullptr; }, 5000));
     const QRect resting = bubble->geometry();
-    QToolButton* close = buttonNamed(overlay()->windowOverlay(), QStringLiteral("收起 Ivra 的待确认提醒"));
+    QAbstractButton* close = buttonNamed(overlay()->windowOverlay(), QStringLiteral("收起 Ivra 的待确认提醒"));
     ASSERT_NE(close, nullptr);
     QTest::mouseClick(close, Qt::LeftButton);
     ASSERT_EQ(overlay()->leaving(), bubble.data());

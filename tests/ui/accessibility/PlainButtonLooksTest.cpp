@@ -1,0 +1,144 @@
+// Plain (borderless) buttons draw nothing of their own under the pointer or while pressed;
+// a button whose look gives it a hover fill shows it. Through the real shell over a real
+// store and database file, with real pointer events, comparing the window's pixels.
+#include "../shell/ShellStoreFixture.h"
+#include "ShellKeyboard.h"
+#include "ui/shell/AppShellView.h"
+#include "ui/shell/ShellPages.h"
+#include "ui/shell/SidebarView.h"
+
+#include <QAbstractAnimation>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+enum class Look { plain, hoverLook };
+
+struct Row {
+    ShellSection section;
+    const char* name; // accessible name, else the title
+    Look look;
+    const char* opens = nullptr; // a button clicked first to bring it up
+};
+
+const Row rows[] = {
+    // Plain: the label only, whatever the pointer does.
+    { ShellSection::dayPlan, "收起每日提醒", Look::plain },
+    { ShellSection::dayPlan, "编辑每日提醒", Look::plain },
+    { ShellSection::dayPlan, "新建任务", Look::plain },
+    { ShellSection::dayPlan, "未分配", Look::plain, "新建任务" },
+    { ShellSection::dayPlan, "取消", Look::plain, "新建任务" },
+    { ShellSection::weekPlan, "上一周", Look::plain },
+    { ShellSection::weekPlan, "添加本周目标", Look::plain },
+    { ShellSection::project, "新建 Project", Look::plain },
+    { ShellSection::project, "已结束", Look::plain },
+    { ShellSection::records, "前一天", Look::plain },
+    { ShellSection::records, "选择日期", Look::plain },
+    { ShellSection::insights, "AI 洞察", Look::plain },
+    { ShellSection::insights, "前一天", Look::plain },
+    { ShellSection::direction, "新建方向", Look::plain },
+    { ShellSection::zedeRivi, "思绪", Look::plain },
+    { ShellSection::dailyShutdown, "返回日概览", Look::plain },
+    { ShellSection::zedeRivi, "新建习惯", Look::plain, "习惯" },
+    // Their own hover looks: the sidebar's rows and the day plan's lens button.
+    { ShellSection::dayPlan, "专注", Look::hoverLook },
+    { ShellSection::dayPlan, "展开近日", Look::hoverLook },
+    { ShellSection::zedeRivi, "添加候选", Look::hoverLook, "Backlog" },
+};
+
+QString nameOf(const QAbstractButton* button)
+{
+    return button->accessibleName().isEmpty() ? button->text() : button->accessibleName();
+}
+
+// The first button of that name the user sees in the window.
+QAbstractButton* shownButton(QWidget& window, const QString& name)
+{
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (nameOf(button) == name && button->isVisible() && button->isEnabled() && !button->visibleRegion().isEmpty())
+            return button;
+    }
+    return nullptr;
+}
+
+bool animationsStand(QWidget& window)
+{
+    const auto animations = window.findChildren<QAbstractAnimation*>();
+    return std::none_of(animations.begin(), animations.end(),
+        [](const QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
+}
+
+class PlainButtonLooks : public ::testing::TestWithParam<Row> {
+protected:
+    void SetUp() override { ASSERT_TRUE(ShellKeyboard::showActive(shell)); }
+
+    // The window's pixels over the button, once events and animations have settled.
+    QImage picture(const QRect& around)
+    {
+        QApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return animationsStand(shell); }, 5000));
+        return shell.grab(around).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    ShellStoreFixture f;
+    AppShellView shell { *f.store, ShellPages::standard() };
+};
+
+TEST_P(PlainButtonLooks, HoverAndPressChangeOnlyWhatTheLookGives)
+{
+    const Row row = GetParam();
+    ShellKeyboard::showSection(shell, row.section);
+    if (testing::Test::HasFatalFailure())
+        return;
+    QAbstractButton* button = nullptr;
+    if (row.opens) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (button = shownButton(shell, QString::fromUtf8(row.opens))); }));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (button = shownButton(shell, QString::fromUtf8(row.name))); }))
+        << "no shown button " << row.name;
+    // Where the button stands once its page has laid itself out.
+    picture(shell.rect());
+    const QRect around = QRect(button->mapTo(&shell, QPoint(0, 0)), button->size()) & shell.rect();
+    ASSERT_FALSE(around.isEmpty());
+    // The pointer rests far from the button: on the window's bottom-right corner.
+    const QPoint away = shell.rect().bottomRight() - QPoint(2, 2);
+    ASSERT_FALSE(around.contains(away));
+    QTest::mouseMove(&shell, away);
+    shell.setFocus();
+    const QImage rest = picture(around);
+
+    const QPoint centre = button->rect().center();
+    QTest::mouseMove(button, centre);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->underMouse(); })) << row.name;
+    const QImage hovered = picture(around);
+
+    QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_TRUE(button->isDown()) << row.name;
+    const QImage pressed = picture(around);
+    // Released off the button: no click, so the page stays as it is.
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(-50, -50));
+    QTest::mouseMove(&shell, away);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !button->underMouse(); }));
+    // A press may give the button the keyboard: its ring is compared at rest as well.
+    const QImage restAfter = picture(around);
+    ASSERT_EQ(QRect(button->mapTo(&shell, QPoint(0, 0)), button->size()) & shell.rect(), around) << "the button moved";
+
+    if (row.look == Look::plain) {
+        EXPECT_TRUE(hovered == rest) << row.name << " changes under the pointer";
+        EXPECT_TRUE(pressed == restAfter) << row.name << " changes while pressed";
+    } else {
+        EXPECT_FALSE(hovered == rest) << row.name << " shows no hover look";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PlainButtonLooks, ::testing::ValuesIn(rows),
+    [](const ::testing::TestParamInfo<Row>& info) { return "row" + std::to_string(info.index); });
+
+} // namespace
