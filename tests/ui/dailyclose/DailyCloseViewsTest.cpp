@@ -131,6 +131,14 @@ TEST_F(DailyCloseViewsTest, TheShellShowsTheReceiptAndItsControlsAct)
     EXPECT_TRUE(sawProgress);
     EXPECT_TRUE(sawTitle);
     EXPECT_TRUE(find<QWidget>(*receipt, QStringLiteral("coreTodoCard")));
+    // The saved texts are plain lines: no tooltip, no selection, the card's title on one line.
+    auto* cardTitle = find<QLabel>(*receipt, QStringLiteral("savedTodoTitle"));
+    ASSERT_TRUE(cardTitle);
+    EXPECT_TRUE(cardTitle->toolTip().isEmpty());
+    EXPECT_EQ(cardTitle->height(), cardTitle->fontMetrics().height());
+    auto* value = find<QLabel>(*receipt, QStringLiteral("savedTextValue"));
+    ASSERT_TRUE(value);
+    EXPECT_FALSE(value->textInteractionFlags() & Qt::TextSelectableByMouse);
 
     auto* reopen = find<DailyHandoffGhostButton>(*receipt, QStringLiteral("reopenDailyHandoff"));
     ASSERT_TRUE(reopen);
