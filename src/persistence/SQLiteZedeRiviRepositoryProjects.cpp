@@ -298,7 +298,6 @@ void SQLiteZedeRiviRepository::deleteProject(const QUuid& projectID)
     const QString id = Json::uuidText(projectID);
     m_database->transaction([&] {
         const QString moment = nowText();
-        upsertProfile();
         detachBlocksFromProject(projectID, moment);
         for (const char* table : { "focus_sessions", "action_todos", "backlog_items", "action_todo_recurrences" }) {
             m_database->execute(QStringLiteral("UPDATE %1 SET project_id = NULL, updated_at = ?"

@@ -430,6 +430,15 @@ TEST_F(ProjectCatalogStorageTest, DeletingAProjectOutsideTheCatalogDetachesItBut
     EXPECT_NO_THROW(repository->deleteProject(uuid('F', 1)));
 }
 
+// A delete touches the project's references and its row, nothing of the profile.
+TEST_F(ProjectCatalogStorageTest, DeleteLeavesTheProfileRowAsItWas)
+{
+    const QStringList before = texts("SELECT timezone || updated_at FROM profiles");
+    repository->deleteProject(p);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM projects WHERE id = ?", { text(p) }), 0);
+    EXPECT_EQ(texts("SELECT timezone || updated_at FROM profiles"), before);
+}
+
 TEST_F(ProjectCatalogStorageTest, FailedDeleteLeavesEverythingAsItWas)
 {
     insertBlock({ .id = uuid('B', 1), .project = p, .start = now.addSecs(-600), .end = now, .secondary = q,
