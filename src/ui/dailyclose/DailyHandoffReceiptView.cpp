@@ -127,9 +127,9 @@ QWidget* savedTodo(const DailyHandoffReceiptPresentation::Card& card, QWidget* p
     const QColor color = AppColor::projectColor(card.projectToken);
     auto* surface = new DailyHandoffSurface(AppColor::raisedSurface(), {}, true, parent);
     surface->setObjectName(card.isCore ? QStringLiteral("coreTodoCard") : QStringLiteral("taskTodoCard"));
-    surface->setFixedHeight((card.isCore ? 84 : 70) + 4);
+    surface->setFixedHeight(card.isCore ? 84 : 70);
     auto* row = new QHBoxLayout(surface);
-    row->setContentsMargins(14, 14, 14, 14 + 4);
+    row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(14);
     row->addWidget(new Bar(color, surface));
     auto* column = new QVBoxLayout;
@@ -276,7 +276,7 @@ void DailyHandoffReceiptView::rebuildArtifact()
         section->setSpacing(AppSpacing::x2);
         section->addWidget(text(QStringLiteral("明天继续"), AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), tomorrow));
         auto* cards = new QVBoxLayout;
-        cards->setSpacing(10 - 4); // the cards' shadow room stands in for part of the gap
+        cards->setSpacing(10);
         for (const auto& card : P::cards(*review, m_store.dayPlan().actionTodos(), m_store.projects().direction().directions))
             cards->addWidget(savedTodo(card, tomorrow));
         section->addLayout(cards);
