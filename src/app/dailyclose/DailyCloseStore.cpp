@@ -851,7 +851,7 @@ void DailyCloseStore::startDailyHandoffReportComponent(
                 store.setDailyHandoffComponent(component, ReportComponentPhase::failed, category);
                 store.m_dailyHandoffReportTasks.erase(component);
                 store.refreshDailyHandoffReportPhase();
-                qCWarning(lcDailyHandoffReport, "batch=%s component=%s request=%s phase=failed category=%s latencyMs=%lld",
+                qCCritical(lcDailyHandoffReport, "batch=%s component=%s request=%s phase=failed category=%s latencyMs=%lld",
                     qUtf8Printable(batchText), qUtf8Printable(componentName), qUtf8Printable(copy.requestId),
                     categoryName(category), static_cast<long long>(latency));
                 return;

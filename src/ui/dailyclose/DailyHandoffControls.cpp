@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -158,24 +159,21 @@ DailyHandoffSurface::DailyHandoffSurface(const QColor& fill, const QColor& strok
     : QWidget(parent)
     , m_fill(fill)
     , m_stroke(stroke)
-    , m_shadow(shadow)
 {
+    if (shadow) {
+        // The shadow color, radius 5 (a blur of 10 px), 2 down; drawn around the surface.
+        auto* effect = new QGraphicsDropShadowEffect(this);
+        effect->setBlurRadius(10);
+        effect->setOffset(0, 2);
+        effect->setColor(AppColor::shadow());
+        setGraphicsEffect(effect);
+    }
 }
 
 void DailyHandoffSurface::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QRectF body(rect());
-    if (m_shadow) {
-        body.adjust(0, 0, 0, -4);
-        for (int i = 3; i >= 1; --i) {
-            QColor shade = AppColor::shadow();
-            shade.setAlphaF(shade.alphaF() * 0.22 * (4 - i) / 3.0);
-            DrawerPainting::roundedRect(
-                painter, body.translated(0, 2).adjusted(-i * 0.6, -i * 0.3, i * 0.6, i), AppRadius::small + i, shade);
-        }
-    }
-    DrawerPainting::roundedRect(painter, body, AppRadius::small, m_fill, m_stroke);
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, m_fill, m_stroke);
 }
 
 DailyReviewHeader::DailyReviewHeader(

@@ -76,8 +76,8 @@ private:
 QLabel* dailyHandoffText(const QString& value, int size, QFont::Weight weight, const QColor& color, QWidget* parent,
     bool wraps = false);
 
-// A rounded surface of radius 6: filled, optionally outlined, optionally with a soft shadow
-// below it (the widget keeps 4 px under the surface for it).
+// A rounded surface of radius 6: filled, optionally outlined, optionally casting the shadow
+// colour's shadow of radius 5, 2 px down.
 class DailyHandoffSurface : public QWidget {
 public:
     DailyHandoffSurface(const QColor& fill, const QColor& stroke = {}, bool shadow = false, QWidget* parent = nullptr);
@@ -88,7 +88,6 @@ protected:
 private:
     QColor m_fill;
     QColor m_stroke;
-    bool m_shadow;
 };
 
 // The 72 px bar over a daily review page: a back button ("返回日概览"), the title over the

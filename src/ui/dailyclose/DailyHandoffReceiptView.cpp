@@ -42,6 +42,33 @@ QLabel* symbol(const QString& name, const QColor& color, int side, QWidget* pare
     return label;
 }
 
+// One line, cut at the tail; the label keeps the whole text.
+class OneLineLabel : public QLabel {
+public:
+    OneLineLabel(const QString& value, int size, QFont::Weight weight, const QColor& color, QWidget* parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setText(value);
+        setFont(DrawerPainting::font(size, weight));
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, color);
+        setPalette(palette);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(fontMetrics().height());
+    }
+    QSize minimumSizeHint() const override { return { 20, fontMetrics().height() }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
 class Bar : public QWidget {
 public:
     Bar(const QColor& color, QWidget* parent)
@@ -76,7 +103,6 @@ QWidget* savedText(const QString& title, const QString& value, QWidget* parent)
     inner->setContentsMargins(AppSpacing::x3, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3);
     QLabel* valueLabel = text(value, AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), frame, true);
     valueLabel->setObjectName(QStringLiteral("savedTextValue"));
-    valueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     inner->addWidget(valueLabel);
     inner->addStretch();
     column->addWidget(frame);
@@ -101,17 +127,16 @@ QWidget* savedTodo(const DailyHandoffReceiptPresentation::Card& card, QWidget* p
     const QColor color = AppColor::projectColor(card.projectToken);
     auto* surface = new DailyHandoffSurface(AppColor::raisedSurface(), {}, true, parent);
     surface->setObjectName(card.isCore ? QStringLiteral("coreTodoCard") : QStringLiteral("taskTodoCard"));
-    surface->setFixedHeight((card.isCore ? 84 : 70) + 4);
+    surface->setFixedHeight(card.isCore ? 84 : 70);
     auto* row = new QHBoxLayout(surface);
-    row->setContentsMargins(14, 14, 14, 14 + 4);
+    row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(14);
     row->addWidget(new Bar(color, surface));
     auto* column = new QVBoxLayout;
     column->setSpacing(6);
     column->addStretch();
-    QLabel* title = text(card.title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), surface);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    title->setToolTip(card.title);
+    auto* title = new OneLineLabel(card.title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), surface);
+    title->setObjectName(QStringLiteral("savedTodoTitle"));
     column->addWidget(title);
     auto* meta = new QHBoxLayout;
     meta->setSpacing(7);
@@ -251,7 +276,7 @@ void DailyHandoffReceiptView::rebuildArtifact()
         section->setSpacing(AppSpacing::x2);
         section->addWidget(text(QStringLiteral("明天继续"), AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), tomorrow));
         auto* cards = new QVBoxLayout;
-        cards->setSpacing(10 - 4); // the cards' shadow room stands in for part of the gap
+        cards->setSpacing(10);
         for (const auto& card : P::cards(*review, m_store.dayPlan().actionTodos(), m_store.projects().direction().directions))
             cards->addWidget(savedTodo(card, tomorrow));
         section->addLayout(cards);

@@ -17,10 +17,12 @@
 #include "ui/drawer/DrawerScreenshotSupport.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/ShellPages.h"
+#include "ui/style/AppColor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -131,6 +133,22 @@ TEST_F(DailyCloseViewsTest, TheShellShowsTheReceiptAndItsControlsAct)
     EXPECT_TRUE(sawProgress);
     EXPECT_TRUE(sawTitle);
     EXPECT_TRUE(find<QWidget>(*receipt, QStringLiteral("coreTodoCard")));
+    // The saved texts are plain lines: no tooltip, no selection, the card's title on one line.
+    auto* cardTitle = find<QLabel>(*receipt, QStringLiteral("savedTodoTitle"));
+    ASSERT_TRUE(cardTitle);
+    EXPECT_TRUE(cardTitle->toolTip().isEmpty());
+    EXPECT_EQ(cardTitle->height(), cardTitle->fontMetrics().height());
+    // The core card: 84 high, casting the shadow colour's shadow of radius 5, 2 down.
+    auto* coreCard = find<QWidget>(*receipt, QStringLiteral("coreTodoCard"));
+    EXPECT_EQ(coreCard->height(), 84);
+    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(coreCard->graphicsEffect());
+    ASSERT_TRUE(shadow);
+    EXPECT_EQ(shadow->blurRadius(), 10);
+    EXPECT_EQ(shadow->offset(), QPointF(0, 2));
+    EXPECT_EQ(shadow->color(), AppColor::shadow());
+    auto* value = find<QLabel>(*receipt, QStringLiteral("savedTextValue"));
+    ASSERT_TRUE(value);
+    EXPECT_FALSE(value->textInteractionFlags() & Qt::TextSelectableByMouse);
 
     auto* reopen = find<DailyHandoffGhostButton>(*receipt, QStringLiteral("reopenDailyHandoff"));
     ASSERT_TRUE(reopen);
