@@ -1,5 +1,6 @@
 #include "ui/shell/WindowSheetHost.h"
 
+#include "ui/shell/KeyboardKeeper.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 
@@ -33,6 +34,7 @@ WindowSheetHost::WindowSheetHost(QWidget* window, QWidget* sheet, Options option
     , m_options(options)
 {
     setObjectName(QStringLiteral("windowSheetHost"));
+    KeyboardKeeper::markPanel(this);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
     // A sheet given as a dialog or window becomes a plain child drawn inside this window.
