@@ -6,6 +6,9 @@
 
 #include "app/account/AccountSessionController.h"
 #include "app/focus/FocusStore.h"
+#include "app/dayplan/DayPlanStore.h"
+#include "app/projects/ProjectsStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/KeyboardKeeper.h"
@@ -130,6 +133,25 @@ void typeAndReturn(const QString& text)
 
 QWidget* pageOf(App& a) { return a.shell()->currentPage(); }
 
+QUuid writingProject(App& a)
+{
+    for (const auto& d : a.f.store->projects().direction().directions) {
+        if (d.name == QStringLiteral("写作"))
+            return d.id;
+    }
+    return {};
+}
+
+// The week plan with project 写作 and its goal.
+void weekWithGoal(App& a)
+{
+    const QUuid writing = *a.f.store->timeline().addProject(QStringLiteral("写作"), ThemeColorToken::focus);
+    a.f.store->weekPlan().setWeekPlanMode(WeekPlanMode::plan);
+    show(a, ShellSection::weekPlan);
+    ASSERT_TRUE(a.f.store->weekPlan().createWeekPlanGoal(QStringLiteral("写完第一章"), writing, std::nullopt, std::nullopt, a.f.now));
+    QTest::qWait(50);
+}
+
 const std::vector<Row>& rows()
 {
     static const std::vector<Row> table = {
@@ -149,6 +171,33 @@ const std::vector<Row>& rows()
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
                 return panel;
             } },
+        { "removing a row from the day plan",
+            [](App& a) {
+                for (const char* title : { "写周报", "读论文" })
+                    a.f.store->dayPlan().createDayPlanTodo(QString::fromUtf8(title), std::nullopt, DayPlanDestination::task,
+                        std::nullopt, a.f.now, a.f.calendar);
+                show(a, ShellSection::dayPlan);
+            },
+            [](App& a) { return press(a, QStringLiteral("从这一天移除 写周报")); } },
+        { "adding a week todo on a goal card",
+            [](App& a) { weekWithGoal(a); },
+            [](App& a) {
+                QWidget* panel = press(a, QStringLiteral("添加 Todo"));
+                EXPECT_TRUE(QTest::qWaitFor([] {
+                    QWidget* w = QApplication::focusWidget();
+                    return w && w->accessibleName() == QStringLiteral("本周行动");
+                }));
+                typeAndReturn(QStringLiteral("列提纲"));
+                return panel;
+            } },
+        { "removing a week todo",
+            [](App& a) {
+                weekWithGoal(a);
+                a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("列提纲"), writingProject(a), a.f.now);
+                a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("初稿"), writingProject(a), a.f.now);
+                QTest::qWait(50);
+            },
+            [](App& a) { return press(a, QStringLiteral("移除 Todo")); } },
         { "starting a focus from the focus page",
             [](App& a) { show(a, ShellSection::focus); },
             [](App& a) { return press(a, QStringLiteral("开始专注 ·")); } },
