@@ -9,7 +9,13 @@
 #include "app/dayplan/DayPlanStore.h"
 #include "app/projects/ProjectsStore.h"
 #include "app/weekplan/WeekPlanStore.h"
+#include "../FocusRingPixels.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
+#include "ui/ivra/IvraGlobalOverlay.h"
+#include "ui/projects/ProjectDetailModal.h"
+#include "ui/shell/ShellButton.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/today/PendingReviewInbox.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/KeyboardKeeper.h"
 #include "ui/shell/MainWindow.h"
@@ -21,6 +27,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -297,6 +305,184 @@ TEST(KeyboardStaysTest, AfterEachActionTheKeyboardIsOnANamedControlOfItsPanel)
         if (!settled)
             dump(a.window());
     }
+}
+
+// A control the code let go of is not handed the keyboard again: a goal's duration field
+// that clears its focus on Return leaves it on a control of its card's page, and the day
+// plan's composer, fading out after Escape, gives it to the button that opened it and never
+// takes it back meanwhile.
+TEST(KeyboardStaysTest, AControlThatLetGoIsNotHandedTheKeyboardAgain)
+{
+    {
+        SCOPED_TRACE("the goal's duration field");
+        App a;
+        ASSERT_NO_FATAL_FAILURE(weekWithGoal(a));
+        press(a, QStringLiteral("希望投入"));
+        QWidget* field = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (field = control(a.window(), QStringLiteral("时长"))) != nullptr; }));
+        QPointer<QWidget> held(field);
+        QWidget* page = pageOf(a);
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+        int retaken = 0;
+        QObject::connect(qApp, &QApplication::focusChanged, field, [&](QWidget*, QWidget* now) { retaken += now == field; });
+        typeAndReturn(QStringLiteral("3"));
+        const auto settled = [&] {
+            QWidget* w = QApplication::focusWidget();
+            return w != held && KeyboardKeeper::isSensibleHolder(w) && page->isAncestorOf(w);
+        };
+        EXPECT_TRUE(QTest::qWaitFor(settled, 3000) && (QTest::qWait(100), settled()))
+            << describe(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(retaken, 0) << "the field took the keyboard back and edits again";
+        SQLiteZedeRiviRepository file(a.f.folder.filePath(QStringLiteral("pallamo.sqlite")));
+        bool stored = false;
+        for (const auto& c : a.f.store->weekPlan().weekPlanContexts())
+            stored = stored || c.durationMinutes == 180;
+        EXPECT_TRUE(stored) << "Return wrote no three hours";
+    }
+    for (const char* opener : { "新建任务", "新建明天的任务" }) {
+        SCOPED_TRACE(opener);
+        App a;
+        if (QString::fromUtf8(opener) == QStringLiteral("新建任务")) {
+            show(a, ShellSection::dayPlan);
+        } else {
+            show(a, ShellSection::zedeRivi);
+            press(a, QStringLiteral("收好今天"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
+        }
+        press(a, QString::fromUtf8(opener));
+        QWidget* title = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            title = QApplication::focusWidget();
+            return title && qobject_cast<QAbstractButton*>(title) == nullptr;
+        })) << "the composer's title never took the keyboard";
+        QPointer<QWidget> field(title);
+        int retaken = 0;
+        QObject::connect(qApp, &QApplication::focusChanged, title, [&](QWidget*, QWidget* now) { retaken += now == field; });
+        QTest::keyClick(title, Qt::Key_Escape);
+        const auto onOpener = [&] {
+            auto* b = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            return b && b->isVisible() && b->accessibleName() == QString::fromUtf8(opener);
+        };
+        EXPECT_TRUE(QTest::qWaitFor(onOpener, 3000)) << describe(QApplication::focusWidget()).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !field || field->isHidden() || !field->isVisible(); }, 3000));
+        EXPECT_TRUE(onOpener()) << describe(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(retaken, 0) << "the closing composer took the keyboard back";
+    }
+}
+
+// The project detail sheet opens on its close button, not on ending the project, and gives
+// the keyboard back to the project's row when it closes.
+TEST(KeyboardStaysTest, TheProjectDetailOpensOnItsCloseButton)
+{
+    App a;
+    ASSERT_TRUE(a.f.store->timeline().addProject(QStringLiteral("写作"), ThemeColorToken::focus));
+    show(a, ShellSection::project);
+    press(a, QStringLiteral("写作，"));
+    ProjectDetailModal* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = a.window()->findChild<ProjectDetailModal*>()) && sheet->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == static_cast<QWidget*>(sheet->closeButton()); }))
+        << describe(QApplication::focusWidget()).toStdString();
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("关闭详情"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QWidget* w = QApplication::focusWidget();
+        return !a.window()->findChild<ProjectDetailModal*>() && KeyboardKeeper::isSensibleHolder(w)
+            && w->accessibleName().startsWith(QStringLiteral("写作，"));
+    })) << describe(QApplication::focusWidget()).toStdString();
+    // Nothing ended the project.
+    for (const auto& r : a.f.store->projects().projectCatalog())
+        EXPECT_EQ(r.status, ProjectLifecycleStatus::ongoing);
+}
+
+// What the companion's bubble covers is reached by keyboard: the close's column takes the
+// keyboard and scrolls by Page Down and the arrows, and a control Tab reaches there is
+// brought above the bubble.
+TEST(KeyboardStaysTest, AColumnUnderTheBubbleScrollsByKeyboardAndBringsItsControlsAboveIt)
+{
+    App a;
+    for (int i = 0; i < 8; ++i)
+        a.f.store->dayPlan().createDayPlanTodo(QStringLiteral("待办 %1").arg(i), std::nullopt, DayPlanDestination::task,
+            std::nullopt, a.f.now, a.f.calendar);
+    a.window()->resize(1280, 720);
+    show(a, ShellSection::zedeRivi);
+    press(a, QStringLiteral("收好今天"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
+    IvraGlobalOverlay* overlay = a.shell()->ivraOverlay();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible() && !overlay->bubbleRect().isEmpty(); }))
+        << "no bubble over the close";
+    QScrollArea* column = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QScrollArea* area : pageOf(a)->findChildren<QScrollArea*>()) {
+            if (area->isVisible() && (area->focusPolicy() & Qt::TabFocus) && area->verticalScrollBar()->maximum() > 0)
+                column = area;
+        }
+        return column != nullptr;
+    })) << "no column under the bubble takes the keyboard";
+    EXPECT_TRUE(KeyboardKeeper::isSensibleHolder(column)) << "the column has no name";
+    column->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == column; }));
+    QScrollBar* bar = column->verticalScrollBar();
+    bar->setValue(0);
+    QTest::keyClick(column, Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), 0) << "Page Down moved nothing";
+    const int paged = bar->value();
+    QTest::keyClick(column, Qt::Key_Up);
+    EXPECT_LT(bar->value(), paged) << "Up moved nothing";
+    // Tab from the column's top to each control inside it: each lies above the bubble.
+    bar->setValue(0);
+    const QRect bubble = overlay->bubbleRect();
+    QWidget* frame = overlay->parentWidget();
+    int reached = 0;
+    for (int step = 0; step < 60; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* w = QApplication::focusWidget();
+        if (!w || !column->widget()->isAncestorOf(w))
+            break;
+        ++reached;
+        const QRect shown(w->mapTo(frame, QPoint(0, 0)), w->size());
+        EXPECT_FALSE(shown.intersects(bubble)) << describe(w).toStdString() << " lies under the bubble";
+    }
+    EXPECT_GT(reached, 0) << "Tab reached nothing inside the column";
+}
+
+// The 待确认 pill over the time flow draws the shared ring while it holds the keyboard.
+TEST(KeyboardStaysTest, ThePendingPillDrawsItsRingWhenFocused)
+{
+    App a;
+    a.f.addBlock(a.f.local(2025, 3, 5, 9, 0), a.f.local(2025, 3, 5, 9, 50), TimeBlockState::needsConfirmation);
+    show(a, ShellSection::zedeRivi);
+    TimelinePendingReviewInbox* pill = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (pill = a.window()->findChild<TimelinePendingReviewInbox*>()) && pill->isVisible(); }));
+    const int unfocused = focusRingPixels(pill);
+    pill->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pill->hasFocus(); }));
+    EXPECT_GT(focusRingPixels(pill), unfocused + 40) << "no ring on the focused pill";
+}
+
+// The day's todo drawer names each completion button after its todo, as the day plan does,
+// with "完成" as its help; Space on it completes that todo in the file.
+TEST(KeyboardStaysTest, TheTodoDrawersCompletionButtonsSayWhichTodo)
+{
+    App a;
+    const auto id = a.f.store->dayPlan().createDayPlanTodo(
+        QStringLiteral("写周报"), std::nullopt, DayPlanDestination::task, std::nullopt, a.f.now, a.f.calendar);
+    ASSERT_TRUE(id);
+    show(a, ShellSection::zedeRivi);
+    press(a, QStringLiteral("当日 Todo"));
+    QWidget* complete = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (complete = control(a.window(), QStringLiteral("完成 写周报"))) != nullptr; }));
+    EXPECT_EQ(complete->accessibleName(), QStringLiteral("完成 写周报"));
+    EXPECT_EQ(complete->toolTip(), QStringLiteral("完成"));
+    complete->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(complete, Qt::Key_Space);
+    SQLiteZedeRiviRepository file(a.f.folder.filePath(QStringLiteral("pallamo.sqlite")));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (const auto& todo : file.loadActionTodos())
+            if (todo.id == *id)
+                return todo.state == ActionTodoState::completed;
+        return false;
+    })) << "the file's todo is not completed";
 }
 
 } // namespace
