@@ -207,17 +207,20 @@ void KeyboardKeeper::resolve()
     if (focused && !owns(focused))
         return;
     if (!pending.empty()) {
-        const LetGo& letGo = pending.back();
-        // Someone gave the keyboard on purpose since: it stays there.
-        const bool movedSince = focused != letGo.landing.data();
-        if (!(movedSince && isSensibleHolder(focused))) {
-            if (!(isSensibleHolder(focused) && letGo.place.panel && panelOf(focused) == letGo.place.panel
-                    && focused != letGo.alive.data()
-                    && !(!letGo.isRegionItself && isClosing(letGo.region) && isUnder(focused, letGo.region))))
+        // The first holder that let go is the one the user acted on; where Qt put the keyboard
+        // after it (and after each landing that went too) is no choice of anyone's.
+        const LetGo& letGo = pending.front();
+        const bool landed = !focused || std::any_of(pending.begin(), pending.end(), [focused](const LetGo& g) {
+            return g.landing.data() == focused;
+        });
+        if (landed || !isSensibleHolder(focused)) {
+            const bool keeps = isSensibleHolder(focused) && letGo.place.panel && panelOf(focused) == letGo.place.panel
+                && focused != letGo.alive.data()
+                && !(!letGo.isRegionItself && isClosing(letGo.region) && isUnder(focused, letGo.region));
+            if (!keeps)
                 give(choose(letGo));
             return;
         }
-        focused = QApplication::focusWidget();
     }
     if (filler && focused == filler && !isSensibleHolder(focused)) {
         const std::vector<QWidget*> stops = stopsOf(panelOf(focused));
