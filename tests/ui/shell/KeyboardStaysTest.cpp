@@ -395,55 +395,84 @@ TEST(KeyboardStaysTest, TheProjectDetailOpensOnItsCloseButton)
         EXPECT_EQ(r.status, ProjectLifecycleStatus::ongoing);
 }
 
-// What the companion's bubble covers is reached by keyboard: the close's column takes the
-// keyboard and scrolls by Page Down and the arrows, and a control Tab reaches there is
-// brought above the bubble.
+// What the companion's bubble covers is reached by keyboard: the column under it takes the
+// keyboard and Page Down brings its foot above the bubble (the close's last todo, weekly
+// feedback's "未分配" row), Up scrolls back, and a control Tab reaches there is brought above
+// the bubble.
 TEST(KeyboardStaysTest, AColumnUnderTheBubbleScrollsByKeyboardAndBringsItsControlsAboveIt)
 {
-    App a;
-    for (int i = 0; i < 8; ++i)
-        a.f.store->dayPlan().createDayPlanTodo(QStringLiteral("待办 %1").arg(i), std::nullopt, DayPlanDestination::task,
-            std::nullopt, a.f.now, a.f.calendar);
-    a.window()->resize(1280, 720);
-    show(a, ShellSection::zedeRivi);
-    press(a, QStringLiteral("收好今天"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
-    IvraGlobalOverlay* overlay = a.shell()->ivraOverlay();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible() && !overlay->bubbleRect().isEmpty(); }))
-        << "no bubble over the close";
-    QScrollArea* column = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (QScrollArea* area : pageOf(a)->findChildren<QScrollArea*>()) {
-            if (area->isVisible() && (area->focusPolicy() & Qt::TabFocus) && area->verticalScrollBar()->maximum() > 0)
+    struct Case {
+        const char* page;
+        std::function<void(App&)> prepare;
+        // What lies under the bubble; a control is also reached by Tab.
+        std::function<QWidget*(App&)> covered;
+        bool isControl;
+    };
+    const std::vector<Case> cases = {
+        { "收好今天",
+            [](App& a) {
+                for (int i = 0; i < 8; ++i)
+                    a.f.store->dayPlan().createDayPlanTodo(QStringLiteral("待办 %1").arg(i), std::nullopt,
+                        DayPlanDestination::task, std::nullopt, a.f.now, a.f.calendar);
+                show(a, ShellSection::zedeRivi);
+                press(a, QStringLiteral("收好今天"));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
+            },
+            [](App& a) { return control(a.window(), QStringLiteral("完成 待办 7"), pageOf(a)); }, true },
+        { "周反馈",
+            [](App& a) {
+                // In the week feedback opens on: the last one, none judged yet.
+                a.f.addBlock(a.f.local(2025, 2, 26, 9, 0), a.f.local(2025, 2, 26, 9, 50), TimeBlockState::confirmed);
+                show(a, ShellSection::weeklyFeedback);
+            },
+            [](App& a) { return pageOf(a)->findChild<QWidget*>(QStringLiteral("weekly-feedback-outside-unassigned")); },
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        App a;
+        a.window()->resize(1280, 720);
+        ASSERT_NO_FATAL_FAILURE(c.prepare(a));
+        IvraGlobalOverlay* overlay = a.shell()->ivraOverlay();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible() && !overlay->bubbleRect().isEmpty(); }))
+            << "no bubble over the page";
+        QWidget* target = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (target = c.covered(a)) != nullptr; })) << "nothing to reach";
+        QScrollArea* column = nullptr;
+        for (QWidget* up = target->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(up))
                 column = area;
         }
-        return column != nullptr;
-    })) << "no column under the bubble takes the keyboard";
-    EXPECT_TRUE(KeyboardKeeper::isSensibleHolder(column)) << "the column has no name";
-    column->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == column; }));
-    QScrollBar* bar = column->verticalScrollBar();
-    bar->setValue(0);
-    QTest::keyClick(column, Qt::Key_PageDown);
-    EXPECT_GT(bar->value(), 0) << "Page Down moved nothing";
-    const int paged = bar->value();
-    QTest::keyClick(column, Qt::Key_Up);
-    EXPECT_LT(bar->value(), paged) << "Up moved nothing";
-    // Tab from the column's top to each control inside it: each lies above the bubble.
-    bar->setValue(0);
-    const QRect bubble = overlay->bubbleRect();
-    QWidget* frame = overlay->parentWidget();
-    int reached = 0;
-    for (int step = 0; step < 60; ++step) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QWidget* w = QApplication::focusWidget();
-        if (!w || !column->widget()->isAncestorOf(w))
-            break;
-        ++reached;
-        const QRect shown(w->mapTo(frame, QPoint(0, 0)), w->size());
-        EXPECT_FALSE(shown.intersects(bubble)) << describe(w).toStdString() << " lies under the bubble";
+        ASSERT_NE(column, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(column->focusPolicy() & Qt::TabFocus); }))
+            << "the column under the bubble takes no keyboard";
+        EXPECT_TRUE(KeyboardKeeper::isSensibleHolder(column)) << "the column has no name";
+        QWidget* frame = overlay->parentWidget();
+        const auto underBubble = [&] {
+            return QRect(target->mapTo(frame, QPoint(0, 0)), target->size()).intersects(overlay->bubbleRect());
+        };
+        QScrollBar* bar = column->verticalScrollBar();
+        bar->setValue(0);
+        QApplication::processEvents();
+        column->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == column; }));
+        for (int i = 0; i < 40 && bar->value() < bar->maximum(); ++i)
+            QTest::keyClick(column, Qt::Key_PageDown);
+        EXPECT_GT(bar->value(), 0) << "Page Down moved nothing";
+        EXPECT_FALSE(underBubble()) << "Page Down never brings it above the bubble";
+        const int bottom = bar->value();
+        QTest::keyClick(column, Qt::Key_Up);
+        EXPECT_LT(bar->value(), bottom) << "Up moved nothing";
+        if (!c.isControl)
+            continue;
+        bar->setValue(0);
+        QApplication::processEvents();
+        column->setFocus(Qt::TabFocusReason);
+        for (int step = 0; step < 80 && QApplication::focusWidget() != target; ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), target) << "Tab never reaches it";
+        EXPECT_FALSE(underBubble()) << "the control Tab reached lies under the bubble";
     }
-    EXPECT_GT(reached, 0) << "Tab reached nothing inside the column";
 }
 
 // The 待确认 pill over the time flow draws the shared ring while it holds the keyboard.
