@@ -179,6 +179,18 @@ const std::vector<Row>& rows()
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
                 return panel;
             } },
+        { "Escape on the editor of a day plan todo",
+            [](App& a) {
+                a.f.store->dayPlan().createDayPlanTodo(QStringLiteral("写周报"), std::nullopt, DayPlanDestination::task,
+                    std::nullopt, a.f.now, a.f.calendar);
+                show(a, ShellSection::dayPlan);
+            },
+            [](App& a) {
+                QWidget* panel = press(a, QStringLiteral("编辑 写周报"));
+                EXPECT_TRUE(QTest::qWaitFor([] { return qobject_cast<QAbstractButton*>(QApplication::focusWidget()) == nullptr; }));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                return panel;
+            } },
         { "removing a row from the day plan",
             [](App& a) {
                 for (const char* title : { "写周报", "读论文" })
