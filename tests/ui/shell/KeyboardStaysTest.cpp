@@ -286,6 +286,21 @@ const std::vector<Row>& rows()
                 EXPECT_TRUE(QTest::qWaitFor([&] { return a.shell()->isShowingSettings(); }));
                 return a.shell()->settingsView();
             } },
+        { "accepting a pending block in the inspector",
+            [](App& a) {
+                const TimeBlock first = a.f.addBlock(a.f.local(2025, 3, 5, 8, 0), a.f.local(2025, 3, 5, 8, 50), TimeBlockState::needsConfirmation);
+                a.f.addBlock(a.f.local(2025, 3, 5, 9, 0), a.f.local(2025, 3, 5, 9, 50), TimeBlockState::needsConfirmation);
+                show(a, ShellSection::zedeRivi);
+                a.f.store->timeline().selectBlock(first.id);
+                QTest::qWait(100);
+            },
+            [](App& a) {
+                QWidget* panel = press(a, QStringLiteral("接受"));
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    return a.f.store->timeline().todayFlow().summary.pendingCount == 1;
+                })) << "接受 accepted nothing";
+                return panel;
+            } },
         { "the Ivra panel from its tab",
             [](App& a) { show(a, ShellSection::zedeRivi); },
             [](App& a) -> QWidget* {
