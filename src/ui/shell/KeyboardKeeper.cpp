@@ -141,7 +141,6 @@ void KeyboardKeeper::focusChanged(QWidget* old, QWidget* now)
     const bool ours = m_window->isVisible() && m_window->isActiveWindow();
     if (ours && old && owns(old) && !m_giving && (!now || !old->isVisible() || !old->isEnabled())) {
         LetGo letGo;
-        letGo.widget = old;
         letGo.alive = old;
         letGo.landing = now;
         if (m_holder == old) {

@@ -26,7 +26,7 @@ public:
     static void markPanel(QWidget* widget);
     // The nearest panel holding `widget`, else its window.
     static QWidget* panelOf(const QWidget* widget);
-    // A control the keyboard may rest on: shown, enabled, taking focus by Tab or click, named.
+    // A control the keyboard may rest on: shown, enabled, a Tab stop, named, not fading out.
     static bool isSensibleHolder(const QWidget* widget);
     // The sensible holders of `panel` in tab order, leaving out those of panels inside it.
     static std::vector<QWidget*> stopsOf(QWidget* panel);
@@ -46,7 +46,7 @@ private:
         Place openerPlace;
     };
     struct LetGo {
-        const QWidget* widget = nullptr;
+        // The holder, while it lives (it may be letting go in its destructor).
         QPointer<QWidget> alive;
         // Where Qt put the keyboard then (nothing after a clear).
         QPointer<QWidget> landing;
@@ -61,7 +61,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-
     void focusChanged(QWidget* old, QWidget* now);
     bool owns(const QWidget* widget) const;
     Place placeOf(QWidget* widget) const;

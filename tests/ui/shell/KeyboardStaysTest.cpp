@@ -100,6 +100,8 @@ struct Row {
     std::function<void(App&)> prepare;
     // The action from the keyboard; returns the panel it was done in (or the page it opened).
     std::function<QWidget*(App&)> act;
+    // Where the keyboard lands where one control is plainly the one (a part of its name).
+    const char* lands = nullptr;
 };
 
 void show(App& a, ShellSection section)
@@ -178,7 +180,8 @@ const std::vector<Row>& rows()
                 QTest::qWait(50);
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
                 return panel;
-            } },
+            },
+            "新建任务" },
         { "Escape on the editor of a day plan todo",
             [](App& a) {
                 a.f.store->dayPlan().createDayPlanTodo(QStringLiteral("写周报"), std::nullopt, DayPlanDestination::task,
@@ -190,7 +193,8 @@ const std::vector<Row>& rows()
                 EXPECT_TRUE(QTest::qWaitFor([] { return qobject_cast<QAbstractButton*>(QApplication::focusWidget()) == nullptr; }));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
                 return panel;
-            } },
+            },
+            "编辑 写周报" },
         { "removing a row from the day plan",
             [](App& a) {
                 for (const char* title : { "写周报", "读论文" })
@@ -198,7 +202,7 @@ const std::vector<Row>& rows()
                         std::nullopt, a.f.now, a.f.calendar);
                 show(a, ShellSection::dayPlan);
             },
-            [](App& a) { return press(a, QStringLiteral("从这一天移除 写周报")); } },
+            [](App& a) { return press(a, QStringLiteral("从这一天移除 写周报")); }, "读论文" },
         { "adding a week todo on a goal card",
             [](App& a) { weekWithGoal(a); },
             [](App& a) {
@@ -217,7 +221,7 @@ const std::vector<Row>& rows()
                 a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("初稿"), writingProject(a), a.f.now);
                 QTest::qWait(50);
             },
-            [](App& a) { return press(a, QStringLiteral("移除 Todo")); } },
+            [](App& a) { return press(a, QStringLiteral("移除 Todo")); }, "移除 Todo" },
         { "starting a focus from the focus page",
             [](App& a) { show(a, ShellSection::focus); },
             [](App& a) { return press(a, QStringLiteral("开始专注 ·")); } },
@@ -323,7 +327,8 @@ TEST(KeyboardStaysTest, AfterEachActionTheKeyboardIsOnANamedControlOfItsPanel)
         QPointer<QWidget> expected(panel);
         const auto holds = [&] {
             QWidget* w = QApplication::focusWidget();
-            return expected && KeyboardKeeper::isSensibleHolder(w) && expected->isAncestorOf(w);
+            return expected && KeyboardKeeper::isSensibleHolder(w) && expected->isAncestorOf(w)
+                && (!row.lands || w->accessibleName().contains(QString::fromUtf8(row.lands)));
         };
         // Settled: still there a moment later.
         const bool settled = QTest::qWaitFor(holds, 3000) && (QTest::qWait(100), holds());
