@@ -25,7 +25,8 @@ bool isNamed(const QWidget* widget)
         return true;
     if (auto* text = qobject_cast<const QTextEdit*>(widget); text && !text->placeholderText().isEmpty())
         return true;
-    if (auto* plain = qobject_cast<const QPlainTextEdit*>(widget); plain && !plain->placeholderText().isEmpty())
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(widget);
+        plain && !plain->placeholderText().isEmpty())
         return true;
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget));
     return face && !face->text(QAccessible::Name).isEmpty();
@@ -83,7 +84,8 @@ QWidget* KeyboardKeeper::panelOf(const QWidget* widget)
 bool KeyboardKeeper::isSensibleHolder(const QWidget* widget)
 {
     return widget && !widget->isWindow() && widget->isVisible() && widget->isEnabled()
-        && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && isNamed(widget) && !isLeaving(widget);
+        && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && isNamed(widget)
+        && !isLeaving(widget);
 }
 
 std::vector<QWidget*> KeyboardKeeper::stopsOf(QWidget* panel)
@@ -99,10 +101,7 @@ std::vector<QWidget*> KeyboardKeeper::stopsOf(QWidget* panel)
     return stops;
 }
 
-bool KeyboardKeeper::owns(const QWidget* widget) const
-{
-    return widget && widget->window() == m_window;
-}
+bool KeyboardKeeper::owns(const QWidget* widget) const { return widget && widget->window() == m_window; }
 
 KeyboardKeeper::Place KeyboardKeeper::placeOf(QWidget* widget) const
 {
@@ -131,10 +130,7 @@ QWidget* KeyboardKeeper::regionOf(const QWidget* widget, const QWidget* panel)
     return const_cast<QWidget*>(w);
 }
 
-bool KeyboardKeeper::isClosing(const QWidget* area)
-{
-    return !area || !area->isVisible() || isLeaving(area);
-}
+bool KeyboardKeeper::isClosing(const QWidget* area) { return !area || !area->isVisible() || isLeaving(area); }
 
 void KeyboardKeeper::focusChanged(QWidget* old, QWidget* now)
 {
@@ -209,12 +205,12 @@ void KeyboardKeeper::resolve()
         // The first holder that let go is the one the user acted on; where Qt put the keyboard
         // after it (and after each landing that went too) is no choice of anyone's.
         const LetGo& letGo = pending.front();
-        const bool landed = !focused || std::any_of(pending.begin(), pending.end(), [focused](const LetGo& g) {
-            return g.landing.data() == focused;
-        });
+        const bool landed = !focused
+            || std::any_of(pending.begin(), pending.end(),
+                [focused](const LetGo& g) { return g.landing.data() == focused; });
         if (landed || !isSensibleHolder(focused)) {
-            const bool keeps = isSensibleHolder(focused) && letGo.place.panel && panelOf(focused) == letGo.place.panel
-                && focused != letGo.alive.data()
+            const bool keeps = isSensibleHolder(focused) && letGo.place.panel
+                && panelOf(focused) == letGo.place.panel && focused != letGo.alive.data()
                 && !(!letGo.isRegionItself && isClosing(letGo.region) && isUnder(focused, letGo.region));
             if (!keeps)
                 give(choose(letGo));

@@ -4,23 +4,23 @@
 // named, shown control of the panel acted in.
 #include "ShellStoreFixture.h"
 
+#include "../FocusRingPixels.h"
 #include "app/account/AccountSessionController.h"
-#include "app/focus/FocusStore.h"
 #include "app/dayplan/DayPlanStore.h"
+#include "app/focus/FocusStore.h"
 #include "app/projects/ProjectsStore.h"
 #include "app/weekplan/WeekPlanStore.h"
-#include "../FocusRingPixels.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "ui/ivra/IvraGlobalOverlay.h"
 #include "ui/projects/ProjectDetailModal.h"
-#include "ui/shell/ShellButton.h"
 #include "ui/settings/SettingsView.h"
-#include "ui/today/PendingReviewInbox.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/KeyboardKeeper.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/PallamoApp.h"
+#include "ui/shell/ShellButton.h"
 #include "ui/shell/SidebarView.h"
+#include "ui/today/PendingReviewInbox.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -68,7 +68,8 @@ QString describe(QWidget* w)
     QString name = w->accessibleName();
     if (auto* b = qobject_cast<QAbstractButton*>(w); b && name.isEmpty())
         name = b->text();
-    return QStringLiteral("%1 '%2' (%3)").arg(QString::fromLatin1(w->metaObject()->className()), name, w->objectName());
+    return QStringLiteral("%1 '%2' (%3)")
+        .arg(QString::fromLatin1(w->metaObject()->className()), name, w->objectName());
 }
 
 // The control in the window named `name` (its start), shown and taking the keyboard.
@@ -90,7 +91,8 @@ void dump(QWidget* window)
 {
     for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain()) {
         if (KeyboardKeeper::isSensibleHolder(w))
-            std::printf("  [%s] %s\n", qPrintable(describe(KeyboardKeeper::panelOf(w))), qPrintable(describe(w)));
+            std::printf(
+                "  [%s] %s\n", qPrintable(describe(KeyboardKeeper::panelOf(w))), qPrintable(describe(w)));
     }
 }
 
@@ -108,7 +110,8 @@ void show(App& a, ShellSection section)
 {
     QPointer<QWidget> before = a.shell()->currentPage();
     Q_EMIT a.shell()->sidebar()->sectionClicked(section);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a.shell()->pageSection() == section && a.shell()->currentPage(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return a.shell()->pageSection() == section && a.shell()->currentPage(); }));
     QTest::qWait(50);
 }
 
@@ -158,23 +161,22 @@ void weekWithGoal(App& a)
     const QUuid writing = *a.f.store->timeline().addProject(QStringLiteral("写作"), ThemeColorToken::focus);
     a.f.store->weekPlan().setWeekPlanMode(WeekPlanMode::plan);
     show(a, ShellSection::weekPlan);
-    ASSERT_TRUE(a.f.store->weekPlan().createWeekPlanGoal(QStringLiteral("写完第一章"), writing, std::nullopt, std::nullopt, a.f.now));
+    ASSERT_TRUE(a.f.store->weekPlan().createWeekPlanGoal(
+        QStringLiteral("写完第一章"), writing, std::nullopt, std::nullopt, a.f.now));
     QTest::qWait(50);
 }
 
 const std::vector<Row>& rows()
 {
     static const std::vector<Row> table = {
-        { "a new core task from the day plan",
-            [](App& a) { show(a, ShellSection::dayPlan); },
+        { "a new core task from the day plan", [](App& a) { show(a, ShellSection::dayPlan); },
             [](App& a) {
                 QWidget* panel = press(a, QStringLiteral("新建核心任务"));
                 QTest::qWait(50);
                 typeAndReturn(QStringLiteral("写周报"));
                 return panel;
             } },
-        { "Escape on the day plan's todo editor",
-            [](App& a) { show(a, ShellSection::dayPlan); },
+        { "Escape on the day plan's todo editor", [](App& a) { show(a, ShellSection::dayPlan); },
             [](App& a) {
                 QWidget* panel = press(a, QStringLiteral("新建任务"));
                 QTest::qWait(50);
@@ -184,13 +186,14 @@ const std::vector<Row>& rows()
             "新建任务" },
         { "Escape on the editor of a day plan todo",
             [](App& a) {
-                a.f.store->dayPlan().createDayPlanTodo(QStringLiteral("写周报"), std::nullopt, DayPlanDestination::task,
-                    std::nullopt, a.f.now, a.f.calendar);
+                a.f.store->dayPlan().createDayPlanTodo(QStringLiteral("写周报"), std::nullopt,
+                    DayPlanDestination::task, std::nullopt, a.f.now, a.f.calendar);
                 show(a, ShellSection::dayPlan);
             },
             [](App& a) {
                 QWidget* panel = press(a, QStringLiteral("编辑 写周报"));
-                EXPECT_TRUE(QTest::qWaitFor([] { return qobject_cast<QAbstractButton*>(QApplication::focusWidget()) == nullptr; }));
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [] { return qobject_cast<QAbstractButton*>(QApplication::focusWidget()) == nullptr; }));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
                 return panel;
             },
@@ -198,13 +201,12 @@ const std::vector<Row>& rows()
         { "removing a row from the day plan",
             [](App& a) {
                 for (const char* title : { "写周报", "读论文" })
-                    a.f.store->dayPlan().createDayPlanTodo(QString::fromUtf8(title), std::nullopt, DayPlanDestination::task,
-                        std::nullopt, a.f.now, a.f.calendar);
+                    a.f.store->dayPlan().createDayPlanTodo(QString::fromUtf8(title), std::nullopt,
+                        DayPlanDestination::task, std::nullopt, a.f.now, a.f.calendar);
                 show(a, ShellSection::dayPlan);
             },
             [](App& a) { return press(a, QStringLiteral("从这一天移除 写周报")); }, "读论文" },
-        { "adding a week todo on a goal card",
-            [](App& a) { weekWithGoal(a); },
+        { "adding a week todo on a goal card", [](App& a) { weekWithGoal(a); },
             [](App& a) {
                 QWidget* panel = press(a, QStringLiteral("添加 Todo"));
                 EXPECT_TRUE(QTest::qWaitFor([] {
@@ -217,32 +219,34 @@ const std::vector<Row>& rows()
         { "removing a week todo",
             [](App& a) {
                 weekWithGoal(a);
-                a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("列提纲"), writingProject(a), a.f.now);
+                a.f.store->weekPlan().createWeekPlanTodo(
+                    QStringLiteral("列提纲"), writingProject(a), a.f.now);
                 a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("初稿"), writingProject(a), a.f.now);
                 QTest::qWait(50);
             },
             [](App& a) { return press(a, QStringLiteral("移除 Todo")); }, "移除 Todo" },
-        { "starting a focus from the focus page",
-            [](App& a) { show(a, ShellSection::focus); },
+        { "starting a focus from the focus page", [](App& a) { show(a, ShellSection::focus); },
             [](App& a) { return press(a, QStringLiteral("开始专注 ·")); } },
         { "ending a focus from the focus page",
             [](App& a) {
-                a.f.store->focus().startFocus(a.f.now, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
+                a.f.store->focus().startFocus(
+                    a.f.now, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
                 show(a, ShellSection::focus);
             },
             [](App& a) { return press(a, QStringLiteral("结束"), Qt::Key_Space, pageOf(a)); } },
-        { "opening 收好今天 from the drawer",
-            [](App& a) { show(a, ShellSection::zedeRivi); },
+        { "opening 收好今天 from the drawer", [](App& a) { show(a, ShellSection::zedeRivi); },
             [](App& a) {
                 press(a, QStringLiteral("收好今天"));
-                EXPECT_TRUE(QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
+                EXPECT_TRUE(
+                    QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
                 return pageOf(a);
             } },
         { "tomorrow's core task in the close",
             [](App& a) {
                 show(a, ShellSection::zedeRivi);
                 press(a, QStringLiteral("收好今天"));
-                EXPECT_TRUE(QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
+                EXPECT_TRUE(
+                    QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
             },
             [](App& a) {
                 QWidget* panel = press(a, QStringLiteral("新建明天的核心任务"));
@@ -254,22 +258,21 @@ const std::vector<Row>& rows()
             [](App& a) {
                 show(a, ShellSection::zedeRivi);
                 press(a, QStringLiteral("收好今天"));
-                EXPECT_TRUE(QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
+                EXPECT_TRUE(
+                    QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
             },
             [](App& a) {
                 press(a, QStringLiteral("收好这一天"));
                 QTest::qWait(100);
                 return pageOf(a);
             } },
-        { "settings from the sidebar",
-            [](App& a) { show(a, ShellSection::zedeRivi); },
+        { "settings from the sidebar", [](App& a) { show(a, ShellSection::zedeRivi); },
             [](App& a) -> QWidget* {
                 press(a, QStringLiteral("设置"));
                 EXPECT_TRUE(QTest::qWaitFor([&] { return a.shell()->isShowingSettings(); }));
                 return a.shell()->settingsView();
             } },
-        { "settings by Ctrl+,",
-            [](App& a) { show(a, ShellSection::dayPlan); },
+        { "settings by Ctrl+,", [](App& a) { show(a, ShellSection::dayPlan); },
             [](App& a) -> QWidget* {
                 // The window's action that holds the shortcut.
                 QAction* command = nullptr;
@@ -283,8 +286,7 @@ const std::vector<Row>& rows()
                 EXPECT_TRUE(QTest::qWaitFor([&] { return a.shell()->isShowingSettings(); }));
                 return a.shell()->settingsView();
             } },
-        { "settings from the tray's command",
-            [](App& a) { show(a, ShellSection::focus); },
+        { "settings from the tray's command", [](App& a) { show(a, ShellSection::focus); },
             [](App& a) -> QWidget* {
                 a.app->openSettings();
                 EXPECT_TRUE(QTest::qWaitFor([&] { return a.shell()->isShowingSettings(); }));
@@ -292,8 +294,10 @@ const std::vector<Row>& rows()
             } },
         { "accepting a pending block in the inspector",
             [](App& a) {
-                const TimeBlock first = a.f.addBlock(a.f.local(2025, 3, 5, 8, 0), a.f.local(2025, 3, 5, 8, 50), TimeBlockState::needsConfirmation);
-                a.f.addBlock(a.f.local(2025, 3, 5, 9, 0), a.f.local(2025, 3, 5, 9, 50), TimeBlockState::needsConfirmation);
+                const TimeBlock first = a.f.addBlock(a.f.local(2025, 3, 5, 8, 0),
+                    a.f.local(2025, 3, 5, 8, 50), TimeBlockState::needsConfirmation);
+                a.f.addBlock(a.f.local(2025, 3, 5, 9, 0), a.f.local(2025, 3, 5, 9, 50),
+                    TimeBlockState::needsConfirmation);
                 show(a, ShellSection::zedeRivi);
                 a.f.store->timeline().selectBlock(first.id);
                 QTest::qWait(100);
@@ -305,8 +309,7 @@ const std::vector<Row>& rows()
                 })) << "接受 accepted nothing";
                 return panel;
             } },
-        { "the Ivra panel from its tab",
-            [](App& a) { show(a, ShellSection::zedeRivi); },
+        { "the Ivra panel from its tab", [](App& a) { show(a, ShellSection::zedeRivi); },
             [](App& a) -> QWidget* {
                 QWidget* panel = press(a, QStringLiteral("打开 Ivra"));
                 QTest::qWait(100);
@@ -351,13 +354,15 @@ TEST(KeyboardStaysTest, AControlThatLetGoIsNotHandedTheKeyboardAgain)
         ASSERT_NO_FATAL_FAILURE(weekWithGoal(a));
         press(a, QStringLiteral("希望投入"));
         QWidget* field = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (field = control(a.window(), QStringLiteral("时长"))) != nullptr; }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (field = control(a.window(), QStringLiteral("时长"))) != nullptr; }));
         QPointer<QWidget> held(field);
         QWidget* page = pageOf(a);
         field->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
         int retaken = 0;
-        QObject::connect(qApp, &QApplication::focusChanged, field, [&](QWidget*, QWidget* now) { retaken += now == field; });
+        QObject::connect(qApp, &QApplication::focusChanged, field,
+            [&](QWidget*, QWidget* now) { retaken += now == field; });
         typeAndReturn(QStringLiteral("3"));
         const auto settled = [&] {
             QWidget* w = QApplication::focusWidget();
@@ -380,7 +385,8 @@ TEST(KeyboardStaysTest, AControlThatLetGoIsNotHandedTheKeyboardAgain)
         } else {
             show(a, ShellSection::zedeRivi);
             press(a, QStringLiteral("收好今天"));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
         }
         press(a, QString::fromUtf8(opener));
         QWidget* title = nullptr;
@@ -390,14 +396,16 @@ TEST(KeyboardStaysTest, AControlThatLetGoIsNotHandedTheKeyboardAgain)
         })) << "the composer's title never took the keyboard";
         QPointer<QWidget> field(title);
         int retaken = 0;
-        QObject::connect(qApp, &QApplication::focusChanged, title, [&](QWidget*, QWidget* now) { retaken += now == field; });
+        QObject::connect(qApp, &QApplication::focusChanged, title,
+            [&](QWidget*, QWidget* now) { retaken += now == field; });
         QTest::keyClick(title, Qt::Key_Escape);
         const auto onOpener = [&] {
             auto* b = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
             return b && b->isVisible() && b->accessibleName() == QString::fromUtf8(opener);
         };
         EXPECT_TRUE(QTest::qWaitFor(onOpener, 3000)) << describe(QApplication::focusWidget()).toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !field || field->isHidden() || !field->isVisible(); }, 3000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !field || field->isHidden() || !field->isVisible(); }, 3000));
         EXPECT_TRUE(onOpener()) << describe(QApplication::focusWidget()).toStdString();
         EXPECT_EQ(retaken, 0) << "the closing composer took the keyboard back";
     }
@@ -412,9 +420,11 @@ TEST(KeyboardStaysTest, TheProjectDetailOpensOnItsCloseButton)
     show(a, ShellSection::project);
     press(a, QStringLiteral("写作，"));
     ProjectDetailModal* sheet = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = a.window()->findChild<ProjectDetailModal*>()) && sheet->isVisible(); }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == static_cast<QWidget*>(sheet->closeButton()); }))
-        << describe(QApplication::focusWidget()).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (sheet = a.window()->findChild<ProjectDetailModal*>()) && sheet->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return QApplication::focusWidget() == static_cast<QWidget*>(sheet->closeButton());
+    })) << describe(QApplication::focusWidget()).toStdString();
     EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("关闭详情"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_TRUE(QTest::qWaitFor([&] {
@@ -448,16 +458,20 @@ TEST(KeyboardStaysTest, AColumnUnderTheBubbleScrollsByKeyboardAndBringsItsContro
                         DayPlanDestination::task, std::nullopt, a.f.now, a.f.calendar);
                 show(a, ShellSection::zedeRivi);
                 press(a, QStringLiteral("收好今天"));
-                ASSERT_TRUE(QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
             },
             [](App& a) { return control(a.window(), QStringLiteral("完成 待办 7"), pageOf(a)); }, true },
         { "周反馈",
             [](App& a) {
                 // In the week feedback opens on: the last one, none judged yet.
-                a.f.addBlock(a.f.local(2025, 2, 26, 9, 0), a.f.local(2025, 2, 26, 9, 50), TimeBlockState::confirmed);
+                a.f.addBlock(
+                    a.f.local(2025, 2, 26, 9, 0), a.f.local(2025, 2, 26, 9, 50), TimeBlockState::confirmed);
                 show(a, ShellSection::weeklyFeedback);
             },
-            [](App& a) { return pageOf(a)->findChild<QWidget*>(QStringLiteral("weekly-feedback-outside-unassigned")); },
+            [](App& a) {
+                return pageOf(a)->findChild<QWidget*>(QStringLiteral("weekly-feedback-outside-unassigned"));
+            },
             false },
     };
     for (const Case& c : cases) {
@@ -469,7 +483,8 @@ TEST(KeyboardStaysTest, AColumnUnderTheBubbleScrollsByKeyboardAndBringsItsContro
         ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible() && !overlay->bubbleRect().isEmpty(); }))
             << "no bubble over the page";
         QWidget* target = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (target = c.covered(a)) != nullptr; })) << "nothing to reach";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (target = c.covered(a)) != nullptr; }))
+            << "nothing to reach";
         QScrollArea* column = nullptr;
         for (QWidget* up = target->parentWidget(); up; up = up->parentWidget()) {
             if (auto* area = qobject_cast<QScrollArea*>(up))
@@ -481,7 +496,8 @@ TEST(KeyboardStaysTest, AColumnUnderTheBubbleScrollsByKeyboardAndBringsItsContro
         EXPECT_TRUE(KeyboardKeeper::isSensibleHolder(column)) << "the column has no name";
         QWidget* frame = overlay->parentWidget();
         const auto underBubble = [&] {
-            return QRect(target->mapTo(frame, QPoint(0, 0)), target->size()).intersects(overlay->bubbleRect());
+            return QRect(target->mapTo(frame, QPoint(0, 0)), target->size())
+                .intersects(overlay->bubbleRect());
         };
         QScrollBar* bar = column->verticalScrollBar();
         bar->setValue(0);
@@ -511,10 +527,12 @@ TEST(KeyboardStaysTest, AColumnUnderTheBubbleScrollsByKeyboardAndBringsItsContro
 TEST(KeyboardStaysTest, ThePendingPillDrawsItsRingWhenFocused)
 {
     App a;
-    a.f.addBlock(a.f.local(2025, 3, 5, 9, 0), a.f.local(2025, 3, 5, 9, 50), TimeBlockState::needsConfirmation);
+    a.f.addBlock(
+        a.f.local(2025, 3, 5, 9, 0), a.f.local(2025, 3, 5, 9, 50), TimeBlockState::needsConfirmation);
     show(a, ShellSection::zedeRivi);
     TimelinePendingReviewInbox* pill = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (pill = a.window()->findChild<TimelinePendingReviewInbox*>()) && pill->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (pill = a.window()->findChild<TimelinePendingReviewInbox*>()) && pill->isVisible(); }));
     const int unfocused = focusRingPixels(pill);
     pill->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pill->hasFocus(); }));
@@ -526,13 +544,14 @@ TEST(KeyboardStaysTest, ThePendingPillDrawsItsRingWhenFocused)
 TEST(KeyboardStaysTest, TheTodoDrawersCompletionButtonsSayWhichTodo)
 {
     App a;
-    const auto id = a.f.store->dayPlan().createDayPlanTodo(
-        QStringLiteral("写周报"), std::nullopt, DayPlanDestination::task, std::nullopt, a.f.now, a.f.calendar);
+    const auto id = a.f.store->dayPlan().createDayPlanTodo(QStringLiteral("写周报"), std::nullopt,
+        DayPlanDestination::task, std::nullopt, a.f.now, a.f.calendar);
     ASSERT_TRUE(id);
     show(a, ShellSection::zedeRivi);
     press(a, QStringLiteral("当日 Todo"));
     QWidget* complete = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (complete = control(a.window(), QStringLiteral("完成 写周报"))) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (complete = control(a.window(), QStringLiteral("完成 写周报"))) != nullptr; }));
     EXPECT_EQ(complete->accessibleName(), QStringLiteral("完成 写周报"));
     EXPECT_EQ(complete->toolTip(), QStringLiteral("完成"));
     complete->setFocus(Qt::TabFocusReason);
