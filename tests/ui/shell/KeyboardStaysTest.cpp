@@ -21,6 +21,7 @@
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/SidebarView.h"
 #include "ui/today/PendingReviewInbox.h"
+#include "ui/weekplan/WeekPlanGoalCard.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -343,7 +344,7 @@ TEST(KeyboardStaysTest, AfterEachActionTheKeyboardIsOnANamedControlOfItsPanel)
 }
 
 // A control the code let go of is not handed the keyboard again: a goal's duration field
-// that clears its focus on Return leaves it on a control of its card's page, and the day
+// that clears its focus on Return leaves it on another control of its card, and the day
 // plan's composer, fading out after Escape, gives it to the button that opened it and never
 // takes it back meanwhile.
 TEST(KeyboardStaysTest, AControlThatLetGoIsNotHandedTheKeyboardAgain)
@@ -357,7 +358,13 @@ TEST(KeyboardStaysTest, AControlThatLetGoIsNotHandedTheKeyboardAgain)
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return (field = control(a.window(), QStringLiteral("时长"))) != nullptr; }));
         QPointer<QWidget> held(field);
-        QWidget* page = pageOf(a);
+        // The field's card keeps the keyboard.
+        QWidget* page = nullptr;
+        for (QWidget* up = field->parentWidget(); up && !page; up = up->parentWidget()) {
+            if (qobject_cast<WeekPlanGoalCard*>(up))
+                page = up;
+        }
+        ASSERT_NE(page, nullptr) << "the duration field lies in no goal card";
         field->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
         int retaken = 0;
