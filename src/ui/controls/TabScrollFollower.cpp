@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
+
+const char* const coveredProperty = "tabScrollCoveredFoot";
 
 class Follower final : public QObject {
 public:
@@ -25,14 +28,26 @@ protected:
             // taller than the view, which would only jump to its top.
             auto* area = qobject_cast<QScrollArea*>(up);
             if (area && area->widget() && area->widget() != widget && area->widget()->isAncestorOf(widget)
-                && widget->height() <= area->viewport()->height())
+                && widget->height() <= area->viewport()->height()) {
                 area->ensureWidgetVisible(widget, 8, 8);
+                const int foot = area->property(coveredProperty).toInt();
+                const int bottom = widget->mapTo(area->viewport(), QPoint(0, widget->height())).y();
+                const int limit = area->viewport()->height() - foot - 8;
+                if (foot > 0 && bottom > limit && widget->height() <= limit)
+                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + bottom - limit);
+            }
         }
         return false;
     }
 };
 
 } // namespace
+
+void TabScrollFollower::setCoveredFoot(QWidget* area, int height)
+{
+    if (area)
+        area->setProperty(coveredProperty, height);
+}
 
 void TabScrollFollower::install()
 {

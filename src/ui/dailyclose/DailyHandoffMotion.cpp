@@ -44,6 +44,8 @@ void fade(QWidget* widget, bool in, int milliseconds, std::function<void()> done
             done();
         return;
     }
+    // What reads open composers, and the keyboard's keeper, see a fading one as gone.
+    widget->setProperty("leaving", !in);
     QPointer<QWidget> target(widget);
     // A fade that replaces an unfinished one starts where that one stood.
     double from = in ? 0.0 : 1.0;

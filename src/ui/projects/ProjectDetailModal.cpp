@@ -190,6 +190,10 @@ ProjectDetailModal::ProjectDetailModal(AppStore& store, Inputs inputs, Callbacks
     for (auto signal : { &WeekPlanStore::weekPlanContextsChanged, &WeekPlanStore::weekActualAllocationChanged })
         connect(&m_store.weekPlan(), signal, this, &ProjectDetailModal::scheduleRebuild);
     rebuild();
+    // The sheet opens on its harmless control: one Space on the lifecycle button would end
+    // (or restart) the project.
+    if (m_close)
+        m_close->setFocus(Qt::OtherFocusReason);
 }
 
 ProjectCatalogRecord ProjectDetailModal::project() const

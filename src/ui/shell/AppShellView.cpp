@@ -16,6 +16,7 @@
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "ui/shell/BottomStatusBarView.h"
 #include "ui/shell/BubbleClearance.h"
+#include "ui/shell/KeyboardKeeper.h"
 #include "ui/dailyclose/DailyHandoffSourceReturnBar.h"
 #include "ui/ivra/IvraGlobalOverlay.h"
 #include "ui/onboarding/FirstShellGuideOverlay.h"
@@ -76,6 +77,7 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     m_titleBar = new WindowTitleBarView(this);
+    KeyboardKeeper::markPanel(m_titleBar);
     body->addWidget(m_titleBar);
     m_layers = new QStackedWidget(this);
     body->addWidget(m_layers, 1);
@@ -85,11 +87,14 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     // Shown by itself while a close's source is looked at in the full time flow.
-    column->addWidget(new DailyHandoffSourceReturnBar(store.dailyClose(), m_workbench));
+    auto* returnBar = new DailyHandoffSourceReturnBar(store.dailyClose(), m_workbench);
+    KeyboardKeeper::markPanel(returnBar);
+    column->addWidget(returnBar);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     m_sidebar = new SidebarView(m_workbench);
+    KeyboardKeeper::markPanel(m_sidebar);
     row->addWidget(m_sidebar);
     m_contentColumn = new QVBoxLayout;
     m_contentColumn->setContentsMargins(0, 0, 0, 0);
@@ -97,9 +102,11 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     row->addLayout(m_contentColumn, 1);
     column->addLayout(row, 1);
     m_statusBar = new BottomStatusBarView([&store] { return store.now(); }, m_workbench);
+    KeyboardKeeper::markPanel(m_statusBar);
     column->addWidget(m_statusBar);
     m_layers->addWidget(m_workbench);
     m_ivraOverlay = new IvraGlobalOverlay(m_store, *m_ivra, ivraActions(), m_workbench);
+    KeyboardKeeper::markPanel(m_ivraOverlay);
     // The bubble lies over the page, which keeps its height; what scrolls under it can be
     // scrolled clear of it.
     connect(m_ivraOverlay, &IvraGlobalOverlay::bubbleRectChanged, this, &AppShellView::queueBubbleRoom);
@@ -350,6 +357,7 @@ void AppShellView::settingsChanged()
         binding.get = [this] { return m_selectedSettingsCategory; };
         binding.set = [this](SettingsCategory category) { m_selectedSettingsCategory = category; };
         m_settingsView = new SettingsView(m_store, std::move(binding), {}, m_settingsPage);
+        KeyboardKeeper::markPanel(m_settingsView);
         if (m_revealsVisualAssist)
             m_settingsView->revealVisualAssist();
         m_settingsPage->layout()->addWidget(m_settingsView);
@@ -423,6 +431,7 @@ void AppShellView::rebuildPage(ShellSection section)
         m_page = new QWidget(m_workbench); // no handoff to show: the column stays empty
     else
         m_page = m_pages.makeSection(section, m_store, m_workbench);
+    KeyboardKeeper::markPanel(m_page);
     m_contentColumn->addWidget(m_page, 1);
     m_page->installEventFilter(this);
     queueBubbleRoom();
@@ -441,6 +450,7 @@ QWidget* AppShellView::makeTimeFlowPage()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_toolbar = new TopToolbarView([this] { return m_store.now(); }, m_store.calendar(), page);
+    KeyboardKeeper::markPanel(m_toolbar);
     column->addWidget(m_toolbar);
     connect(m_toolbar, &TopToolbarView::dateChosen, this, [this](const QDateTime& date) {
         const QDateTime now = m_store.now();
@@ -451,8 +461,12 @@ QWidget* AppShellView::makeTimeFlowPage()
     auto* row = new QHBoxLayout;
     row->setContentsMargins(AppSpacing::x4, 0, AppSpacing::x4, AppSpacing::x3);
     row->setSpacing(AppSpacing::x4);
-    row->addWidget(m_pages.makeToday(m_store, page), 1);
-    row->addWidget(m_pages.makeDetailDrawer(m_store, page), 0);
+    QWidget* today = m_pages.makeToday(m_store, page);
+    QWidget* drawer = m_pages.makeDetailDrawer(m_store, page);
+    KeyboardKeeper::markPanel(today);
+    KeyboardKeeper::markPanel(drawer);
+    row->addWidget(today, 1);
+    row->addWidget(drawer, 0);
     column->addLayout(row, 1);
     return page;
 }

@@ -1,5 +1,7 @@
 #include "ui/shell/BubbleClearance.h"
 
+#include "ui/controls/FocusRingOverlay.h"
+#include "ui/controls/TabScrollFollower.h"
 #include "ui/style/AppSpacing.h"
 
 #include <QScrollArea>
@@ -65,6 +67,15 @@ void apply(QWidget* page, QWidget* frame, const QRect& bubble)
             ownSized->setEndRoom(extra);
         else
             give(content, extra);
+        TabScrollFollower::setCoveredFoot(area, extra);
+        // What the bubble covers is reached from the keyboard too: the area takes the keyboard
+        // (arrows, Page Up and Page Down scroll it), with a ring while it has it.
+        if (extra > 0 && !(area->focusPolicy() & Qt::TabFocus) && !ownSized) {
+            area->setFocusPolicy(Qt::StrongFocus);
+            if (area->accessibleName().isEmpty())
+                area->setAccessibleName(QStringLiteral("滚动内容"));
+            FocusRingOverlay::attach(area, QMargins(-2, -2, -2, -2), 6);
+        }
     }
 }
 

@@ -26,7 +26,8 @@ int room(const QRect& viewport, const QRect& bubble);
 
 // Gives every outermost scrolling area under `page` the room `bubble` (in `frame`'s
 // coordinates; empty: no bubble) asks of it: a resizable one below its content's own bottom
-// margin, one that sizes its own content through `OwnSizedArea`.
+// margin, one that sizes its own content through `OwnSizedArea`. A resizable one the bubble
+// reaches into takes the keyboard, so what lies under the bubble scrolls clear of it by keys.
 void apply(QWidget* page, QWidget* frame, const QRect& bubble);
 
 } // namespace BubbleClearance

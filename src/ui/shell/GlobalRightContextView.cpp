@@ -1,4 +1,5 @@
 #include "ui/shell/GlobalRightContextView.h"
+#include "ui/shell/KeyboardKeeper.h"
 #include "ui/controls/PaintedAccessibility.h"
 
 #include "app/shell/GlobalRightContextRailPreference.h"
@@ -190,6 +191,7 @@ GlobalRightContextView::GlobalRightContextView(Options options, PreferenceStore*
     , m_options(std::move(options))
     , m_defaults(defaults)
 {
+    KeyboardKeeper::markPanel(this);
     if (m_options.initiallyCollapsed)
         m_collapsed = *m_options.initiallyCollapsed;
     else if (!m_options.allowsExpansion)

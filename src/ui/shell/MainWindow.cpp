@@ -5,7 +5,9 @@
 #include "ui/account/AccountGatePresentation.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/shell/AppShellView.h"
+#include "ui/shell/KeyboardKeeper.h"
 #include "ui/shell/MainWindowPlacement.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/style/AppColor.h"
 
 #include <QApplication>
@@ -47,15 +49,6 @@ MainWindow::MainWindow(QWidget* parent)
     // stack keeps back) never keeps the keyboard: focus set there while it stays hidden goes
     // back to where it was. Checked a turn later, so focus given just before a show stays.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        // Nor does the active window's keyboard land on nothing when its holder goes.
-        if (!now && old && old->window() == this) {
-            QPointer<QWidget> previous(old);
-            QTimer::singleShot(0, this, [this, previous] {
-                if (isActiveWindow() && !QApplication::focusWidget())
-                    keepKeyboardOnScreen(previous);
-            });
-            return;
-        }
         if (!now || now->window() != this || now->isVisible())
             return;
         QPointer<QWidget> previous(old);
@@ -65,12 +58,18 @@ MainWindow::MainWindow(QWidget* parent)
                 keepKeyboardOnScreen(previous);
         });
     });
+    // A holder that lets go of the keyboard hands it on within its panel, never to nothing.
+    new KeyboardKeeper(this, [this] { return frontControl(); });
 }
 
 void MainWindow::keepKeyboardOnScreen(QWidget* previous)
 {
     if (previous && previous->window() == this && previous->isVisible() && previous->isEnabled()) {
         previous->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (QWidget* control = frontControl()) {
+        control->setFocus(Qt::OtherFocusReason);
         return;
     }
     QWidget* page = m_stack->currentWidget();
@@ -83,6 +82,15 @@ void MainWindow::keepKeyboardOnScreen(QWidget* previous)
         }
     }
     page->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* MainWindow::frontControl() const
+{
+    QWidget* page = m_stack->currentWidget();
+    if (page && page == m_shell)
+        page = m_shell->isShowingSettings() && m_shell->settingsView() ? static_cast<QWidget*>(m_shell->settingsView())
+                                                                        : m_shell->currentPage();
+    return KeyboardKeeper::firstHolderIn(page);
 }
 
 void MainWindow::setShell(AppShellView* shell)

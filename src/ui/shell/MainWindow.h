@@ -67,6 +67,8 @@ protected:
 private:
     // The keyboard back on `previous` when it is on screen, else on the front page's first stop.
     void keepKeyboardOnScreen(QWidget* previous);
+    // The first named control of the page in front (settings while they are open).
+    QWidget* frontControl() const;
     MainWindowPlacement::Placement placement(const QRect& available) const;
 
     AppShellView* m_shell = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/shell/WindowSheetHost.h"
 
+#include "ui/shell/KeyboardKeeper.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 
@@ -33,8 +34,11 @@ WindowSheetHost::WindowSheetHost(QWidget* window, QWidget* sheet, Options option
     , m_options(options)
 {
     setObjectName(QStringLiteral("windowSheetHost"));
+    KeyboardKeeper::markPanel(this);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
+    // Read before the move into this window, which takes the focus from inside the sheet.
+    QPointer<QWidget> own = sheet->focusWidget();
     // A sheet given as a dialog or window becomes a plain child drawn inside this window.
     sheet->setParent(this, Qt::Widget);
     sheet->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -43,7 +47,7 @@ WindowSheetHost::WindowSheetHost(QWidget* window, QWidget* sheet, Options option
     setGeometry(window->rect());
     sheet->show();
     // Focus moves into the sheet: its own focus widget, else its first focusable child.
-    QWidget* target = sheet->focusWidget();
+    QWidget* target = own && sheet->isAncestorOf(own) ? own.data() : sheet->focusWidget();
     if (!target) {
         target = sheet;
         for (QWidget* child : sheet->findChildren<QWidget*>()) {

@@ -147,6 +147,7 @@ void TimelinePendingReviewInbox::paintEvent(QPaintEvent*)
     painter.drawText(badge, Qt::AlignCenter, m_presentation.badgeText);
     x += 32 + 9;
     TimelineSymbols::chevronRight(painter, QPointF(x + 3, cy), 9, AppColor::textMuted(), 1.6);
+    FocusRing::paint(painter, this, row, 7);
 }
 
 TimelinePendingReviewCompletion::TimelinePendingReviewCompletion(
@@ -192,6 +193,7 @@ void TimelinePendingReviewCompletion::paintEvent(QPaintEvent*)
     TimelineSymbols::chevronRight(painter, QPointF(right - 3, cy), 9, AppColor::textMuted(), 1.6);
     drawText(painter, right - 7 - 9 - actionWidth, cy, QStringLiteral("收好今天"), actionFont,
         AppColor::projectTeal());
+    FocusRing::paint(painter, this, row, 7);
 }
 
 PendingReviewInbox::PendingReviewInbox(const PendingReviewInboxPresentation& presentation, bool isExpanded,

@@ -120,7 +120,7 @@ QWidget* TodoDrawerPanel::openRow(const ActionTodo& todo, QWidget* parent)
     ShellButton* complete = TodoButtons::symbol(QStringLiteral("circle"), 22, 15, AppColor::textMuted(), row);
     complete->setObjectName(QStringLiteral("completeTodo"));
     complete->setToolTip(QStringLiteral("完成"));
-    complete->setAccessibleName(QStringLiteral("完成"));
+    complete->setAccessibleName(QStringLiteral("完成 ") + todo.title);
     connect(complete, &QAbstractButton::clicked, this, [this, id = todo.id] {
         m_store.dayPlan().setActionTodoState(id, ActionTodoState::completed, m_store.now());
     });

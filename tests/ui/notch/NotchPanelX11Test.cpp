@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -195,4 +196,62 @@ TEST(NotchPanelX11Test, TheDesktopReadsThePointerWhereQtDoes)
         ASSERT_TRUE(read);
         EXPECT_EQ(*read, QPointF(at));
     }
+}
+
+// A click into the expanded panel's text, not on a control, lends it the keyboard as a click
+// on a control does: Escape then folds the panel and gives the keyboard back to the window
+// that had it.
+TEST(NotchPanelX11Test, EscapeAfterAClickIntoThePanelsTextGivesTheKeyboardBack)
+{
+    const X11DisplayTurn turn;
+    if (QGuiApplication::platformName() != QStringLiteral("xcb") || !X11Probe::hasTools({ "xdotool", "openbox" }))
+        GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb), openbox and xdotool";
+    const X11Probe::Connection x;
+    ASSERT_TRUE(x.isOpen());
+    QProcess wm;
+    ASSERT_TRUE(X11Probe::startWindowManager(wm, x));
+
+    ShellStoreFixture f;
+    f.clockStepMs = 0;
+    const QRect area = QGuiApplication::primaryScreen()->geometry();
+    ClickCountingWindow other;
+    other.setGeometry(area.left() + 40, area.top() + 60, area.width() - 80, 400);
+    other.show();
+    const quint32 otherWindow = quint32(other.winId());
+    ASSERT_TRUE(pumpUntil([&] { return x.isViewable(xcb_window_t(otherWindow)); }, 120000));
+    xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(otherWindow) });
+    ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow() && X11Probe::activeWindow() == otherWindow; }, 120000));
+
+    NotchPanelController controller(*f.store, NotchPanelController::Environment {});
+    controller.show();
+    QWidget* panel = controller.panel();
+    ASSERT_TRUE(panel);
+    const auto panelWindow = xcb_window_t(panel->winId());
+    ASSERT_TRUE(pumpUntil([&] { return panel->isVisible(); }));
+    xdotool({ QStringLiteral("mousemove"), QString::number(area.center().x()), QString::number(area.top() + 4) });
+    ASSERT_TRUE(pumpUntil([&] { return controller.isExpandedSurfaceInteractive(); }));
+    // A point of the surface's own drawing (its text), away from every control.
+    QWidget* surface = controller.surface();
+    std::optional<QPoint> inside;
+    for (int y = 12; y < surface->height() - 12 && !inside; y += 6) {
+        for (int xAt = surface->width() / 4; xAt < surface->width() * 3 / 4 && !inside; xAt += 6) {
+            if (!surface->childAt(QPoint(xAt, y)))
+                inside = QPoint(xAt, y);
+        }
+    }
+    ASSERT_TRUE(inside) << "the expanded surface is all controls";
+    const QPoint at = surface->mapToGlobal(*inside);
+    xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) });
+    ASSERT_TRUE(pumpUntil([&] { return x.inputRegion(panelWindow).contains(panel->mapFromGlobal(at)); }));
+    xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+    ASSERT_TRUE(pumpUntil([&] { return x.inputFocus() == panelWindow; })) << "the click lent no keyboard";
+    EXPECT_TRUE(controller.holdsKeyboard());
+    xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    EXPECT_TRUE(pumpUntil([&] { return X11Probe::activeWindow() == otherWindow; })) << "the keyboard stayed in the panel";
+    EXPECT_FALSE(controller.holdsKeyboard());
+    EXPECT_TRUE(pumpUntil([&] { return !controller.isExpandedSurfaceInteractive(); })) << "Escape left the panel open";
+
+    controller.close();
+    wm.terminate();
+    wm.waitForFinished(30000);
 }

@@ -1,0 +1,294 @@
+#include "ui/shell/KeyboardKeeper.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* panelProperty = "keyboardPanel";
+
+bool isNamed(const QWidget* widget)
+{
+    if (!widget->accessibleName().isEmpty())
+        return true;
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget); button && !button->text().isEmpty())
+        return true;
+    if (auto* line = qobject_cast<const QLineEdit*>(widget); line && !line->placeholderText().isEmpty())
+        return true;
+    if (auto* text = qobject_cast<const QTextEdit*>(widget); text && !text->placeholderText().isEmpty())
+        return true;
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(widget);
+        plain && !plain->placeholderText().isEmpty())
+        return true;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget));
+    return face && !face->text(QAccessible::Name).isEmpty();
+}
+
+// Inside something that is on its way out (a composer fading away).
+bool isLeaving(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        if (w->property("leaving").toBool())
+            return true;
+    }
+    return false;
+}
+
+bool isUnder(const QWidget* widget, const QWidget* area)
+{
+    return widget && area && (widget == area || area->isAncestorOf(widget));
+}
+
+} // namespace
+
+KeyboardKeeper::KeyboardKeeper(QWidget* window, std::function<QWidget*()> fallback)
+    : QObject(window)
+    , m_window(window)
+    , m_fallback(std::move(fallback))
+{
+    connect(qApp, &QApplication::focusChanged, this, &KeyboardKeeper::focusChanged);
+    qApp->installEventFilter(this);
+}
+
+bool KeyboardKeeper::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType())
+        m_lastReason = static_cast<QFocusEvent*>(event)->reason();
+    return QObject::eventFilter(watched, event);
+}
+
+void KeyboardKeeper::markPanel(QWidget* widget)
+{
+    if (widget)
+        widget->setProperty(panelProperty, true);
+}
+
+QWidget* KeyboardKeeper::panelOf(const QWidget* widget)
+{
+    const QWidget* w = widget;
+    for (; w && !w->isWindow(); w = w->parentWidget()) {
+        if (w->property(panelProperty).toBool())
+            return const_cast<QWidget*>(w);
+    }
+    return const_cast<QWidget*>(w);
+}
+
+bool KeyboardKeeper::isSensibleHolder(const QWidget* widget)
+{
+    return widget && !widget->isWindow() && widget->isVisible() && widget->isEnabled()
+        && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && isNamed(widget)
+        && !isLeaving(widget);
+}
+
+std::vector<QWidget*> KeyboardKeeper::stopsOf(QWidget* panel)
+{
+    std::vector<QWidget*> stops;
+    if (!panel)
+        return stops;
+    QWidget* window = panel->window();
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (panel->isAncestorOf(w) && panelOf(w) == panel && isSensibleHolder(w))
+            stops.push_back(w);
+    }
+    return stops;
+}
+
+bool KeyboardKeeper::owns(const QWidget* widget) const { return widget && widget->window() == m_window; }
+
+KeyboardKeeper::Place KeyboardKeeper::placeOf(QWidget* widget) const
+{
+    Place place;
+    place.panel = panelOf(widget);
+    if (!place.panel)
+        return place;
+    QWidget* panel = place.panel;
+    int before = 0;
+    for (QWidget* w = m_window->nextInFocusChain(); w && w != m_window; w = w->nextInFocusChain()) {
+        if (w == widget) {
+            place.index = before;
+            break;
+        }
+        if (panel->isAncestorOf(w) && panelOf(w) == panel && isSensibleHolder(w))
+            ++before;
+    }
+    return place;
+}
+
+QWidget* KeyboardKeeper::regionOf(const QWidget* widget, const QWidget* panel)
+{
+    const QWidget* w = widget;
+    while (w && w->parentWidget() && w->parentWidget() != panel && !w->isWindow())
+        w = w->parentWidget();
+    return const_cast<QWidget*>(w);
+}
+
+bool KeyboardKeeper::isClosing(const QWidget* area) { return !area || !area->isVisible() || isLeaving(area); }
+
+void KeyboardKeeper::focusChanged(QWidget* old, QWidget* now)
+{
+    const bool ours = m_window->isVisible() && m_window->isActiveWindow();
+    if (ours && old && owns(old) && !m_giving && (!now || !old->isVisible() || !old->isEnabled())) {
+        LetGo letGo;
+        letGo.alive = old;
+        letGo.landing = now;
+        if (m_holder == old) {
+            letGo.place = m_holderPlace;
+            letGo.region = m_holderRegion;
+        } else {
+            letGo.place = placeOf(old);
+            letGo.region = regionOf(old, letGo.place.panel);
+        }
+        letGo.isRegionItself = letGo.region == old;
+        for (const Entry& e : m_entries) {
+            if (e.area && e.area == letGo.region)
+                letGo.regionEntry = e;
+            if (e.area && e.area == letGo.place.panel)
+                letGo.panelEntry = e;
+        }
+        m_holder = nullptr;
+        m_pending.push_back(letGo);
+        queue();
+        return;
+    }
+    if (!now || !owns(now))
+        return;
+    QWidget* panel = panelOf(now);
+    QWidget* region = regionOf(now, panel);
+    if (!m_giving && old && owns(old) && isSensibleHolder(old)) {
+        // The keyboard entered an area from outside it: what had it is that area's opener.
+        for (QWidget* area : { region, panel }) {
+            if (!area || isUnder(old, area))
+                continue;
+            m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                [area](const Entry& e) { return !e.area || e.area == area; }),
+                m_entries.end());
+            m_entries.push_back({ area, old, placeOf(old) });
+        }
+    }
+    m_holder = now;
+    m_holderPlace = placeOf(now);
+    m_holderRegion = region;
+    // A page or sheet handed the keyboard to one of its fillers: its first control takes it.
+    if (!m_giving && m_lastReason == Qt::OtherFocusReason && now->isVisible() && !isSensibleHolder(now)) {
+        m_filler = now;
+        queue();
+    }
+}
+
+void KeyboardKeeper::queue()
+{
+    if (m_queued)
+        return;
+    m_queued = true;
+    QTimer::singleShot(0, this, &KeyboardKeeper::resolve);
+}
+
+void KeyboardKeeper::resolve()
+{
+    m_queued = false;
+    std::vector<LetGo> pending = std::exchange(m_pending, {});
+    QPointer<QWidget> filler = std::exchange(m_filler, nullptr);
+    if (!m_window->isVisible() || !m_window->isActiveWindow())
+        return;
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && !owns(focused))
+        return;
+    if (!pending.empty()) {
+        // The first holder that let go is the one the user acted on; where Qt put the keyboard
+        // after it (and after each landing that went too) is no choice of anyone's.
+        const LetGo& letGo = pending.front();
+        const bool landed = !focused
+            || std::any_of(pending.begin(), pending.end(),
+                [focused](const LetGo& g) { return g.landing.data() == focused; });
+        if (landed || !isSensibleHolder(focused)) {
+            const bool keeps = isSensibleHolder(focused) && letGo.place.panel
+                && panelOf(focused) == letGo.place.panel && focused != letGo.alive.data()
+                && !(!letGo.isRegionItself && isClosing(letGo.region) && isUnder(focused, letGo.region));
+            if (!keeps)
+                give(choose(letGo));
+            return;
+        }
+    }
+    if (filler && focused == filler && !isSensibleHolder(focused)) {
+        const std::vector<QWidget*> stops = stopsOf(panelOf(focused));
+        if (!stops.empty())
+            give(stops.front());
+    }
+}
+
+QWidget* KeyboardKeeper::choose(const LetGo& letGo) const
+{
+    const QWidget* old = letGo.alive.data();
+    const auto sensible = [old](QWidget* w) { return w && w != old && isSensibleHolder(w) ? w : nullptr; };
+    // What the area's opener was: itself, else what now stands in its place.
+    const auto opener = [&](const Entry& e) -> QWidget* {
+        if (!e.area)
+            return nullptr;
+        if (QWidget* w = sensible(e.opener))
+            return w;
+        return stopAt(e.openerPlace, old);
+    };
+    if (!letGo.place.panel || isClosing(letGo.place.panel)) {
+        if (QWidget* w = opener(letGo.panelEntry))
+            return w;
+        return nullptr;
+    }
+    const bool cleared = old && old->isVisible() && old->isEnabled();
+    if (!letGo.isRegionItself && isClosing(letGo.region)) {
+        if (QWidget* w = opener(letGo.regionEntry))
+            return w;
+    }
+    if (cleared) {
+        for (QWidget* up = old->parentWidget(); up && up != letGo.place.panel; up = up->parentWidget()) {
+            if (QWidget* w = sensible(up))
+                return w;
+        }
+    }
+    if (QWidget* w = stopAt(letGo.place, old))
+        return w;
+    if (QWidget* w = opener(letGo.regionEntry))
+        return w;
+    return nullptr;
+}
+
+QWidget* KeyboardKeeper::stopAt(const Place& place, const QWidget* excluded)
+{
+    if (!place.panel || place.index < 0)
+        return nullptr;
+    std::vector<QWidget*> stops = stopsOf(place.panel);
+    stops.erase(std::remove(stops.begin(), stops.end(), excluded), stops.end());
+    if (stops.empty())
+        return nullptr;
+    return stops[std::size_t(std::clamp(place.index, 0, int(stops.size()) - 1))];
+}
+
+void KeyboardKeeper::give(QWidget* target)
+{
+    if (!target && m_fallback)
+        target = m_fallback();
+    if (!target)
+        return;
+    m_giving = true;
+    target->setFocus(Qt::OtherFocusReason);
+    m_giving = false;
+}
+
+QWidget* KeyboardKeeper::firstHolderIn(QWidget* area)
+{
+    if (!area)
+        return nullptr;
+    QWidget* window = area->window();
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (area->isAncestorOf(w) && isSensibleHolder(w))
+            return w;
+    }
+    return nullptr;
+}

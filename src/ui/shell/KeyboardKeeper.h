@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+// The one rule of where the keyboard goes in a window when its holder lets go of it without the
+// user moving it: the holder hidden, disabled or destroyed under the keyboard, or the code
+// clearing its focus. It stays in the panel the holder was in (a marked area of the window: the
+// sidebar, a page, a drawer, a sheet): back to the opener of what closed (a composer, an editor,
+// a sheet), else the holder's nearest named ancestor that takes focus (a card), else the control
+// that now stands where the holder stood in the panel's tab order (the row after a removed row).
+// Never the control that let go, never one of another panel, never an unnamed widget; a page or
+// sheet that takes the keyboard on one of its unnamed fillers hands it to its first control.
+class KeyboardKeeper : public QObject {
+    Q_OBJECT
+public:
+    // Watches `window`; `fallback` is where the keyboard goes when the holder's panel has no
+    // control left (the front page).
+    KeyboardKeeper(QWidget* window, std::function<QWidget*()> fallback);
+
+    // Marks `widget` as a panel of its window.
+    static void markPanel(QWidget* widget);
+    // The nearest panel holding `widget`, else its window.
+    static QWidget* panelOf(const QWidget* widget);
+    // A control the keyboard may rest on: shown, enabled, a Tab stop, named, not fading out.
+    static bool isSensibleHolder(const QWidget* widget);
+    // The sensible holders of `panel` in tab order, leaving out those of panels inside it.
+    static std::vector<QWidget*> stopsOf(QWidget* panel);
+    // The first sensible holder inside `area`, panels inside it included.
+    static QWidget* firstHolderIn(QWidget* area);
+
+private:
+    struct Place {
+        QPointer<QWidget> panel;
+        int index = -1;
+    };
+    // The keyboard entered `area` (a panel, or the panel's child holding the holder) from
+    // `opener`, which stood at `openerPlace`.
+    struct Entry {
+        QPointer<QWidget> area;
+        QPointer<QWidget> opener;
+        Place openerPlace;
+    };
+    struct LetGo {
+        // The holder, while it lives (it may be letting go in its destructor).
+        QPointer<QWidget> alive;
+        // Where Qt put the keyboard then (nothing after a clear).
+        QPointer<QWidget> landing;
+        QPointer<QWidget> region;
+        bool isRegionItself = false;
+        Place place;
+        Entry regionEntry;
+        Entry panelEntry;
+    };
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void focusChanged(QWidget* old, QWidget* now);
+    bool owns(const QWidget* widget) const;
+    Place placeOf(QWidget* widget) const;
+    static QWidget* regionOf(const QWidget* widget, const QWidget* panel);
+    static bool isClosing(const QWidget* region);
+    void queue();
+    void resolve();
+    QWidget* choose(const LetGo& letGo) const;
+    static QWidget* stopAt(const Place& place, const QWidget* excluded);
+    void give(QWidget* target);
+
+    QWidget* m_window;
+    std::function<QWidget*()> m_fallback;
+    // The holder as it got the keyboard.
+    const QWidget* m_holder = nullptr;
+    Place m_holderPlace;
+    QPointer<QWidget> m_holderRegion;
+    std::vector<Entry> m_entries;
+    std::vector<LetGo> m_pending;
+    QPointer<QWidget> m_filler;
+    Qt::FocusReason m_lastReason = Qt::OtherFocusReason;
+    bool m_queued = false;
+    bool m_giving = false;
+};

@@ -1,0 +1,575 @@
+// After an action the keyboard stays in the panel it was done in, through the application
+// object, its window and shell and a store over a real database file: each row does one
+// action from the keyboard and checks that the control holding the keyboard afterwards is a
+// named, shown control of the panel acted in.
+#include "ShellStoreFixture.h"
+
+#include "../FocusRingPixels.h"
+#include "app/account/AccountSessionController.h"
+#include "app/dayplan/DayPlanStore.h"
+#include "app/focus/FocusStore.h"
+#include "app/projects/ProjectsStore.h"
+#include "app/weekplan/WeekPlanStore.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
+#include "ui/ivra/IvraGlobalOverlay.h"
+#include "ui/projects/ProjectDetailModal.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/shell/AppShellView.h"
+#include "ui/shell/KeyboardKeeper.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/PallamoApp.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/shell/SidebarView.h"
+#include "ui/today/PendingReviewInbox.h"
+#include "ui/weekplan/WeekPlanGoalCard.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct App {
+    ShellStoreFixture f;
+    std::unique_ptr<AccountSessionController> account = AccountSessionController::unconfigured();
+    std::unique_ptr<PallamoApp> app;
+
+    App()
+    {
+        PallamoApp::Options options;
+        options.observesSystemSleep = false;
+        options.account = account.get();
+        app = std::make_unique<PallamoApp>(*f.store, options);
+        app->start();
+        MainWindow* w = window();
+        w->resize(1280, 800);
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    ~App() { app->quit(); }
+    MainWindow* window() const { return app->mainWindow(); }
+    AppShellView* shell() const { return window()->shell(); }
+};
+
+QString describe(QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("nothing");
+    QString name = w->accessibleName();
+    if (auto* b = qobject_cast<QAbstractButton*>(w); b && name.isEmpty())
+        name = b->text();
+    return QStringLiteral("%1 '%2' (%3)")
+        .arg(QString::fromLatin1(w->metaObject()->className()), name, w->objectName());
+}
+
+// The control in the window named `name` (its start), shown and taking the keyboard.
+QWidget* control(QWidget* window, const QString& name, const QWidget* within = nullptr)
+{
+    for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain()) {
+        if (!KeyboardKeeper::isSensibleHolder(w) || (within && !within->isAncestorOf(w)))
+            continue;
+        QString n = w->accessibleName();
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && n.isEmpty())
+            n = b->text();
+        if (n.startsWith(name))
+            return w;
+    }
+    return nullptr;
+}
+
+void dump(QWidget* window)
+{
+    for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain()) {
+        if (KeyboardKeeper::isSensibleHolder(w))
+            std::printf(
+                "  [%s] %s\n", qPrintable(describe(KeyboardKeeper::panelOf(w))), qPrintable(describe(w)));
+    }
+}
+
+struct Row {
+    const char* action;
+    // Shows the page and readies what the action needs.
+    std::function<void(App&)> prepare;
+    // The action from the keyboard; returns the panel it was done in (or the page it opened).
+    std::function<QWidget*(App&)> act;
+    // Where the keyboard lands where one control is plainly the one (a part of its name).
+    const char* lands = nullptr;
+};
+
+void show(App& a, ShellSection section)
+{
+    QPointer<QWidget> before = a.shell()->currentPage();
+    Q_EMIT a.shell()->sidebar()->sectionClicked(section);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return a.shell()->pageSection() == section && a.shell()->currentPage(); }));
+    QTest::qWait(50);
+}
+
+// Gives the keyboard to the control named `name` as Tab would, and presses `key` there.
+QWidget* press(App& a, const QString& name, int key = Qt::Key_Space, const QWidget* within = nullptr)
+{
+    QWidget* target = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (target = control(a.window(), name, within)) != nullptr; }))
+        << "no control " << name.toStdString();
+    if (!target) {
+        dump(a.window());
+        return nullptr;
+    }
+    target->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == target; }));
+    QWidget* panel = KeyboardKeeper::panelOf(target);
+    QTest::keyClick(target, Qt::Key(key));
+    return panel;
+}
+
+void typeAndReturn(const QString& text)
+{
+    QWidget* field = QApplication::focusWidget();
+    ASSERT_NE(field, nullptr);
+    // A key at a time, as an input method hands over characters without key codes.
+    for (const QChar c : text) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &key);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
+QWidget* pageOf(App& a) { return a.shell()->currentPage(); }
+
+QUuid writingProject(App& a)
+{
+    for (const auto& d : a.f.store->projects().direction().directions) {
+        if (d.name == QStringLiteral("写作"))
+            return d.id;
+    }
+    return {};
+}
+
+// The week plan with project 写作 and its goal.
+void weekWithGoal(App& a)
+{
+    const QUuid writing = *a.f.store->timeline().addProject(QStringLiteral("写作"), ThemeColorToken::focus);
+    a.f.store->weekPlan().setWeekPlanMode(WeekPlanMode::plan);
+    show(a, ShellSection::weekPlan);
+    ASSERT_TRUE(a.f.store->weekPlan().createWeekPlanGoal(
+        QStringLiteral("写完第一章"), writing, std::nullopt, std::nullopt, a.f.now));
+    QTest::qWait(50);
+}
+
+const std::vector<Row>& rows()
+{
+    static const std::vector<Row> table = {
+        { "a new core task from the day plan", [](App& a) { show(a, ShellSection::dayPlan); },
+            [](App& a) {
+                QWidget* panel = press(a, QStringLiteral("新建核心任务"));
+                QTest::qWait(50);
+                typeAndReturn(QStringLiteral("写周报"));
+                return panel;
+            } },
+        { "Escape on the day plan's todo editor", [](App& a) { show(a, ShellSection::dayPlan); },
+            [](App& a) {
+                QWidget* panel = press(a, QStringLiteral("新建任务"));
+                QTest::qWait(50);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                return panel;
+            },
+            "新建任务" },
+        { "Escape on the editor of a day plan todo",
+            [](App& a) {
+                a.f.store->dayPlan().createDayPlanTodo(QStringLiteral("写周报"), std::nullopt,
+                    DayPlanDestination::task, std::nullopt, a.f.now, a.f.calendar);
+                show(a, ShellSection::dayPlan);
+            },
+            [](App& a) {
+                QWidget* panel = press(a, QStringLiteral("编辑 写周报"));
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [] { return qobject_cast<QAbstractButton*>(QApplication::focusWidget()) == nullptr; }));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                return panel;
+            },
+            "编辑 写周报" },
+        { "removing a row from the day plan",
+            [](App& a) {
+                for (const char* title : { "写周报", "读论文" })
+                    a.f.store->dayPlan().createDayPlanTodo(QString::fromUtf8(title), std::nullopt,
+                        DayPlanDestination::task, std::nullopt, a.f.now, a.f.calendar);
+                show(a, ShellSection::dayPlan);
+            },
+            [](App& a) { return press(a, QStringLiteral("从这一天移除 写周报")); }, "读论文" },
+        { "adding a week todo on a goal card", [](App& a) { weekWithGoal(a); },
+            [](App& a) {
+                QWidget* panel = press(a, QStringLiteral("添加 Todo"));
+                EXPECT_TRUE(QTest::qWaitFor([] {
+                    QWidget* w = QApplication::focusWidget();
+                    return w && w->accessibleName() == QStringLiteral("本周行动");
+                }));
+                typeAndReturn(QStringLiteral("列提纲"));
+                return panel;
+            } },
+        { "removing a week todo",
+            [](App& a) {
+                weekWithGoal(a);
+                a.f.store->weekPlan().createWeekPlanTodo(
+                    QStringLiteral("列提纲"), writingProject(a), a.f.now);
+                a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("初稿"), writingProject(a), a.f.now);
+                QTest::qWait(50);
+            },
+            [](App& a) { return press(a, QStringLiteral("移除 Todo")); }, "移除 Todo" },
+        { "starting a focus from the focus page", [](App& a) { show(a, ShellSection::focus); },
+            [](App& a) { return press(a, QStringLiteral("开始专注 ·")); } },
+        { "ending a focus from the focus page",
+            [](App& a) {
+                a.f.store->focus().startFocus(
+                    a.f.now, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
+                show(a, ShellSection::focus);
+            },
+            [](App& a) { return press(a, QStringLiteral("结束"), Qt::Key_Space, pageOf(a)); } },
+        { "opening 收好今天 from the drawer", [](App& a) { show(a, ShellSection::zedeRivi); },
+            [](App& a) {
+                press(a, QStringLiteral("收好今天"));
+                EXPECT_TRUE(
+                    QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
+                return pageOf(a);
+            } },
+        { "tomorrow's core task in the close",
+            [](App& a) {
+                show(a, ShellSection::zedeRivi);
+                press(a, QStringLiteral("收好今天"));
+                EXPECT_TRUE(
+                    QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
+            },
+            [](App& a) {
+                QWidget* panel = press(a, QStringLiteral("新建明天的核心任务"));
+                QTest::qWait(50);
+                typeAndReturn(QStringLiteral("写周报"));
+                return panel;
+            } },
+        { "saving the close",
+            [](App& a) {
+                show(a, ShellSection::zedeRivi);
+                press(a, QStringLiteral("收好今天"));
+                EXPECT_TRUE(
+                    QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
+            },
+            [](App& a) {
+                press(a, QStringLiteral("收好这一天"));
+                QTest::qWait(100);
+                return pageOf(a);
+            } },
+        { "settings from the sidebar", [](App& a) { show(a, ShellSection::zedeRivi); },
+            [](App& a) -> QWidget* {
+                press(a, QStringLiteral("设置"));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return a.shell()->isShowingSettings(); }));
+                return a.shell()->settingsView();
+            } },
+        { "settings by Ctrl+,", [](App& a) { show(a, ShellSection::dayPlan); },
+            [](App& a) -> QWidget* {
+                // The window's action that holds the shortcut.
+                QAction* command = nullptr;
+                for (QAction* action : a.window()->findChildren<QAction*>()) {
+                    if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Comma))
+                        command = action;
+                }
+                EXPECT_NE(command, nullptr);
+                if (command)
+                    command->trigger();
+                EXPECT_TRUE(QTest::qWaitFor([&] { return a.shell()->isShowingSettings(); }));
+                return a.shell()->settingsView();
+            } },
+        { "settings from the tray's command", [](App& a) { show(a, ShellSection::focus); },
+            [](App& a) -> QWidget* {
+                a.app->openSettings();
+                EXPECT_TRUE(QTest::qWaitFor([&] { return a.shell()->isShowingSettings(); }));
+                return a.shell()->settingsView();
+            } },
+        { "accepting a pending block in the inspector",
+            [](App& a) {
+                const TimeBlock first = a.f.addBlock(a.f.local(2025, 3, 5, 8, 0),
+                    a.f.local(2025, 3, 5, 8, 50), TimeBlockState::needsConfirmation);
+                a.f.addBlock(a.f.local(2025, 3, 5, 9, 0), a.f.local(2025, 3, 5, 9, 50),
+                    TimeBlockState::needsConfirmation);
+                show(a, ShellSection::zedeRivi);
+                a.f.store->timeline().selectBlock(first.id);
+                QTest::qWait(100);
+            },
+            [](App& a) {
+                QWidget* panel = press(a, QStringLiteral("接受"));
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    return a.f.store->timeline().todayFlow().summary.pendingCount == 1;
+                })) << "接受 accepted nothing";
+                return panel;
+            } },
+        { "the Ivra panel from its tab", [](App& a) { show(a, ShellSection::zedeRivi); },
+            [](App& a) -> QWidget* {
+                QWidget* panel = press(a, QStringLiteral("打开 Ivra"));
+                QTest::qWait(100);
+                return panel;
+            } },
+    };
+    return table;
+}
+
+TEST(KeyboardStaysTest, AfterEachActionTheKeyboardIsOnANamedControlOfItsPanel)
+{
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.action);
+        App a;
+        ASSERT_NO_FATAL_FAILURE(row.prepare(a));
+        QWidget* panel = row.act(a);
+        ASSERT_NE(panel, nullptr);
+        QPointer<QWidget> expected(panel);
+        const auto holds = [&] {
+            QWidget* w = QApplication::focusWidget();
+            return expected && KeyboardKeeper::isSensibleHolder(w) && expected->isAncestorOf(w)
+                && (!row.lands || w->accessibleName().contains(QString::fromUtf8(row.lands)));
+        };
+        // Settled: still there a moment later.
+        const bool settled = QTest::qWaitFor(holds, 3000) && (QTest::qWait(100), holds());
+        EXPECT_TRUE(settled) << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString()
+                             << ", not in " << describe(expected).toStdString();
+        if (!settled)
+            dump(a.window());
+    }
+}
+
+// A control the code let go of is not handed the keyboard again: a goal's duration field
+// that clears its focus on Return leaves it on another control of its card, and the day
+// plan's composer, fading out after Escape, gives it to the button that opened it and never
+// takes it back meanwhile.
+TEST(KeyboardStaysTest, AControlThatLetGoIsNotHandedTheKeyboardAgain)
+{
+    {
+        SCOPED_TRACE("the goal's duration field");
+        App a;
+        ASSERT_NO_FATAL_FAILURE(weekWithGoal(a));
+        press(a, QStringLiteral("希望投入"));
+        QWidget* field = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (field = control(a.window(), QStringLiteral("时长"))) != nullptr; }));
+        QPointer<QWidget> held(field);
+        // The field's card keeps the keyboard.
+        QWidget* page = nullptr;
+        for (QWidget* up = field->parentWidget(); up && !page; up = up->parentWidget()) {
+            if (qobject_cast<WeekPlanGoalCard*>(up))
+                page = up;
+        }
+        ASSERT_NE(page, nullptr) << "the duration field lies in no goal card";
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+        int retaken = 0;
+        QObject::connect(qApp, &QApplication::focusChanged, field,
+            [&](QWidget*, QWidget* now) { retaken += now == field; });
+        typeAndReturn(QStringLiteral("3"));
+        const auto settled = [&] {
+            QWidget* w = QApplication::focusWidget();
+            return w != held && KeyboardKeeper::isSensibleHolder(w) && page->isAncestorOf(w);
+        };
+        EXPECT_TRUE(QTest::qWaitFor(settled, 3000) && (QTest::qWait(100), settled()))
+            << describe(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(retaken, 0) << "the field took the keyboard back and edits again";
+        SQLiteZedeRiviRepository file(a.f.folder.filePath(QStringLiteral("pallamo.sqlite")));
+        bool stored = false;
+        for (const auto& c : a.f.store->weekPlan().weekPlanContexts())
+            stored = stored || c.durationMinutes == 180;
+        EXPECT_TRUE(stored) << "Return wrote no three hours";
+    }
+    for (const char* opener : { "新建任务", "新建明天的任务" }) {
+        SCOPED_TRACE(opener);
+        App a;
+        if (QString::fromUtf8(opener) == QStringLiteral("新建任务")) {
+            show(a, ShellSection::dayPlan);
+        } else {
+            show(a, ShellSection::zedeRivi);
+            press(a, QStringLiteral("收好今天"));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
+        }
+        press(a, QString::fromUtf8(opener));
+        QWidget* title = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            title = QApplication::focusWidget();
+            return title && qobject_cast<QAbstractButton*>(title) == nullptr;
+        })) << "the composer's title never took the keyboard";
+        QPointer<QWidget> field(title);
+        int retaken = 0;
+        QObject::connect(qApp, &QApplication::focusChanged, title,
+            [&](QWidget*, QWidget* now) { retaken += now == field; });
+        QTest::keyClick(title, Qt::Key_Escape);
+        const auto onOpener = [&] {
+            auto* b = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            return b && b->isVisible() && b->accessibleName() == QString::fromUtf8(opener);
+        };
+        EXPECT_TRUE(QTest::qWaitFor(onOpener, 3000)) << describe(QApplication::focusWidget()).toStdString();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !field || field->isHidden() || !field->isVisible(); }, 3000));
+        EXPECT_TRUE(onOpener()) << describe(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(retaken, 0) << "the closing composer took the keyboard back";
+    }
+}
+
+// The project detail sheet opens on its close button, not on ending the project, and gives
+// the keyboard back to the project's row when it closes.
+TEST(KeyboardStaysTest, TheProjectDetailOpensOnItsCloseButton)
+{
+    App a;
+    ASSERT_TRUE(a.f.store->timeline().addProject(QStringLiteral("写作"), ThemeColorToken::focus));
+    show(a, ShellSection::project);
+    press(a, QStringLiteral("写作，"));
+    ProjectDetailModal* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (sheet = a.window()->findChild<ProjectDetailModal*>()) && sheet->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return QApplication::focusWidget() == static_cast<QWidget*>(sheet->closeButton());
+    })) << describe(QApplication::focusWidget()).toStdString();
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("关闭详情"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QWidget* w = QApplication::focusWidget();
+        return !a.window()->findChild<ProjectDetailModal*>() && KeyboardKeeper::isSensibleHolder(w)
+            && w->accessibleName().startsWith(QStringLiteral("写作，"));
+    })) << describe(QApplication::focusWidget()).toStdString();
+    // Nothing ended the project.
+    for (const auto& r : a.f.store->projects().projectCatalog())
+        EXPECT_EQ(r.status, ProjectLifecycleStatus::ongoing);
+}
+
+// What the companion's bubble covers is reached by keyboard: the column under it takes the
+// keyboard and Page Down brings its foot above the bubble (the close's last todo, weekly
+// feedback's "未分配" row), Up scrolls back, and a control Tab reaches there is brought above
+// the bubble.
+TEST(KeyboardStaysTest, AColumnUnderTheBubbleScrollsByKeyboardAndBringsItsControlsAboveIt)
+{
+    struct Case {
+        const char* page;
+        std::function<void(App&)> prepare;
+        // What lies under the bubble; a control is also reached by Tab.
+        std::function<QWidget*(App&)> covered;
+        bool isControl;
+    };
+    const std::vector<Case> cases = {
+        { "收好今天",
+            [](App& a) {
+                for (int i = 0; i < 8; ++i)
+                    a.f.store->dayPlan().createDayPlanTodo(QStringLiteral("待办 %1").arg(i), std::nullopt,
+                        DayPlanDestination::task, std::nullopt, a.f.now, a.f.calendar);
+                show(a, ShellSection::zedeRivi);
+                press(a, QStringLiteral("收好今天"));
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
+            },
+            [](App& a) { return control(a.window(), QStringLiteral("完成 待办 7"), pageOf(a)); }, true },
+        { "周反馈",
+            [](App& a) {
+                // In the week feedback opens on: the last one, none judged yet.
+                a.f.addBlock(
+                    a.f.local(2025, 2, 26, 9, 0), a.f.local(2025, 2, 26, 9, 50), TimeBlockState::confirmed);
+                show(a, ShellSection::weeklyFeedback);
+            },
+            [](App& a) {
+                return pageOf(a)->findChild<QWidget*>(QStringLiteral("weekly-feedback-outside-unassigned"));
+            },
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        App a;
+        a.window()->resize(1280, 720);
+        ASSERT_NO_FATAL_FAILURE(c.prepare(a));
+        IvraGlobalOverlay* overlay = a.shell()->ivraOverlay();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible() && !overlay->bubbleRect().isEmpty(); }))
+            << "no bubble over the page";
+        QWidget* target = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (target = c.covered(a)) != nullptr; }))
+            << "nothing to reach";
+        QScrollArea* column = nullptr;
+        for (QWidget* up = target->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(up))
+                column = area;
+        }
+        ASSERT_NE(column, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(column->focusPolicy() & Qt::TabFocus); }))
+            << "the column under the bubble takes no keyboard";
+        EXPECT_TRUE(KeyboardKeeper::isSensibleHolder(column)) << "the column has no name";
+        QWidget* frame = overlay->parentWidget();
+        const auto underBubble = [&] {
+            return QRect(target->mapTo(frame, QPoint(0, 0)), target->size())
+                .intersects(overlay->bubbleRect());
+        };
+        QScrollBar* bar = column->verticalScrollBar();
+        bar->setValue(0);
+        QApplication::processEvents();
+        column->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == column; }));
+        for (int i = 0; i < 40 && bar->value() < bar->maximum(); ++i)
+            QTest::keyClick(column, Qt::Key_PageDown);
+        EXPECT_GT(bar->value(), 0) << "Page Down moved nothing";
+        EXPECT_FALSE(underBubble()) << "Page Down never brings it above the bubble";
+        const int bottom = bar->value();
+        QTest::keyClick(column, Qt::Key_Up);
+        EXPECT_LT(bar->value(), bottom) << "Up moved nothing";
+        if (!c.isControl)
+            continue;
+        bar->setValue(0);
+        QApplication::processEvents();
+        column->setFocus(Qt::TabFocusReason);
+        for (int step = 0; step < 80 && QApplication::focusWidget() != target; ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), target) << "Tab never reaches it";
+        EXPECT_FALSE(underBubble()) << "the control Tab reached lies under the bubble";
+    }
+}
+
+// The 待确认 pill over the time flow draws the shared ring while it holds the keyboard.
+TEST(KeyboardStaysTest, ThePendingPillDrawsItsRingWhenFocused)
+{
+    App a;
+    a.f.addBlock(
+        a.f.local(2025, 3, 5, 9, 0), a.f.local(2025, 3, 5, 9, 50), TimeBlockState::needsConfirmation);
+    show(a, ShellSection::zedeRivi);
+    TimelinePendingReviewInbox* pill = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (pill = a.window()->findChild<TimelinePendingReviewInbox*>()) && pill->isVisible(); }));
+    const int unfocused = focusRingPixels(pill);
+    pill->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pill->hasFocus(); }));
+    EXPECT_GT(focusRingPixels(pill), unfocused + 40) << "no ring on the focused pill";
+}
+
+// The day's todo drawer names each completion button after its todo, as the day plan does,
+// with "完成" as its help; Space on it completes that todo in the file.
+TEST(KeyboardStaysTest, TheTodoDrawersCompletionButtonsSayWhichTodo)
+{
+    App a;
+    const auto id = a.f.store->dayPlan().createDayPlanTodo(QStringLiteral("写周报"), std::nullopt,
+        DayPlanDestination::task, std::nullopt, a.f.now, a.f.calendar);
+    ASSERT_TRUE(id);
+    show(a, ShellSection::zedeRivi);
+    press(a, QStringLiteral("当日 Todo"));
+    QWidget* complete = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (complete = control(a.window(), QStringLiteral("完成 写周报"))) != nullptr; }));
+    EXPECT_EQ(complete->accessibleName(), QStringLiteral("完成 写周报"));
+    EXPECT_EQ(complete->toolTip(), QStringLiteral("完成"));
+    complete->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(complete, Qt::Key_Space);
+    SQLiteZedeRiviRepository file(a.f.folder.filePath(QStringLiteral("pallamo.sqlite")));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (const auto& todo : file.loadActionTodos())
+            if (todo.id == *id)
+                return todo.state == ActionTodoState::completed;
+        return false;
+    })) << "the file's todo is not completed";
+}
+
+} // namespace
