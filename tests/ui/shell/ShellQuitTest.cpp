@@ -134,9 +134,9 @@ TEST(ShellQuitTest, QuittingWithATodoTypedButNotSavedAsksFirst)
 TEST(ShellQuitTest, EveryComposerHoldingTypedTextIsAskedAboutOnBothRoadsOut)
 {
     enum class Composer { dayPlanTodo, weekGoalTodo, weekGoal };
-    enum class Road { windowShortcut, trayMenu };
+    enum class Road { windowShortcut, trayMenu, loopEnded };
     for (const Composer composer : { Composer::dayPlanTodo, Composer::weekGoalTodo, Composer::weekGoal }) {
-        for (const Road road : { Road::windowShortcut, Road::trayMenu }) {
+        for (const Road road : { Road::windowShortcut, Road::trayMenu, Road::loopEnded }) {
             SCOPED_TRACE(testing::Message() << "composer " << int(composer) << " road " << int(road));
             ShellStoreFixture f;
             const QUuid writing = *f.store->timeline().addProject(QStringLiteral("写作"), ThemeColorToken::focus);
@@ -214,13 +214,24 @@ TEST(ShellQuitTest, EveryComposerHoldingTypedTextIsAskedAboutOnBothRoadsOut)
                             button->click();
                 });
                 answer.start(10);
-                if (road == Road::windowShortcut)
+                switch (road) {
+                case Road::windowShortcut:
                     shortcut->trigger();
-                else
+                    break;
+                case Road::trayMenu:
                     app.trayEnvironment().quit();
+                    break;
+                case Road::loopEnded:
+                    app.quit(); // what the end of the event loop runs
+                    break;
+                }
                 return asked;
             };
             const QString asked = askedOnQuit();
+            if (road == Road::loopEnded) {
+                EXPECT_EQ(asked, QString()) << "a logout or SIGTERM asks nothing";
+                continue;
+            }
             EXPECT_TRUE(asked.contains(line)) << asked.toStdString();
             EXPECT_FALSE(typed().isEmpty()) << "staying keeps what was typed";
 
