@@ -56,6 +56,9 @@ public:
         double sampleInterval = 5.0; // seconds
         double idleThreshold = 120.0; // seconds
         int pendingClosureCapacity = 32; // values below 1 act as 1
+        // A sample that finds no front application asks once more after this long before it
+        // records none (X11 names no active window for a moment during a switch); 0: never.
+        int frontApplicationRereadMilliseconds = 0;
         std::function<bool()> isPaused; // asked at every tick; absent: never paused
         std::function<bool()> isVisualContextEnabled; // absent: disabled
         Clock clock; // absent: the system clock
@@ -99,6 +102,11 @@ Q_SIGNALS:
 
 private:
     void capture(bool mayAnalyzeVisualContext);
+    // The part of a tick after the sample was taken.
+    void record(const QDateTime& now, ActivitySample sample, bool mayAnalyzeVisualContext);
+    // The second read of a sample that found no front application, on the timer.
+    void finishFrontApplicationReread();
+    void cancelFrontApplicationReread();
 
     struct Draft {
         QUuid id;
@@ -144,6 +152,10 @@ private:
     Options m_options;
 
     QTimer m_timer;
+    // While a sample waits for its second read: its moment and whether it may be analysed.
+    QTimer m_reread;
+    std::optional<QDateTime> m_rereadAt;
+    bool m_rereadMayAnalyze = false;
     std::optional<Draft> m_currentDraft;
     std::optional<QDateTime> m_captureStartFloor;
     std::optional<QDateTime> m_lastSampleAt;

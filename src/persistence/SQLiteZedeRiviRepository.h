@@ -187,6 +187,9 @@ public:
     // Newest first, at most `limit`, blocks whose user note is not blank.
     std::vector<TimeBlock> loadTimeBlocksWithUserNotes(std::int64_t limit) override;
     std::optional<TimeBlock> loadTimeBlock(const QUuid& id) override;
+    // The starts of the away blocks still open (idle, no end, not edited) that start before
+    // `before`, earliest first.
+    std::vector<QDateTime> openAwayBlockStartsBefore(const QDateTime& before);
     // For the replay command's repair: deletes the unedited rows of `replacing` and inserts
     // `blocks` (none of which may be user-edited).
     void replaceGeneratedBlocks(const std::vector<QUuid>& replacing, const std::vector<TimeBlock>& blocks);

@@ -403,6 +403,18 @@ std::optional<TimeBlock> SQLiteZedeRiviRepository::loadTimeBlock(const QUuid& id
     return blocks.front();
 }
 
+std::vector<QDateTime> SQLiteZedeRiviRepository::openAwayBlockStartsBefore(const QDateTime& before)
+{
+    std::vector<QDateTime> starts;
+    m_database->query(QStringLiteral("SELECT start_at FROM time_blocks WHERE profile_id = ? AND +start_at < ?"
+                                     " AND end_at IS NULL AND status = ? AND is_user_edited = 0 ORDER BY start_at"),
+        { profileId, stored(before), Json::enumName(TimeBlockState::idle) }, [&](const SQLiteRow& row) {
+            if (const auto start = StoredTimestamp::parse(row.text(0).value_or(QString())))
+                starts.push_back(*start);
+        });
+    return starts;
+}
+
 std::vector<TimeBlock> SQLiteZedeRiviRepository::loadTimeBlocksWithUserNotes(std::int64_t limit)
 {
     const std::int64_t n = std::max<std::int64_t>(0, limit);

@@ -93,19 +93,42 @@ bool installHostManifest(const char* browser, const QString& folder)
     return QDir().mkpath(folder) && (!QFile::exists(target) || QFile::remove(target)) && QFile::copy(source, target);
 }
 
-// A build that is not installed can be used as it is; what is installed names the
-// installed host.
+// A build that is not installed can be used as it is; what is installed names the host where
+// that install puts it: under the prefix given at install time, the staging folder left out.
 TEST(BrowserHostManifestTest, TheBuildTreesManifestsNameTheBuiltHostAndTheInstalledOnesTheInstalledHost)
 {
-    for (const char* browser : { "chromium", "firefox" }) {
-        SCOPED_TRACE(browser);
+    QTemporaryDir stage;
+    ASSERT_TRUE(stage.isValid());
+    const QString prefix = QStringLiteral("/opt/pallamo-elsewhere");
+    QProcess install;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DESTDIR"), stage.path());
+    install.setProcessEnvironment(environment);
+    install.start(QStringLiteral(PALLAMO_CMAKE_COMMAND),
+        { QStringLiteral("--install"), QStringLiteral(PALLAMO_BUILD_DIR), QStringLiteral("--prefix"), prefix,
+            QStringLiteral("--component"), QStringLiteral("browser-manifests") });
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    const QString bindir = QStringLiteral(PALLAMO_INSTALL_BINDIR);
+    const QString installedHost = (QDir::isAbsolutePath(bindir) ? bindir : prefix + QLatin1Char('/') + bindir)
+        + QStringLiteral("/pallamo-browser-host");
+    const std::vector<std::pair<const char*, QString>> folders {
+        { "chromium", QStringLiteral("/etc/chromium/native-messaging-hosts") },
+        { "chromium", QStringLiteral("/etc/opt/chrome/native-messaging-hosts") },
+        { "chromium", QStringLiteral("/etc/opt/edge/native-messaging-hosts") },
+        { "firefox", QStringLiteral("/usr/lib/mozilla/native-messaging-hosts") },
+    };
+    for (const auto& [browser, folder] : folders) {
+        SCOPED_TRACE(folder.toStdString());
         const QJsonObject built = hostManifest(
             QStringLiteral(PALLAMO_BROWSER_OUT "/hosts/%1/com.rostelm.pallamo.json").arg(QLatin1String(browser)));
         EXPECT_EQ(built.value(QStringLiteral("path")).toString(), QStringLiteral(PALLAMO_BROWSER_HOST));
         EXPECT_TRUE(QFileInfo(built.value(QStringLiteral("path")).toString()).isExecutable());
-        const QJsonObject installed = hostManifest(
-            QStringLiteral(PALLAMO_BROWSER_OUT "/installed-hosts/%1/com.rostelm.pallamo.json").arg(QLatin1String(browser)));
-        EXPECT_EQ(installed.value(QStringLiteral("path")).toString(), QStringLiteral(PALLAMO_INSTALLED_BROWSER_HOST));
+        const QString installedFile = stage.path() + folder + QStringLiteral("/com.rostelm.pallamo.json");
+        if (!QFileInfo::exists(installedFile) && QDir(stage.path()).isEmpty())
+            GTEST_SKIP() << "this build installs no host manifests";
+        const QJsonObject installed = hostManifest(installedFile);
+        EXPECT_EQ(installed.value(QStringLiteral("path")).toString(), installedHost);
         // Apart from the host's place the two are the same manifest.
         QJsonObject rest = installed;
         rest.insert(QStringLiteral("path"), built.value(QStringLiteral("path")));

@@ -51,6 +51,19 @@ bool InsightAskSession::isSwitchedOff() const
     }
 }
 
+bool InsightAskSession::needsHttpsHost() const
+{
+    if (!m_provider)
+        return false;
+    try {
+        const auto made = m_provider();
+        const auto* reason = std::get_if<OnlineInsightUnavailability>(&made);
+        return reason && *reason == OnlineInsightUnavailability::notAllowed;
+    } catch (...) {
+        return false;
+    }
+}
+
 void InsightAskSession::selectQuestion()
 {
     ++m_generation;

@@ -40,6 +40,8 @@ public:
     bool canAskOnline() const;
     // A host is there, but online insights are switched off. Sends nothing.
     bool isSwitchedOff() const;
+    // The configured host is plain http and not this machine: it must use https. Sends nothing.
+    bool needsHttpsHost() const;
 
     void selectQuestion();
     void submit(InsightQuestion question, const std::optional<QString>& questionText,

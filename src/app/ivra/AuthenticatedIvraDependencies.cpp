@@ -17,6 +17,7 @@ std::unique_ptr<IvraRuntime> makeRuntime(std::shared_ptr<IvraSessionRepository> 
     dependencies.turnAdapter
         = IvraDogfoodDependencies::makeTurnAdapter(configuration, route.credentials, databasePath, calendar);
     dependencies.hasRoute = route.endpoint.has_value();
+    dependencies.routeNeedsHttps = route.needsHttps;
     dependencies.routeAuthenticates = [route] { return route.canAuthenticate(); };
     dependencies.suppressNextDailyReviewInvitation = false;
     return std::make_unique<IvraRuntime>(std::move(dependencies));

@@ -43,8 +43,10 @@ std::optional<QUrl> IvraDogfoodConfiguration::ivraEndpoint(const QString& text)
     return url;
 }
 
-std::optional<IvraDogfoodConfiguration> IvraDogfoodConfiguration::localConfiguration(
-    const OnlineAIConfiguration::Environment& environment)
+namespace {
+
+// The address the companion's local configuration names, when it applies.
+std::optional<QString> configuredText(const OnlineAIConfiguration::Environment& environment)
 {
     const auto file = OnlineAIConfiguration::configurationFileValues(environment).values;
     const auto toggle = OnlineAIConfiguration::firstNonEmpty(
@@ -52,9 +54,27 @@ std::optional<IvraDogfoodConfiguration> IvraDogfoodConfiguration::localConfigura
     if (!toggle || *toggle != QLatin1String("1"))
         return std::nullopt;
     // The first text given decides, even when it cannot be used.
-    const auto text = OnlineAIConfiguration::firstNonEmpty(
+    return OnlineAIConfiguration::firstNonEmpty(
         { lookup(environment, "PALLAMO_AI_SUGGESTION_URL"), lookup(environment, "PALLAMO_AI_ENDPOINT"),
             lookup(file, "PALLAMO_AI_SUGGESTION_URL"), lookup(file, "PALLAMO_AI_ENDPOINT") });
+}
+
+} // namespace
+
+bool IvraDogfoodConfiguration::namesPlainHttpHost(const OnlineAIConfiguration::Environment& environment)
+{
+    const auto text = configuredText(environment);
+    if (!text)
+        return false;
+    const QUrl url(OnlineAIConfiguration::stripQuotes(text->trimmed()), QUrl::StrictMode);
+    return url.isValid() && url.scheme().toLower() == QLatin1String("http") && !url.host().isEmpty()
+        && !IvraEndpointRules::isLoopbackHost(url.host());
+}
+
+std::optional<IvraDogfoodConfiguration> IvraDogfoodConfiguration::localConfiguration(
+    const OnlineAIConfiguration::Environment& environment)
+{
+    const auto text = configuredText(environment);
     if (!text)
         return std::nullopt;
     if (const auto endpoint = ivraEndpoint(*text))
@@ -94,8 +114,10 @@ IvraClientRoute IvraClientRoute::resolve(const OnlineAIConfiguration::Environmen
     auto configuration = IvraDogfoodConfiguration::localConfiguration(environment);
     if (!configuration)
         configuration = IvraDogfoodConfiguration::publicEndpoint(publicHost);
-    if (!configuration)
+    if (!configuration) {
+        route.needsHttps = IvraDogfoodConfiguration::namesPlainHttpHost(environment);
         return route;
+    }
     route.endpoint = configuration->endpoint;
     if (carriesAccountToken(configuration->endpoint, publicHost)) {
         if (account)

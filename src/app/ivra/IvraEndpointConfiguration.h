@@ -27,6 +27,9 @@ struct IvraDogfoodConfiguration {
     // The turn endpoint on the server a configured address names; https anywhere, plain
     // http only to a loopback host.
     static std::optional<QUrl> ivraEndpoint(const QString& text);
+    // Whether the companion's configured address (the one `localConfiguration` would take) is
+    // plain http to a host that is not this machine, which no turn is sent to.
+    static bool namesPlainHttpHost(const OnlineAIConfiguration::Environment& environment);
 };
 
 namespace IvraEndpointRules {
@@ -42,6 +45,8 @@ bool isLoopbackHost(const QString& host);
 struct IvraClientRoute {
     std::optional<QUrl> endpoint;
     std::shared_ptr<IvraCredentialSource> credentials;
+    // No endpoint because the configured address is plain http to another machine.
+    bool needsHttps = false;
 
     // `accountSignedIn` says whether the account has a session now (none: a provider counts).
     static IvraClientRoute resolve(const OnlineAIConfiguration::Environment& environment, const QString& publicHost,

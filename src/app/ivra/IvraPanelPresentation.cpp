@@ -57,10 +57,10 @@ std::optional<QUuid> retryableMessage(const std::vector<IvraMessage>& messages)
     return last.id;
 }
 
-std::optional<QString> routeMessage(bool hasRoute, bool canAnswer)
+std::optional<QString> routeMessage(bool hasRoute, bool canAnswer, bool needsHttps)
 {
     if (!hasRoute)
-        return noRouteMessage;
+        return needsHttps ? httpsRouteMessage : noRouteMessage;
     if (!canAnswer)
         return unauthenticatedMessage;
     return std::nullopt;

@@ -33,9 +33,12 @@ inline const QString storageMessage = QStringLiteral("本地存储当前不可�
 inline const QString noRouteMessage = QStringLiteral("此版本未配置在线服务，Ivra 无法回答；对话仍保存在本机。");
 inline const QString unauthenticatedMessage
     = QStringLiteral("Ivra 对话目前不可用：在线服务需要登录账号或访问令牌，Ivra 无法回答；对话仍保存在本机。");
-// The line that says turns cannot be answered: no route, or a route that cannot
-// authenticate now; none while turns can be answered.
-std::optional<QString> routeMessage(bool hasRoute, bool canAnswer);
+inline const QString httpsRouteMessage = QStringLiteral(
+    "配置的在线服务地址必须使用 https（只有本机地址可以用 http），Ivra 无法回答；对话仍保存在本机。");
+// The line that says turns cannot be answered: no route (`needsHttps`: the configured address
+// is plain http to another machine), or a route that cannot authenticate now; none while
+// turns can be answered.
+std::optional<QString> routeMessage(bool hasRoute, bool canAnswer, bool needsHttps = false);
 
 struct BubbleTexts {
     QString message;

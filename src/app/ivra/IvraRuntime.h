@@ -36,6 +36,8 @@ public:
         bool suppressNextDailyReviewInvitation = false;
         // Whether turns have anywhere to go; the panel says so when they have not.
         bool hasRoute = false;
+        // Without a route: the configured address is plain http to another machine.
+        bool routeNeedsHttps = false;
         // Whether the route can authenticate now (none: it always can); the panel says the
         // companion cannot answer while it cannot. Main thread.
         std::function<bool()> routeAuthenticates;
@@ -51,6 +53,7 @@ public:
     const IvraProjection& projection() const { return m_projection; }
     bool hasRepository() const { return bool(m_repository); }
     bool hasRoute() const { return m_hasRoute; }
+    bool routeNeedsHttps() const { return m_routeNeedsHttps; }
     // A route that can authenticate: turns can be answered.
     bool canAnswer() const { return m_hasRoute && (!m_routeAuthenticates || m_routeAuthenticates()); }
     // The account's session changed: publishes when whether turns can be answered changed.
@@ -118,6 +121,7 @@ private:
     std::shared_ptr<IvraSessionRepository> m_repository;
     std::shared_ptr<IvraTurnAdapter> m_turnAdapter;
     bool m_hasRoute = false;
+    bool m_routeNeedsHttps = false;
     std::function<bool()> m_routeAuthenticates;
     bool m_publishedCanAnswer = false;
     Clock m_now;

@@ -78,6 +78,8 @@ public:
         std::function<SettingsPermissions::Session()> session;
         // Whether our browser extension is connected (absent: the capture relay's tabs).
         std::function<bool()> browserExtensionConnected;
+        // Whether the extension's host was refused as another install's (absent: the relay's).
+        std::function<bool()> browserHostOfAnotherInstall;
         // Whether the session offers a notification service (absent: asked on the bus).
         std::function<bool()> notificationServiceAvailable;
         // The database file the settings name (absent: the default place) and the home

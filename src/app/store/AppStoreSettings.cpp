@@ -14,6 +14,8 @@ SettingsStore::Hooks AppStore::settingsHooks()
         return tabs && tabs->hasConnection();
     };
     hooks.browserHostOfAnotherInstall = [this] {
+        if (m_environment.browserHostOfAnotherInstall)
+            return m_environment.browserHostOfAnotherInstall();
         const auto tabs = m_browserTabs.lock();
         return tabs && tabs->refusedHostOfAnotherInstall();
     };

@@ -212,10 +212,13 @@ public:
     // The same for the day `dayID`; its blocks are published where that day is shown.
     bool editStoredDay(const QDateTime& dayID, const QDateTime& at, const Calendar& cal,
         const std::function<bool(TodayZedeRiviViewState&)>& edit);
-    // Once capture has moved past `endedDay`: its away blocks still open are stored closed.
     // The stored events reaching into the day; a read failure is published and gives none.
     std::optional<std::vector<CapturedActivityEvent>> loadEventsOfStoredDay(const TodayZedeRiviViewState& day);
-    void closeAwayLeftOpen(const QDateTime& endedDay, const Calendar& cal);
+    // Once capture is past them: the away blocks still open of every day before `dayID` are
+    // stored closed, however those days ended (a run quit while away, a failed save). False
+    // when a read or a save failed, so that a later update tries again.
+    bool closeAwaysLeftOpenBefore(const QDateTime& dayID, const Calendar& cal);
+    bool closeAwayLeftOpen(const QDateTime& endedDay, const Calendar& cal);
 
     // --- derived values ---
     ZedeRiviDateSelection zedeRiviDateSelection() const;
@@ -371,8 +374,9 @@ private:
     bool m_followsCurrentEvidenceDay = true;
     // Until the first capture write after start: that write redrafts today at once.
     bool m_awaitingFirstCaptureWrite = false;
-    // The day of the last capture update; when the next one falls on a later day, that day is over.
-    QDateTime m_lastCaptureDay {};
+    // The day before which this run has closed every away left open; invalid until the first
+    // capture update closed them (a failed close leaves it, and the next update tries again).
+    QDateTime m_awaysClosedBefore {};
 
     TodayZedeRiviViewState m_todayFlow {};
     // The day and blocks currentDayBlocks() reads.

@@ -84,9 +84,13 @@ void TimelineStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& upd
         m_hooks.focusFeed().observeFocusAttention(update);
         const Calendar cal = calendar();
         const QDateTime captureDay = ZedeRiviDayBoundary::identifier(update.capturedAt, cal);
-        if (m_lastCaptureDay.isValid() && m_lastCaptureDay < captureDay && !cal.isSameDay(m_lastCaptureDay, captureDay))
-            closeAwayLeftOpen(m_lastCaptureDay, cal);
-        m_lastCaptureDay = captureDay;
+        // Capture is past every earlier day: at the first update of a run, when it crosses into a
+        // new day, and after a close that failed.
+        if (!m_awaysClosedBefore.isValid()
+            || (m_awaysClosedBefore < captureDay && !cal.isSameDay(m_awaysClosedBefore, captureDay))) {
+            if (closeAwaysLeftOpenBefore(captureDay, cal))
+                m_awaysClosedBefore = captureDay;
+        }
         reconcileFollowedZedeRiviDayIfNeeded(update.capturedAt, cal);
         // The start-up load ran before the first sample: that sample's write redrafts today,
         // even with this program's own window in front, so the day shown at start is current.

@@ -287,14 +287,43 @@ std::optional<std::vector<CapturedActivityEvent>> TimelineStore::loadEventsOfSto
     }
 }
 
-void TimelineStore::closeAwayLeftOpen(const QDateTime& endedDay, const Calendar& cal)
+bool TimelineStore::closeAwaysLeftOpenBefore(const QDateTime& dayID, const Calendar& cal)
+{
+    const auto& repository = m_context.repository();
+    if (!repository)
+        return true;
+    std::vector<QDateTime> starts;
+    try {
+        starts = repository->openAwayBlockStartsBefore(ZedeRiviDayBoundary::range(dayID, cal).start);
+    } catch (...) {
+        publishSaveFailure(QStringLiteral("day.load"), AppStoreErrors::describeCurrent());
+        return false;
+    }
+    bool closedAll = true;
+    std::optional<QDateTime> lastDay;
+    for (const QDateTime& start : starts) {
+        const QDateTime day = ZedeRiviDayBoundary::identifier(start, cal);
+        if (lastDay && cal.isSameDay(*lastDay, day))
+            continue;
+        lastDay = day;
+        closedAll = closeAwayLeftOpen(day, cal) && closedAll;
+    }
+    return closedAll;
+}
+
+bool TimelineStore::closeAwayLeftOpen(const QDateTime& endedDay, const Calendar& cal)
 {
     // The night or a day away was never answered; the day's view drops it, and so does the
     // stored day now that the day is over, so that no reader runs it on to the present.
-    editStoredDay(endedDay, now(), cal, [&](TodayZedeRiviViewState& day) {
+    bool edited = false;
+    bool failed = false;
+    const bool saved = editStoredDay(endedDay, now(), cal, [&](TodayZedeRiviViewState& day) {
+        edited = true;
         const std::optional<std::vector<CapturedActivityEvent>> read = loadEventsOfStoredDay(day);
-        if (!read)
+        if (!read) {
+            failed = true;
             return false;
+        }
         const std::vector<CapturedActivityEvent>& events = *read;
         const std::vector<TimeBlock> closed
             = HistoricalZedeRiviDayBoundary::closingAwayLeftOpen(day.blocks, events, day.timeRange.upperBound);
@@ -304,8 +333,13 @@ void TimelineStore::closeAwayLeftOpen(const QDateTime& endedDay, const Calendar&
         }
         if (!closed.empty())
             qCInfo(lcCaptureReconciliation, "away left open closed at the end of its day blocks=%zu", closed.size());
-        return !closed.empty();
+        if (closed.empty())
+            return false;
+        failed = true; // until the save went through
+        return true;
     });
+    // Not edited: the day's blocks could not be read. Edited and not saved: the save failed.
+    return edited && (saved || !failed);
 }
 
 bool TimelineStore::editStoredDay(const QDateTime& dayID, const QDateTime& at, const Calendar& cal,

@@ -1,6 +1,8 @@
 #include "core/ivra/RepositoryIvraContextSource.h"
 
+#include "core/HistoricalZedeRiviDayBoundary.h"
 #include "core/ZedeRiviDayBoundary.h"
+#include "core/repositories/ActivityEventRepository.h"
 #include "core/ivra/IvraContextSourceBuilders.h"
 #include "core/ivra/IvraText.h"
 #include "core/planning/ActionFeedbackCalendar.h"
@@ -188,6 +190,22 @@ std::vector<QUuid> RepositoryIvraContextSource::projectIDs(const QString& name)
     return ids;
 }
 
+void RepositoryIvraContextSource::closePastAways(std::vector<TimeBlock>& blocks, const QDateTime& now) const
+{
+    const QDateTime todayStart = ZedeRiviDayBoundary::rangeContaining(now, m_calendar).start;
+    for (TimeBlock& block : blocks) {
+        if (!HistoricalZedeRiviDayBoundary::isOpenAwayBlock(block) || block.startAt >= todayStart)
+            continue;
+        const ZedeRiviDayRange day = ZedeRiviDayBoundary::rangeContaining(block.startAt, m_calendar);
+        std::vector<CapturedActivityEvent> events;
+        if (m_repository.activityEvents)
+            events = m_repository.activityEvents->loadActivityEventsOverlapping(day.start, day.end);
+        const std::vector<TimeBlock> closed = HistoricalZedeRiviDayBoundary::closingAwayLeftOpen({ block }, events, day.end);
+        if (!closed.empty())
+            block = closed.front();
+    }
+}
+
 std::optional<IvraCanonicalContextProjection> RepositoryIvraContextSource::todayProjection(
     const QString& dayKey, const QDateTime& now)
 {
@@ -197,6 +215,7 @@ std::optional<IvraCanonicalContextProjection> RepositoryIvraContextSource::today
     const ZedeRiviDayRange range = ZedeRiviDayBoundary::range(*day, m_calendar);
 
     std::vector<TimeBlock> blocks = m_repository.timeBlocks->loadTimeBlocks(range.start, range.end);
+    closePastAways(blocks, now);
     std::erase_if(blocks, [](const TimeBlock& block) { return block.state == TimeBlockState::skipped; });
     std::stable_sort(blocks.begin(), blocks.end(),
         [](const TimeBlock& a, const TimeBlock& b) { return a.startAt < b.startAt; });
@@ -286,6 +305,7 @@ std::optional<IvraCanonicalContextProjection> RepositoryIvraContextSource::weekP
         return std::nullopt;
 
     std::vector<TimeBlock> blocks = m_repository.timeBlocks->loadTimeBlocks(interval->start, interval->end);
+    closePastAways(blocks, now);
     std::erase_if(blocks, [](const TimeBlock& block) { return block.state == TimeBlockState::skipped; });
 
     const std::vector<ProjectCatalogRecord> catalog = projectCatalog();

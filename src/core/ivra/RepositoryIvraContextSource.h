@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/Calendar.h"
+#include "core/TimeBlock.h"
 #include "core/ivra/IvraQueryResolver.h"
+#include "core/repositories/ActivityEventRepository.h"
 
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 class ActionFeedbackRepository;
@@ -14,20 +17,25 @@ class WeekPlanRepository;
 class ZedeRiviRepository;
 struct ProjectCatalogRecord;
 
-// The store reads the companion's context is made from: the four repository interfaces of
-// one store, kept alive by `owner`.
+// The store reads the companion's context is made from: the repository interfaces of one
+// store, kept alive by `owner`. The captured events are read where the store holds them
+// (none: an away a past day left open ends at its start).
 struct IvraContextRepository {
     std::shared_ptr<void> owner;
     ZedeRiviRepository* timeBlocks = nullptr;
     ActionFeedbackRepository* actionFeedback = nullptr;
     ProjectCatalogRepository* projectCatalog = nullptr;
     WeekPlanRepository* weekPlan = nullptr;
+    ActivityEventRepository* activityEvents = nullptr;
 
     template <typename Store>
     static IvraContextRepository of(std::shared_ptr<Store> store)
     {
         Store* raw = store.get();
-        return { std::move(store), raw, raw, raw, raw };
+        ActivityEventRepository* events = nullptr;
+        if constexpr (std::is_convertible_v<Store*, ActivityEventRepository*>)
+            events = raw;
+        return { std::move(store), raw, raw, raw, raw, events };
     }
 };
 
@@ -58,6 +66,9 @@ private:
     std::optional<IvraCanonicalContextProjection> weekProjection(const QString& weekKey, const QDateTime& now);
     std::optional<IvraCanonicalContextProjection> projectProjection(const QUuid& id, const QDateTime& now);
     std::optional<IvraCanonicalContextProjection> dailyReviewProjection(const QString& dayKey, const QDateTime& now);
+    // An away a past day left open, ended where that day's last activity ended (and so left
+    // out, as the day shows it and insights count it) instead of running on to `now`.
+    void closePastAways(std::vector<TimeBlock>& blocks, const QDateTime& now) const;
     const ProjectCatalogRecord* firstProject(const std::vector<ProjectCatalogRecord>& catalog, const QUuid& id) const;
     // A fresh read. Under m_lock.
     std::vector<ProjectCatalogRecord> projectCatalog() const;

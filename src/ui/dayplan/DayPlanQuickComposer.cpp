@@ -195,6 +195,14 @@ DayPlanQuickComposer::DayPlanQuickComposer(ProjectsStore& projects, TimelineStor
     refresh();
 }
 
+std::optional<TypedDraftHolder::Draft> DayPlanQuickComposer::typedDraft() const
+{
+    std::optional<Draft> typed = draftOf(*this, Kind::todo, m_draft.title);
+    if (typed)
+        typed->editingTodoID = m_draft.editingTodoID;
+    return typed;
+}
+
 void DayPlanQuickComposer::setDraft(const DayPlanComposerState& draft, const QString& note)
 {
     m_draft = draft;

@@ -3,6 +3,7 @@
 #include "app/store/GlobalCaptureRequest.h"
 #include "ui/dayplan/DayPlanComposerSaveIssue.h"
 #include "ui/dayplan/DayPlanControls.h"
+#include "ui/controls/TypedDraftHolder.h"
 
 #include <QPointer>
 
@@ -20,7 +21,7 @@ class QWidget;
 // notes), project, and where the host allows it the core/task choice. It edits a draft the
 // host hands in and never writes to the store; save, cancel and retry are the host's. A save
 // that did not take is said on the card, with a retry, and the draft stays.
-class DayPlanQuickComposer : public DayPlanCard {
+class DayPlanQuickComposer : public DayPlanCard, public TypedDraftHolder {
     Q_OBJECT
 public:
     struct Options {
@@ -35,6 +36,7 @@ public:
 
     void setDraft(const DayPlanComposerState& draft, const QString& note = {});
     const DayPlanComposerState& draft() const { return m_draft; }
+    std::optional<Draft> typedDraft() const override;
     QString note() const;
     void setShowsDestinationPicker(bool shows);
     void focusTitle();

@@ -2,19 +2,21 @@
 
 #include "core/planning/ProjectWeeklyContext.h"
 #include "ui/dayplan/DayPlanControls.h"
+#include "ui/controls/TypedDraftHolder.h"
 
 class AppStore;
 class QLabel;
 class QPlainTextEdit;
 
 // The card that turns a project's weekly goal into a todo of the week.
-class DayPlanWeeklyTodoComposer : public DayPlanCard {
+class DayPlanWeeklyTodoComposer : public DayPlanCard, public TypedDraftHolder {
     Q_OBJECT
 public:
     explicit DayPlanWeeklyTodoComposer(AppStore& store, QWidget* parent = nullptr);
 
     void setContext(const ProjectWeeklyContext& context);
     QString title() const;
+    std::optional<Draft> typedDraft() const override { return draftOf(*this, Kind::todo, title()); }
     void setTitle(const QString& title);
     void focusTitle();
 

@@ -269,7 +269,7 @@ std::optional<DrawerResponse> response(const DrawerState& s, const InsightProjec
         break;
     case InsightAskPhase::error:
         // A build without an online host says so, and a retry could not help.
-        r.answerText = s.lacksHost ? (s.switchedOff ? switchedOffLine : noHostLine) : QStringLiteral("暂时无法获得在线回答。");
+        r.answerText = s.lacksHost ? unavailableLine(s) : QStringLiteral("暂时无法获得在线回答。");
         r.showsRetry = !s.lacksHost;
         break;
     }
@@ -303,7 +303,14 @@ std::optional<QString> offlineLine(const DrawerState& s)
 {
     if (s.canAskOnline || (s.phase == InsightAskPhase::error && s.lacksHost))
         return std::nullopt;
-    return s.switchedOff ? switchedOffLine : noHostLine;
+    return unavailableLine(s);
+}
+
+QString unavailableLine(const DrawerState& s)
+{
+    if (s.switchedOff)
+        return switchedOffLine;
+    return s.needsHttps ? httpsHostLine : noHostLine;
 }
 
 QString askPlaceholder(const InsightProjection& p) { return QStringLiteral("输入关于") + p.rangeLabel() + QStringLiteral("的问题"); }

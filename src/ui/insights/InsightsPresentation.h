@@ -97,6 +97,8 @@ struct DrawerState {
     bool canAskOnline = true;
     // A host is there but online insights are switched off: said instead of the no-host line.
     bool switchedOff = false;
+    // The configured host is plain http to another machine: said instead of the no-host line.
+    bool needsHttps = false;
 };
 struct DrawerLink {
     enum class Kind { source, destination };
@@ -124,6 +126,10 @@ std::vector<InsightQuestion> drawerQuestions(const DrawerState& state, const Ins
 std::optional<QString> offlineLine(const DrawerState& state);
 inline const QString noHostLine = QStringLiteral("此版本未配置在线服务，无法在线回答；本页的时间事实照常可用。");
 inline const QString switchedOffLine = QStringLiteral("在线洞察已关闭，不会在线回答；本页的时间事实照常可用。");
+inline const QString httpsHostLine = QStringLiteral(
+    "配置的在线服务地址必须使用 https（只有本机地址可以用 http），无法在线回答；本页的时间事实照常可用。");
+// Why nothing here can answer online: switched off, a host that is not https, or none.
+QString unavailableLine(const DrawerState& state);
 QString askPlaceholder(const InsightProjection& projection);
 
 } // namespace InsightsPresentation

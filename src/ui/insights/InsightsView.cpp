@@ -447,7 +447,7 @@ void InsightsView::renderDrawer(const InsightProjection& p)
     m_drawerRange->setText(p.rangeLabel());
     m_askField->setPlaceholderText(P::askPlaceholder(p));
     P::DrawerState state { m_askField->text(), m_selectedQuestion, m_session->phase(), m_session->onlineAnswer(),
-        m_session->lacksHost(), m_session->canAskOnline(), m_session->isSwitchedOff() };
+        m_session->lacksHost(), m_session->canAskOnline(), m_session->isSwitchedOff(), m_session->needsHttpsHost() };
     m_send->setEnabled(P::canSubmit(state));
 
     auto* content = new QWidget(m_drawerScroll);

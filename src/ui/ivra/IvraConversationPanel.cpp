@@ -612,7 +612,8 @@ void IvraConversationPanel::refresh(bool initial)
         rebuildQuestions();
     }
     m_storageMessage->setVisible(m_projection.lastErrorCategory == IvraTurnErrorCategory::persistence);
-    const auto routeLine = IvraPanelPresentation::routeMessage(m_runtime.hasRoute(), m_runtime.canAnswer());
+    const auto routeLine = IvraPanelPresentation::routeMessage(
+        m_runtime.hasRoute(), m_runtime.canAnswer(), m_runtime.routeNeedsHttps());
     for (QLabel* line : { m_noRouteMessage, m_transcriptNoRoute }) {
         line->setText(routeLine.value_or(QString()));
         line->setVisible(routeLine.has_value());

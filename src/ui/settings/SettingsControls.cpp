@@ -476,16 +476,30 @@ private:
 ReadonlyRow::ReadonlyRow(const QString& title, const QString& value, QWidget* parent)
     : QWidget(parent)
 {
-    auto* row = rowFrame(this);
+    auto* text = textBlock(rowFrame(this));
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
     row->addWidget(
         settingsLabel(title, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary(), false, this));
     row->addStretch(0);
     m_value = new ElidedLabel(value, this);
     row->addWidget(m_value, 1);
+    text->addLayout(row);
+    m_detail = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, this);
+    m_detail->hide();
+    text->addWidget(m_detail);
     setAccessibleName(title);
 }
 
 void ReadonlyRow::setValue(const QString& value) { m_value->setText(value); }
+
+void ReadonlyRow::setDetail(const QString& detail)
+{
+    m_detail->setText(detail);
+    m_detail->setVisible(!detail.isEmpty());
+    setAccessibleDescription(detail);
+}
 
 QString ReadonlyRow::value() const { return m_value->text(); }
 

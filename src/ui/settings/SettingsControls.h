@@ -143,9 +143,13 @@ public:
     ReadonlyRow(const QString& title, const QString& value, QWidget* parent = nullptr);
     void setValue(const QString& value);
     QString value() const;
+    // A sentence under the row, wrapped (empty: none).
+    void setDetail(const QString& detail);
+    QLabel* detailLabel() const { return m_detail; }
 
 private:
     class ElidedLabel* m_value = nullptr;
+    QLabel* m_detail = nullptr;
 };
 
 // Title (with an optional status dot), detail and a primary small button.

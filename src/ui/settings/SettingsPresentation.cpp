@@ -114,7 +114,11 @@ std::vector<ReadonlyEntry> sessionRows(
         { PermissionKind::accessibility, PermissionKind::screenRecording, PermissionKind::browserURL }) {
         for (const PermissionItem& item : permissions) {
             if (item.kind == kind) {
-                rows.push_back({ item.title, SettingsPermissions::readonlyValue(item.state, session) });
+                // A refused browser host says why and what to do, as the README does.
+                const bool refusedHost = item.kind == PermissionKind::browserURL
+                    && item.detail == SettingsPermissions::browserHostOfAnotherInstallDetail;
+                rows.push_back({ item.title, SettingsPermissions::readonlyValue(item.state, session),
+                    refusedHost ? item.detail : QString() });
                 break;
             }
         }

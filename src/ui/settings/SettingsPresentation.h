@@ -74,6 +74,8 @@ bool visualAssistEnabled(SettingsPermissions::Session session);
 struct ReadonlyEntry {
     QString title;
     QString value;
+    // Why the road is closed and what to do, where the row has more to say than its value.
+    QString detail;
 };
 std::vector<ReadonlyEntry> sessionRows(
     const std::vector<PermissionItem>& permissions, SettingsPermissions::Session session);

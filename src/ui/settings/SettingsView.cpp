@@ -376,8 +376,10 @@ void SettingsView::refreshRecording()
 
     const auto session = m_store.settings().desktopSession();
     const auto rows = SettingsPresentation::sessionRows(m_store.settings().settings().permissions, session);
-    for (size_t i = 0; i < m_sessionRows.size() && i < rows.size(); ++i)
+    for (size_t i = 0; i < m_sessionRows.size() && i < rows.size(); ++i) {
         m_sessionRows[i]->setValue(rows[i].value);
+        m_sessionRows[i]->setDetail(rows[i].detail);
+    }
 
     if (QRadioButton* selected = m_granularity[m_store.timeline().timeBlockGranularity()]) {
         const QSignalBlocker quiet(selected);

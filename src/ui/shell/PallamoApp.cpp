@@ -232,20 +232,7 @@ void PallamoApp::start()
     auto* quitAction = new QAction(QStringLiteral("退出 Pallamo"), m_window.get());
     quitAction->setShortcut(QKeySequence::Quit);
     quitAction->setShortcutContext(Qt::ApplicationShortcut);
-    connect(quitAction, &QAction::triggered, this, [this] {
-        // Quitting with edits whose save failed says what would be lost first.
-        const UnsavedEditsPresentation::Input edits = UnsavedEditsReading::of(m_store, QApplication::topLevelWidgets());
-        if (const auto question = UnsavedEditsPresentation::quitQuestion(edits)) {
-            QMessageBox box(QMessageBox::Warning, question->title, question->text, QMessageBox::NoButton, m_window.get());
-            box.setTextFormat(Qt::PlainText);
-            QPushButton* quit = box.addButton(question->quitButton, QMessageBox::DestructiveRole);
-            box.setDefaultButton(box.addButton(question->stayButton, QMessageBox::RejectRole));
-            box.exec();
-            if (box.clickedButton() != quit)
-                return;
-        }
-        quitAsAskedByUser();
-    });
+    connect(quitAction, &QAction::triggered, this, &PallamoApp::quitAsAskedByUser);
     m_window->addAction(quitAction);
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &PallamoApp::quit);
@@ -415,6 +402,17 @@ void PallamoApp::morningActivation(bool isInitialSceneActivation)
 
 void PallamoApp::quitAsAskedByUser()
 {
+    // Quitting with a typed draft or an edit whose save failed says what would be lost first.
+    const UnsavedEditsPresentation::Input edits = UnsavedEditsReading::of(m_store, QApplication::topLevelWidgets());
+    if (const auto question = UnsavedEditsPresentation::quitQuestion(edits)) {
+        QMessageBox box(QMessageBox::Warning, question->title, question->text, QMessageBox::NoButton, m_window.get());
+        box.setTextFormat(Qt::PlainText);
+        QPushButton* quit = box.addButton(question->quitButton, QMessageBox::DestructiveRole);
+        box.setDefaultButton(box.addButton(question->stayButton, QMessageBox::RejectRole));
+        box.exec();
+        if (box.clickedButton() != quit)
+            return;
+    }
     m_store.timeline().sampleAtUserQuit();
     QCoreApplication::quit();
 }

@@ -57,8 +57,9 @@ public:
     MenuBarStatusController::Environment trayEnvironment();
     // The quit sequence; also run when the event loop ends.
     void quit();
-    // Quitting from the window or the tray: the user is present, which capture records, and
-    // then the event loop ends.
+    // Quitting from the window (Ctrl+Q) or the tray: asks first when quitting would lose a
+    // typed draft or a failed save; then the user is present, which capture records, and the
+    // event loop ends. A logout or SIGTERM ends the loop without it, asking nothing.
     void quitAsAskedByUser();
 
     MainWindow* mainWindow() const { return m_window.get(); }

@@ -7,6 +7,8 @@ QStringList lost(const Input& input)
     QStringList lines;
     if (input.taskDraftNotSaved)
         lines << QStringLiteral("输入框里还没保存的 Todo");
+    if (input.weekGoalDraftNotSaved)
+        lines << QStringLiteral("输入框里还没保存的本周目标");
     if (input.dayPlanNotSaved)
         lines << QStringLiteral("今天计划的调整");
     if (input.weekPlanNotSaved)

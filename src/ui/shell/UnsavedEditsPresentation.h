@@ -16,6 +16,7 @@ struct Input {
     bool weekPlanNotSaved = false;
     bool thoughtNotSaved = false;
     bool taskDraftNotSaved = false; // a todo typed in a composer still open
+    bool weekGoalDraftNotSaved = false; // a week's goal typed in its composer still open
 };
 
 // One line per kind of edit; empty when nothing would be lost.

@@ -4,33 +4,40 @@
 #include "app/store/AppStore.h"
 #include "app/thoughts/ThoughtsStore.h"
 #include "app/weekplan/WeekPlanStore.h"
-#include "ui/dayplan/DayPlanQuickComposer.h"
-#include "ui/dayplan/DayPlanWeeklyTodoComposer.h"
+#include "ui/controls/TypedDraftHolder.h"
 
 #include <QWidget>
 
 namespace {
 
-// A composer is open while its host has not hidden it, on a window that shows; one that is
-// fading out after it was closed is closed already.
-bool isOpen(const QWidget& composer)
+// An edit of a saved todo loses something only when its title changed.
+bool losesSomething(const TypedDraftHolder::Draft& draft, const DayPlanStore& dayPlan)
 {
-    return !composer.isHidden() && !composer.property("leaving").toBool() && composer.window()
-        && composer.window()->isVisible();
-}
-
-bool holdsUnsavedTitle(const DayPlanQuickComposer& composer, const DayPlanStore& dayPlan)
-{
-    const QString title = composer.draft().title.trimmed();
-    if (!isOpen(composer) || title.isEmpty())
-        return false;
-    if (!composer.draft().editingTodoID)
+    if (!draft.editingTodoID)
         return true;
     for (const ActionTodo& todo : dayPlan.actionTodos()) {
-        if (todo.id == *composer.draft().editingTodoID)
-            return todo.title != title;
+        if (todo.id == *draft.editingTodoID)
+            return todo.title != draft.title;
     }
     return true;
+}
+
+void read(const QWidget& widget, const DayPlanStore& dayPlan, UnsavedEditsPresentation::Input& edits)
+{
+    const auto* holder = dynamic_cast<const TypedDraftHolder*>(&widget);
+    if (!holder)
+        return;
+    const std::optional<TypedDraftHolder::Draft> draft = holder->typedDraft();
+    if (!draft || !losesSomething(*draft, dayPlan))
+        return;
+    switch (draft->kind) {
+    case TypedDraftHolder::Kind::todo:
+        edits.taskDraftNotSaved = true;
+        break;
+    case TypedDraftHolder::Kind::weekGoal:
+        edits.weekGoalDraftNotSaved = true;
+        break;
+    }
 }
 
 } // namespace
@@ -46,14 +53,13 @@ UnsavedEditsPresentation::Input of(const AppStore& store, const QWidgetList& win
     edits.weekPlanNotSaved = store.weekPlan().weekPlanPersistenceIssue().has_value()
         && store.weekPlan().weekPlanPersistenceIssue()->operation != WeekPlanPersistenceIssue::Operation::load;
     edits.thoughtNotSaved = store.thoughts().thoughtsPersistenceIssue().has_value();
+    // One walk over every widget of every window: whatever composer holds a typed draft says so.
     for (const QWidget* window : windows) {
         if (!window)
             continue;
-        for (const DayPlanQuickComposer* composer : window->findChildren<DayPlanQuickComposer*>())
-            edits.taskDraftNotSaved = edits.taskDraftNotSaved || holdsUnsavedTitle(*composer, store.dayPlan());
-        for (const DayPlanWeeklyTodoComposer* composer : window->findChildren<DayPlanWeeklyTodoComposer*>())
-            edits.taskDraftNotSaved
-                = edits.taskDraftNotSaved || (isOpen(*composer) && !composer->title().trimmed().isEmpty());
+        read(*window, store.dayPlan(), edits);
+        for (const QWidget* widget : window->findChildren<QWidget*>())
+            read(*widget, store.dayPlan(), edits);
     }
     return edits;
 }

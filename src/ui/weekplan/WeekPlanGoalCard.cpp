@@ -458,6 +458,11 @@ void WeekPlanGoalCard::setAdding(bool adding)
     m_composer->setVisible(adding);
 }
 
+std::optional<TypedDraftHolder::Draft> WeekPlanGoalCard::typedDraft() const
+{
+    return draftOf(*m_composer, Kind::todo, m_todoField->text());
+}
+
 void WeekPlanGoalCard::openTodoComposer()
 {
     setAdding(true);

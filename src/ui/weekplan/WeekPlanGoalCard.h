@@ -3,6 +3,7 @@
 #include "core/Direction.h"
 #include "core/planning/ActionTodo.h"
 #include "core/planning/ProjectWeeklyContext.h"
+#include "ui/controls/TypedDraftHolder.h"
 
 #include <QWidget>
 
@@ -21,7 +22,7 @@ class WeekPlanDrag;
 
 // One direction of the week on the board: its name, drag handle and menu, the goal field, the
 // time reference and the week's todos with their composer. Drafts live as long as the card.
-class WeekPlanGoalCard : public QWidget {
+class WeekPlanGoalCard : public QWidget, public TypedDraftHolder {
     Q_OBJECT
 public:
     struct Callbacks {
@@ -42,6 +43,8 @@ public:
 
     QLineEdit* goalField() const { return m_goal; }
     QLineEdit* todoField() const { return m_todoField; }
+    // The todo typed in the open composer.
+    std::optional<Draft> typedDraft() const override;
     DurationInput* durationInput() const { return m_duration; }
     ShellButton* timeReferenceOption(int index) const { return m_options.at(index); }
     ShellButton* menuButton() const { return m_menu; }

@@ -237,6 +237,11 @@ void WeekPlanGoalComposer::refresh()
     m_confirm->setEnabled(m_projectID && !m_title->toPlainText().trimmed().isEmpty());
 }
 
+std::optional<TypedDraftHolder::Draft> WeekPlanGoalComposer::typedDraft() const
+{
+    return draftOf(*this, Kind::weekGoal, m_title->toPlainText());
+}
+
 WeekPlanGoalComposer::~WeekPlanGoalComposer()
 {
     // The popover goes first, while the picker its closing redraws still exists.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/planning/ProjectWeeklyContext.h"
+#include "ui/controls/TypedDraftHolder.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -15,7 +16,7 @@ class ShellButton;
 
 // The panel in which a new goal of the week is written: text, project and time reference.
 // It hands its entries to `save` and stays as it is when that answers false.
-class WeekPlanGoalComposer : public QWidget {
+class WeekPlanGoalComposer : public QWidget, public TypedDraftHolder {
     Q_OBJECT
 public:
     using Save = std::function<bool(const QString& title, const QUuid& projectID,
@@ -25,6 +26,7 @@ public:
     ~WeekPlanGoalComposer() override;
 
     QPlainTextEdit* titleField() const { return m_title; }
+    std::optional<Draft> typedDraft() const override;
     ShellButton* projectPicker() const { return m_picker; }
     ShellButton* option(int index) const { return m_options.at(index); }
     ShellButton* confirmButton() const { return m_confirm; }

@@ -435,12 +435,70 @@ TEST_F(LocalCalendarReaderTest, TheParseItselfIsBounded)
     model.refresh();
     ASSERT_TRUE(settled(model));
     EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::failed);
-    EXPECT_EQ(model.state().failedMessage(), QStringLiteral("日历文件“many.ics”太大，没能在 0.001 秒内读完，没有读取。"));
+    EXPECT_EQ(model.state().failedMessage(), QStringLiteral("日历文件“many.ics”这次没能在 0.001 秒内读完，没有读取；稍后会再试。"));
 
     // Cancelled during the parse (as quitting does), the read stops there.
     const std::atomic_bool cancelled { true };
     EXPECT_THROW(ICalendarFile::Parsed(calendarText(many), QStringLiteral("many"), ICalendarFile::Limits { 1, QDeadlineTimer::Forever, &cancelled }),
         ICalendarBoundError);
+}
+
+// A read that ran out of time says the file was slow and reads it again at a later refresh:
+// after a minute, then after a wait that doubles up to an hour. The deadline of each read is
+// the test's, so a slow read is one whose deadline has passed; no time is waited.
+TEST_F(LocalCalendarReaderTest, ASlowReadIsTriedAgainAtALaterRefresh)
+{
+    // More lines than the parse reads between two looks at its deadline.
+    QByteArray body = "BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:Review\r\nDTSTART:20260305T100000Z\r\nDTEND:"
+                      "20260305T110000Z\r\nEND:VEVENT\r\n";
+    for (int i = 0; i < 100; ++i)
+        body += "BEGIN:VEVENT\r\nUID:old" + QByteArray::number(i)
+            + "\r\nSUMMARY:old\r\nDTSTART:20200101T000000Z\r\nDTEND:20200101T000100Z\r\nEND:VEVENT\r\n";
+    write(QStringLiteral("work.ics"), calendarText(body));
+    std::atomic_bool slow { true };
+    ICalendarLocalCalendarReader::Hooks hooks;
+    const QStringList chosen { dir.filePath(QStringLiteral("work.ics")) };
+    hooks.sources = [chosen] { return chosen; };
+    hooks.deadline = [&slow](int milliseconds) {
+        return slow.load() ? QDeadlineTimer(0) : QDeadlineTimer(qint64(milliseconds));
+    };
+    DayPlanCalendarModel model(std::make_shared<ICalendarLocalCalendarReader>(hooks), [this] { return now; }, utc);
+    const QString slowSentence = QStringLiteral("日历文件“work.ics”这次没能在 5 秒内读完，没有读取；稍后会再试。");
+    // Refreshes at `at`, with the read's deadline passed or not; answers whether events show.
+    const auto refreshAt = [&](const QDateTime& at, bool passed) {
+        now = at;
+        slow = passed;
+        model.refresh();
+        EXPECT_TRUE(settled(model));
+        if (model.state().kind == DayPlanCalendarPanelState::Kind::events)
+            return true;
+        EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::failed);
+        EXPECT_EQ(model.state().failedMessage(), slowSentence);
+        return false;
+    };
+
+    const QDateTime start = now;
+    EXPECT_FALSE(refreshAt(start, true));
+    // Within the wait the file is not read again (a read now would have had time)...
+    QDateTime last = start;
+    for (const qint64 wait : { 60, 120, 240, 480, 960, 1920, 3600, 3600 }) {
+        SCOPED_TRACE(wait);
+        EXPECT_FALSE(refreshAt(last.addSecs(wait - 1), false)) << "still waiting";
+        // ...and once it is over it is, and this read is slow again.
+        last = last.addSecs(wait);
+        EXPECT_FALSE(refreshAt(last, true));
+    }
+    EXPECT_FALSE(refreshAt(last.addSecs(3599), false)) << "an hour at most";
+    EXPECT_TRUE(refreshAt(last.addSecs(3600), false)) << "a read with time shows the calendar";
+    EXPECT_EQ(titles(model.state().events), std::vector<QString> { QStringLiteral("Review") });
+
+    // A file that changed is read at the next refresh, whatever the wait; its wait starts over.
+    write(QStringLiteral("work.ics"), calendarText(body + "BEGIN:VEVENT\r\nUID:b\r\nSUMMARY:Lunch\r\n"
+                                                          "DTSTART:20260305T120000Z\r\nEND:VEVENT\r\n"));
+    EXPECT_FALSE(refreshAt(now.addSecs(1), true));
+    EXPECT_FALSE(refreshAt(now.addSecs(59), false));
+    write(QStringLiteral("work.ics"), calendarText(body));
+    EXPECT_TRUE(refreshAt(now, false)) << "changed within its wait";
 }
 
 } // namespace

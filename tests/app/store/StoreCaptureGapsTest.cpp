@@ -406,8 +406,10 @@ TEST_F(StoreCaptureGapsTest, TheRecordingBlockExistsWhileCaptureRecords)
 }
 
 // The night is never asked about: once the day it began on is over, its open away block is
-// stored closed where the day's last activity ended (nothing more runs on to the present), and
-// insights read a file that still holds one, from a run that ended away, as the day shows it.
+// stored closed where the day's last activity ended (nothing more runs on to the present),
+// however that day ended: capture running past it, a run quit while away (closed at the first
+// update of the next start; loading the day alone writes nothing), or a close whose save failed
+// (tried again at the next update). Insights read a file that still holds one as the day shows it.
 TEST_F(StoreCaptureGapsTest, ADayLeftAwayIsClosedWhenItIsOver)
 {
     const QDateTime dayEnd = QDateTime(QDate(2026, 3, 5), QTime(3, 0), Qt::UTC);
@@ -423,23 +425,46 @@ TEST_F(StoreCaptureGapsTest, ADayLeftAwayIsClosedWhenItIsOver)
         store.insights().loadInsightsRange(InsightRange::week, clock, clock, Calendar(QStringLiteral("UTC")));
         return store.insights().insightRangeSnapshot().blocks;
     };
-    for (const bool runsPastTheDay : { true, false }) {
-        SCOPED_TRACE(runsPastTheDay ? "running past the day's end" : "quit while away, started the next day");
+    const QString blockWrites[] = { QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE") };
+    enum class Road { runsPastTheDay, quitWhileAway, closeFailed };
+    for (const Road road : { Road::runsPastTheDay, Road::quitWhileAway, Road::closeFailed }) {
+        SCOPED_TRACE(static_cast<int>(road));
         auto store = startCapturingAfresh(QDateTime(QDate(2026, 3, 5), QTime(2, 0), Qt::UTC)); // the day of 4 March until 03:00
         runUntil(*store, clock.addSecs(10 * 60), true, 30);
         const QDateTime lastActivity = lastInput;
         runUntil(*store, QDateTime(QDate(2026, 3, 5), QTime(2, 59, 30), Qt::UTC), false, 30);
         ASSERT_EQ(openAwayBlocks(storedBlocks()), 1);
-        if (!runsPastTheDay) {
+        switch (road) {
+        case Road::runsPastTheDay:
+            runUntil(*store, QDateTime(QDate(2026, 3, 5), QTime(3, 10), Qt::UTC), false, 30);
+            break;
+        case Road::quitWhileAway: {
             store->timeline().activityCaptureService()->stopCurrentEvent(clock);
             store.reset();
             clock = QDateTime(QDate(2026, 3, 5), QTime(9, 0), Qt::UTC);
             lastInput = clock;
+            {
+                AppStore::Environment loadingOnly = environment();
+                loadingOnly.startsCapture = false;
+                AppStore reading(loadingOnly);
+                EXPECT_EQ(openAwayBlocks(insightBlocks(reading)), 0) << "the night counts nowhere";
+            }
+            EXPECT_EQ(openAwayBlocks(storedBlocks()), 1) << "loading a day writes nothing";
             store = startCapturing();
-            EXPECT_EQ(openAwayBlocks(insightBlocks(*store)), 0) << "the night counts nowhere";
-            continue;
+            break;
         }
-        runUntil(*store, QDateTime(QDate(2026, 3, 5), QTime(3, 10), Qt::UTC), false, 30);
+        case Road::closeFailed:
+            for (const QString& write : blockWrites)
+                rawSQL(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON time_blocks BEGIN "
+                                      "SELECT RAISE(ABORT, 'disk I/O error'); END;")
+                           .arg(write));
+            runUntil(*store, QDateTime(QDate(2026, 3, 5), QTime(3, 0, 30), Qt::UTC), false, 30);
+            EXPECT_EQ(openAwayBlocks(storedBlocks()), 1) << "the close could not be saved";
+            for (const QString& write : blockWrites)
+                rawSQL(QStringLiteral("DROP TRIGGER refuse_%1;").arg(write));
+            runUntil(*store, clock.addSecs(30), false, 30);
+            break;
+        }
 
         const auto blocks = storedBlocks();
         EXPECT_EQ(openAwayBlocks(blocks), 0);

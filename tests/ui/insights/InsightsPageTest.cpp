@@ -437,6 +437,8 @@ TEST_F(InsightsPage, WithoutAHostOrWithTheSwitchOffTheDrawerSaysWhichWithoutRetr
         { "no host", nullptr, false, noHost },
         { "no host and the switch off", nullptr, true, noHost },
         { "a host and the switch off", "https://ai.example.org/v1/time-block-suggestions", true, off },
+        { "a plain http host on another machine", "http://ai.example.org/v1/time-block-suggestions", false,
+            QStringLiteral("配置的在线服务地址必须使用 https（只有本机地址可以用 http），无法在线回答；本页的时间事实照常可用。") },
     };
     const QByteArray savedHost = qgetenv("PALLAMO_AI_SUGGESTION_URL");
     const auto restore = qScopeGuard([&] {

@@ -2,6 +2,7 @@
 #include "../../app/ivra/IvraTestSupport.h"
 
 #include "app/ivra/AuthenticatedIvraDependencies.h"
+#include "app/ivra/IvraPanelPresentation.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/ivra/IvraConversationPanel.h"
 #include "ui/ivra/IvraGlobalOverlay.h"
@@ -63,11 +64,11 @@ protected:
         ReducedMotion::setOverride(std::nullopt);
     }
 
-    void open()
+    void open(std::optional<QString> endpoint = std::nullopt)
     {
         // What a user's environment holds to use a local endpoint; no files are read.
         const OnlineAIConfiguration::Environment environment { { QStringLiteral("PALLAMO_IVRA_DOGFOOD"), QStringLiteral("1") },
-            { QStringLiteral("PALLAMO_AI_ENDPOINT"), server.url(QStringLiteral("/")).toString() },
+            { QStringLiteral("PALLAMO_AI_ENDPOINT"), endpoint.value_or(server.url(QStringLiteral("/")).toString()) },
             { QStringLiteral("PALLAMO_AI_TOKEN"), QStringLiteral("road-token") } };
         runtime = AuthenticatedIvraDependencies::runtime(
             nullptr, &mainThread, f.store->repository()->filePath(), environment, QString());
@@ -91,6 +92,19 @@ protected:
 
     bool turnEnded() { return QTest::qWaitFor([&] { return !runtime->isTurnInFlight(); }, 30000); }
 };
+
+// A configured address that is plain http to another machine gets no turn (the token would
+// cross the network in the clear), and the panel says the address must use https rather than
+// that this build has no online service.
+TEST_F(IvraOnlineRoadTest, APlainHttpHostElsewhereIsSaidToNeedHttps)
+{
+    open(QStringLiteral("http://ai.example.org/"));
+    EXPECT_FALSE(runtime->hasRoute());
+    IvraConversationPanel* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->noRouteMessage()->isVisibleTo(panel));
+    EXPECT_EQ(panel->noRouteMessage()->text(), IvraPanelPresentation::httpsRouteMessage);
+}
 
 TEST_F(IvraOnlineRoadTest, ATypedQuestionIsAnsweredWithItsSourcesAndAServerFailureCanBeRetried)
 {

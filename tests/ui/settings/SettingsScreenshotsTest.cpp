@@ -103,6 +103,14 @@ TEST_F(SettingsScreenshots, PausedAndSessionProblems)
     open(wayland);
     page->scrollArea()->verticalScrollBar()->setValue(420);
     shoot(QStringLiteral("wayland"));
+    TearDown();
+    SetUp();
+    AppStore::Environment refused = environment();
+    refused.browserHostOfAnotherInstall = [] { return true; };
+    open(refused);
+    page->navigate(SettingsCategory::recordingPrivacy);
+    page->scrollArea()->verticalScrollBar()->setValue(250);
+    shoot(QStringLiteral("browser-host-refused"), { QStringLiteral("浏览器 URL") });
 }
 
 TEST_F(SettingsScreenshots, StorageUnavailableAndSheets)

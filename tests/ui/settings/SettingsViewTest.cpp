@@ -153,6 +153,24 @@ TEST_F(SettingsPageTest, EachSessionProblemShowsItsWords)
     }
 }
 
+// The browser URL row says why the road is closed and what to do when the extension's host
+// was refused as another install's; otherwise it holds its value alone.
+TEST_F(SettingsPageTest, TheBrowserRowSaysWhyAnotherInstallsHostIsRefused)
+{
+    for (const bool refused : { true, false }) {
+        SCOPED_TRACE(refused);
+        AppStore::Environment e = environment();
+        e.browserHostOfAnotherInstall = [refused] { return refused; };
+        open(e);
+        ReadonlyRow* browser = named<ReadonlyRow>(QStringLiteral("浏览器 URL"));
+        ASSERT_TRUE(browser);
+        EXPECT_EQ(browser->value(), QStringLiteral("需要处理"));
+        EXPECT_EQ(browser->detailLabel()->text(), refused ? SettingsPermissions::browserHostOfAnotherInstallDetail : QString());
+        EXPECT_EQ(browser->detailLabel()->isVisibleTo(browser), refused);
+        TearDown();
+    }
+}
+
 TEST_F(SettingsPageTest, OnWaylandVisualAssistIsOffWithItsReason)
 {
     AppStore::Environment e = environment();

@@ -5,6 +5,13 @@
 #include "persistence/LocalSQLiteDatabase.h"
 #include "ui/dayplan/DayPlanQuickComposer.h"
 #include "ui/dayplan/DayPlanView.h"
+#include "ui/shell/ShellButton.h"
+#include "ui/weekplan/WeekPlanBoardView.h"
+#include "ui/weekplan/WeekPlanGoalCard.h"
+#include "ui/weekplan/WeekPlanGoalComposer.h"
+#include "ui/weekplan/WeekPlanView.h"
+#include "app/weekplan/WeekPlanStore.h"
+#include "app/timeline/TimelineStore.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/PallamoApp.h"
 
@@ -13,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -117,6 +125,121 @@ TEST(ShellQuitTest, QuittingWithATodoTypedButNotSavedAsksFirst)
     ASSERT_FALSE(page->composer().isPresented);
     EXPECT_EQ(askedOnQuit(), QString()) << "nothing typed is left, so nothing is asked";
     app.quit();
+}
+
+// Whatever composer holds a typed draft (the day plan's todo, a week goal's todo, a new goal of
+// the week), quitting from the window (Ctrl+Q) and from the tray both ask first, naming it;
+// staying keeps the text, and once the text is gone neither road asks. The loop ending on its
+// own (a logout, SIGTERM) runs the quit without a question.
+TEST(ShellQuitTest, EveryComposerHoldingTypedTextIsAskedAboutOnBothRoadsOut)
+{
+    enum class Composer { dayPlanTodo, weekGoalTodo, weekGoal };
+    enum class Road { windowShortcut, trayMenu, loopEnded };
+    for (const Composer composer : { Composer::dayPlanTodo, Composer::weekGoalTodo, Composer::weekGoal }) {
+        for (const Road road : { Road::windowShortcut, Road::trayMenu, Road::loopEnded }) {
+            SCOPED_TRACE(testing::Message() << "composer " << int(composer) << " road " << int(road));
+            ShellStoreFixture f;
+            const QUuid writing = *f.store->timeline().addProject(QStringLiteral("写作"), ThemeColorToken::focus);
+            ASSERT_TRUE(f.store->weekPlan().createWeekPlanGoal(
+                QStringLiteral("写完第一章"), writing, std::nullopt, std::nullopt, f.now));
+            f.store->weekPlan().setWeekPlanMode(WeekPlanMode::plan);
+            PallamoApp::Options options;
+            options.observesSystemSleep = false;
+            PallamoApp app(*f.store, options);
+            app.start();
+            QAction* shortcut = nullptr;
+            for (QAction* action : app.mainWindow()->actions())
+                if (action->shortcut() == QKeySequence(QKeySequence::Quit))
+                    shortcut = action;
+            ASSERT_TRUE(shortcut);
+
+            // Types into the composer; answers the field that holds the text and how to empty it.
+            std::function<QString()> typed;
+            std::function<void()> clear;
+            QString line;
+            switch (composer) {
+            case Composer::dayPlanTodo: {
+                f.store->selectShellSection(ShellSection::dayPlan, f.now, f.calendar);
+                DayPlanView* page = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] { return (page = app.mainWindow()->findChild<DayPlanView*>()) != nullptr; }));
+                page->openComposer(DayPlanDestination::task);
+                QLineEdit* field = page->quickComposer()->titleField();
+                QTest::keyClicks(field, QStringLiteral("call the landlord"));
+                typed = [field] { return field->text(); };
+                clear = [page] { QTest::mouseClick(page->quickComposer()->cancelButton(), Qt::LeftButton); };
+                line = QStringLiteral("输入框里还没保存的 Todo");
+                break;
+            }
+            case Composer::weekGoalTodo:
+            case Composer::weekGoal: {
+                f.store->selectShellSection(ShellSection::weekPlan, f.now, f.calendar);
+                WeekPlanView* page = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    page = app.mainWindow()->findChild<WeekPlanView*>();
+                    return page && !page->board()->cards().empty();
+                }));
+                if (composer == Composer::weekGoalTodo) {
+                    WeekPlanGoalCard* card = page->board()->cards().front();
+                    card->addTodoButton()->click();
+                    card->todoField()->setText(QStringLiteral("列提纲"));
+                    QLineEdit* field = card->todoField();
+                    typed = [field] { return field->text(); };
+                    clear = [card] { card->cancelTodoButton()->click(); };
+                    line = QStringLiteral("输入框里还没保存的 Todo");
+                } else {
+                    page->board()->addButton()->click();
+                    WeekPlanGoalComposer* goal = nullptr;
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return (goal = page->goalComposer()) != nullptr; }));
+                    goal->titleField()->setPlainText(QStringLiteral("读完两章"));
+                    QPlainTextEdit* field = goal->titleField();
+                    typed = [field] { return field->toPlainText(); };
+                    clear = [field] { field->clear(); };
+                    line = QStringLiteral("输入框里还没保存的本周目标");
+                }
+                break;
+            }
+            }
+
+            // Quits by the road; the question, when one comes, is answered with staying.
+            const auto askedOnQuit = [&]() -> QString {
+                QString asked;
+                QTimer answer;
+                QObject::connect(&answer, &QTimer::timeout, [&] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (!box)
+                        return;
+                    asked = box->text();
+                    for (QAbstractButton* button : box->buttons())
+                        if (box->buttonRole(button) == QMessageBox::RejectRole)
+                            button->click();
+                });
+                answer.start(10);
+                switch (road) {
+                case Road::windowShortcut:
+                    shortcut->trigger();
+                    break;
+                case Road::trayMenu:
+                    app.trayEnvironment().quit();
+                    break;
+                case Road::loopEnded:
+                    app.quit(); // what the end of the event loop runs
+                    break;
+                }
+                return asked;
+            };
+            const QString asked = askedOnQuit();
+            if (road == Road::loopEnded) {
+                EXPECT_EQ(asked, QString()) << "a logout or SIGTERM asks nothing";
+                continue;
+            }
+            EXPECT_TRUE(asked.contains(line)) << asked.toStdString();
+            EXPECT_FALSE(typed().isEmpty()) << "staying keeps what was typed";
+
+            clear();
+            EXPECT_EQ(askedOnQuit(), QString()) << "nothing typed is left, so nothing is asked";
+            app.quit();
+        }
+    }
 }
 
 // Quitting from the window (Ctrl+Q) or the tray after an away: the user is at the machine, so

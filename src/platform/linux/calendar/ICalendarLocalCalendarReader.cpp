@@ -22,6 +22,7 @@ ICalendarLocalCalendarReader::ICalendarLocalCalendarReader(Hooks hooks, Bounds b
     , m_state(std::make_shared<State>())
 {
     m_state->bounds = bounds;
+    m_state->deadline = m_hooks.deadline;
 }
 
 LocalCalendarAuthorization ICalendarLocalCalendarReader::authorization() const
@@ -164,7 +165,8 @@ LocalCalendarDay ICalendarLocalCalendarReader::read(State& state, const QStringL
     const std::lock_guard lock(state.mutex);
     // The bound holds for the whole read: reading, parsing and expanding every file.
     ICalendarFile::Limits limits;
-    limits.deadline = QDeadlineTimer(state.bounds.timeMilliseconds);
+    limits.deadline = state.deadline ? state.deadline(state.bounds.timeMilliseconds)
+                                     : QDeadlineTimer(state.bounds.timeMilliseconds);
     limits.cancelled = &cancelled;
     std::vector<LocalCalendarEvent> all;
     std::vector<QString> notes;
@@ -182,9 +184,12 @@ LocalCalendarDay ICalendarLocalCalendarReader::read(State& state, const QStringL
         const bool unchanged = (cached.parsed || cached.refusal) && ::stat(encoded.constData(), &status) == 0
             && S_ISREG(status.st_mode) && cached.size == status.st_size && cached.inode == quint64(status.st_ino)
             && cached.modified == qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+        // A read that ran out of time is tried again once its wait is over.
+        const bool retrying = unchanged && cached.retryAt && on >= *cached.retryAt;
         // Each source's failure is its own: it is said, and the other sources are still read.
         try {
-            if (!unchanged) {
+            if (!unchanged || retrying) {
+                const qint64 lastWait = retrying ? cached.retryWaitSeconds : 0;
                 cached = {};
                 const auto refuse = [&](QString sentence) {
                     cached.refusal = sentence;
@@ -201,7 +206,11 @@ LocalCalendarDay ICalendarLocalCalendarReader::read(State& state, const QStringL
                 } catch (const ICalendarBoundError& error) {
                     if (error.bound != ICalendarBoundError::Bound::time)
                         throw;
-                    refuse(QStringLiteral("日历文件“%1”太大，没能在 %2 秒内读完，没有读取。")
+                    // Slow this time, which a busy machine makes as much as the file.
+                    cached.retryWaitSeconds = lastWait == 0 ? firstSlowRetrySeconds
+                                                            : std::min(lastWait * 2, longestSlowRetrySeconds);
+                    cached.retryAt = on.addSecs(cached.retryWaitSeconds);
+                    refuse(QStringLiteral("日历文件“%1”这次没能在 %2 秒内读完，没有读取；稍后会再试。")
                             .arg(name)
                             .arg(state.bounds.timeMilliseconds / 1000.0));
                 }

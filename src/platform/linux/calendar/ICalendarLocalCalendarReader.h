@@ -4,6 +4,7 @@
 #include "platform/linux/calendar/ICalendarFile.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -25,9 +26,12 @@ struct ICalendarReadBounds {
 // The local calendars as iCalendar files or folders of them that the user chose. Nothing
 // chosen: not determined; every chosen source present but unreadable: no access. A source
 // that vanished or holds a malformed file is said beside the others' events (and fails the read
-// when no source could be read). Parsed files, and refusals, are kept until the file's size,
-// time or inode changes. Only regular files are read (a FIFO or device is refused without
-// waiting), and a read stops with a `LocalCalendarRefusal` past its bounds.
+// when no source could be read). Parsed files, and refusals for what a file is (its kind, size or
+// form), are kept until the file's size, time or inode changes. A file whose read ran out of time
+// (which depends on the machine's load as much as on the file) is said slow and read again at a
+// refresh a minute later, then after a wait that doubles up to an hour. Only regular files are
+// read (a FIFO or device is refused without waiting), and a read stops with a
+// `LocalCalendarRefusal` past its bounds.
 class ICalendarLocalCalendarReader : public LocalCalendarReading {
 public:
     struct Hooks {
@@ -35,7 +39,14 @@ public:
         std::function<void(const QStringList&)> keepSources;
         // Asks the user for files or folders; none when they cancelled.
         std::function<void(std::function<void(std::optional<QStringList>)>)> choose;
+        // The deadline of one read given its bound, asked on the read's thread; absent: that
+        // many milliseconds from the read's start.
+        std::function<QDeadlineTimer(int milliseconds)> deadline;
     };
+
+    // The first wait before a read that ran out of time is tried again, and the longest.
+    static constexpr qint64 firstSlowRetrySeconds = 60;
+    static constexpr qint64 longestSlowRetrySeconds = 3600;
 
     using Bounds = ICalendarReadBounds;
 
@@ -43,6 +54,7 @@ public:
 
     LocalCalendarAuthorization authorization() const override;
     void requestAccess(std::function<void(bool granted, bool failed)> done) override;
+    // `on` is the moment of the read: its day is read, and a slow file's wait counts from it.
     DayRead dayRead(const QDateTime& on, const Calendar& calendar) override;
 
     // The .ics files the sources name now (a folder gives the files below it).
@@ -58,15 +70,20 @@ private:
         quint64 inode = 0;
 
         std::shared_ptr<const ICalendarFile::Parsed> parsed;
-        // A file refused for what it is (its size, its form, its parse time) stays refused
-        // until it changes, without being read again.
+        // A file refused for what it is (its kind, size or form) stays refused until it
+        // changes, without being read again.
         std::optional<QString> refusal;
+        // A read refused for time: said until `retryAt`, then the file is read again, even
+        // unchanged; `retryWaitSeconds` is the wait that led there.
+        std::optional<QDateTime> retryAt;
+        qint64 retryWaitSeconds = 0;
     };
 
     // What the worker's reads share; a read holds it weakly, so a reader gone ends it.
     struct State {
         std::mutex mutex;
         Bounds bounds;
+        std::function<QDeadlineTimer(int milliseconds)> deadline;
         QHash<QString, CachedFile> parsed;
     };
     static LocalCalendarDay read(State& state, const QStringList& sources, const QDateTime& on,
