@@ -277,7 +277,8 @@ void DetailDrawerView::rebuildContent()
     QWidget* oldInner = m_shownContent == DetailDrawerContent::blockDetail && m_shownBlockDetail
         ? static_cast<QWidget*>(m_shownBlockDetail)
         : static_cast<QWidget*>(m_contentWidget);
-    const auto keyboard = InspectorFocus::capture(oldInner);
+    auto* oldInspector = qobject_cast<TimeBlockDetailView*>(oldInner);
+    const auto keyboard = oldInspector ? oldInspector->keyboardPath() : InspectorFocus::capture(oldInner);
     const bool focusInContent = keyboard || InspectorFocus::capture(m_contentWidget).has_value();
     m_root = nullptr;
     m_daySummary = nullptr;

@@ -180,6 +180,7 @@ QWidget* TimeBlockDetailView::section(const QString& name) const
 void TimeBlockDetailView::swapKeepingFocus(QLayout* layout, QWidget* old, QWidget* replacement, const QString& section)
 {
     const auto focus = InspectorFocus::capture(old);
+    const auto wanted = focus ? keyboardPath() : std::nullopt;
     auto* box = static_cast<QBoxLayout*>(layout);
     const int index = old ? box->indexOf(old) : static_cast<int>(sectionOrder.indexOf(section));
     box->insertWidget(index, replacement);
@@ -198,6 +199,8 @@ void TimeBlockDetailView::swapKeepingFocus(QLayout* layout, QWidget* old, QWidge
         for (int i = at - 1; !target && i >= 0; --i)
             target = InspectorFocus::firstControl(m_sections.value(sectionOrder[i]));
         InspectorFocus::give(target);
+        m_lostFocusPath = wanted;
+        m_lostFocusStandIn = target;
     }
     if (old) {
         layout->removeWidget(old);
@@ -207,6 +210,13 @@ void TimeBlockDetailView::swapKeepingFocus(QLayout* layout, QWidget* old, QWidge
         old->setParent(nullptr);
         old->deleteLater();
     }
+}
+
+std::optional<InspectorFocus::Path> TimeBlockDetailView::keyboardPath() const
+{
+    if (m_lostFocusPath && m_lostFocusStandIn && InspectorFocus::windowFocus(this) == m_lostFocusStandIn)
+        return m_lostFocusPath;
+    return InspectorFocus::capture(this);
 }
 
 void TimeBlockDetailView::replaceSection(const QString& name, QWidget* replacement)
@@ -295,14 +305,16 @@ void TimeBlockDetailView::rebuild()
     if (!reloadingShownEvidence) {
         EvidenceKey evidenceKey { block.id };
         if (projection) {
-            evidenceKey.projection = *projection;
+            evidenceKey.loaded = true;
             evidenceKey.tab = m_state->selectedTab;
             evidenceKey.visual = TimeBlockVisualEvidenceEmptyState::choose(m_store.settings());
-            evidenceKey.evidence = block.evidence;
             evidenceKey.calendar = m_store.calendar();
             evidenceKey.allowsEditing = m_allowsEditing;
         }
-        if (evidenceKey != m_evidenceKey) {
+        auto* surface = qobject_cast<TimeBlockEvidenceSurface*>(m_sections.value(QStringLiteral("evidence")));
+        const bool inPlace = evidenceKey == m_evidenceKey
+            && (!projection || (surface && surface->takeInPlace(block, *projection, m_store.calendar())));
+        if (!inPlace) {
             m_evidenceKey = std::move(evidenceKey);
             replaceSection(QStringLiteral("evidence"), evidence(block));
             replaced = true;

@@ -5,6 +5,7 @@
 #include "core/Calendar.h"
 #include "core/TimeBlock.h"
 #include "timeline/evidence/TimeBlockEvidenceProjection.h"
+#include "ui/inspector/InspectorFocus.h"
 #include "ui/inspector/TimeBlockInspectorPresentation.h"
 
 #include <QPointer>
@@ -50,6 +51,11 @@ public:
 
     // The named sections, for hosts and tests.
     QWidget* section(const QString& name) const;
+
+    // Where the keyboard stands in the view, or, while it waits on the control that took over
+    // from one that went (接受 after the accept), where it stood: what a view of the next block
+    // gives the keyboard to.
+    std::optional<InspectorFocus::Path> keyboardPath() const;
 
     // Saves the Description draft; accepts the pending suggestion (Ctrl+Return).
     void commitDescription();
@@ -104,12 +110,12 @@ private:
         bool splitChecking = false;
         friend bool operator==(const StructureKey&, const StructureKey&) = default;
     };
+    // A projection of the same rows (a live block's durations grew) is taken in place.
     struct EvidenceKey {
         QUuid blockID;
-        std::optional<TimeBlockEvidenceProjection> projection;
+        bool loaded = false;
         QString tab;
         TimeBlockVisualEvidenceEmptyState visual;
-        std::vector<Evidence> evidence;
         std::optional<Calendar> calendar;
         bool allowsEditing = true;
         friend bool operator==(const EvidenceKey&, const EvidenceKey&) = default;
@@ -148,6 +154,8 @@ private:
     std::optional<TimeBlockSuggestion> m_editorSuggestion;
     QPointer<QWidget> m_controlRow;
     std::optional<ControlRowKey> m_controlRowKey;
+    std::optional<InspectorFocus::Path> m_lostFocusPath;
+    QPointer<QWidget> m_lostFocusStandIn;
     std::optional<HeaderKey> m_headerKey;
     QPointer<QLabel> m_spanLabel;
     QPointer<QLabel> m_durationLabel;
