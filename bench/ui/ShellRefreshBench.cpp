@@ -78,6 +78,8 @@ void RefreshWithShellOverDayEventsRead(benchmark::State& state)
     state.counters["refresh_cpu_ratio"] = median(refreshRatios);
     state.counters["read_cpu_ms"] = median(reads);
     state.counters["selected"] = day.store->timeline().todayFlow().selectedBlockId ? 1 : 0;
+    // The focus sessions the day's work infers, written by every refresh that changes them.
+    state.counters["focus_sessions"] = static_cast<double>(day.store->timeline().todayFlow().focusSessions.size());
 }
 
 } // namespace

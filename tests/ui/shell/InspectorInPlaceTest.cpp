@@ -4,6 +4,7 @@
 #include "ShellStoreFixture.h"
 
 #include "app/inspector/AppStoreInspectorSession.h"
+#include "app/inspector/TimeBlockDetailPresentation.h"
 #include "app/inspector/TimeBlockInspectorState.h"
 #include "core/DefaultTodayData.h"
 #include "ui/drawer/DetailDrawerView.h"
