@@ -271,8 +271,8 @@ void DetailDrawerView::rebuildContent()
         return;
     }
 
-    // The keyboard stays in the drawer: on the same control of what replaces the old content
-    // (the next block's 接受), else its first control. The old content hides only after.
+    // The keyboard stays in the drawer: on the same control of the detail that replaces the old
+    // content (the next block's 接受), else its first control. The old content hides only after.
     QPointer<QWidget> oldContent = m_contentWidget;
     QWidget* oldInner = m_shownContent == DetailDrawerContent::blockDetail && m_shownBlockDetail
         ? static_cast<QWidget*>(m_shownBlockDetail)
@@ -324,7 +324,8 @@ void DetailDrawerView::rebuildContent()
     widget->show();
     if (next == DetailDrawerContent::root)
         applyRootVisibility();
-    if (focusInContent) {
+    // Into the root panels (the detail closed) the shell's own rule places the keyboard.
+    if (focusInContent && next != DetailDrawerContent::root) {
         QWidget* newInner = next == DetailDrawerContent::blockDetail && m_shownBlockDetail
             ? static_cast<QWidget*>(m_shownBlockDetail)
             : widget;
