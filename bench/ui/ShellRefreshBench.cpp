@@ -39,6 +39,9 @@ void RefreshWithShellOverDayEventsRead(benchmark::State& state)
     const bool closed = state.range(1) != 0;
     if (closed)
         day.store->timeline().clearZedeRiviSelection();
+    // A user with a day of work behind them is past the first window's guide: its dim layer,
+    // which repaints the whole window under it, is not over their day.
+    day.store->userDefaults().setValue(QStringLiteral("gettingStarted.firstShellGuide.v1.completed"), true);
     MainWindow window;
     window.setShell(new AppShellView(*day.store, ShellPages::standard(), nullptr, &window));
     window.resize(1280, 800);
@@ -75,6 +78,8 @@ void RefreshWithShellOverDayEventsRead(benchmark::State& state)
     state.counters["refresh_cpu_ratio"] = median(refreshRatios);
     state.counters["read_cpu_ms"] = median(reads);
     state.counters["selected"] = day.store->timeline().todayFlow().selectedBlockId ? 1 : 0;
+    // The focus sessions the day's work infers, written by every refresh that changes them.
+    state.counters["focus_sessions"] = static_cast<double>(day.store->timeline().todayFlow().focusSessions.size());
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "persistence/StoredDayBlockRows.h"
 
+#include <map>
+#include <set>
+
 namespace {
 
 const QString inferredSource = QStringLiteral("inferred");
@@ -108,9 +111,65 @@ void SQLiteZedeRiviRepository::replaceInferredFocusSessions(
         && last->writes == m_database->writesNaming(QStringLiteral("focus_sessions")) && last->sessions == sessions
         && last->dataVersion == m_database->dataVersion())
         return;
+    // The rows as this connection last wrote them, still unchanged: only the sessions that
+    // differ are written (a live session's end moves on each minute), which leaves the same
+    // sessions as the whole replacement.
+    std::shared_ptr<const WrittenInferredFocusSessions> known;
+    if (m_environment.reusesWork && last && last->from == fromText && last->to == toText
+        && last->writes == m_database->writesNaming(QStringLiteral("focus_sessions"))
+        && last->dataVersion == m_database->dataVersion())
+        known = last;
     m_lastInferredFocusWrite.reset();
     const QString moment = nowText();
     std::int64_t version = 0;
+    const auto insert = [&](const InferredFocusSession& session) {
+        FocusSessionMetadata metadata;
+        metadata.inferenceEvidence = session.evidence;
+        m_database->execute(
+            QStringLiteral("INSERT INTO focus_sessions (id, profile_id, started_at, ended_at, project_id, label,"
+                           " sound_mode, linked_block_id, source, metadata_json, created_at, updated_at)"
+                           " VALUES (?, ?, ?, ?, NULL, '', 'silent', NULL, ?, ?, ?, ?)"),
+            { Json::uuidText(session.id), profileId, stored(session.startedAt), stored(session.endedAt),
+                inferredSource, encodeJSON(metadata), moment, moment });
+    };
+    if (known) {
+        std::map<QUuid, const InferredFocusSession*> before;
+        for (const auto& session : known->sessions)
+            before.emplace(session.id, &session);
+        std::set<QUuid> kept;
+        for (const auto& session : sessions)
+            kept.insert(session.id);
+        m_database->transaction(
+            [&] {
+                version = m_database->dataVersion();
+                for (const auto& [id, session] : before) {
+                    if (kept.count(id) == 0)
+                        m_database->execute(
+                            QStringLiteral("DELETE FROM focus_sessions WHERE id = ? AND profile_id = ? AND source = ?"
+                                           " AND started_at < ? AND (ended_at IS NULL OR ended_at > ?)"),
+                            { Json::uuidText(id), profileId, inferredSource, toText, fromText });
+                }
+                for (const auto& session : sessions) {
+                    const auto found = before.find(session.id);
+                    if (found == before.end()) {
+                        insert(session);
+                    } else if (!(*found->second == session)) {
+                        FocusSessionMetadata metadata;
+                        metadata.inferenceEvidence = session.evidence;
+                        m_database->execute(
+                            QStringLiteral("UPDATE focus_sessions SET started_at = ?, ended_at = ?, metadata_json = ?,"
+                                           " updated_at = ? WHERE id = ? AND profile_id = ? AND source = ?"),
+                            { stored(session.startedAt), stored(session.endedAt), encodeJSON(metadata), moment,
+                                Json::uuidText(session.id), profileId, inferredSource });
+                    }
+                }
+            },
+            SQLiteDurability::derived);
+        if (m_environment.reusesWork)
+            m_lastInferredFocusWrite = std::make_shared<WrittenInferredFocusSessions>(WrittenInferredFocusSessions {
+                fromText, toText, version, m_database->writesNaming(QStringLiteral("focus_sessions")), sessions });
+        return;
+    }
     m_database->transaction(
         [&] {
             version = m_database->dataVersion();
@@ -118,16 +177,8 @@ void SQLiteZedeRiviRepository::replaceInferredFocusSessions(
             m_database->execute(QStringLiteral("DELETE FROM focus_sessions WHERE profile_id = ? AND source = ?"
                                                " AND started_at < ? AND (ended_at IS NULL OR ended_at > ?)"),
                 { profileId, inferredSource, toText, fromText });
-            for (const auto& session : sessions) {
-                FocusSessionMetadata metadata;
-                metadata.inferenceEvidence = session.evidence;
-                m_database->execute(
-                    QStringLiteral("INSERT INTO focus_sessions (id, profile_id, started_at, ended_at, project_id, label,"
-                                   " sound_mode, linked_block_id, source, metadata_json, created_at, updated_at)"
-                                   " VALUES (?, ?, ?, ?, NULL, '', 'silent', NULL, ?, ?, ?, ?)"),
-                    { Json::uuidText(session.id), profileId, stored(session.startedAt), stored(session.endedAt),
-                        inferredSource, encodeJSON(metadata), moment, moment });
-            }
+            for (const auto& session : sessions)
+                insert(session);
         },
         SQLiteDurability::derived);
     if (m_environment.reusesWork)

@@ -803,6 +803,83 @@ TEST_F(ReusedWorkTest, InferredFocusSessionsAreWrittenOnlyWhenTheyWouldChange)
     EXPECT_EQ(repository->loadFocusSessions(rangeFrom, rangeTo).size(), 1u);
 }
 
+// Only the inferred sessions that changed are written (a live session's end moves on each
+// minute); the file holds the same sessions as where every replacement rewrites the day,
+// whatever another connection did meanwhile.
+TEST_F(ReusedWorkTest, InferredFocusSessionsWriteOnlyWhatChangedAndLeaveTheSameRows)
+{
+    const auto both = sideBySide();
+    const auto session = [](int n, int startMinute, int endMinute) {
+        InferredFocusSession s;
+        s.id = QUuid(QStringLiteral("F4000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
+        s.startedAt = dayStart.addSecs(startMinute * 60);
+        s.endedAt = dayStart.addSecs(endMinute * 60);
+        FocusInferenceEvidenceSnapshot evidence;
+        evidence.switchCount = 3;
+        s.evidence = evidence;
+        return s;
+    };
+    // Every column but the write times, which only tell when a row was last written.
+    const auto sessions = [](LocalSQLiteDatabase& db) {
+        QStringList rows;
+        db.query(QStringLiteral("SELECT id, profile_id, started_at, ended_at, project_id, label, sound_mode,"
+                                " linked_block_id, source, metadata_json FROM focus_sessions ORDER BY id"),
+            {}, [&](const SQLiteRow& row) {
+                QStringList columns;
+                for (int c = 0; c < row.columnCount(); ++c)
+                    columns << row.text(c).value_or(QStringLiteral("<null>"));
+                rows << columns.join(QLatin1Char('|'));
+            });
+        return rows;
+    };
+    const auto writtenAt = [](LocalSQLiteDatabase& db, const InferredFocusSession& s) {
+        return texts(db, "SELECT updated_at FROM focus_sessions WHERE id = ?", { Json::uuidText(s.id) });
+    };
+    const InferredFocusSession morning = session(1, 0, 50);
+    InferredFocusSession live = session(2, 120, 150);
+    struct Step {
+        const char* name;
+        std::vector<InferredFocusSession> sessions;
+        std::function<void(LocalSQLiteDatabase&)> elsewhere;
+    };
+    const auto grown = [&](int minutes) {
+        InferredFocusSession s = live;
+        s.endedAt = s.endedAt.addSecs(minutes * 60);
+        return s;
+    };
+    InferredFocusSession otherEvidence = grown(2);
+    otherEvidence.evidence->switchCount = 7;
+    const std::vector<Step> steps {
+        { "first write", { morning, live }, {} },
+        { "the live session grew", { morning, grown(1) }, {} },
+        { "it grew again", { morning, grown(2) }, {} },
+        { "its evidence changed", { morning, otherEvidence }, {} },
+        { "a new session", { morning, otherEvidence, session(3, 200, 230) }, {} },
+        { "a session went", { otherEvidence, session(3, 200, 230) }, {} },
+        { "another connection deleted one",
+            { otherEvidence, session(3, 200, 231) },
+            [](LocalSQLiteDatabase& db) { db.execute("DELETE FROM focus_sessions WHERE source = 'inferred'"); } },
+        { "the same again", { otherEvidence, session(3, 200, 231) }, {} },
+        { "none", {}, {} },
+    };
+    for (const Step& step : steps) {
+        if (step.elsewhere) {
+            step.elsewhere(*both->changedOnlyRaw);
+            step.elsewhere(*both->rewritingRaw);
+        }
+        const QStringList untouched = step.sessions.empty() ? QStringList() : writtenAt(*both->changedOnlyRaw, step.sessions.front());
+        clock = clock.addSecs(61);
+        both->changedOnly->replaceInferredFocusSessions(step.sessions, rangeFrom, rangeTo);
+        both->rewriting->replaceInferredFocusSessions(step.sessions, rangeFrom, rangeTo);
+        EXPECT_EQ(sessions(*both->changedOnlyRaw), sessions(*both->rewritingRaw)) << step.name;
+        EXPECT_EQ(both->changedOnly->loadFocusSessions(rangeFrom, rangeTo),
+            both->rewriting->loadFocusSessions(rangeFrom, rangeTo))
+            << step.name;
+        if (std::string(step.name) == "the live session grew" || std::string(step.name) == "it grew again")
+            EXPECT_EQ(writtenAt(*both->changedOnlyRaw, morning), untouched) << step.name << ": the unchanged session";
+    }
+}
+
 // A load of the same range is answered from the last one only while nothing could have
 // changed its rows: each write, through this connection or another, is seen by the next load.
 TEST_F(ReusedWorkTest, FocusSessionLoadsSeeEveryWriteSinceTheLastLoad)

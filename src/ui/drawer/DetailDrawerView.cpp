@@ -19,6 +19,7 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 #include "ui/inspector/FocusSessionDetailView.h"
+#include "ui/inspector/InspectorFocus.h"
 #include "ui/inspector/TimeBlockBatchDetailView.h"
 #include "ui/inspector/TimeBlockDetailView.h"
 #include "ui/shell/GlobalRightContextView.h"
@@ -270,10 +271,15 @@ void DetailDrawerView::rebuildContent()
         return;
     }
 
-    if (m_contentWidget) {
-        m_contentWidget->hide();
-        m_contentWidget->deleteLater();
-    }
+    // The keyboard stays in the drawer: on the same control of the detail that replaces the old
+    // content (the next block's 接受), else its first control. The old content hides only after.
+    QPointer<QWidget> oldContent = m_contentWidget;
+    QWidget* oldInner = m_shownContent == DetailDrawerContent::blockDetail && m_shownBlockDetail
+        ? static_cast<QWidget*>(m_shownBlockDetail)
+        : static_cast<QWidget*>(m_contentWidget);
+    auto* oldInspector = qobject_cast<TimeBlockDetailView*>(oldInner);
+    const auto keyboard = oldInspector ? oldInspector->keyboardPath() : InspectorFocus::capture(oldInner);
+    const bool focusInContent = keyboard || InspectorFocus::capture(m_contentWidget).has_value();
     m_root = nullptr;
     m_daySummary = nullptr;
     m_todosPanel = m_habitsPanel = m_thoughtsPanel = m_contextPanel = m_backlogPanel = nullptr;
@@ -318,6 +324,18 @@ void DetailDrawerView::rebuildContent()
     widget->show();
     if (next == DetailDrawerContent::root)
         applyRootVisibility();
+    // Into the root panels (the detail closed) the shell's own rule places the keyboard.
+    if (focusInContent && next != DetailDrawerContent::root) {
+        QWidget* newInner = next == DetailDrawerContent::blockDetail && m_shownBlockDetail
+            ? static_cast<QWidget*>(m_shownBlockDetail)
+            : widget;
+        if (!(keyboard && InspectorFocus::restore(newInner, *keyboard)))
+            InspectorFocus::give(InspectorFocus::firstControl(widget));
+    }
+    if (oldContent) {
+        oldContent->hide();
+        oldContent->deleteLater();
+    }
 }
 
 QWidget* DetailDrawerView::buildRootContent()

@@ -108,7 +108,11 @@ ProjectSelectionModal::ProjectSelectionModal(std::optional<QUuid> selectedThemeI
         rebuildRows();
     });
     rebuildRows();
-    QTimer::singleShot(0, m_shell->searchField()->lineEdit(), [edit = m_shell->searchField()->lineEdit()] { edit->setFocus(); });
+    QTimer::singleShot(0, m_shell->searchField()->lineEdit(), [edit = m_shell->searchField()->lineEdit()] {
+        // Not once the sheet closed meanwhile.
+        if (edit->isVisible())
+            edit->setFocus();
+    });
 }
 
 void ProjectSelectionModal::setQuery(const QString& query)

@@ -216,9 +216,16 @@ void TimeBlockProjectAllocationModal::rebuild()
     m_page->show();
     rebuildFooter();
     if (m_search)
-        QTimer::singleShot(0, m_search->lineEdit(), [edit = m_search->lineEdit()] { edit->setFocus(); });
+        QTimer::singleShot(0, m_search->lineEdit(), [edit = m_search->lineEdit()] {
+            // Not once the sheet closed meanwhile.
+            if (edit->isVisible())
+                edit->setFocus();
+        });
     else if (auto* confirm = m_footerHost->findChild<QWidget*>(QStringLiteral("confirmButton")))
-        QTimer::singleShot(0, confirm, [confirm] { confirm->setFocus(); });
+        QTimer::singleShot(0, confirm, [confirm] {
+            if (confirm->isVisible())
+                confirm->setFocus();
+        });
 }
 
 QWidget* TimeBlockProjectAllocationModal::projectRow(const Theme& theme, long long percent,

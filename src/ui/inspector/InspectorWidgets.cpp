@@ -165,6 +165,15 @@ ShareBar::ShareBar(double share, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void ShareBar::setShare(double share)
+{
+    const double clamped = std::isfinite(share) ? std::clamp(share, 0.0, 1.0) : 0.0;
+    if (clamped == m_share)
+        return;
+    m_share = clamped;
+    update();
+}
+
 void ShareBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -64,6 +64,7 @@ class ShareBar : public QWidget {
 public:
     explicit ShareBar(double share, QWidget* parent = nullptr);
     double share() const { return m_share; }
+    void setShare(double share);
     QSize sizeHint() const override { return { 80, 3 }; }
 
 protected:

@@ -12,6 +12,7 @@
 #include "ui/drawer/ProjectSelectionModal.h"
 #include "ui/drawer/TimeBlockProjectAllocationModal.h"
 #include "ui/inspector/InspectorButtonStyle.h"
+#include "ui/inspector/InspectorFocus.h"
 #include "ui/inspector/InspectorTextEditor.h"
 #include "ui/inspector/InspectorWidgets.h"
 #include "ui/inspector/TimeBlockEvidenceSurface.h"
@@ -23,7 +24,6 @@
 #include "ui/style/AppUIFontSize.h"
 
 #include <QHBoxLayout>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QMenu>
 #include <QPainter>
@@ -154,6 +154,7 @@ void TimeBlockDetailView::setAllowsEditing(bool allowsEditing)
         return;
     m_allowsEditing = allowsEditing;
     m_semanticForm.clear();
+    m_evidenceKey.reset();
     rebuild();
 }
 
@@ -177,26 +178,55 @@ QWidget* TimeBlockDetailView::section(const QString& name) const
     return m_sections.value(name);
 }
 
-void TimeBlockDetailView::replaceSection(const QString& name, QWidget* replacement)
+void TimeBlockDetailView::swapKeepingFocus(QLayout* layout, QWidget* old, QWidget* replacement, const QString& section)
 {
-    QPointer<QWidget> old = m_sections.value(name);
-    const int index = old ? m_layout->indexOf(old) : static_cast<int>(sectionOrder.indexOf(name));
-    if (replacement->objectName().isEmpty())
-        replacement->setObjectName(name);
-    m_layout->insertWidget(index, replacement);
+    const auto focus = InspectorFocus::capture(old);
+    const auto wanted = focus ? keyboardPath() : std::nullopt;
+    auto* box = static_cast<QBoxLayout*>(layout);
+    const int index = old ? box->indexOf(old) : static_cast<int>(sectionOrder.indexOf(section));
+    box->insertWidget(index, replacement);
     // Shown at once, not at the layout's next turn: a paint in between (a scroll) would find
     // the section missing and draw the view blank.
     if (!replacement->testAttribute(Qt::WA_WState_ExplicitShowHide))
         replacement->show();
+    // The keyboard moves before the old part hides: hiding it would hand the keyboard to
+    // whatever comes next in the window.
+    if (focus && !InspectorFocus::restore(replacement, *focus)) {
+        // Nothing of it is left: the next control of the inspector, else the one before.
+        QWidget* target = nullptr;
+        const int at = static_cast<int>(sectionOrder.indexOf(section));
+        for (int i = at + 1; !target && i < sectionOrder.size(); ++i)
+            target = InspectorFocus::firstControl(m_sections.value(sectionOrder[i]));
+        for (int i = at - 1; !target && i >= 0; --i)
+            target = InspectorFocus::firstControl(m_sections.value(sectionOrder[i]));
+        InspectorFocus::give(target);
+        m_lostFocusPath = wanted;
+        m_lostFocusStandIn = target;
+    }
     if (old) {
-        m_layout->removeWidget(old);
+        layout->removeWidget(old);
         old->hide();
         // A button may be replaced from its own click: out of the view at once, deleted
         // once the event is done.
         old->setParent(nullptr);
         old->deleteLater();
     }
+}
+
+std::optional<InspectorFocus::Path> TimeBlockDetailView::keyboardPath() const
+{
+    if (m_lostFocusPath && m_lostFocusStandIn && InspectorFocus::windowFocus(this) == m_lostFocusStandIn)
+        return m_lostFocusPath;
+    return InspectorFocus::capture(this);
+}
+
+void TimeBlockDetailView::replaceSection(const QString& name, QWidget* replacement)
+{
+    QPointer<QWidget> old = m_sections.value(name);
+    if (replacement->objectName().isEmpty())
+        replacement->setObjectName(name);
     m_sections.insert(name, replacement);
+    swapKeepingFocus(m_layout, old, replacement, name);
 }
 
 void TimeBlockDetailView::rebuild()
@@ -206,23 +236,91 @@ void TimeBlockDetailView::rebuild()
     m_rebuilding = true;
     const TimeBlock block = shownBlock();
     m_block = block;
-    replaceSection(QStringLiteral("header"), header(block));
+    bool replaced = false;
+
+    const auto resolved = ProjectColorPresentation::resolvedTokens(m_store.todayFlow().themes);
+    const HeaderKey headerKey { AppColor::projectColor(ProjectColorPresentation::token(block.theme, resolved)),
+        block.state };
+    if (headerKey != m_headerKey || !m_spanLabel || !m_durationLabel) {
+        m_headerKey = headerKey;
+        replaceSection(QStringLiteral("header"), header(block));
+        replaced = true;
+    }
+    // A live block's growing end changes only these texts.
+    updateHeaderTimes(block);
+
     rebuildSemanticFields(block);
-    replaceSection(QStringLiteral("note"), userNote(block));
-    replaceSection(QStringLiteral("feedback"), stateFeedback(block));
-    replaceSection(QStringLiteral("actions"), detailActions(block));
+
+    const NoteKey noteKey { block.id, block.userNote };
+    if (noteKey != m_noteKey) {
+        m_noteKey = noteKey;
+        replaceSection(QStringLiteral("note"), userNote(block));
+        replaced = true;
+    }
+
+    const auto request = m_store.suggestionRequestState(block.id);
+    const bool online = m_store.canRequestOnlineDescriptions();
+    const auto feedbackKey = TimeBlockReviewPresentation::stateFeedback(block, request, online);
+    if (feedbackKey != m_feedbackKey) {
+        m_feedbackKey = feedbackKey;
+        replaceSection(QStringLiteral("feedback"), stateFeedback(block));
+        replaced = true;
+    }
+
+    ActionsKey actionsKey { block.id };
+    actionsKey.pending = TimeBlockReviewPresentation::hasPendingSuggestion(block);
+    if (actionsKey.pending) {
+        actionsKey.regeneration = TimeBlockReviewPresentation::showsRegenerationButton(request);
+        actionsKey.loading = request && request->phase == TimeBlockSuggestionRequestState::Phase::loading;
+    } else if (TimeBlockReviewPresentation::hasSettledActions(block, request, online)) {
+        actionsKey.row = TimeBlockReviewPresentation::actionRow(block, request, online);
+    }
+    if (actionsKey != m_actionsKey) {
+        m_actionsKey = actionsKey;
+        replaceSection(QStringLiteral("actions"), detailActions(block));
+        replaced = true;
+    }
+
+    StructureKey structureKey { block.id };
+    structureKey.shows = TimeBlockStructurePresentation::showsStructureRow(block.state);
+    if (structureKey.shows) {
+        structureKey.previous = m_store.mergeablePreviousBlock(block).has_value();
+        structureKey.next = m_store.mergeableNextBlock(block).has_value();
+        const auto& availability = m_state->automaticSplitAvailability();
+        structureKey.splitAvailable = availability.isAvailable(block.id);
+        structureKey.splitChecking = availability.isChecking(block.id);
+    }
     // An open merge menu keeps its section: replacing it would close the menu under the pointer.
-    if (!hasOpenMenu(m_sections.value(QStringLiteral("structure"))))
+    if (structureKey != m_structureKey && !hasOpenMenu(m_sections.value(QStringLiteral("structure")))) {
+        m_structureKey = structureKey;
         replaceSection(QStringLiteral("structure"), structuralActions(block));
+        replaced = true;
+    }
+
     // A new load of the evidence of the block already shown (the live block's end moved on)
     // keeps the rows on screen until it lands: the view keeps its height, so the drawer's
     // scroll position stays and nothing below is painted blank meanwhile.
-    const bool reloadingShownEvidence = m_evidenceShownFor == block.id
-        && !m_state->evidenceLoadState().projection(block.id) && !m_state->evidenceFailed(block.id);
+    const TimeBlockEvidenceProjection* projection = m_state->evidenceLoadState().projection(block.id);
+    const bool reloadingShownEvidence
+        = m_evidenceShownFor == block.id && !projection && !m_state->evidenceFailed(block.id);
     if (!reloadingShownEvidence) {
-        replaceSection(QStringLiteral("evidence"), evidence(block));
-        m_evidenceShownFor = m_state->evidenceLoadState().projection(block.id) ? std::optional<QUuid>(block.id)
-                                                                                : std::nullopt;
+        EvidenceKey evidenceKey { block.id };
+        if (projection) {
+            evidenceKey.loaded = true;
+            evidenceKey.tab = m_state->selectedTab;
+            evidenceKey.visual = TimeBlockVisualEvidenceEmptyState::choose(m_store.settings());
+            evidenceKey.calendar = m_store.calendar();
+            evidenceKey.allowsEditing = m_allowsEditing;
+        }
+        auto* surface = qobject_cast<TimeBlockEvidenceSurface*>(m_sections.value(QStringLiteral("evidence")));
+        const bool inPlace = evidenceKey == m_evidenceKey
+            && (!projection || (surface && surface->takeInPlace(block, *projection, m_store.calendar())));
+        if (!inPlace) {
+            m_evidenceKey = std::move(evidenceKey);
+            replaceSection(QStringLiteral("evidence"), evidence(block));
+            replaced = true;
+        }
+        m_evidenceShownFor = projection ? std::optional<QUuid>(block.id) : std::nullopt;
     }
     for (const QString& name : { QStringLiteral("semantic"), QStringLiteral("note"), QStringLiteral("feedback"),
              QStringLiteral("actions"), QStringLiteral("structure") }) {
@@ -230,8 +328,19 @@ void TimeBlockDetailView::rebuild()
             w->setEnabled(m_allowsEditing);
     }
     // The new sections get their places now, before anything paints.
-    m_layout->activate();
+    if (replaced)
+        m_layout->activate();
     m_rebuilding = false;
+}
+
+void TimeBlockDetailView::updateHeaderTimes(const TimeBlock& block)
+{
+    const QString span = TimeBlockDetailPresentation::timeSpanText(block, m_store.calendar());
+    const QString duration = TimeBlockDetailPresentation::durationText(block, m_store.todayFlow().now);
+    if (m_spanLabel && m_spanLabel->text() != span)
+        m_spanLabel->setText(span);
+    if (m_durationLabel && m_durationLabel->text() != duration)
+        m_durationLabel->setText(duration);
 }
 
 // --- header ---
@@ -250,10 +359,12 @@ QWidget* TimeBlockDetailView::header(const TimeBlock& block)
     auto* span = label(TimeBlockDetailPresentation::timeSpanText(block, m_store.calendar()), AppUIFontSize::title,
         QFont::DemiBold, AppColor::textPrimary(), true);
     span->setObjectName(QStringLiteral("timeSpan"));
+    m_spanLabel = span;
     timesLayout->addWidget(span);
     auto* duration = label(TimeBlockDetailPresentation::durationText(block, m_store.todayFlow().now),
         AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), true);
     duration->setObjectName(QStringLiteral("duration"));
+    m_durationLabel = duration;
     timesLayout->addWidget(duration);
     layout->addWidget(times, 0, Qt::AlignTop);
     layout->addStretch(1);
@@ -303,7 +414,7 @@ void TimeBlockDetailView::rebuildSemanticFields(const TimeBlock& block)
         + block.id.toString();
     if (form != m_semanticForm || !m_sections.value(QStringLiteral("semantic"))) {
         m_semanticForm = form;
-        m_controlRowKey.clear();
+        m_controlRowKey.reset();
         m_editorSuggestion.reset();
         replaceSection(QStringLiteral("semantic"), pending ? pendingFields(block, *semantic) : settledFields(block));
         return;
@@ -341,14 +452,9 @@ void TimeBlockDetailView::rebuildSemanticFields(const TimeBlock& block)
     if (m_controlRow && semanticSection && !hasOpenAllocationSheet(m_controlRow)) {
         QWidget* row = projectAndLabelRow(block, pending);
         if (row) {
-            auto* layout = semanticSection->layout();
-            const int index = layout->indexOf(m_controlRow);
-            static_cast<QVBoxLayout*>(layout)->insertWidget(index, row);
-            layout->removeWidget(m_controlRow);
-            m_controlRow->hide();
-            m_controlRow->setParent(nullptr);
-            m_controlRow->deleteLater();
+            QPointer<QWidget> old = m_controlRow;
             m_controlRow = row;
+            swapKeepingFocus(semanticSection->layout(), old, row, QStringLiteral("semantic"));
         }
     }
 }
@@ -472,7 +578,6 @@ QWidget* TimeBlockDetailView::pendingFields(const TimeBlock& block, const TimeBl
 QWidget* TimeBlockDetailView::projectAndLabelRow(const TimeBlock& block, bool pending)
 {
     const auto editable = TimeBlockDetailPresentation::editableThemes(m_store.todayFlow().themes);
-    const auto recommendations = m_store.projectRecommendations(block);
     std::optional<Theme> hinted;
     const auto& recommendation = m_state->pendingProjectRecommendation();
     if (pending && recommendation.isHintVisible
@@ -483,19 +588,18 @@ QWidget* TimeBlockDetailView::projectAndLabelRow(const TimeBlock& block, bool pe
         }
     }
     // Rebuild only when what the controls show changes, so an open picker stays open.
-    QString key = QString::fromUtf8(QJsonDocument(block.toJson()).toJson(QJsonDocument::Compact));
-    for (const Theme& t : editable)
-        key += t.id.toString() + t.name + QString::number(static_cast<int>(t.colorToken));
+    ControlRowKey key { block.id, block.theme, block.secondaryProjectAllocation, block.label, editable, pending };
     if (pending) {
-        key += QStringLiteral("|") + m_state->suggestionThemeName + QStringLiteral("|")
-            + m_state->suggestionSecondaryThemeName + QStringLiteral("|")
-            + QString::number(m_state->suggestionPrimaryFraction) + QStringLiteral("|")
-            + QString::number(static_cast<int>(m_state->suggestionLabel)) + QStringLiteral("|")
-            + (hinted ? hinted->id.toString() : QString());
+        key.primaryName = m_state->suggestionThemeName;
+        key.secondaryName = m_state->suggestionSecondaryThemeName;
+        key.fraction = m_state->suggestionPrimaryFraction;
+        key.draftLabel = m_state->suggestionLabel;
+        key.hinted = hinted ? std::optional<QUuid>(hinted->id) : std::nullopt;
     }
     if (key == m_controlRowKey && m_controlRow)
         return nullptr;
-    m_controlRowKey = key;
+    m_controlRowKey = std::move(key);
+    const auto recommendations = m_store.projectRecommendations(block);
 
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("controlRow"));
@@ -655,7 +759,7 @@ QWidget* TimeBlockDetailView::detailActions(const TimeBlock& block)
         auto* reject = new InspectorButton(
             InspectorButtonKind::detailAction, QStringLiteral("拒绝"), QStringLiteral("xmark"), false);
         reject->setObjectName(QStringLiteral("reject"));
-        connect(reject, &QPushButton::clicked, this, [this, block] { m_state->rejectBlock(block); });
+        connect(reject, &QPushButton::clicked, this, [this] { m_state->rejectBlock(shownBlock()); });
         layout->addWidget(reject);
         if (TimeBlockReviewPresentation::showsRegenerationButton(request)) {
             const bool loading = request && request->phase == TimeBlockSuggestionRequestState::Phase::loading;
@@ -691,7 +795,7 @@ QWidget* TimeBlockDetailView::detailActions(const TimeBlock& block)
             connect(button, &QPushButton::clicked, this, [this, blockID] { m_store.confirmBlock(blockID); });
             break;
         case Action::reject:
-            connect(button, &QPushButton::clicked, this, [this, block] { m_state->rejectBlock(block); });
+            connect(button, &QPushButton::clicked, this, [this] { m_state->rejectBlock(shownBlock()); });
             break;
         case Action::keepSeparate:
             connect(button, &QPushButton::clicked, this, [this, blockID] { m_store.keepMergeSeparate(blockID); });
@@ -748,8 +852,8 @@ QWidget* TimeBlockDetailView::structuralActions(const TimeBlock& block)
     QAction* next = menu->addAction(inspectorGlyph(QStringLiteral("arrow.down")) + QStringLiteral("  与下一个合并"));
     next->setObjectName(QStringLiteral("mergeNext"));
     next->setEnabled(canNext);
-    connect(previous, &QAction::triggered, this, [this, block] { m_store.mergeBlockWithPrevious(block); });
-    connect(next, &QAction::triggered, this, [this, block] { m_store.mergeBlockWithNext(block); });
+    connect(previous, &QAction::triggered, this, [this] { m_store.mergeBlockWithPrevious(shownBlock()); });
+    connect(next, &QAction::triggered, this, [this] { m_store.mergeBlockWithNext(shownBlock()); });
     connect(merge, &QPushButton::clicked, this, [merge, menu] { menu->popup(merge->mapToGlobal(QPoint(0, merge->height() + 2))); });
     layout->addWidget(merge, 0, Qt::AlignVCenter);
 
@@ -759,7 +863,7 @@ QWidget* TimeBlockDetailView::structuralActions(const TimeBlock& block)
     split->setAccessibleName(QStringLiteral("自动拆分时间块"));
     split->setToolTip(TimeBlockStructurePresentation::splitTooltip(splitChecking, splitAvailable));
     split->setEnabled(splitAvailable);
-    connect(split, &QPushButton::clicked, this, [this, block] { m_store.automaticallySplitBlock(block); });
+    connect(split, &QPushButton::clicked, this, [this] { m_store.automaticallySplitBlock(shownBlock()); });
     layout->addWidget(split, 0, Qt::AlignVCenter);
     return row;
 }

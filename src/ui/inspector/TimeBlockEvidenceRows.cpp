@@ -30,36 +30,50 @@ QLabel* iconLabel(const QString& systemImage, int width, int height = 0)
     return icon;
 }
 
-// The share line: bar and percentage in a 28-pixel box.
-QWidget* shareLine(double duration, double totalDuration)
-{
-    auto* line = new QWidget;
-    auto* layout = hbox(line, AppSpacing::x2);
-    const double share = EvidenceRowPresentation::share(duration, totalDuration);
-    layout->addWidget(new ShareBar(share), 1, Qt::AlignVCenter);
-    auto* percent = label(EvidenceRowPresentation::percentText(share), AppUIFontSize::micro, QFont::Normal,
-        AppColor::textFaint(), true);
-    percent->setObjectName(QStringLiteral("percent"));
-    percent->setFixedWidth(28);
-    percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    layout->addWidget(percent);
-    return line;
-}
-
-QLabel* durationLabel(double seconds)
-{
-    auto* duration = label(
-        EvidenceRowPresentation::durationText(seconds), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), true);
-    duration->setObjectName(QStringLiteral("duration"));
-    return duration;
-}
-
 } // namespace
 
 EvidenceRowFrame::EvidenceRowFrame(bool lineAtBottom, QWidget* parent)
     : QWidget(parent)
     , m_lineAtBottom(lineAtBottom)
 {
+}
+
+// The share line: bar and percentage in a 28-pixel box.
+QWidget* UsageEvidenceRow::shareLine(double duration, double totalDuration)
+{
+    auto* line = new QWidget;
+    auto* layout = hbox(line, AppSpacing::x2);
+    const double share = EvidenceRowPresentation::share(duration, totalDuration);
+    m_bar = new ShareBar(share);
+    layout->addWidget(m_bar, 1, Qt::AlignVCenter);
+    m_percent = label(EvidenceRowPresentation::percentText(share), AppUIFontSize::micro, QFont::Normal,
+        AppColor::textFaint(), true);
+    m_percent->setObjectName(QStringLiteral("percent"));
+    m_percent->setFixedWidth(28);
+    m_percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(m_percent);
+    return line;
+}
+
+QLabel* UsageEvidenceRow::durationLabel(double seconds)
+{
+    m_duration = label(
+        EvidenceRowPresentation::durationText(seconds), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), true);
+    m_duration->setObjectName(QStringLiteral("duration"));
+    return m_duration;
+}
+
+void UsageEvidenceRow::setUsage(double duration, double totalDuration)
+{
+    const double share = EvidenceRowPresentation::share(duration, totalDuration);
+    const QString durationText = EvidenceRowPresentation::durationText(duration);
+    const QString percentText = EvidenceRowPresentation::percentText(share);
+    if (m_duration && m_duration->text() != durationText)
+        m_duration->setText(durationText);
+    if (m_percent && m_percent->text() != percentText)
+        m_percent->setText(percentText);
+    if (m_bar)
+        m_bar->setShare(share);
 }
 
 void EvidenceRowFrame::paintEvent(QPaintEvent*)
@@ -70,7 +84,7 @@ void EvidenceRowFrame::paintEvent(QPaintEvent*)
 }
 
 AppEvidenceRow::AppEvidenceRow(const AppUsage& app, double totalDuration, QWidget* parent)
-    : EvidenceRowFrame(false, parent)
+    : UsageEvidenceRow(false, parent)
 {
     auto* layout = hbox(this, AppSpacing::x2, { 0, AppSpacing::x2, 0, AppSpacing::x2 });
     layout->addWidget(iconLabel(QStringLiteral("app"), 16), 0, Qt::AlignTop);
@@ -89,7 +103,7 @@ AppEvidenceRow::AppEvidenceRow(const AppUsage& app, double totalDuration, QWidge
 }
 
 TitleEvidenceRow::TitleEvidenceRow(const TitleUsage& item, double totalDuration, QWidget* parent)
-    : EvidenceRowFrame(true, parent)
+    : UsageEvidenceRow(true, parent)
 {
     auto* lines = vbox(this, AppSpacing::x2, { 0, AppSpacing::x2, 0, AppSpacing::x2 });
     auto* first = new QWidget;

@@ -21,15 +21,35 @@ private:
     bool m_lineAtBottom;
 };
 
+class QLabel;
+class ShareBar;
+
+// The duration, bar and percentage of a usage row, which a growing block updates in place.
+class UsageEvidenceRow : public EvidenceRowFrame {
+    Q_OBJECT
+public:
+    using EvidenceRowFrame::EvidenceRowFrame;
+    void setUsage(double duration, double totalDuration);
+
+protected:
+    QWidget* shareLine(double duration, double totalDuration);
+    QLabel* durationLabel(double seconds);
+
+private:
+    QLabel* m_duration = nullptr;
+    QLabel* m_percent = nullptr;
+    ShareBar* m_bar = nullptr;
+};
+
 // One application with its share of the tab's total.
-class AppEvidenceRow : public EvidenceRowFrame {
+class AppEvidenceRow : public UsageEvidenceRow {
     Q_OBJECT
 public:
     AppEvidenceRow(const AppUsage& app, double totalDuration, QWidget* parent = nullptr);
 };
 
 // One window or video title with its share; the title takes at most two lines.
-class TitleEvidenceRow : public EvidenceRowFrame {
+class TitleEvidenceRow : public UsageEvidenceRow {
     Q_OBJECT
 public:
     TitleEvidenceRow(const TitleUsage& item, double totalDuration, QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "ui/inspector/TimeBlockEvidenceSurface.h"
 
 #include "app/inspector/TimeBlockVisualEvidencePresentation.h"
+#include "core/DefaultTodayData.h"
 #include "ui/inspector/InspectorButtonStyle.h"
 #include "ui/inspector/InspectorWidgets.h"
 #include "ui/inspector/TimeBlockEvidenceRows.h"
@@ -91,6 +92,74 @@ TimeBlockEvidenceSurface::TimeBlockEvidenceSurface(const TimeBlock& block, const
         m_shownContent = tabs[0];
         layout->addWidget(titlesContent(projection));
     }
+    m_identity = rowIdentity(block, projection, selectedTab, calendar);
+}
+
+QStringList TimeBlockEvidenceSurface::rowIdentity(const TimeBlock& block,
+    const TimeBlockEvidenceProjection& projection, const QString& selectedTab, const Calendar& calendar)
+{
+    const auto& tabs = TimeBlockDetailEvidenceTabs::all();
+    QStringList identity;
+    const auto lines = [&](auto keep, size_t cap) {
+        for (const Evidence& line : block.evidence) {
+            if (keep(line) && static_cast<size_t>(identity.size()) < cap + 1)
+                identity << line.title + QLatin1Char('\n') + line.detail.value_or(QString())
+                        + QLatin1Char('\n') + QString::number(line.detail.has_value());
+        }
+    };
+    if (selectedTab == tabs[1]) {
+        identity << tabs[1];
+        if (!projection.apps.empty()) {
+            for (size_t i = 0; i < projection.apps.size() && i < 6; ++i)
+                identity << QStringLiteral("app:") + projection.apps[i].name;
+        } else {
+            lines([](const Evidence& e) { return e.kind == EvidenceKind::app; }, 6);
+        }
+    } else if (selectedTab == tabs[2]) {
+        identity << tabs[2];
+        if (!projection.eventLog.empty()) {
+            for (const EventLogItem& item : projection.eventLog) {
+                identity << QString::number(static_cast<int>(item.kind)) + QLatin1Char('\n') + item.title
+                        + QLatin1Char('\n') + item.detail.value_or(QString()) + QLatin1Char('\n')
+                        + QString::number(item.detail.has_value()) + QLatin1Char('\n')
+                        + DefaultTodayData::timeString(item.startAt, calendar);
+            }
+        } else {
+            lines([](const Evidence& e) {
+                return e.kind == EvidenceKind::windowTitle || e.kind == EvidenceKind::browserTitle
+                    || e.kind == EvidenceKind::url;
+            }, 8);
+        }
+    } else if (selectedTab == tabs[3]) {
+        identity << tabs[3];
+        for (const auto& item : TimeBlockVisualEvidencePresentation::items(projection))
+            identity << item.title + QLatin1Char('\n') + TimeBlockVisualEvidencePresentation::summary(item);
+    } else {
+        identity << tabs[0];
+        for (size_t i = 0; i < projection.titles.size() && i < 8; ++i)
+            identity << QStringLiteral("title:") + projection.titles[i].title;
+    }
+    return identity;
+}
+
+bool TimeBlockEvidenceSurface::takeInPlace(
+    const TimeBlock& block, const TimeBlockEvidenceProjection& projection, const Calendar& calendar)
+{
+    if (rowIdentity(block, projection, m_shownContent, calendar) != m_identity)
+        return false;
+    const auto& tabs = TimeBlockDetailEvidenceTabs::all();
+    if (m_shownContent == tabs[0] && m_usageRows.size() <= projection.titles.size()) {
+        const double total = std::accumulate(projection.titles.begin(), projection.titles.end(), 0.0,
+            [](double sum, const TitleUsage& t) { return sum + t.duration; });
+        for (size_t i = 0; i < m_usageRows.size(); ++i)
+            m_usageRows[i]->setUsage(projection.titles[i].duration, total);
+    } else if (m_shownContent == tabs[1] && m_usageRows.size() <= projection.apps.size()) {
+        const double total = std::accumulate(projection.apps.begin(), projection.apps.end(), 0.0,
+            [](double sum, const AppUsage& a) { return sum + a.duration; });
+        for (size_t i = 0; i < m_usageRows.size(); ++i)
+            m_usageRows[i]->setUsage(projection.apps[i].duration, total);
+    }
+    return true;
 }
 
 TimeBlockEvidenceSurface::~TimeBlockEvidenceSurface()
@@ -124,8 +193,11 @@ QWidget* TimeBlockEvidenceSurface::titlesContent(const TimeBlockEvidenceProjecti
     const double total = std::accumulate(projection.titles.begin(), projection.titles.end(), 0.0,
         [](double sum, const TitleUsage& t) { return sum + t.duration; });
     std::vector<QWidget*> rows;
-    for (size_t i = 0; i < projection.titles.size() && i < 8; ++i)
-        rows.push_back(new TitleEvidenceRow(projection.titles[i], total));
+    for (size_t i = 0; i < projection.titles.size() && i < 8; ++i) {
+        auto* row = new TitleEvidenceRow(projection.titles[i], total);
+        m_usageRows.push_back(row);
+        rows.push_back(row);
+    }
     return list(rows);
 }
 
@@ -135,8 +207,11 @@ QWidget* TimeBlockEvidenceSurface::appsContent(const TimeBlock& block, const Tim
     if (!projection.apps.empty()) {
         const double total = std::accumulate(projection.apps.begin(), projection.apps.end(), 0.0,
             [](double sum, const AppUsage& a) { return sum + a.duration; });
-        for (size_t i = 0; i < projection.apps.size() && i < 6; ++i)
-            rows.push_back(new AppEvidenceRow(projection.apps[i], total));
+        for (size_t i = 0; i < projection.apps.size() && i < 6; ++i) {
+            auto* row = new AppEvidenceRow(projection.apps[i], total);
+            m_usageRows.push_back(row);
+            rows.push_back(row);
+        }
         return list(rows);
     }
     for (const Evidence& line : block.evidence) {

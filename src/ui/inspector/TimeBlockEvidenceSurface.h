@@ -11,6 +11,7 @@
 #include <functional>
 
 class InspectorButton;
+class UsageEvidenceRow;
 
 namespace TimeBlockDetailEvidenceTabs {
 // The tab titles, in order; a title is also the tab's identity.
@@ -44,6 +45,14 @@ public:
 
     // The tab whose content is shown (any unknown text shows the window titles).
     const QString& shownContent() const { return m_shownContent; }
+
+    // What identifies the rows the tab shows for this projection: equal identities differ at
+    // most in the rows' durations and shares.
+    static QStringList rowIdentity(const TimeBlock& block, const TimeBlockEvidenceProjection& projection,
+        const QString& selectedTab, const Calendar& calendar);
+    // Takes a new projection of the block in place (a live block's durations grow); false when
+    // its rows differ and the surface must be built anew.
+    bool takeInPlace(const TimeBlock& block, const TimeBlockEvidenceProjection& projection, const Calendar& calendar);
     TimeBlockDetailEvidenceTabBar* tabBar() const { return m_tabBar; }
 
 protected:
@@ -58,6 +67,8 @@ private:
 
     Actions m_actions;
     QString m_shownContent;
+    QStringList m_identity;
+    std::vector<UsageEvidenceRow*> m_usageRows;
     TimeBlockDetailEvidenceTabBar* m_tabBar = nullptr;
     QMetaObject::Connection m_activation;
 };

@@ -20,7 +20,11 @@ struct ShellStoreFixture {
     int clockStepMs = 0;
     std::unique_ptr<AppStore> store;
 
-    ShellStoreFixture()
+    // Capture samples through `sample` when one is given (the test takes each sample).
+    ActivityCaptureService::SampleFunction sample;
+
+    explicit ShellStoreFixture(ActivityCaptureService::SampleFunction sampler = {})
+        : sample(std::move(sampler))
     {
         store = std::make_unique<AppStore>(environment());
         store->userDefaults().setValue(QStringLiteral("gettingStarted.firstShellGuide.v1.completed"), true);
@@ -47,7 +51,9 @@ struct ShellStoreFixture {
         e.preferences = preferences;
         e.clock = [this] { return now = now.addMSecs(clockStepMs); };
         e.calendar = [this] { return calendar; };
-        e.startsCapture = false;
+        e.startsCapture = static_cast<bool>(sample);
+        if (sample)
+            e.sample = sample;
         return e;
     }
 
