@@ -78,10 +78,12 @@ if(PALLAMO_BUILD_TESTS)
   if(DESKTOP_FILE_VALIDATE)
     add_test(NAME packaging.desktop_entry_is_valid
       COMMAND ${DESKTOP_FILE_VALIDATE} ${CMAKE_CURRENT_SOURCE_DIR}/resources/desktop/app.pallamo.Pallamo.desktop)
+    set_tests_properties(packaging.desktop_entry_is_valid PROPERTIES TIMEOUT 60)
   endif()
   if(APPSTREAMCLI)
     add_test(NAME packaging.metainfo_is_valid
       COMMAND ${APPSTREAMCLI} validate --no-net ${CMAKE_CURRENT_SOURCE_DIR}/resources/desktop/app.pallamo.Pallamo.metainfo.xml)
+    set_tests_properties(packaging.metainfo_is_valid PROPERTIES TIMEOUT 60)
   endif()
   # A staged install holds every piece, and the program starts from its desktop entry.
   add_test(NAME packaging.staged_install_starts

@@ -8,13 +8,8 @@
 #include <QObject>
 #include <QThread>
 
-#include <QCryptographicHash>
-
 #include <atomic>
-#include <fcntl.h>
 #include <memory>
-#include <sys/file.h>
-#include <unistd.h>
 
 class FakeScreenSaverService : public QObject {
     Q_OBJECT
@@ -53,15 +48,8 @@ class FakeSessionServices {
 public:
     FakeSessionServices()
     {
-        // The well-known names are the bus's: tests on one bus take turns.
-        const QByteArray bus
-            = QCryptographicHash::hash(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QCryptographicHash::Sha256)
-                  .toHex()
-                  .left(16);
-        m_lock = ::open(
-            ("/tmp/pallamo-fake-session-" + bus + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_lock >= 0)
-            ::flock(m_lock, LOCK_EX);
+        // The well-known names are the bus's: ctest runs the tests that use them one at a
+        // time (the session-bus lock).
         m_thread.start();
         m_connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
             QDBusConnection::SessionBus, QStringLiteral("pallamo-fake-session")));
@@ -78,8 +66,6 @@ public:
         delete screenSaver;
         delete mutter;
         delete logind;
-        if (m_lock >= 0)
-            ::close(m_lock);
     }
 
     bool isConnected() const { return m_connection->isConnected(); }
@@ -133,7 +119,6 @@ private:
         return true;
     }
 
-    int m_lock = -1;
     QThread m_thread;
     std::unique_ptr<QDBusConnection> m_connection;
     QStringList m_services;

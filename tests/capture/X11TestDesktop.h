@@ -12,8 +12,6 @@
 
 #include <cstdlib>
 #include <optional>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
@@ -22,12 +20,8 @@ class X11TestDesktop {
 public:
     X11TestDesktop()
     {
-        // The root window's properties are shared by every client: tests that run in
-        // parallel on one display take turns.
-        const QByteArray lockPath = QByteArray("/tmp/pallamo-x11-test-") + qgetenv("DISPLAY").replace('/', '_') + ".lock";
-        m_lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_lock >= 0)
-            ::flock(m_lock, LOCK_EX);
+        // The root window's properties are shared by every client of the display: ctest runs
+        // the tests that use them one at a time (the x11-display lock).
         // Xvfb resets itself when its last client leaves and refuses connections meanwhile.
         for (int attempt = 0; attempt < 50; ++attempt) {
             m_connection = xcb_connect(nullptr, nullptr);
@@ -55,8 +49,6 @@ public:
         }
         if (m_connection)
             xcb_disconnect(m_connection);
-        if (m_lock >= 0)
-            ::close(m_lock);
     }
 
     X11TestDesktop(const X11TestDesktop&) = delete;
@@ -193,7 +185,6 @@ private:
     // A round trip, so every request above has reached the server.
     void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
-    int m_lock = -1;
     xcb_connection_t* m_connection = nullptr;
     xcb_screen_t* m_screen = nullptr;
     std::vector<xcb_window_t> m_windows;

@@ -126,6 +126,14 @@ bool LoopbackHttpServer::waitForRequests(std::size_t count, int timeoutMilliseco
     return m_requests.size() >= count;
 }
 
+bool LoopbackHttpServer::waitForAnswers(std::size_t count, int timeoutMilliseconds)
+{
+    QDeadlineTimer deadline(timeoutMilliseconds);
+    while (m_answered < count && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return m_answered >= count;
+}
+
 void LoopbackHttpServer::readFrom(QTcpSocket* socket)
 {
     QByteArray& buffer = m_buffers[socket];
@@ -189,9 +197,12 @@ void LoopbackHttpServer::respond(QTcpSocket* socket, const Request& request)
     text += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
     text += answer.body;
     QPointer<QTcpSocket> target(socket);
-    const auto send = [target, text] {
-        if (target)
+    const auto send = [this, target, text] {
+        if (target) {
             target->write(text);
+            target->flush();
+        }
+        ++m_answered;
     };
     if (answer.delayMilliseconds > 0)
         QTimer::singleShot(answer.delayMilliseconds, this, send);

@@ -65,6 +65,9 @@ public:
     std::vector<Request> requestsTo(const QString& path) const;
     // Processes events until `count` requests have arrived or `timeoutMilliseconds` passed.
     bool waitForRequests(std::size_t count, int timeoutMilliseconds = 5000);
+    // Answers written so far (a delayed one once its delay is over), and the wait for them.
+    std::size_t answered() const { return m_answered; }
+    bool waitForAnswers(std::size_t count, int timeoutMilliseconds = 20000);
 
 Q_SIGNALS:
     void requestReceived();
@@ -80,4 +83,5 @@ private:
     std::map<std::pair<QByteArray, QString>, Responder> m_responders;
     std::map<QTcpSocket*, QByteArray> m_buffers;
     std::vector<Request> m_requests;
+    std::size_t m_answered = 0;
 };

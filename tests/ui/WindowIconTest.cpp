@@ -4,7 +4,6 @@
 #include "ui/icons/AppIcons.h"
 #include "ui/shell/MainWindow.h"
 
-#include "support/X11DisplayTurn.h"
 #include "support/X11Probe.h"
 
 #include <QGuiApplication>
@@ -85,7 +84,6 @@ using MainWindowX11Test = WithoutThemeIcon;
 
 TEST_F(MainWindowX11Test, TheWindowManagerGetsTheSvgsRenders)
 {
-    const X11DisplayTurn turn;
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb)";
     const X11Probe::Connection x;

@@ -253,7 +253,7 @@ TEST_F(HarnessSwayTest, AWaylandWindowShowsItsAppIdAndTitleAndQuits)
             const auto node = swayWindow(sway, byAppId);
             return node && node->value(QLatin1String("name")).toString() == QStringLiteral("Second title");
         },
-        5000));
+        TestSession::patienceMs));
 
     window->quit();
     ASSERT_TRUE(TestSession::waitFor([&] { return !processes.isRunning(window->pid()); }, 15000));
@@ -279,7 +279,7 @@ TEST_F(HarnessSwayTest, AnX11WindowRunsOnXwaylandWithItsClass)
             });
             return shown.has_value();
         },
-        5000);
+        TestSession::patienceMs);
     ASSERT_TRUE(shown) << processes.logOf(sway.pid).toStdString();
     EXPECT_EQ(shown->value(QLatin1String("shell")).toString(), QStringLiteral("xwayland"));
     EXPECT_EQ(shown->value(QLatin1String("name")).toString(), QStringLiteral("X11 title"));

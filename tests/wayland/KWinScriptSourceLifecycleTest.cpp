@@ -109,7 +109,7 @@ protected:
     }
 
     // Refreshes at the moment `now` while the bus answers, until `condition` holds.
-    bool refreshUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+    bool refreshUntil(const std::function<bool()>& condition, int timeoutMs = TestSession::patienceMs)
     {
         return TestSession::waitFor(
             [&] {
@@ -151,7 +151,7 @@ TEST_F(KWinScriptSourceLifecycleTest, AStaleCopyIsUnloadedAndKWin6sScriptObjectI
 
     // The fake answers on this thread, so the unload lands once the wait for its answer is over.
     source.reset();
-    EXPECT_TRUE(TestSession::waitFor([&] { return kwin->loaded.isEmpty(); }, 15000));
+    EXPECT_TRUE(TestSession::waitFor([&] { return kwin->loaded.isEmpty(); }, TestSession::patienceMs));
 }
 
 TEST_F(KWinScriptSourceLifecycleTest, KWin5sScriptObjectIsRunWhereKWin6sIsMissing)

@@ -232,7 +232,7 @@ TEST_F(KWinScriptSourceTest, IdleTimeGrowsAndUserActivityResetsIt)
             reset = system->secondsSinceLastInput();
             return reset && *reset < 1;
         },
-        5000))
+        TestSession::patienceMs))
         << "idle after the activity " << reset.value_or(-1) << ", before " << *later;
 }
 

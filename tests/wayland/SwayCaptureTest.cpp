@@ -100,7 +100,7 @@ protected:
     }
 
     // Samples until the front application is `appName` with `title`.
-    bool waitForFront(const QString& appName, const QString& title, int timeoutMs = 5000)
+    bool waitForFront(const QString& appName, const QString& title, int timeoutMs = TestSession::patienceMs)
     {
         return TestSession::waitFor(
             [&] {
@@ -125,7 +125,7 @@ protected:
         process.setProcessEnvironment(environment.isEmpty() ? sway.environment(*session) : environment);
         process.start(
             QStringLiteral("swaymsg"), QStringList { QStringLiteral("-s"), sway.swaySocket } + arguments);
-        return process.waitForFinished(5000) && process.exitCode() == 0;
+        return process.waitForFinished(TestSession::patienceMs) && process.exitCode() == 0;
     }
 
     bool focus(const QString& appId)
@@ -193,7 +193,7 @@ TEST_F(SwayCaptureTest, TheRegistryChoosesTheWlrSourcesAndKdeIdle)
             windows.refresh(WaylandClock::now());
             return windows.frontWindow() && windows.frontWindow()->title == QStringLiteral("Chosen");
         },
-        5000));
+        TestSession::patienceMs));
     EXPECT_EQ(selection->windowBackend(), WaylandWindowBackend::wlrForeignToplevel);
     EXPECT_EQ(selection->idleBackend(), WaylandIdleBackend::kdeIdle)
         << "sway 1.7 offers only KDE's idle protocol";
@@ -261,7 +261,7 @@ TEST_F(SwayCaptureTest, AnEmptyWorkspaceHasNoFrontApplication)
             const std::optional<ActivitySnapshot> taken = snapshot();
             return taken && taken->appName == ActivitySampler::unknownAppName;
         },
-        5000));
+        TestSession::patienceMs));
     EXPECT_EQ(source()->frontWindow(), std::nullopt);
     EXPECT_EQ(source()->state().size(), 1u) << "the window still exists, on another workspace";
 
@@ -284,7 +284,7 @@ TEST_F(SwayCaptureTest, IdleGrowsWithoutInputAndResetsOnInput)
             before = windowSystem->secondsSinceLastInput().value_or(-1);
             return before >= 2.5;
         },
-        8000))
+        TestSession::patienceMs))
         << before;
     const double later = windowSystem->secondsSinceLastInput().value_or(-1);
     EXPECT_GE(later, before);
@@ -292,7 +292,7 @@ TEST_F(SwayCaptureTest, IdleGrowsWithoutInputAndResetsOnInput)
     QProcess wtype;
     wtype.setProcessEnvironment(sway.environment(*session));
     wtype.start(QStringLiteral("wtype"), QStringList { QStringLiteral("x") });
-    ASSERT_TRUE(wtype.waitForFinished(5000));
+    ASSERT_TRUE(wtype.waitForFinished(TestSession::patienceMs));
     ASSERT_EQ(wtype.exitCode(), 0) << wtype.readAllStandardError().toStdString();
     double after = before;
     EXPECT_TRUE(TestSession::waitFor(
@@ -300,7 +300,7 @@ TEST_F(SwayCaptureTest, IdleGrowsWithoutInputAndResetsOnInput)
             after = windowSystem->secondsSinceLastInput().value_or(-1);
             return after >= 0 && after < 1.5;
         },
-        3000))
+        TestSession::patienceMs))
         << after;
 }
 
@@ -341,7 +341,7 @@ TEST_F(SwayCaptureTest, ACompositorThatGoesAndComesBackIsFollowedWithoutANewSour
                 && std::get<CaptureSessionProblem>(taken)
                 == CaptureSessionProblem::waylandCompositorUnreachable;
         },
-        5000));
+        TestSession::patienceMs));
     EXPECT_EQ(source()->frontWindow(), std::nullopt);
     // While it stays away, every sample says so.
     EXPECT_EQ(windowSystem->sessionProblem(), CaptureSessionProblem::waylandCompositorUnreachable);

@@ -123,12 +123,12 @@ public:
             hook.start(program, arguments);
         else
             hook.start(launcher, QStringList { QStringLiteral("20"), program } + arguments);
-        if (!hook.waitForStarted(5000))
+        if (!hook.waitForStarted(30000))
             return {};
         hook.write(input);
         hook.closeWriteChannel();
         // The receiver answers on its own thread; the main thread takes the event in.
-        pumpUntil([&] { return hook.state() == QProcess::NotRunning; }, 10000);
+        pumpUntil([&] { return hook.state() == QProcess::NotRunning; }, 30000);
         hook.waitForFinished(1000);
         pumpUntil([] { return false; }, 50);
         return { hook.readAllStandardOutput(), hook.exitCode() };
@@ -160,7 +160,7 @@ TEST_F(CodexHookProcessTest, ADesktopRunPutsAReminderInTheRunningController)
     const HookRun run = runHook(stopPayload(), true);
     EXPECT_EQ(run.output, QByteArray("{}\n"));
     EXPECT_EQ(run.exitCode, 0);
-    pumpUntil([&] { return controller->current().has_value(); }, 2000);
+    pumpUntil([&] { return controller->current().has_value(); }, 15000);
     ASSERT_TRUE(controller->current());
     EXPECT_EQ(controller->current()->workspace, QStringLiteral("project"));
     EXPECT_EQ(controller->current()->kind, CodexCompletionEvent::Kind::completion);
@@ -171,7 +171,7 @@ TEST_F(CodexHookProcessTest, TheInstallsWindowProgramIsHeardAndAnotherInstallIsN
     const HookRun window
         = runHook(stopPayload(QStringLiteral("1B2C3D4E-5F60-4172-8384-A5B6C7D8E9F0")), true, {}, stage().windowProgram());
     EXPECT_EQ(window.output, QByteArray("{}\n"));
-    pumpUntil([&] { return controller->pendingCount() == 1; }, 2000);
+    pumpUntil([&] { return controller->pendingCount() == 1; }, 15000);
     EXPECT_EQ(controller->pendingCount(), 1);
     // The build tree's program is the same code from another place: not this install.
     const HookRun other = runHook(stopPayload(QStringLiteral("2C3D4E5F-6071-4283-9495-B6C7D8E9F0A1")), true, {},
@@ -196,7 +196,7 @@ TEST_F(CodexHookProcessTest, AnAncestorInTheDesktopAppsFolderMakesADesktopRun)
 
     const HookRun run = runHook(stopPayload(), false, app);
     EXPECT_EQ(run.output, QByteArray("{}\n"));
-    pumpUntil([&] { return controller->current().has_value(); }, 2000);
+    pumpUntil([&] { return controller->current().has_value(); }, 15000);
     EXPECT_TRUE(controller->current());
 }
 
@@ -238,7 +238,7 @@ TEST_F(CodexHookProcessTest, AnotherProgramIsRefused)
             QLatin1String(CodexCompletionChannel::interfaceName) + QStringLiteral(".Deliver"),
             QStringLiteral("com.rostelm.pallamo.codex-completion.%1").arg(::getuid()),
             QString::fromUtf8(event.toJsonBytes()) });
-    pumpUntil([&] { return caller.state() == QProcess::NotRunning; }, 5000);
+    pumpUntil([&] { return caller.state() == QProcess::NotRunning; }, 30000);
     caller.waitForFinished(1000);
     pumpUntil([] { return false; }, 100);
     EXPECT_NE(caller.exitCode(), 0) << "the call is answered with a refusal";
@@ -277,10 +277,12 @@ TEST(CodexHookInput, AnInputLeftOpenOrClosedIsAnsweredWithinTheAgentsTimeout)
         hook.setProcessEnvironment(environment);
         if (c.closedBeforeStart)
             hook.setChildProcessModifier([] { ::close(STDIN_FILENO); });
+        hook.start(QStringLiteral(PALLAMO_EXECUTABLE), { QStringLiteral("--pallamo-codex-hook") });
+        ASSERT_TRUE(hook.waitForStarted(30000));
+        // The agent's clock, from the moment the hook runs: a loaded machine's slow start of
+        // the process is not the hook's time.
         QElapsedTimer elapsed;
         elapsed.start();
-        hook.start(QStringLiteral(PALLAMO_EXECUTABLE), { QStringLiteral("--pallamo-codex-hook") });
-        ASSERT_TRUE(hook.waitForStarted(5000));
         if (!c.closedBeforeStart)
             hook.write("{\"hook_event_name\":");
         ASSERT_TRUE(hook.waitForFinished(60000)) << "the hook must end by itself";

@@ -167,7 +167,9 @@ TEST_F(InsightsOnline, AResetDropsALateAnswerAndLoadingIgnoresMore)
     EXPECT_EQ(made, 1); // the second one was ignored while loading
     asking->selectQuestion();
     ASSERT_TRUE(server.waitForRequests(1));
-    QTest::qWait(400);
+    // The late answer written, then a moment for it to have landed if it would.
+    ASSERT_TRUE(server.waitForAnswers(1));
+    QTest::qWait(100);
     EXPECT_EQ(asking->phase(), InsightAskPhase::idle);
     EXPECT_FALSE(asking->onlineAnswer());
 

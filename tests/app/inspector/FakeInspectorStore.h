@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QThreadPool>
 
 #include <condition_variable>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <stop_token>
 #include <vector>
 
 // A gate a background job waits at until the test opens it with an answer or an error.
@@ -56,6 +58,13 @@ private:
 // by name with its arguments, background jobs that wait at a gate the test opens.
 class FakeInspectorStore : public InspectorStore {
 public:
+    // A wait the test never opened ends with its store.
+    ~FakeInspectorStore() override
+    {
+        for (const auto& stop : m_gateStops)
+            stop->request_stop();
+        m_gatePool.waitForDone();
+    }
     TodayZedeRiviViewState flow;
     QDateTime clock = QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC);
     std::uint64_t revision = 0;
@@ -102,7 +111,11 @@ public:
     };
     std::vector<AcceptCall> accepts;
 
-    FakeInspectorStore() { flow.now = clock; }
+    FakeInspectorStore()
+    {
+        flow.now = clock;
+        m_gatePool.setMaxThreadCount(256);
+    }
 
     void publish() { Q_EMIT changed(); }
 
@@ -181,8 +194,9 @@ public:
         std::function<void(const QString&)> failed) const
     {
         auto stop = std::make_shared<std::stop_source>();
+        m_gateStops.push_back(stop);
         QObject* receiver = const_cast<FakeInspectorStore*>(this);
-        (void)QtConcurrent::run([gate, stop, answer, failed, receiver] {
+        (void)QtConcurrent::run(&m_gatePool, [gate, stop, answer, failed, receiver] {
             try {
                 Result value = gate->wait(stop->get_token());
                 QMetaObject::invokeMethod(
@@ -207,8 +221,9 @@ public:
         recommendationGates.push_back(gate);
         recommendationRequests.push_back(request);
         auto stop = std::make_shared<std::stop_source>();
+        m_gateStops.push_back(stop);
         QObject* receiver = this;
-        (void)QtConcurrent::run([gate, stop, answer, receiver] {
+        (void)QtConcurrent::run(&m_gatePool, [gate, stop, answer, receiver] {
             try {
                 auto value = gate->wait(stop->get_token());
                 QMetaObject::invokeMethod(receiver, [answer, value] { answer(value); }, Qt::QueuedConnection);
@@ -295,6 +310,13 @@ public:
     }
     void openVisualContextSettings() override { calls << QStringLiteral("openVisualContextSettings"); }
     void recheckPermissions() override { calls << QStringLiteral("recheckPermissions"); }
+
+private:
+    // The gates' waits hold threads of a pool of their own: one the test never opens must not
+    // hold a thread of the global pool, whose threads Qt's raster painting waits for (on one
+    // or two cores the pool has one or two).
+    mutable QThreadPool m_gatePool;
+    mutable std::vector<std::shared_ptr<std::stop_source>> m_gateStops;
 };
 
 // Runs the event loop until `done` holds or two seconds pass; answers whether it held.

@@ -7,8 +7,6 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include "support/X11DisplayTurn.h"
-
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -60,7 +58,6 @@ TEST(X11KeySymbolsTest, ChordsInX11Terms)
 
 TEST(X11GlobalKeyTest, AChordOverAnotherWindowFiresOnceOnRelease)
 {
-    const X11DisplayTurn turn;
     if (!haveDisplay())
         GTEST_SKIP() << "needs an X display and xdotool";
     X11GlobalKeyBackend backend;
@@ -97,7 +94,6 @@ TEST(X11GlobalKeyTest, AChordOverAnotherWindowFiresOnceOnRelease)
 
 TEST(X11GlobalKeyTest, AChordAnotherProgramHoldsReadsTaken)
 {
-    const X11DisplayTurn turn;
     if (!haveDisplay())
         GTEST_SKIP() << "needs an X display";
     // The other program: a connection of its own that grabs Ctrl+Alt+Shift+M first.
@@ -134,7 +130,6 @@ TEST(X11GlobalKeyTest, AChordAnotherProgramHoldsReadsTaken)
 
 TEST(X11GlobalKeyTest, NoDisplayReadsUnsupported)
 {
-    const X11DisplayTurn turn;
     X11GlobalKeyBackend backend(QByteArray(":987"));
     EXPECT_FALSE(backend.isConnected());
     backend.bind({ { QStringLiteral("todo"), keys("Ctrl+Alt+Shift+T"), {} } });

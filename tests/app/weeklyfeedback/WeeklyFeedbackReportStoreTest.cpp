@@ -156,7 +156,9 @@ TEST_F(StoreWeeklyFeedbackReportTest, AnAnswerAfterTheWeekChangedIsDropped)
     ASSERT_TRUE(service.server.waitForRequests(3));
     store->weekPlan().resetWeeklyFeedbackReport(); // what a move to another week does
     store->weekPlan().setWeekPlanWeekKey(QStringLiteral("2026-02-23"));
-    QTest::qWait(400);
+    // Every answer written, then a moment for the store to have taken in what it would.
+    ASSERT_TRUE(service.server.waitForAnswers(3));
+    QTest::qWait(100);
     EXPECT_EQ(store->weekPlan().weeklyFeedbackReportPhase(), ReportPhase::idle);
     EXPECT_FALSE(store->weekPlan().weeklyFeedbackReport());
     EXPECT_TRUE(store->weekPlan().weeklyFeedbackComponentStates().empty());
@@ -169,7 +171,8 @@ TEST_F(StoreWeeklyFeedbackReportTest, AnswersOutsideFeedbackModeAreDroppedButThe
     auto store = open();
     store->weekPlan().retryWeeklyFeedbackReport(clock, utc);
     store->weekPlan().setWeekPlanMode(WeekPlanMode::plan); // without the shell, nothing resets the run
-    QTest::qWait(400);
+    ASSERT_TRUE(service.server.waitForAnswers(3));
+    QTest::qWait(100);
     EXPECT_EQ(state(*store, Component::changes).phase, Phase::loading);
     EXPECT_FALSE(store->weekPlan().weeklyFeedbackReport()->overallView);
 }
@@ -189,7 +192,9 @@ TEST_F(StoreWeeklyFeedbackReportTest, RetryingOneComponentKeepsTheBatchAndDropsT
     store->weekPlan().retryWeeklyFeedbackComponent(Component::nextWeek);
     EXPECT_EQ(state(*store, Component::nextWeek).phase, Phase::loading);
     ASSERT_TRUE(settled(*store));
-    QTest::qWait(800);
+    // The old answer written too, then a moment for it to have landed if it would.
+    ASSERT_TRUE(service.server.waitForAnswers(4));
+    QTest::qWait(100);
     const auto sent = service.sent();
     ASSERT_EQ(sent.size(), 4U);
     EXPECT_EQ(sent[3].value("component").toString(), QStringLiteral("nextWeek"));

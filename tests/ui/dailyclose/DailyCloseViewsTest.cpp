@@ -19,6 +19,8 @@
 #include "ui/shell/ShellPages.h"
 #include "ui/style/AppColor.h"
 
+#include "support/FinishAnimations.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -451,7 +453,7 @@ TEST_F(DailyCloseViewsTest, ACueLeadsToItsSourcesTheFullTimeFlowAndBack)
     QAbstractButton* openFull = button(locator, QStringLiteral("打开完整时间流"));
     ASSERT_TRUE(openFull);
     ASSERT_TRUE(openFull->isEnabled());
-    QTest::qWait(400); // the locator's entrance
+    EXPECT_TRUE(finishAnimations(&shell)) << "the locator's entrance";
     expectGrab(shell, QStringLiteral("dailyclose-locator-from-cue.png"), { QStringLiteral("打开完整时间流") });
 
     QTest::mouseClick(openFull, Qt::LeftButton);
@@ -594,7 +596,7 @@ TEST_F(DailyCloseViewsTest, Screenshots)
     shell.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
     ASSERT_TRUE(store->dailyClose().completeDailyHandoff(clock, calendar));
-    QTest::qWait(150);
+    EXPECT_TRUE(finishAnimations(&shell));
     expectGrab(shell, QStringLiteral("dailyclose-receipt.png"), { QStringLiteral("完成接口文档的错误码部分") });
 
     store->dailyClose().reopenDailyHandoff(clock, calendar);
@@ -603,7 +605,7 @@ TEST_F(DailyCloseViewsTest, Screenshots)
     trip.phase = DailyHandoffSourceState::Phase::fullZedeRivi;
     store->dailyClose().setDailyHandoffSource(trip);
     store->selectShellSection(ShellSection::zedeRivi, clock, calendar);
-    QTest::qWait(150);
+    EXPECT_TRUE(finishAnimations(&shell));
     expectGrab(shell, QStringLiteral("dailyclose-return-bar.png"), { QStringLiteral("返回收好今天"), QStringLiteral("连续专注 1h 35m") });
 
     auto locatorStore = open();
@@ -612,7 +614,7 @@ TEST_F(DailyCloseViewsTest, Screenshots)
     locator.resize(860, 620);
     locator.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&locator));
-    QTest::qWait(150);
+    EXPECT_TRUE(finishAnimations(&locator));
     expectGrab(locator, QStringLiteral("dailyclose-locator.png"), { QStringLiteral("打开完整时间流") });
 }
 

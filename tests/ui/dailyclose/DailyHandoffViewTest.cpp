@@ -3,6 +3,7 @@
 #include "app/dayplan/DayPlanStore.h"
 #include "app/online/reports/DailyHandoffReportRunner.h"
 #include "app/online/reports/ReportClientTransport.h"
+#include "support/FinishAnimations.h"
 #include "support/HeldDailyHandoffReports.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TabChain.h"
@@ -1387,7 +1388,7 @@ TEST_F(DailyHandoffViewTest, AtTheSmallestWindowEveryCardKeepsItsHeight)
     for (const bool railOpen : { false, true }) {
         view->setRightContextCollapsed(!railOpen);
         finishMotions(view);
-        QTest::qWait(50);
+        EXPECT_TRUE(finishAnimations(view));
         DailyHandoffTomorrowQueue* queue = view->queue();
         ASSERT_TRUE(queue->coreCard());
         EXPECT_EQ(queue->coreCard()->height(), DailyReviewQueue::coreCardHeight);
@@ -1491,8 +1492,7 @@ TEST_F(DailyHandoffViewTest, Screenshots)
     const auto shot = [&](int width, const QString& name, int height, const QStringList& texts) {
         SCOPED_TRACE(name.toStdString());
         shell.resize(width + shell.width() - shell.currentPage()->width(), height);
-        QApplication::processEvents();
-        QTest::qWait(120);
+        EXPECT_TRUE(finishAnimations(&shell));
         DrawerScreenshotSupport::Shot shot;
         shot.image = shell.grab().toImage();
         shot.image.setDevicePixelRatio(1);
@@ -1533,7 +1533,7 @@ TEST_F(DailyHandoffViewTest, Screenshots)
     held.answer(DailyHandoffReportComponent::tomorrowEntry, next);
     held.answer(DailyHandoffReportComponent::reflections, ReportClientError::http(503));
     shell.raiseDailyReviewReportRevealRequest();
-    QTest::qWait(300);
+    EXPECT_TRUE(finishAnimations(&shell));
     shot(1600, QStringLiteral("report-failed"), 1200, { QStringLiteral("接口文档的主体已经成形"), QStringLiteral("从错误码表开始") });
     saveBlock(page->facts()->aiReport(), QStringLiteral("report-failed-block"), { QStringLiteral("接口文档的主体已经成形"), QStringLiteral("从错误码表开始") });
     page->reportScroll()->verticalScrollBar()->setValue(0);

@@ -362,8 +362,7 @@ TEST_F(DayPlanViewTest, DragsCarryTheUuidAndEndByDropOrByTheMouse)
     EXPECT_EQ(store->dayPlan().dayPlanSelection().coreTodoID, b.id);
     EXPECT_EQ(view->flashedTodoID(), b.id);
     EXPECT_FALSE(view->draggingTodoID());
-    QTest::qWait(600);
-    EXPECT_FALSE(view->flashedTodoID());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->flashedTodoID(); }, 10000)) << "the flash never ended";
     // The old drag's clean-up leaves a newer drag alone.
     payload.reset(view->beginDrag(a.id));
     advance(1000);
@@ -908,7 +907,9 @@ TEST_F(DayPlanViewTest, AWeekTodoIsDraggedFromItsGoalOntoTheBoard)
     // Seen from inside the drag's own loop when the platform runs one, else just after it.
     std::optional<QUuid> dragged;
     double faded = 1.0;
+    bool looked = false;
     QTimer::singleShot(30, view.get(), [&] {
+        looked = true;
         settle();
         dragged = view->draggingTodoID();
         faded = opacity(weeklyRow(view->contextView(), *id));
@@ -922,7 +923,7 @@ TEST_F(DayPlanViewTest, AWeekTodoIsDraggedFromItsGoalOntoTheBoard)
     };
     send(QEvent::MouseButtonPress, QPoint(120, 20), Qt::LeftButton);
     send(QEvent::MouseMove, QPoint(120, 60), Qt::LeftButton);
-    QTest::qWait(80);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return looked; }, 10000)) << "the look during the drag never ran";
     settle();
     EXPECT_EQ(dragged, id);
     EXPECT_DOUBLE_EQ(faded, 0.32);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ui/inspector/InspectorWidgets.h"
+#include "ui/today/NativeTimelineScrollView.h"
+
+#include "support/FinishAnimations.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -96,6 +99,17 @@ inline void collectTexts(QWidget* widget, Shot& shot)
         if (!scrolls && !bounds.contains(area))
             shot.clipped << (text.isEmpty() ? child->metaObject()->className() : text);
     }
+}
+
+// Brings every motion under `widget` to its end at once, the time flow's selection zoom too
+// (driven on its own clock: its animation has no parent to be found by).
+inline void finishMotion(QWidget* widget)
+{
+    for (NativeTimelineScrollView* timeline : widget->findChildren<NativeTimelineScrollView*>()) {
+        if (timeline->zoomDriver().isRunning())
+            timeline->zoomDriver().tick(NativeTimelineZoomDriver::duration);
+    }
+    EXPECT_TRUE(finishAnimations(widget)) << "a motion kept running";
 }
 
 // Shows the widget, lets it lay out and paint, and renders it at twice its size; writes the

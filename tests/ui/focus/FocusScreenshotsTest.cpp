@@ -104,13 +104,12 @@ TEST(FocusScreenshots, TimelineStatusBarAndDrawer)
     shell.resize(1440, 900);
     shell.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
-    QTest::qWait(100);
+    DrawerScreenshotSupport::finishMotion(&shell);
     if (auto* today = shell.findChild<TodayScreen*>()) {
         today->timeline()->verticalScrollBar()->setValue(static_cast<int>(NativeTimelineGeometry::y(
             at(8, 40), today->snapshot().dayStart, today->timeline()->pixelsPerHour())));
     }
-    QTest::qWait(100);
-    QApplication::processEvents();
+    DrawerScreenshotSupport::finishMotion(&shell);
     DrawerScreenshotSupport::expectScreen(
         &shell, QStringLiteral("focus-day-manual-selected.png"), { QStringLiteral("手动开始") }, false);
 
@@ -120,8 +119,7 @@ TEST(FocusScreenshots, TimelineStatusBarAndDrawer)
             break;
         }
     }
-    QTest::qWait(100);
-    QApplication::processEvents();
+    DrawerScreenshotSupport::finishMotion(&shell);
     DrawerScreenshotSupport::expectScreen(
         &shell, QStringLiteral("focus-day-inferred-selected.png"), { QStringLiteral("Visual Studio Code") }, false);
 }

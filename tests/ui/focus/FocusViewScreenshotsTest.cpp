@@ -46,16 +46,14 @@ protected:
     void save(const QString& name, const QStringList& texts)
     {
         SCOPED_TRACE(name.toStdString());
-        QTest::qWait(250);
-        QApplication::processEvents();
+        DrawerScreenshotSupport::finishMotion(shell.get());
         DrawerScreenshotSupport::expectScreen(shell.get(), name, texts, false);
     }
 
     template <typename T> T* page(ShellSection section)
     {
         store->setSelectedSection(section);
-        QTest::qWait(50);
-        QApplication::processEvents();
+        DrawerScreenshotSupport::finishMotion(shell.get());
         return shell->findChild<T*>();
     }
 };
@@ -115,7 +113,7 @@ TEST_F(FocusViewScreenshots, DirectionsPage)
     typeText(sheet->nameField(), QStringLiteral("阅读"));
     save(QStringLiteral("directions-new-sheet.png"), { QStringLiteral("阅读") });
     sheet->create();
-    QTest::qWait(50);
+    DrawerScreenshotSupport::finishMotion(shell.get());
 
     directions->showLabelManager();
     save(QStringLiteral("directions-label-manager.png"), { QStringLiteral("Label 设置") });

@@ -235,8 +235,7 @@ TEST_F(FocusPage, TheOneSecondTickRepaintsTheDialWithoutAStorePublish)
     const int before = hero().dial()->paintCount();
     clock = clock.addSecs(1);
     hero().tick();
-    QTest::qWait(50);
-    EXPECT_GT(hero().dial()->paintCount(), before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hero().dial()->paintCount() > before; }, 10000)) << "the dial was not repainted";
     EXPECT_EQ(hero().dial()->state().clockText, QStringLiteral("44:59"));
     EXPECT_EQ(published.count(), 0);
     EXPECT_EQ(hero().chipTexts(), chips);

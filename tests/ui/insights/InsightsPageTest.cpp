@@ -260,12 +260,12 @@ TEST_F(InsightsPage, ABurstOfBlockChangesOnTodayReloadsOnceAfterTheLast)
         TodayZedeRiviViewState flow = store->timeline().todayFlow();
         flow.blocks.push_back(block(30 + i, at(8, i), at(8, i + 1)));
         store->timeline().setTodayFlow(flow);
-        QTest::qWait(50);
         EXPECT_TRUE(page->isRefreshPending());
     }
     EXPECT_EQ(loads, 0);
-    QTest::qWait(400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loads > 0; }, 10000)) << "the burst never reloaded";
     EXPECT_EQ(loads, 1);
+    EXPECT_FALSE(page->isRefreshPending());
     EXPECT_EQ(store->insights().insightRangeSnapshot().selection.now, now);
     // A past range is not reloaded, and hiding the page drops a pending reload.
     click(named(QStringLiteral("insightPrevious")));
@@ -502,14 +502,12 @@ TEST_F(InsightsPage, AnOnlineAnswerShowsItsFactsAndSourceAndAFailureRetries)
     open();
     click(named(QStringLiteral("insightAIToggle")));
     ask(QStringLiteral("总结今天"));
-    for (int i = 0; i < 300 && page->askSession().isLoading(); ++i)
-        QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->askSession().isLoading(); }, 20000));
     settle();
     EXPECT_EQ(answerText(), QStringLiteral("暂时无法获得在线回答。"));
     status = 200;
     click(named(QStringLiteral("insightRetry")));
-    for (int i = 0; i < 300 && page->askSession().isLoading(); ++i)
-        QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->askSession().isLoading(); }, 20000));
     settle();
     EXPECT_EQ(answerText(), QStringLiteral("主要在 Alpha。"));
     EXPECT_NE(page->findChild<QLabel*>(QStringLiteral("insightAnswerFact")), nullptr);

@@ -955,10 +955,11 @@ TEST_F(IvraShellTest, ALongConversationOpensOnItsNewestMessagesAndBuildsOlderOne
     EXPECT_EQ(heard(p->messageRows().back()->bodyLabel()), QStringLiteral("问题 59"));
     QScrollBar* bar = p->messageScroll()->verticalScrollBar();
     EXPECT_EQ(bar->value(), bar->maximum()) << "the newest message in view";
-    for (int step = 0; step < 10 && p->messageRows().size() < 60; ++step) {
+    // Each scroll to the top brings older messages in.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
         bar->setValue(0);
-        QTest::qWait(20);
-    }
+        return p->messageRows().size() >= 60u;
+    }, 10000));
     EXPECT_EQ(p->messageRows().size(), 60u);
     EXPECT_EQ(heard(p->messageRows().front()->bodyLabel()), QStringLiteral("问题 0"));
 }

@@ -12,7 +12,6 @@
 #include "ui/notch/NotchPanelDesktop.h"
 #include "ui/notch/NotchSurfaceWidget.h"
 
-#include "support/X11DisplayTurn.h"
 #include "support/X11Probe.h"
 
 #include <QApplication>
@@ -31,7 +30,6 @@ using X11Probe::xdotool;
 
 TEST(NotchPanelX11Test, ThePanelStaysAboveLetsClicksThroughAndLendsTheKeyboard)
 {
-    const X11DisplayTurn turn;
     if (QGuiApplication::platformName() != QStringLiteral("xcb") || !X11Probe::hasTools({ "xdotool", "openbox" }))
         GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb), openbox and xdotool";
     const X11Probe::Connection x;
@@ -119,7 +117,6 @@ TEST(NotchPanelX11Test, ThePanelStaysAboveLetsClicksThroughAndLendsTheKeyboard)
 // reached, and the keyboard goes back to the window that had it.
 TEST(NotchPanelX11Test, AClickIntoThePanelLendsTheKeyboardThatTabWalksAndReturnPresses)
 {
-    const X11DisplayTurn turn;
     if (QGuiApplication::platformName() != QStringLiteral("xcb") || !X11Probe::hasTools({ "xdotool", "openbox" }))
         GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb), openbox and xdotool";
     const X11Probe::Connection x;
@@ -184,7 +181,6 @@ TEST(NotchPanelX11Test, AClickIntoThePanelLendsTheKeyboardThatTabWalksAndReturnP
 // where Qt puts the pointer, at the screen's corners as in its middle.
 TEST(NotchPanelX11Test, TheDesktopReadsThePointerWhereQtDoes)
 {
-    const X11DisplayTurn turn;
     if (QGuiApplication::platformName() != QStringLiteral("xcb") || !X11Probe::hasTools({ "xdotool" }))
         GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb) and xdotool";
     const std::unique_ptr<NotchPanelDesktop> desktop = NotchPanelDesktop::forThisSession();

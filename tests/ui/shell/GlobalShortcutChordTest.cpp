@@ -19,8 +19,6 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "support/X11DisplayTurn.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,7 +38,6 @@ template <typename Predicate> bool pumpUntil(Predicate done, int ms)
 
 TEST(GlobalShortcutChordTest, TheTodoChordOverAnotherWindowOpensTheComposer)
 {
-    const X11DisplayTurn turn;
     if (QGuiApplication::platformName() != QStringLiteral("xcb")
         || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb) and xdotool";

@@ -7,7 +7,6 @@
 #include "ui/shell/GlobalCapturePanelView.h"
 #include "ui/shell/ShellButton.h"
 
-#include "support/X11DisplayTurn.h"
 #include "support/X11Probe.h"
 
 #include <QApplication>
@@ -23,7 +22,6 @@ using X11Probe::xdotool;
 // back, typing nothing into it; the note typed before is the one the file keeps.
 TEST(QuickCaptureX11Test, TabWalksFromTheNoteToItsButtonsAndBack)
 {
-    const X11DisplayTurn turn;
     if (QGuiApplication::platformName() != QStringLiteral("xcb") || !X11Probe::hasTools({ "xdotool", "openbox" }))
         GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb), openbox and xdotool";
     const X11Probe::Connection x;

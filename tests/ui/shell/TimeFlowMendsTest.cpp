@@ -100,6 +100,16 @@ struct Program {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
+    // Waits for the time flow's selection zoom to end, then settles what it posted.
+    bool settleZoom() const
+    {
+        const bool ended = QTest::qWaitFor([&] {
+            auto* timeline = window->findChild<NativeTimelineScrollView*>();
+            return !timeline || !timeline->zoomDriver().isRunning();
+        }, 10000);
+        settle();
+        return ended;
+    }
     AppShellView* shell() const { return window->shell(); }
     QString header() const { return shell()->toolbar()->titleText(); }
     void click(QAbstractButton* button)
@@ -219,8 +229,7 @@ TEST(TimeFlowMends, TimeAwayShowsOnTheLaneWithItsChoices)
     ASSERT_NE(idle, blocks.end());
     const QUuid id = idle->id;
     p.store->timeline().selectBlock(id);
-    QTest::qWait(400);
-    p.settle();
+    ASSERT_TRUE(p.settleZoom()) << "the zoom never ended";
     auto* timeline = p.window->findChild<NativeTimelineScrollView*>();
     ASSERT_NE(timeline, nullptr);
     const NativeBlockLayer* layer = timeline->timelineDocument()->blockLayer(id);
@@ -449,10 +458,7 @@ TEST(TimeFlowMends, TheZoomStaysAndTheMergeMenuActsAtOnce)
         QApplication::sendEvent(timeline->viewport(), &wheel);
         p.settle();
     };
-    const auto waitForZoom = [&] {
-        QTest::qWait(400);
-        p.settle();
-    };
+    const auto waitForZoom = [&] { ASSERT_TRUE(p.settleZoom()) << "the zoom never ended"; };
     waitForZoom();
     zoomIn();
     zoomIn();
@@ -541,8 +547,7 @@ TEST(TimeFlowMends, AnOpenAwayBlockEndsAtNowOnTheLane)
     ASSERT_FALSE(idle->endAt);
     auto* timeline = p.window->findChild<NativeTimelineScrollView*>();
     ASSERT_NE(timeline, nullptr);
-    QTest::qWait(400);
-    p.settle();
+    ASSERT_TRUE(p.settleZoom()) << "the zoom never ended";
     const NativeBlockLayer* layer = timeline->timelineDocument()->blockLayer(idle->id);
     ASSERT_NE(layer, nullptr);
     ASSERT_TRUE(layer->item());
@@ -589,8 +594,7 @@ TEST(TimeFlowMends, AProjectChoiceTitlesTheBlockItConfirms)
     EXPECT_EQ(p.block(b.id)->title, QStringLiteral("会议"));
     auto* timeline = p.window->findChild<NativeTimelineScrollView*>();
     ASSERT_NE(timeline, nullptr);
-    QTest::qWait(400);
-    p.settle();
+    ASSERT_TRUE(p.settleZoom()) << "the zoom never ended";
     const NativeBlockLayer* layer = timeline->timelineDocument()->blockLayer(b.id);
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->primary().text(), QStringLiteral("会议"));
@@ -611,10 +615,7 @@ TEST(TimeFlowMends, AReviewKeepsTheSelectionZoom)
     p.show();
     auto* timeline = p.window->findChild<NativeTimelineScrollView*>();
     ASSERT_NE(timeline, nullptr);
-    const auto waitForZoom = [&] {
-        QTest::qWait(400);
-        p.settle();
-    };
+    const auto waitForZoom = [&] { ASSERT_TRUE(p.settleZoom()) << "the zoom never ended"; };
     p.store->timeline().selectBlock(a.id);
     waitForZoom();
     ASSERT_DOUBLE_EQ(timeline->pixelsPerHour(), 240);

@@ -106,10 +106,10 @@ TEST(TimeFlowScenes, TheInspectorAfterCreatingAProjectFromTheSearchField)
     TimeBlock block
         = f.addBlock(f.local(2025, 3, 5, 9, 0), f.local(2025, 3, 5, 10, 30), TimeBlockState::confirmed);
     f.store->timeline().selectBlock(block.id);
-    QTest::qWait(50);
-
-    auto* control = window.findChild<TimeBlockProjectAllocationButton*>(QStringLiteral("projectControl"));
-    ASSERT_NE(control, nullptr);
+    TimeBlockProjectAllocationButton* control = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return (control = window.findChild<TimeBlockProjectAllocationButton*>(QStringLiteral("projectControl")));
+    }, 10000));
     control->face()->click();
     ASSERT_NE(control->sheet(), nullptr);
     control->sheet()->searchField()->lineEdit()->setText(QStringLiteral("抽屉重构"));

@@ -68,6 +68,12 @@ protected:
     }
 
     void push() { view.update(snapshot, at(8, 0), recorder.callbacks()); }
+    // Waits for the selection zoom's last frame, then lets the layout it posted settle.
+    void settleZoom()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.zoomDriver().isRunning(); }, 10000)) << "the zoom never ended";
+        QCoreApplication::sendPostedEvents();
+    }
     NativeTimelineDocumentView& document() { return *view.timelineDocument(); }
 
     void send(
@@ -322,7 +328,7 @@ TEST_F(TimelineInteraction, SelectionZoomAndNewDayReset)
     snapshot.selectedBlockID = uuid(1);
     snapshot.selectionFocusRevision = 1;
     push();
-    QTest::qWait(450);
+    settleZoom();
     EXPECT_DOUBLE_EQ(view.pixelsPerHour(), 240);
     const double mid = NativeTimelineGeometry::y(at(9, 45), snapshot.dayStart, 240) - view.scrollOrigin();
     EXPECT_NEAR(mid, 0.42 * view.viewportHeight(), 1.0);
@@ -333,7 +339,7 @@ TEST_F(TimelineInteraction, SelectionZoomAndNewDayReset)
     // Clearing the selection zooms back around the same moment; again does nothing.
     snapshot.selectedBlockID.reset();
     push();
-    QTest::qWait(450);
+    settleZoom();
     EXPECT_DOUBLE_EQ(view.pixelsPerHour(), 96);
     EXPECT_EQ(view.lastSelectedBlockFocusDate(), std::nullopt);
     // The next calendar day returns to 96 and its initial moment, cancelling a zoom.
@@ -405,7 +411,7 @@ TEST_F(TimelineInteraction, ClickSelectionKeepsTheBlockWhereItStandsAndCtrlWheel
     ASSERT_LT(before, view.viewportHeight());
     snapshot.selectedBlockID = uuid(1);
     push();
-    QTest::qWait(450);
+    settleZoom();
     EXPECT_DOUBLE_EQ(view.pixelsPerHour(), 240);
     EXPECT_NEAR(
         NativeTimelineGeometry::y(at(9, 45), snapshot.dayStart, 240) - view.scrollOrigin(), before, 1.0);

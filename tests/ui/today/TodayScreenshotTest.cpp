@@ -106,7 +106,10 @@ TEST(TodayScreenshots, RenderTheFixtureDay)
     store->flow.selectedBlockId = uuid(3);
     store->revision = 1;
     store->publish();
-    QTest::qWait(400);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return screen->timeline()->pixelsPerHour() == 240 && !screen->timeline()->zoomDriver().isRunning();
+    }, 10000)) << "the selection zoom never ended";
+    QCoreApplication::sendPostedEvents();
     save(QStringLiteral("today-240-selected.png"));
     EXPECT_EQ(screen->timeline()->pixelsPerHour(), 240);
 

@@ -38,6 +38,9 @@ public:
     // A connection of this test process to the private session bus (QDBusConnection::connectToBus).
     QDBusConnection sessionBus(const QString& connectionName);
     QDBusConnection systemBus(const QString& connectionName);
+    // How long a condition that will hold is awaited: generous, for a loaded machine (a hung
+    // test is ended by ctest's timeout).
+    static constexpr int patienceMs = 30000;
     // Polls `condition` every 20 ms while processing Qt events, up to `timeoutMs`.
     // Asks the condition every intervalMs until it holds or the time is up. A condition that
     // calls into a compositor asks less often: each call is work on the compositor's main loop.
