@@ -199,7 +199,6 @@ TEST(NotchPanelX11Test, TheDesktopReadsThePointerWhereQtDoes)
 // that had it.
 TEST(NotchPanelX11Test, EscapeAfterAClickIntoThePanelsTextGivesTheKeyboardBack)
 {
-    const X11DisplayTurn turn;
     if (QGuiApplication::platformName() != QStringLiteral("xcb") || !X11Probe::hasTools({ "xdotool", "openbox" }))
         GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb), openbox and xdotool";
     const X11Probe::Connection x;
