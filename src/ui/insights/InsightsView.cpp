@@ -24,11 +24,13 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QScrollArea>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -693,9 +695,9 @@ void InsightsView::showCalendar()
         const auto picked = [this](QDate date) {
             const Calendar cal = m_store.calendar();
             const auto moment = cal.date(date.year(), date.month(), date.day(), 12);
-            m_calendarPopup->hide();
             if (moment)
                 selectDate(*moment);
+            m_calendarPopup->hide();
         };
         connect(m_calendar, &QCalendarWidget::clicked, this, picked);
         connect(m_calendar, &QCalendarWidget::activated, this, picked);
@@ -703,8 +705,17 @@ void InsightsView::showCalendar()
     m_calendar->setMaximumDate(localDate(selection.now, calendar));
     m_calendar->setSelectedDate(localDate(selection.anchorDate, calendar));
     m_calendarPopup->adjustSize();
-    const QPoint below = m_dateButton->mapToGlobal(QPoint(m_dateButton->width() - m_calendarPopup->width(), m_dateButton->height() + 6));
-    m_calendarPopup->move(below);
+    // Centred on the date button and above it; below it when the screen has no room above.
+    const QPoint buttonTop = m_dateButton->mapToGlobal(QPoint(0, 0));
+    const QSize size = m_calendarPopup->size();
+    QPoint at(buttonTop.x() + (m_dateButton->width() - size.width()) / 2, buttonTop.y() - size.height() - 6);
+    if (const QScreen* screen = m_dateButton->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (at.y() < area.top())
+            at.setY(buttonTop.y() + m_dateButton->height() + 6);
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    }
+    m_calendarPopup->move(at);
     m_calendarPopup->show();
     m_calendar->setFocus(Qt::PopupFocusReason);
 }

@@ -26,6 +26,7 @@
 #include <QScopeGuard>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 
@@ -531,6 +532,34 @@ TEST_F(InsightsPage, TheCalendarPicksAPastDayAndNothingAfterNow)
     settle();
     EXPECT_FALSE(page->calendarPopup()->isVisible());
     EXPECT_EQ(store->insights().insightRangeSnapshot().selection.startDate, *calendar().date(2026, 2, 20));
+}
+
+TEST_F(InsightsPage, TheCalendarOpensAboveTheDateButtonAndBelowItWithoutRoomAbove)
+{
+    open();
+    auto* date = named(QStringLiteral("insightDate"));
+    ASSERT_NE(date, nullptr);
+    const QRect area = date->screen()->availableGeometry();
+    const auto buttonRect = [date] { return QRect(date->mapToGlobal(QPoint(0, 0)), date->size()); };
+    const auto popupRect = [this] { return page->calendarPopup()->frameGeometry(); };
+
+    window.move(area.left(), area.top());
+    settle();
+    click(date);
+    ASSERT_NE(page->calendarPopup(), nullptr);
+    ASSERT_TRUE(page->calendarPopup()->isVisible());
+    EXPECT_GT(popupRect().top(), buttonRect().bottom()) << "no room above the bar: the calendar opens below";
+    page->calendarPopup()->hide();
+
+    window.move(area.left(), area.top() + popupRect().height() + 40);
+    QTRY_VERIFY(buttonRect().top() > area.top() + popupRect().height() + 20);
+    click(date);
+    ASSERT_TRUE(page->calendarPopup()->isVisible());
+    EXPECT_LT(popupRect().bottom(), buttonRect().top());
+    const int popupCentre = popupRect().center().x();
+    const int buttonCentre = buttonRect().center().x();
+    if (popupRect().left() > area.left() && popupRect().right() < area.right())
+        EXPECT_LE(std::abs(popupCentre - buttonCentre), 1);
 }
 
 TEST_F(InsightsPage, AFailedLoadShowsTheErrorRowAndItsRetryReloads)
