@@ -335,9 +335,15 @@ QWidget* InsightsView::buildDrawer()
     headerRow->setSpacing(10);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
-    titles->addWidget(InsightControls::text(QStringLiteral("AI 洞察"), 14, QFont::DemiBold, AppColor::textPrimary(), header));
+    // The two lines stand together, centred in the header, rather than spread over its height.
+    titles->addStretch(1);
+    auto* drawerTitle = InsightControls::text(QStringLiteral("AI 洞察"), 14, QFont::DemiBold, AppColor::textPrimary(), header);
+    drawerTitle->setObjectName(QStringLiteral("insightDrawerTitle"));
+    titles->addWidget(drawerTitle);
     m_drawerRange = InsightControls::text({}, 11, QFont::Normal, AppColor::textMuted(), header);
+    m_drawerRange->setObjectName(QStringLiteral("insightDrawerRange"));
     titles->addWidget(m_drawerRange);
+    titles->addStretch(1);
     headerRow->addLayout(titles);
     headerRow->addStretch(1);
     SymbolButton::Look closeLook;

@@ -180,6 +180,17 @@ TEST_F(InsightsScreenshotsTest, Drawer)
     page->toggleDrawer();
     settle();
     shoot(page, QStringLiteral("drawer-idle.png"), QStringLiteral("可以从这里开始"));
+    // The header's title and range label stand 3 apart as one block centred in its height.
+    {
+        auto* title = page->findChild<QWidget*>(QStringLiteral("insightDrawerTitle"));
+        auto* range = page->findChild<QWidget*>(QStringLiteral("insightDrawerRange"));
+        ASSERT_TRUE(title && range);
+        QWidget* header = title->parentWidget();
+        EXPECT_EQ(title->height(), title->sizeHint().height()) << "room above and below the title's text";
+        EXPECT_EQ(range->height(), range->sizeHint().height()) << "room above and below the range label";
+        EXPECT_EQ(range->geometry().top() - title->geometry().bottom() - 1, 3);
+        EXPECT_NEAR(title->geometry().top(), header->height() - 1 - range->geometry().bottom(), 2);
+    }
     ask(QStringLiteral("总结今天"));
     shoot(page, QStringLiteral("drawer-loading.png"), QStringLiteral("正在整理"));
     // That request never answers: a new page asks afresh.
