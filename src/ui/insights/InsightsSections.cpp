@@ -426,8 +426,10 @@ QWidget* loadErrorRow(const Actions& actions, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* tinted = new QWidget(row);
+    tinted->setObjectName(QStringLiteral("insightLoadErrorFill"));
     tinted->setAttribute(Qt::WA_StyledBackground, true);
-    tinted->setStyleSheet(QStringLiteral("background-color: %1; border-bottom: 1px solid %2;")
+    // Named, so that the text and the button inside draw no fill or line of their own.
+    tinted->setStyleSheet(QStringLiteral("#insightLoadErrorFill { background-color: %1; border-bottom: 1px solid %2; }")
                               .arg(AppColor::tint2().name(QColor::HexArgb), AppColor::borderSoft().name(QColor::HexArgb)));
     auto* line = new QHBoxLayout(tinted);
     line->setContentsMargins(12, 0, 12, 0);

@@ -569,6 +569,21 @@ TEST_F(InsightsPage, AFailedLoadShowsTheErrorRowAndItsRetryReloads)
     settle();
     auto* retry = named(QStringLiteral("insightLoadRetry"));
     ASSERT_NE(retry, nullptr);
+    {
+        // The row's fill and line are the row's alone: its text lies on the same fill, with no
+        // box or underline of its own.
+        QWidget* fill = retry->parentWidget();
+        auto* label = fill->findChild<QLabel*>();
+        ASSERT_NE(label, nullptr);
+        const QImage image = fill->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const auto pixel = [&](int x, int y) { return image.pixelColor(QPoint(int(x * ratio), int(y * ratio))); };
+        const QRect text = label->geometry();
+        const int clearX = text.right() + 20;
+        ASSERT_LT(clearX, retry->geometry().left());
+        EXPECT_EQ(pixel(text.left() + 1, text.top()), pixel(clearX, text.top())) << "the text's own fill";
+        EXPECT_EQ(pixel(text.left() + 1, text.bottom()), pixel(clearX, text.bottom())) << "the text's own line";
+    }
     click(retry);
     EXPECT_FALSE(store->insights().insightRangeLoadError());
     EXPECT_EQ(named(QStringLiteral("insightLoadRetry")), nullptr);
