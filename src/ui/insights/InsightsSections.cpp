@@ -7,9 +7,12 @@
 #include "ui/insights/InsightsPresentation.h"
 #include "ui/style/AppColor.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace InsightsSections {
 
@@ -79,8 +82,16 @@ QWidget* findingsList(const std::vector<InsightFinding>& findings, const Actions
         texts->setSpacing(4);
         auto* first = new QHBoxLayout;
         first->setSpacing(8);
-        first->addWidget(text(P::dimensionLabel(f.dimension), 10, QFont::Medium, AppColor::textMuted(), row), 0, Qt::AlignBaseline);
-        first->addWidget(text(f.title, 13, QFont::DemiBold, AppColor::textPrimary(), row, true, 2), 1);
+        auto* dimension = text(P::dimensionLabel(f.dimension), 10, QFont::Medium, AppColor::textMuted(), row);
+        dimension->setObjectName(QStringLiteral("insightFindingDimension"));
+        auto* title = text(f.title, 13, QFont::DemiBold, AppColor::textPrimary(), row, true, 2);
+        title->setObjectName(QStringLiteral("insightFindingTitle"));
+        // On the title's first baseline, also when the title takes two lines.
+        dimension->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        dimension->setContentsMargins(
+            0, std::max(0, QFontMetrics(title->font()).ascent() - QFontMetrics(dimension->font()).ascent()), 0, 0);
+        first->addWidget(dimension, 0, Qt::AlignTop);
+        first->addWidget(title, 1);
         texts->addLayout(first);
         texts->addWidget(text(f.detail, 12, QFont::Normal, AppColor::textSecondary(), row, true, 2));
         texts->addWidget(new ElidedText(f.basis, 10, QFont::Normal, AppColor::textFaint(), row));

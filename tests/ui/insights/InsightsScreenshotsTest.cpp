@@ -6,6 +6,7 @@
 #include "ui/style/AppColor.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QCalendarWidget>
 #include <QApplication>
 #include <QLineEdit>
@@ -153,6 +154,24 @@ TEST_F(InsightsScreenshotsTest, Ranges)
     page->selectRangeKind(InsightRange::week);
     settle();
     shoot(page, QStringLiteral("week.png"), QStringLiteral("3月2日 - 3月8日"));
+    // A finding's dimension label sits on its title's first baseline, with a title of one line
+    // and of two.
+    {
+        auto* dimension = page->findChild<QLabel*>(QStringLiteral("insightFindingDimension"));
+        auto* title = page->findChild<QLabel*>(QStringLiteral("insightFindingTitle"));
+        ASSERT_TRUE(dimension && title);
+        const auto baseline = [](QLabel* label) {
+            return label->mapTo(label->window(), QPoint(0, 0)).y() + label->contentsRect().top()
+                + QFontMetrics(label->font()).ascent();
+        };
+        for (const int lines : { 1, 2 }) {
+            if (lines == 2)
+                title->setText(title->text().repeated(12));
+            settle();
+            EXPECT_EQ(title->height() / QFontMetrics(title->font()).lineSpacing(), lines);
+            EXPECT_NEAR(baseline(dimension), baseline(title), 1) << lines << " lines";
+        }
+    }
     page->selectRangeKind(InsightRange::day);
     page->moveRange(-1);
     settle();
