@@ -50,7 +50,7 @@ void QuietPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF r(rect());
     if (m_corners == Corners::all) {
         DrawerPainting::roundedRect(painter, QRectF(rect()), 8, AppColor::raisedSurface(), AppColor::border());
         return;
@@ -64,6 +64,8 @@ void QuietPanel::paintEvent(QPaintEvent*)
     path.quadTo(r.bottomRight(), QPointF(r.right() - radius, r.bottom()));
     path.lineTo(r.bottomLeft());
     path.closeSubpath();
+    // Stroked on the outline, then clipped to it: only the stroke's inner half shows.
+    painter.setClipPath(path);
     painter.fillPath(path, AppColor::raisedSurface());
     painter.setPen(QPen(AppColor::border(), 1));
     painter.drawPath(path);

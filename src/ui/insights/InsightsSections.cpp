@@ -7,9 +7,12 @@
 #include "ui/insights/InsightsPresentation.h"
 #include "ui/style/AppColor.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace InsightsSections {
 
@@ -79,8 +82,16 @@ QWidget* findingsList(const std::vector<InsightFinding>& findings, const Actions
         texts->setSpacing(4);
         auto* first = new QHBoxLayout;
         first->setSpacing(8);
-        first->addWidget(text(P::dimensionLabel(f.dimension), 10, QFont::Medium, AppColor::textMuted(), row), 0, Qt::AlignBaseline);
-        first->addWidget(text(f.title, 13, QFont::DemiBold, AppColor::textPrimary(), row, true, 2), 1);
+        auto* dimension = text(P::dimensionLabel(f.dimension), 10, QFont::Medium, AppColor::textMuted(), row);
+        dimension->setObjectName(QStringLiteral("insightFindingDimension"));
+        auto* title = text(f.title, 13, QFont::DemiBold, AppColor::textPrimary(), row, true, 2);
+        title->setObjectName(QStringLiteral("insightFindingTitle"));
+        // On the title's first baseline, also when the title takes two lines.
+        dimension->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        dimension->setContentsMargins(
+            0, std::max(0, QFontMetrics(title->font()).ascent() - QFontMetrics(dimension->font()).ascent()), 0, 0);
+        first->addWidget(dimension, 0, Qt::AlignTop);
+        first->addWidget(title, 1);
         texts->addLayout(first);
         texts->addWidget(text(f.detail, 12, QFont::Normal, AppColor::textSecondary(), row, true, 2));
         texts->addWidget(new ElidedText(f.basis, 10, QFont::Normal, AppColor::textFaint(), row));
@@ -426,8 +437,10 @@ QWidget* loadErrorRow(const Actions& actions, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* tinted = new QWidget(row);
+    tinted->setObjectName(QStringLiteral("insightLoadErrorFill"));
     tinted->setAttribute(Qt::WA_StyledBackground, true);
-    tinted->setStyleSheet(QStringLiteral("background-color: %1; border-bottom: 1px solid %2;")
+    // Named, so that the text and the button inside draw no fill or line of their own.
+    tinted->setStyleSheet(QStringLiteral("#insightLoadErrorFill { background-color: %1; border-bottom: 1px solid %2; }")
                               .arg(AppColor::tint2().name(QColor::HexArgb), AppColor::borderSoft().name(QColor::HexArgb)));
     auto* line = new QHBoxLayout(tinted);
     line->setContentsMargins(12, 0, 12, 0);

@@ -14,6 +14,7 @@
 #include "ui/insights/InsightsPresentation.h"
 #include "ui/insights/InsightsSections.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -23,12 +24,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QScrollArea>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -102,6 +106,60 @@ protected:
         painter.setPen(isChecked() ? AppColor::textPrimary() : AppColor::textMuted());
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
+};
+
+// The calendar's popover: a rounded panel whose arrow points at the date button, from
+// below the panel when it stands above the button, from above it when it stands below.
+class CalendarPopover : public QWidget {
+public:
+    static constexpr int arrow = 7;
+    explicit CalendarPopover(QWidget* parent)
+        : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+    {
+        setObjectName(QStringLiteral("insightCalendarPopup"));
+        // Only the rounded body and its arrow are painted.
+        setAttribute(Qt::WA_TranslucentBackground);
+        new QVBoxLayout(this);
+        setArrowOnTop(false);
+    }
+    void setArrowOnTop(bool onTop)
+    {
+        m_arrowOnTop = onTop;
+        layout()->setContentsMargins(12, 12 + (onTop ? arrow : 0), 12, 12 + (onTop ? 0 : arrow));
+        update();
+    }
+    bool arrowOnTop() const { return m_arrowOnTop; }
+    void setArrowX(qreal x)
+    {
+        m_arrowX = x;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF body = QRectF(rect()).adjusted(
+            0.5, 0.5 + (m_arrowOnTop ? arrow : 0), -0.5, -0.5 - (m_arrowOnTop ? 0 : arrow));
+        QPainterPath path;
+        path.addRoundedRect(body, AppRadius::medium, AppRadius::medium);
+        const qreal tip = std::clamp<qreal>(m_arrowX, body.left() + AppRadius::medium + arrow,
+            body.right() - AppRadius::medium - arrow);
+        const qreal base = m_arrowOnTop ? body.top() : body.bottom();
+        QPainterPath triangle;
+        triangle.moveTo(tip - arrow, base);
+        triangle.lineTo(tip, m_arrowOnTop ? base - arrow : base + arrow);
+        triangle.lineTo(tip + arrow, base);
+        triangle.closeSubpath();
+        path = path.united(triangle);
+        painter.fillPath(path, AppColor::raisedSurface());
+        painter.setPen(QPen(AppColor::controlBorder(), 1));
+        painter.drawPath(path);
+    }
+private:
+    bool m_arrowOnTop = false;
+    qreal m_arrowX = 0;
 };
 
 SymbolButton::Look stepLook()
@@ -333,9 +391,15 @@ QWidget* InsightsView::buildDrawer()
     headerRow->setSpacing(10);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
-    titles->addWidget(InsightControls::text(QStringLiteral("AI 洞察"), 14, QFont::DemiBold, AppColor::textPrimary(), header));
+    // The two lines stand together, centred in the header, rather than spread over its height.
+    titles->addStretch(1);
+    auto* drawerTitle = InsightControls::text(QStringLiteral("AI 洞察"), 14, QFont::DemiBold, AppColor::textPrimary(), header);
+    drawerTitle->setObjectName(QStringLiteral("insightDrawerTitle"));
+    titles->addWidget(drawerTitle);
     m_drawerRange = InsightControls::text({}, 11, QFont::Normal, AppColor::textMuted(), header);
+    m_drawerRange->setObjectName(QStringLiteral("insightDrawerRange"));
     titles->addWidget(m_drawerRange);
+    titles->addStretch(1);
     headerRow->addLayout(titles);
     headerRow->addStretch(1);
     SymbolButton::Look closeLook;
@@ -675,13 +739,8 @@ void InsightsView::showCalendar()
     const InsightRangeSelection selection = currentSelection();
     const Calendar calendar = m_store.calendar();
     if (!m_calendarPopup) {
-        m_calendarPopup = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);
-        m_calendarPopup->setObjectName(QStringLiteral("insightCalendarPopup"));
-        m_calendarPopup->setAttribute(Qt::WA_StyledBackground, true);
-        m_calendarPopup->setStyleSheet(QStringLiteral("#insightCalendarPopup { background: %1; border: 1px solid %2; }")
-                                           .arg(AppColor::raisedSurface().name(), AppColor::controlBorder().name()));
-        auto* column = new QVBoxLayout(m_calendarPopup);
-        column->setContentsMargins(12, 12, 12, 12);
+        m_calendarPopup = new CalendarPopover(this);
+        auto* column = m_calendarPopup->layout();
         m_calendar = new QCalendarWidget(m_calendarPopup);
         m_calendar->setObjectName(QStringLiteral("insightCalendar"));
         m_calendar->setAccessibleName(QStringLiteral("选择日期"));
@@ -693,18 +752,33 @@ void InsightsView::showCalendar()
         const auto picked = [this](QDate date) {
             const Calendar cal = m_store.calendar();
             const auto moment = cal.date(date.year(), date.month(), date.day(), 12);
-            m_calendarPopup->hide();
             if (moment)
                 selectDate(*moment);
+            m_calendarPopup->hide();
         };
         connect(m_calendar, &QCalendarWidget::clicked, this, picked);
         connect(m_calendar, &QCalendarWidget::activated, this, picked);
     }
     m_calendar->setMaximumDate(localDate(selection.now, calendar));
     m_calendar->setSelectedDate(localDate(selection.anchorDate, calendar));
-    m_calendarPopup->adjustSize();
-    const QPoint below = m_dateButton->mapToGlobal(QPoint(m_dateButton->width() - m_calendarPopup->width(), m_dateButton->height() + 6));
-    m_calendarPopup->move(below);
+    auto* popover = static_cast<CalendarPopover*>(m_calendarPopup);
+    popover->setArrowOnTop(false);
+    popover->adjustSize();
+    // Centred on the date button and above it, the arrow at its top edge; below it when the
+    // screen has no room above.
+    const QPoint buttonTop = m_dateButton->mapToGlobal(QPoint(0, 0));
+    const QSize size = popover->size();
+    QPoint at(buttonTop.x() + (m_dateButton->width() - size.width()) / 2, buttonTop.y() - size.height() - 2);
+    if (const QScreen* screen = m_dateButton->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (at.y() < area.top()) {
+            popover->setArrowOnTop(true);
+            at.setY(buttonTop.y() + m_dateButton->height() + 2);
+        }
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    }
+    popover->setArrowX(buttonTop.x() + m_dateButton->width() / 2.0 - at.x());
+    popover->move(at);
     m_calendarPopup->show();
     m_calendar->setFocus(Qt::PopupFocusReason);
 }

@@ -26,6 +26,7 @@
 #include <QScopeGuard>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 
@@ -533,6 +534,34 @@ TEST_F(InsightsPage, TheCalendarPicksAPastDayAndNothingAfterNow)
     EXPECT_EQ(store->insights().insightRangeSnapshot().selection.startDate, *calendar().date(2026, 2, 20));
 }
 
+TEST_F(InsightsPage, TheCalendarOpensAboveTheDateButtonAndBelowItWithoutRoomAbove)
+{
+    open();
+    auto* date = named(QStringLiteral("insightDate"));
+    ASSERT_NE(date, nullptr);
+    const QRect area = date->screen()->availableGeometry();
+    const auto buttonRect = [date] { return QRect(date->mapToGlobal(QPoint(0, 0)), date->size()); };
+    const auto popupRect = [this] { return page->calendarPopup()->frameGeometry(); };
+
+    window.move(area.left(), area.top());
+    settle();
+    click(date);
+    ASSERT_NE(page->calendarPopup(), nullptr);
+    ASSERT_TRUE(page->calendarPopup()->isVisible());
+    EXPECT_GT(popupRect().top(), buttonRect().bottom()) << "no room above the bar: the calendar opens below";
+    page->calendarPopup()->hide();
+
+    window.move(area.left(), area.top() + popupRect().height() + 40);
+    QTRY_VERIFY(buttonRect().top() > area.top() + popupRect().height() + 20);
+    click(date);
+    ASSERT_TRUE(page->calendarPopup()->isVisible());
+    EXPECT_LT(popupRect().bottom(), buttonRect().top());
+    const int popupCentre = popupRect().center().x();
+    const int buttonCentre = buttonRect().center().x();
+    if (popupRect().left() > area.left() && popupRect().right() < area.right())
+        EXPECT_LE(std::abs(popupCentre - buttonCentre), 1);
+}
+
 TEST_F(InsightsPage, AFailedLoadShowsTheErrorRowAndItsRetryReloads)
 {
     open();
@@ -540,6 +569,21 @@ TEST_F(InsightsPage, AFailedLoadShowsTheErrorRowAndItsRetryReloads)
     settle();
     auto* retry = named(QStringLiteral("insightLoadRetry"));
     ASSERT_NE(retry, nullptr);
+    {
+        // The row's fill and line are the row's alone: its text lies on the same fill, with no
+        // box or underline of its own.
+        QWidget* fill = retry->parentWidget();
+        auto* label = fill->findChild<QLabel*>();
+        ASSERT_NE(label, nullptr);
+        const QImage image = fill->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const auto pixel = [&](int x, int y) { return image.pixelColor(QPoint(int(x * ratio), int(y * ratio))); };
+        const QRect text = label->geometry();
+        const int clearX = text.right() + 20;
+        ASSERT_LT(clearX, retry->geometry().left());
+        EXPECT_EQ(pixel(text.left() + 1, text.top()), pixel(clearX, text.top())) << "the text's own fill";
+        EXPECT_EQ(pixel(text.left() + 1, text.bottom()), pixel(clearX, text.bottom())) << "the text's own line";
+    }
     click(retry);
     EXPECT_FALSE(store->insights().insightRangeLoadError());
     EXPECT_EQ(named(QStringLiteral("insightLoadRetry")), nullptr);

@@ -6,6 +6,7 @@
 #include "ui/style/AppColor.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QCalendarWidget>
 #include <QApplication>
 #include <QLineEdit>
@@ -153,6 +154,24 @@ TEST_F(InsightsScreenshotsTest, Ranges)
     page->selectRangeKind(InsightRange::week);
     settle();
     shoot(page, QStringLiteral("week.png"), QStringLiteral("3月2日 - 3月8日"));
+    // A finding's dimension label sits on its title's first baseline, with a title of one line
+    // and of two.
+    {
+        auto* dimension = page->findChild<QLabel*>(QStringLiteral("insightFindingDimension"));
+        auto* title = page->findChild<QLabel*>(QStringLiteral("insightFindingTitle"));
+        ASSERT_TRUE(dimension && title);
+        const auto baseline = [](QLabel* label) {
+            return label->mapTo(label->window(), QPoint(0, 0)).y() + label->contentsRect().top()
+                + QFontMetrics(label->font()).ascent();
+        };
+        for (const int lines : { 1, 2 }) {
+            if (lines == 2)
+                title->setText(title->text().repeated(12));
+            settle();
+            EXPECT_EQ(title->height() / QFontMetrics(title->font()).lineSpacing(), lines);
+            EXPECT_NEAR(baseline(dimension), baseline(title), 1) << lines << " lines";
+        }
+    }
     page->selectRangeKind(InsightRange::day);
     page->moveRange(-1);
     settle();
@@ -180,6 +199,17 @@ TEST_F(InsightsScreenshotsTest, Drawer)
     page->toggleDrawer();
     settle();
     shoot(page, QStringLiteral("drawer-idle.png"), QStringLiteral("可以从这里开始"));
+    // The header's title and range label stand 3 apart as one block centred in its height.
+    {
+        auto* title = page->findChild<QWidget*>(QStringLiteral("insightDrawerTitle"));
+        auto* range = page->findChild<QWidget*>(QStringLiteral("insightDrawerRange"));
+        ASSERT_TRUE(title && range);
+        QWidget* header = title->parentWidget();
+        EXPECT_EQ(title->height(), title->sizeHint().height()) << "room above and below the title's text";
+        EXPECT_EQ(range->height(), range->sizeHint().height()) << "room above and below the range label";
+        EXPECT_EQ(range->geometry().top() - title->geometry().bottom() - 1, 3);
+        EXPECT_NEAR(title->geometry().top(), header->height() - 1 - range->geometry().bottom(), 2);
+    }
     ask(QStringLiteral("总结今天"));
     shoot(page, QStringLiteral("drawer-loading.png"), QStringLiteral("正在整理"));
     // That request never answers: a new page asks afresh.
