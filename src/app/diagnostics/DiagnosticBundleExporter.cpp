@@ -1,6 +1,7 @@
 #include "app/diagnostics/DiagnosticBundleExporter.h"
 
 #include "app/update/AppBundleInfo.h"
+#include "core/BackgroundPool.h"
 #include "core/Json.h"
 #include "core/PrivateFiles.h"
 #include "core/StoredTimestamp.h"
@@ -705,7 +706,7 @@ QFuture<DiagnosticExportOutcome> DiagnosticBundleExporter::exportInBackground(
     const QString& destination) const
 {
     const DiagnosticBundleExporter copy = *this;
-    return QtConcurrent::run([copy, destination]() -> DiagnosticExportOutcome {
+    return QtConcurrent::run(backgroundPool(), [copy, destination]() -> DiagnosticExportOutcome {
         try {
             return { copy.exportTo(destination), std::nullopt };
         } catch (const DiagnosticBundleExportError& error) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/BackgroundPool.h"
+
 #include <QCoreApplication>
 #include <QObject>
 #include <QThreadPool>
@@ -53,7 +55,7 @@ public:
     };
 
     KeyedBackgroundTask(QObject* context, Handlers handlers, std::chrono::milliseconds delay = {},
-        QThreadPool* pool = QThreadPool::globalInstance())
+        QThreadPool* pool = backgroundPool())
         : m_context(context)
         , m_handlers(std::move(handlers))
         , m_delay(delay)

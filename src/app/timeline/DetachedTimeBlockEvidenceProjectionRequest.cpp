@@ -1,5 +1,6 @@
 #include "app/timeline/DetachedTimeBlockEvidenceProjectionRequest.h"
 
+#include "core/BackgroundPool.h"
 #include "timeline/evidence/TaskCancelledError.h"
 #include "timeline/evidence/TimeBlockEvidenceProjector.h"
 
@@ -89,7 +90,7 @@ std::function<void()> DetachedTimeBlockEvidenceProjectionRequest::start(Detached
 {
     const auto stop = std::make_shared<std::stop_source>();
     QPointer<QObject> target(receiver);
-    QThreadPool::globalInstance()->start([request = std::move(request), stop, done = std::move(done), target] {
+    backgroundPool()->start([request = std::move(request), stop, done = std::move(done), target] {
         std::optional<TimeBlockEvidenceProjection> result;
         try {
             result = request.run(stop->get_token());

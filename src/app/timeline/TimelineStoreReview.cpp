@@ -1,5 +1,6 @@
 #include "app/timeline/TimelineStore.h"
 
+#include "core/BackgroundPool.h"
 #include "core/HistoricalZedeRiviDayBoundary.h"
 
 #include "app/store/StoreContext.h"
@@ -609,7 +610,7 @@ std::function<void()> TimelineStore::canAutomaticallySplitBlockAsync(
     }
     QPointer<TimelineStore> self(this);
     auto run = m_hooks.runSplitCheck;
-    QThreadPool::globalInstance()->start([request = std::move(request), cancelled, answer, failed, run, self] {
+    backgroundPool()->start([request = std::move(request), cancelled, answer, failed, run, self] {
         bool result = false;
         std::optional<QString> failure;
         const auto isCancelled = [cancelled] { return cancelled->load(); };

@@ -1,5 +1,6 @@
 #include "capture/visual/LocalVisualContextAnalyzer.h"
 
+#include "core/BackgroundPool.h"
 #include "capture/ActivityWindowSystem.h"
 #include "capture/ForegroundWindowSelection.h"
 #include "core/visual/VisualIdentityResolver.h"
@@ -139,7 +140,7 @@ void LocalVisualContextAnalyzer::analyze(const VisualContextCaptureInput& input,
     const QSize pixels = captureSize(QSizeF(*size));
     auto images = m_images;
     auto recognizer = m_recognizer;
-    QThreadPool::globalInstance()->start([=]() {
+    backgroundPool()->start([=]() {
         std::optional<QImage> image;
         std::optional<VisualIdentityEvidence> candidate;
         try {

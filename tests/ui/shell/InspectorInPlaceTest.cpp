@@ -6,6 +6,7 @@
 #include "app/inspector/AppStoreInspectorSession.h"
 #include "app/inspector/TimeBlockDetailPresentation.h"
 #include "app/inspector/TimeBlockInspectorState.h"
+#include "core/BackgroundPool.h"
 #include "core/DefaultTodayData.h"
 #include "ui/drawer/DetailDrawerView.h"
 #include "ui/drawer/ProjectAllocationButtons.h"
@@ -77,7 +78,7 @@ struct ShownShell {
 void settle()
 {
     for (int round = 0; round < 6; ++round) {
-        QThreadPool::globalInstance()->waitForDone(5000);
+        backgroundPool()->waitForDone(5000);
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
