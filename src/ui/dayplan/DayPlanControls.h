@@ -13,9 +13,9 @@ class QLabel;
 // Small shared pieces of the day plan's widgets.
 namespace DayPlanControls {
 
-// A square symbol button whose whole frame takes clicks.
+// A square symbol button whose whole frame takes clicks; the symbol stands `iconSize` high.
 ShellButton* iconButton(const QString& symbol, const QString& help, int side, const QColor& foreground,
-    const QColor& fill, QWidget* parent);
+    const QColor& fill, QWidget* parent, int iconSize = 14);
 // A filled circle of `diameter` in `color`.
 QWidget* dot(const QColor& color, int diameter, QWidget* parent);
 // The reserved state of the planning context: a faint centred text between two hairlines.
@@ -29,7 +29,7 @@ QPixmap dragPreview(QSize size, const QColor& bar, const QString& title, const Q
 
 } // namespace DayPlanControls
 
-// A button made of the widgets in its layout; it paints nothing of its own but a hover tint.
+// A button made of the widgets in its layout; it paints nothing of its own.
 class DayPlanClickableArea : public QAbstractButton {
 public:
     explicit DayPlanClickableArea(QWidget* parent = nullptr);
