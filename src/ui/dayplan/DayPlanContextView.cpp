@@ -13,8 +13,10 @@
 #include "core/Json.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "ui/dayplan/DayPlanCalendarPanel.h"
+#include "ui/dayplan/DayPlanTaskCard.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/drawer/DrawerRootPanels.h"
+#include "ui/icons/AppIcons.h"
 #include "ui/shell/GlobalRightContextView.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -31,6 +33,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QTransform>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -302,7 +305,7 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
                                AppColor::textMuted(), toggle),
             1);
         texts->addLayout(nameRow);
-        QLabel* goalText = DrawerPainting::label(goal.goalText.value_or(QString()), AppUIFontSize::body,
+        QLabel* goalText = DayPlanTaskCard::elidedLabel(goal.goalText.value_or(QString()), AppUIFontSize::body,
             QFont::DemiBold, AppColor::textSecondary(), toggle);
         goalText->setMinimumWidth(40);
         texts->addWidget(goalText);
@@ -313,22 +316,20 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
         count->setMinimumWidth(14);
         count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->addWidget(count);
-        auto* chevron = new ShellButton(
-            QString(), expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
-            [] {
-                ShellButton::Look l;
-                l.foreground = AppColor::textFaint();
-                l.iconSize = AppUIFontSize::caption;
-                l.paddingLeft = 0;
-                l.paddingRight = 0;
-                l.fixedHeight = 24;
-                return l;
-            }(),
-            toggle);
+        // "chevron.right", turned a quarter about its centre while the card is open.
+        auto* chevron = new QLabel(toggle);
+        QPixmap arrow = AppIcons::symbol(QStringLiteral("chevron.right"), AppColor::textFaint(), AppUIFontSize::caption,
+            toggle->devicePixelRatioF());
+        if (expanded) {
+            const qreal ratio = arrow.devicePixelRatio();
+            arrow = arrow.transformed(QTransform().rotate(90), Qt::SmoothTransformation);
+            arrow.setDevicePixelRatio(ratio);
+        }
+        chevron->setPixmap(arrow);
+        chevron->setAlignment(Qt::AlignCenter);
         chevron->setFixedSize(16, 24);
         chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
         // A picture of the toggle's state, which the toggle itself says and acts on.
-        chevron->setFocusPolicy(Qt::NoFocus);
         PaintedAccessibility::hide(chevron);
         label->addWidget(chevron);
         for (QWidget* child : toggle->findChildren<QWidget*>())
@@ -343,7 +344,7 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
         header->addWidget(toggle, 1);
         if (m_inputs.isEditable && m_inputs.openWeeklyTodoComposer) {
             ShellButton* add = DayPlanControls::iconButton(QStringLiteral("plus"),
-                QStringLiteral("添加本周行动"), 30, AppColor::textMuted(), QColor(), m_content);
+                QStringLiteral("添加本周行动"), 30, AppColor::textMuted(), QColor(), m_content, AppUIFontSize::caption);
             add->setObjectName(QStringLiteral("weeklyGoalAdd"));
             add->setAccessibleName(
                 DayPlanPageRules::weeklyGoalAddName(project ? std::optional(project->name) : std::nullopt));
@@ -393,8 +394,11 @@ QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QC
     ShellButton::Look boxLook;
     boxLook.foreground = color;
     boxLook.border = color;
+    boxLook.borderWidth = 1.25;
     boxLook.radius = 3;
     boxLook.fixedHeight = 15;
+    // A read-only row shows the same square, not a dimmed one.
+    boxLook.disabledOpacity = 1;
     auto* box = new ShellButton(QString(), QString(), boxLook, row);
     box->setFixedSize(15, 15);
     box->setObjectName(QStringLiteral("weeklyTodoComplete"));
@@ -432,7 +436,7 @@ QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QC
         line->addWidget(spacer);
     } else if (m_inputs.isEditable) {
         ShellButton* add = DayPlanControls::iconButton(
-            QStringLiteral("plus"), QStringLiteral("放到今天"), 30, AppColor::textMuted(), QColor(), row);
+            QStringLiteral("plus"), QStringLiteral("放到今天"), 30, AppColor::textMuted(), QColor(), row, AppUIFontSize::caption);
         add->setObjectName(QStringLiteral("weeklyTodoToToday"));
         connect(add, &QAbstractButton::clicked, this, [this, todo] {
             m_remembered.insert(todo.id, todo);
