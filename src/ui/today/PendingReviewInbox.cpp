@@ -1,5 +1,6 @@
 #include "ui/today/PendingReviewInbox.h"
 #include "ui/shell/ShellButton.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/style/AppColor.h"
 #include "ui/style/AppSpacing.h"
