@@ -134,7 +134,7 @@ void SegmentedDateNavigator::restyle()
 {
     const auto segment = Presentation::selectedSegment(m_selectedDate, m_basis, m_clock(), m_calendar);
     ShellButton::Look dateLook = segmentLook(segment == Presentation::Segment::custom);
-    dateLook.iconSize = AppUIFontSize::micro + 2;
+    dateLook.iconSize = AppUIFontSize::micro;
     m_today->setLook(segmentLook(segment == Presentation::Segment::today));
     m_yesterday->setLook(segmentLook(segment == Presentation::Segment::yesterday));
     m_today->setChecked(segment == Presentation::Segment::today);
@@ -192,7 +192,7 @@ CompactDateNavigatorMonthPicker::CompactDateNavigatorMonthPicker(
     stepLook.foregroundPressed = AppColor::textPrimary();
     stepLook.fillPressed = AppColor::controlPressed();
     stepLook.radius = 6;
-    stepLook.iconSize = 12;
+    stepLook.iconSize = 10;
     stepLook.paddingLeft = 0;
     stepLook.paddingRight = 0;
     stepLook.fixedHeight = 30;
@@ -262,8 +262,8 @@ CompactDateNavigatorMonthPicker::CompactDateNavigatorMonthPicker(
     quick->setSpacing(6);
     ShellButton::Look quickLook;
     quickLook.foreground = AppColor::textSecondary();
+    // Plain: its own fill only, the same under the press.
     quickLook.fill = AppColor::controlSelected();
-    quickLook.fillPressed = AppColor::controlPressed();
     quickLook.radius = 6;
     quickLook.font = ShellPainting::font(11, QFont::Medium);
     quickLook.fixedHeight = 30;
@@ -319,8 +319,8 @@ void CompactDateNavigatorMonthPicker::rebuild()
         look.foreground = style.isSelected ? AppColor::canvas()
             : cell.isInDisplayedMonth      ? AppColor::textSecondary()
                                            : AppColor::textFaint();
+        // Plain, without chrome: the press adds no fill.
         look.fill = style.isSelected ? AppColor::projectTeal() : QColor();
-        look.fillPressed = style.isSelected ? AppColor::projectTeal() : AppColor::controlPressed();
         if (style.showsTodayRing) {
             QColor ring = AppColor::projectTeal();
             ring.setAlphaF(0.68);
