@@ -97,6 +97,11 @@ protected:
         }
     }
     void mouseReleaseEvent(QMouseEvent*) override { m_pressed = false; }
+    // Each row carries its own line along its bottom edge; the last one is the card's.
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), AppColor::borderSoft());
+    }
 
 private:
     std::function<void()> m_startDrag;
@@ -367,7 +372,9 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
             for (const ActionTodo& todo : todos)
                 column->addWidget(weeklyRow(todo, color, m_content));
         }
-        column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
+        // The card's line along its bottom edge, which its last row draws when it has rows.
+        if (!expanded || todos.empty())
+            column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
     }
     column->addStretch(1);
 }
