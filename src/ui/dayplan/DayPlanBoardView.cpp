@@ -1345,7 +1345,7 @@ QWidget* DayPlanBoardView::nearbyColumn(const QDateTime& day, QWidget* parent)
         + QStringLiteral(" 项 Todo"));
     header->setAccessibleDescription(DayPlanNearbyPresentation::accessibilityPreview(todos, directions, preferred));
     auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, AppSpacing::x4, 0, 0);
+    headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(AppSpacing::x2);
     auto* names = new QVBoxLayout;
     names->setSpacing(AppSpacing::x2);

@@ -13,8 +13,10 @@
 #include "core/Json.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "ui/dayplan/DayPlanCalendarPanel.h"
+#include "ui/dayplan/DayPlanTaskCard.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/drawer/DrawerRootPanels.h"
+#include "ui/icons/AppIcons.h"
 #include "ui/shell/GlobalRightContextView.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -31,6 +33,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QTransform>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -94,6 +97,11 @@ protected:
         }
     }
     void mouseReleaseEvent(QMouseEvent*) override { m_pressed = false; }
+    // Each row carries its own line along its bottom edge; the last one is the card's.
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), AppColor::borderSoft());
+    }
 
 private:
     std::function<void()> m_startDrag;
@@ -302,7 +310,7 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
                                AppColor::textMuted(), toggle),
             1);
         texts->addLayout(nameRow);
-        QLabel* goalText = DrawerPainting::label(goal.goalText.value_or(QString()), AppUIFontSize::body,
+        QLabel* goalText = DayPlanTaskCard::elidedLabel(goal.goalText.value_or(QString()), AppUIFontSize::body,
             QFont::DemiBold, AppColor::textSecondary(), toggle);
         goalText->setMinimumWidth(40);
         texts->addWidget(goalText);
@@ -313,22 +321,20 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
         count->setMinimumWidth(14);
         count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->addWidget(count);
-        auto* chevron = new ShellButton(
-            QString(), expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
-            [] {
-                ShellButton::Look l;
-                l.foreground = AppColor::textFaint();
-                l.iconSize = AppUIFontSize::caption;
-                l.paddingLeft = 0;
-                l.paddingRight = 0;
-                l.fixedHeight = 24;
-                return l;
-            }(),
-            toggle);
+        // "chevron.right", turned a quarter about its centre while the card is open.
+        auto* chevron = new QLabel(toggle);
+        QPixmap arrow = AppIcons::symbol(QStringLiteral("chevron.right"), AppColor::textFaint(), AppUIFontSize::caption,
+            toggle->devicePixelRatioF());
+        if (expanded) {
+            const qreal ratio = arrow.devicePixelRatio();
+            arrow = arrow.transformed(QTransform().rotate(90), Qt::SmoothTransformation);
+            arrow.setDevicePixelRatio(ratio);
+        }
+        chevron->setPixmap(arrow);
+        chevron->setAlignment(Qt::AlignCenter);
         chevron->setFixedSize(16, 24);
         chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
         // A picture of the toggle's state, which the toggle itself says and acts on.
-        chevron->setFocusPolicy(Qt::NoFocus);
         PaintedAccessibility::hide(chevron);
         label->addWidget(chevron);
         for (QWidget* child : toggle->findChildren<QWidget*>())
@@ -366,7 +372,9 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
             for (const ActionTodo& todo : todos)
                 column->addWidget(weeklyRow(todo, color, m_content));
         }
-        column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
+        // The card's line along its bottom edge, which its last row draws when it has rows.
+        if (!expanded || todos.empty())
+            column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
     }
     column->addStretch(1);
 }
@@ -393,8 +401,11 @@ QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QC
     ShellButton::Look boxLook;
     boxLook.foreground = color;
     boxLook.border = color;
+    boxLook.borderWidth = 1.25;
     boxLook.radius = 3;
     boxLook.fixedHeight = 15;
+    // A read-only row shows the same square, not a dimmed one.
+    boxLook.disabledOpacity = 1;
     auto* box = new ShellButton(QString(), QString(), boxLook, row);
     box->setFixedSize(15, 15);
     box->setObjectName(QStringLiteral("weeklyTodoComplete"));

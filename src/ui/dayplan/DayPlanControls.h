@@ -29,7 +29,7 @@ QPixmap dragPreview(QSize size, const QColor& bar, const QString& title, const Q
 
 } // namespace DayPlanControls
 
-// A button made of the widgets in its layout; it paints nothing of its own but a hover tint.
+// A button made of the widgets in its layout; it paints nothing of its own.
 class DayPlanClickableArea : public QAbstractButton {
 public:
     explicit DayPlanClickableArea(QWidget* parent = nullptr);

@@ -27,6 +27,8 @@
 namespace {
 
 constexpr double dragStartDistance = 4;
+// The room between the items of a card's detail line.
+constexpr int itemSpacing = 7;
 
 // The todo's checkbox: an 18 × 18 rounded square in the project colour, filled and ticked
 // when the todo is completed, inside a 30 × 30 hit frame.
@@ -117,8 +119,8 @@ protected:
     }
 };
 
-// The detail line: its parts joined by " · ", each after its symbol when it has one, cut at
-// the tail as a whole; its text stays the whole line.
+// The detail line: its parts and the "·" between them spaced 7 apart, each after its symbol
+// when it has one, cut at the tail as a whole; its text stays the whole line.
 class DetailLine : public ElidedLabel {
 public:
     DetailLine(std::vector<DayPlanTaskCard::DetailPart> parts, int pixelSize, const QColor& color, QWidget* parent)
@@ -145,8 +147,14 @@ protected:
             x += fm.horizontalAdvance(shown);
         };
         for (std::size_t i = 0; i < m_parts.size() && x < right; ++i) {
-            if (i > 0)
-                draw(QStringLiteral(" · "));
+            if (i > 0) {
+                x += itemSpacing;
+                if (x < right)
+                    draw(QStringLiteral("·"));
+                x += itemSpacing;
+                if (x >= right)
+                    break;
+            }
             if (!m_parts[i].symbol.isEmpty() && x + symbolSize < right) {
                 painter.drawPixmap(QPoint(x, (height() - symbolSize) / 2),
                     AppIcons::symbol(m_parts[i].symbol, colour, symbolSize, devicePixelRatioF()));

@@ -262,8 +262,8 @@ CompactDateNavigatorMonthPicker::CompactDateNavigatorMonthPicker(
     quick->setSpacing(6);
     ShellButton::Look quickLook;
     quickLook.foreground = AppColor::textSecondary();
+    // Plain: its own fill only, the same under the press.
     quickLook.fill = AppColor::controlSelected();
-    quickLook.fillPressed = AppColor::controlPressed();
     quickLook.radius = 6;
     quickLook.font = ShellPainting::font(11, QFont::Medium);
     quickLook.fixedHeight = 30;
@@ -319,8 +319,8 @@ void CompactDateNavigatorMonthPicker::rebuild()
         look.foreground = style.isSelected ? AppColor::canvas()
             : cell.isInDisplayedMonth      ? AppColor::textSecondary()
                                            : AppColor::textFaint();
+        // Plain, without chrome: the press adds no fill.
         look.fill = style.isSelected ? AppColor::projectTeal() : QColor();
-        look.fillPressed = style.isSelected ? AppColor::projectTeal() : AppColor::controlPressed();
         if (style.showsTodayRing) {
             QColor ring = AppColor::projectTeal();
             ring.setAlphaF(0.68);

@@ -105,7 +105,7 @@ void ShellButton::paintEvent(QPaintEvent*)
     else if (m_hovered && isEnabled() && m_look.fillHover.isValid())
         fill = m_look.fillHover;
     ShellPainting::fillRounded(painter, bounds, m_look.radius, fill);
-    ShellPainting::strokeRounded(painter, bounds, m_look.radius, m_look.border);
+    ShellPainting::strokeRounded(painter, bounds, m_look.radius, m_look.border, m_look.borderWidth);
     if (m_look.leadingBar.isValid()) {
         const QRectF bar(0, (bounds.height() - m_look.leadingBarHeight) / 2, 2, m_look.leadingBarHeight);
         ShellPainting::fillRounded(painter, bar, 1, m_look.leadingBar);

@@ -18,6 +18,7 @@ public:
         QColor fillHover;
         QColor fillPressed;
         QColor border; // invalid: none
+        qreal borderWidth = 1;
         qreal radius = 6;
         QFont font;
         int iconSize = 0; // 0: no symbol

@@ -29,11 +29,10 @@ void TimelineHeaderView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), AppColor::workbench());
-    painter.fillRect(QRectF(0, height() - 1, width(), 1), AppColor::borderSoft());
     QFont font = NativeLayerFactory::font(AppUIFontSize::caption, QFont::Medium);
     painter.setFont(font);
     painter.setPen(AppColor::textMuted());
-    const QRectF band(0, 0, width(), height() - 1);
+    const QRectF band(0, 0, width(), height());
     const double lanes = m_laneWidth > 0 ? m_laneWidth : width();
     const double focusX = NativeTimelineGeometry::focusLaneX(lanes);
     painter.drawText(QRectF(0, 0, AppLayout::laneTimeWidth - AppSpacing::x2, band.height()),

@@ -84,6 +84,29 @@ TEST(SegmentedDateNavigatorTest, SegmentsReportTheTimeFlowDaysAndThePickerReport
     EXPECT_EQ(chosen[3][0].toDateTime(), at(2025, 3, 10));
 }
 
+TEST(SegmentedDateNavigatorTest, ThePickersDayCellsAndQuickChoicesShowNoFillWhilePressed)
+{
+    const QDateTime now = at(2025, 3, 5, 12, 0);
+    SegmentedDateNavigator navigator(CompactDateNavigatorDayBasis::civilDay, [now] { return now; }, shanghai);
+    navigator.setSelectedDate(at(2025, 3, 5));
+    navigator.show();
+    navigator.openPicker();
+    ASSERT_TRUE(navigator.isPickerPresented());
+    const auto& cells = navigator.picker()->cells();
+    // A day that is neither the shown day nor today, and the quick choice "明天".
+    const auto plainDay = std::find_if(cells.begin(), cells.end(), [](const auto& c) { return c.date == at(2025, 3, 12); });
+    ASSERT_NE(plainDay, cells.end());
+    for (ShellButton* button :
+        { navigator.picker()->dayButtons()[std::size_t(plainDay - cells.begin())], navigator.picker()->quickButtons()[1] }) {
+        const QImage rest = button->grab().toImage();
+        QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        ASSERT_TRUE(button->isDown());
+        const QImage pressed = button->grab().toImage();
+        QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(-40, -40));
+        EXPECT_TRUE(pressed == rest) << button->text().toStdString() << " fills while pressed";
+    }
+}
+
 TEST(SidebarViewTest, EightRowsTheHighlightFollowsTheSectionAndEveryClickIsReported)
 {
     SidebarView sidebar;
