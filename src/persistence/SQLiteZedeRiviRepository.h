@@ -544,6 +544,9 @@ private:
     // own; shared by every connection of the process that lost the same file.
     std::shared_ptr<FileCopy> m_copying;
     std::shared_ptr<FileCopy> m_restoring;
+    // The last copy of a lost file this repository used: kept so that another connection of the
+    // process that lost the same file finds it.
+    std::shared_ptr<FileCopy> m_lostFileCopy;
     // The path's file as it was when last found unusable (device, inode, size, change time):
     // it is looked at again only once it changed.
     std::optional<std::array<std::int64_t, 4>> m_refusedAtPath;

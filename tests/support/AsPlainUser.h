@@ -30,6 +30,10 @@ inline int rerunAsNobody()
         if (!::mkdtemp(home))
             ::_exit(121);
         ::setenv("HOME", home, 1);
+        // Root's display and session bus are not nobody's to use.
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY" })
+            ::unsetenv(name);
         ::unsetenv("XDG_RUNTIME_DIR");
         ::unsetenv("XDG_CONFIG_HOME");
         ::unsetenv("XDG_DATA_HOME");

@@ -315,6 +315,7 @@ TEST_F(DatabaseFileReplaced, TheWayBackCarriesOnlyThisRunsEvents)
     quit();
 
     clock = clock.addSecs(3600);
+    activity = app(QStringLiteral("Notes"), QStringLiteral("Notes window"));
     startCapturing();
     tick(QStringLiteral("Notes"));
     moveOver(older, path);
