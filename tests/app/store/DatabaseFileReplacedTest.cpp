@@ -97,7 +97,11 @@ protected:
     QStringList besideTheFile(const QString& pattern) const
     {
         QStringList files = QDir(folder.path()).entryList({ pattern }, QDir::Files);
-        files.removeIf([](const QString& name) { return name.endsWith(QStringLiteral("-wal")) || name.endsWith(QStringLiteral("-shm")); });
+        // The companions SQLite keeps beside a file (a copy being made has its journal).
+        files.removeIf([](const QString& name) {
+            return name.endsWith(QStringLiteral("-wal")) || name.endsWith(QStringLiteral("-shm"))
+                || name.endsWith(QStringLiteral("-journal"));
+        });
         return files;
     }
     static void moveOver(const QString& from, const QString& to)

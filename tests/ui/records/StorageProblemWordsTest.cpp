@@ -246,7 +246,8 @@ TEST_F(ReplacedFileWords, TheStatusBarAndTheStorageRowNameTheCopy)
     ASSERT_FALSE(copies.isEmpty());
     QString copy = copies.constFirst();
     for (const QString& name : copies)
-        if (!name.endsWith(QStringLiteral("-wal")) && !name.endsWith(QStringLiteral("-shm")))
+        if (!name.endsWith(QStringLiteral("-wal")) && !name.endsWith(QStringLiteral("-shm"))
+            && !name.endsWith(QStringLiteral("-journal")))
             copy = name;
     const QString notice = QStringLiteral("数据库文件被换成了无法使用的文件，记录已另存在旁边的“%1”").arg(copy);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shell->statusBar()->leadingText().contains(notice); }, 10000))
