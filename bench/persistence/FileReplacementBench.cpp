@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <thread>
 
+#include <unistd.h>
+
 // The database file replaced while open: the longest that one write of capture (on the window's
 // thread) takes from the replacement until the lost file's copy is made, for a file of the given
 // size in MiB. The copy itself runs on a thread of its own; its time is the "copy_ms" counter.
@@ -45,7 +47,11 @@ void BM_WriteStallWhileAReplacedFileIsCopied(benchmark::State& state)
             filler.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
                                           " INSERT INTO filler SELECT randomblob(1048576) FROM n"),
                 { std::int64_t(mebibytes) });
+            // In the file, as the log's automatic moves keep it (a log of a few MiB at most).
+            filler.executeBatch(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
         }
+        // On the disk, as a file written long before its replacement is.
+        ::sync();
         int n = 0;
         repository->appendActivityEvent(eventAt(n++));
         const QString stranger = folder.filePath(QStringLiteral("stranger"));

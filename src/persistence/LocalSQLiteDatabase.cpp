@@ -8,7 +8,9 @@
 #include <QUrl>
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -237,8 +239,10 @@ LocalSQLiteDatabase::CheckpointOutcome LocalSQLiteDatabase::checkpoint() noexcep
     const int primary = result & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return CheckpointOutcome::busy;
-    if (primary == SQLITE_FULL || primary == SQLITE_NOMEM || result == SQLITE_IOERR_WRITE
-        || result == SQLITE_IOERR_FSYNC || result == SQLITE_IOERR_DIR_FSYNC || result == SQLITE_IOERR_TRUNCATE)
+    // The call answers the primary code; what failed is in the extended one.
+    const int extended = sqlite3_extended_errcode(m_handle);
+    if (primary == SQLITE_FULL || primary == SQLITE_NOMEM || extended == SQLITE_IOERR_WRITE
+        || extended == SQLITE_IOERR_FSYNC || extended == SQLITE_IOERR_DIR_FSYNC || extended == SQLITE_IOERR_TRUNCATE)
         return CheckpointOutcome::writeFailed;
     return CheckpointOutcome::failed;
 }
@@ -633,5 +637,18 @@ void LocalSQLiteDatabase::backupInSteps(const QString& destinationPath)
         sqlite3_close(destination);
         throw PersistenceError::sqlite(text);
     }
+    // A copy lands in the rollback journal's mode; it is put in the log's mode here, so that the
+    // first write of the connection that takes it over has no whole-file work left to do.
+    const int logged = sqlite3_exec(destination, "PRAGMA journal_mode = WAL;", nullptr, nullptr, nullptr);
+    const QString text = QString::fromUtf8(sqlite3_errmsg(destination));
     sqlite3_close(destination);
+    if (logged != SQLITE_OK)
+        throw PersistenceError::sqlite(text);
+    // On the disk before it is handed over: the next commit's sync (on the window's thread) would
+    // otherwise wait for the whole copy to be written out.
+    const int descriptor = ::open(QFile::encodeName(destinationPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
 }

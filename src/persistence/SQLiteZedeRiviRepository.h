@@ -30,6 +30,7 @@
 
 #include <array>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -547,6 +548,7 @@ private:
     // The last copy of a lost file this repository used: kept so that another connection of the
     // process that lost the same file finds it.
     std::shared_ptr<FileCopy> m_lostFileCopy;
+    std::shared_future<void> m_closingLostFile; // the lost file's connection, closing
     // The path's file as it was when last found unusable (device, inode, size, change time):
     // it is looked at again only once it changed.
     std::optional<std::array<std::int64_t, 4>> m_refusedAtPath;

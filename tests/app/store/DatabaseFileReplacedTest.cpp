@@ -388,12 +388,12 @@ TEST_F(DatabaseFileReplaced, ALogThatCannotBeMovedForWantOfRoomIsKeptAndMovedLat
         bigTick(QLatin1String(name));
     ASSERT_TRUE(QFile::remove(path + QStringLiteral("-wal")));
 
-    // No room: a file may not grow past its size now.
+    // No room: the file may not take the log's pages; a new log still has room for a few.
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit full = saved;
-    full.rlim_cur = rlim_t(QFileInfo(path).size());
+    full.rlim_cur = rlim_t(QFileInfo(path).size() + 40960);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
     bigTick(QStringLiteral("Editor"));
     const bool failureSaid = shownCause().has_value();
