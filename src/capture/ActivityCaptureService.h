@@ -70,6 +70,9 @@ public:
         std::function<std::vector<QString>()> visualContextIgnoredTargets; // absent: none
         std::function<std::vector<QString>()> visualContextReferenceNames; // absent: none
         VisualEvidencePreviewStore* visualEvidencePreviews = nullptr; // absent: the shared store
+        // What became of the database file this run (see ActivityCaptureStatus::storageNotice),
+        // asked at every status; absent: nothing.
+        std::function<std::optional<QString>()> storageNotice;
     };
 
     ActivityCaptureService(std::shared_ptr<ActivityEventRepository> repository, SampleFunction sample,

@@ -4,6 +4,8 @@ QString ActivityCaptureStatus::displayText() const
 {
     if (lastError && !lastError->isEmpty())
         return *lastError;
+    if (storageNotice && !storageNotice->isEmpty())
+        return *storageNotice;
     if (!isRunning)
         return QStringLiteral("活动采集已暂停");
     if (notice && !notice->isEmpty())

@@ -28,6 +28,9 @@ struct ActivityCaptureStatus {
     std::optional<QString> lastError; // absent while storing events succeeds
     std::optional<QString> notice; // what the last sample could not see, though nothing needs granting
     std::optional<CaptureSessionProblem> sessionProblem; // why the session cannot be sampled, while it cannot
+    // What became of the database file this run (replaced while open, its copy's name): said
+    // until the next start, since it names a file the user may want to look at or delete.
+    std::optional<QString> storageNotice;
 
     friend bool operator==(const ActivityCaptureStatus&, const ActivityCaptureStatus&) = default;
 

@@ -11,14 +11,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace PrivateFiles {
 
 namespace {
 
-// Sets `mode` on the path itself, never on what a link names: a link refuses the change
-// (AT_SYMLINK_NOFOLLOW), also one made after the look.
-bool narrow(const QString& path, mode_t mode, bool directory)
+// Takes the group's and others' rights away from the path itself, never from what a link names:
+// a link refuses the change (AT_SYMLINK_NOFOLLOW), also one made after the look. The owner's
+// own rights stay as they are (a file the user made read-only stays read-only), and a path of
+// another user's is left alone: it is not ours to change.
+bool narrow(const QString& path, bool directory)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat info {};
@@ -26,6 +29,9 @@ bool narrow(const QString& path, mode_t mode, bool directory)
         return false;
     if (directory != S_ISDIR(info.st_mode))
         return false;
+    if (info.st_uid != ::geteuid())
+        return false;
+    const mode_t mode = info.st_mode & 07700;
     if ((info.st_mode & 07777) == mode)
         return true;
     if (::fchmodat(AT_FDCWD, native.constData(), mode, AT_SYMLINK_NOFOLLOW) == 0)
@@ -62,9 +68,9 @@ bool ensureDirectory(const QString& path)
     return true;
 }
 
-bool restrictDirectory(const QString& path) { return narrow(path, 0700, true); }
+bool restrictDirectory(const QString& path) { return narrow(path, true); }
 
-bool restrictFile(const QString& path) { return narrow(path, 0600, false); }
+bool restrictFile(const QString& path) { return narrow(path, false); }
 
 bool isLink(const QString& path)
 {

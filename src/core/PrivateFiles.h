@@ -14,11 +14,10 @@ namespace PrivateFiles {
 // Creates the folder and any missing parent; every folder created here gets 0700, folders
 // that already exist keep their permissions. False when a folder could not be made.
 bool ensureDirectory(const QString& path);
-// Sets 0700 on an existing folder (only that one, not its parents); false when that failed
-// or when the path is a symbolic link (left as it is).
+// Takes the group's and others' rights away from an existing folder (only that one, not its
+// parents) or file; the owner's own rights are never added to. False when that failed, when
+// the path is a symbolic link or belongs to another user (each left as it is).
 bool restrictDirectory(const QString& path);
-// Sets 0600 on an existing file; false when that failed or when the path is a symbolic link
-// (left as it is).
 bool restrictFile(const QString& path);
 // Whether the path itself is a symbolic link (its target is not looked at).
 bool isLink(const QString& path);

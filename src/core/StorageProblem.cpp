@@ -108,7 +108,24 @@ std::optional<QString> shownFor(const ActivityCaptureStatus& status)
 {
     if (const auto cause = causeOf(status))
         return sentence(*cause);
+    if (status.storageNotice)
+        return status.storageNotice;
     return std::nullopt;
+}
+
+QString fileReplacementNotice(const FileReplacement& replacement)
+{
+    switch (replacement.state) {
+    case FileReplacementState::copying:
+        return QStringLiteral("数据库文件在运行中被替换或删除，正在把原来的记录另存为旁边的“%1”")
+            .arg(replacement.copyName);
+    case FileReplacementState::pathUnusable:
+        return QStringLiteral("数据库文件被换成了无法使用的文件，记录已另存在旁边的“%1”").arg(replacement.copyName);
+    case FileReplacementState::backAtPath:
+        break;
+    }
+    return QStringLiteral("数据库文件在运行中被替换或删除，记录没有丢失；原来的内容另存在旁边的“%1”，不需要时可以删除")
+        .arg(replacement.copyName);
 }
 
 } // namespace StorageProblems

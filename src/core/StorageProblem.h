@@ -22,6 +22,16 @@ enum class StorageProblemCause {
     replacedByUnusable,
 };
 
+// What became of the database file this run when it was replaced or removed while open: its
+// content is being copied beside it, the path holds a file the program cannot use (records go
+// to the copy), or the program writes at the path again.
+enum class FileReplacementState { copying, pathUnusable, backAtPath };
+struct FileReplacement {
+    FileReplacementState state = FileReplacementState::copying;
+    QString copyName; // the copy's file name, beside the database
+    friend bool operator==(const FileReplacement&, const FileReplacement&) = default;
+};
+
 namespace StorageProblems {
 
 // The cause a failure message names; `unavailable` for any other failure.
@@ -39,6 +49,10 @@ QString shortSentence(StorageProblemCause cause);
 // sentences above), and the sentence itself: what every place that shows the recording state
 // says then.
 std::optional<StorageProblemCause> causeOf(const ActivityCaptureStatus& status);
+// The sentence while storage fails, else what became of a replaced database file (its notice).
 std::optional<QString> shownFor(const ActivityCaptureStatus& status);
+
+// What the status says about a replaced database file, with its copy's name, until the next start.
+QString fileReplacementNotice(const FileReplacement& replacement);
 
 } // namespace StorageProblems

@@ -8,7 +8,9 @@
 #include <QUrl>
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -132,6 +134,14 @@ LocalSQLiteDatabase::LocalSQLiteDatabase(
         sqlite3_close(handle);
         throw PersistenceError::sqlite(text);
     }
+    // SQLite opens a file it may not write read-only without a word; a writable connection
+    // that cannot write fails here instead, before it reads or makes anything beside the file.
+    if (mode == SQLiteOpenMode::readWrite && sqlite3_db_readonly(handle, "main") == 1) {
+        if (m_diagnostics)
+            m_diagnostics->record(RuntimeDiagnosticEvent::sqliteOpenFailed, SQLITE_READONLY);
+        sqlite3_close(handle);
+        throw PersistenceError::sqlite(QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)));
+    }
     m_handle = handle;
     m_writable = mode == SQLiteOpenMode::readWrite;
     attachBusyWait(m_handle);
@@ -155,6 +165,9 @@ LocalSQLiteDatabase::LocalSQLiteDatabase(
     }
     if (m_writable)
         noteLogIdentity();
+    struct stat status {};
+    if (::stat(QFile::encodeName(m_filePath).constData(), &status) == 0)
+        m_fileIdentity = std::pair<std::uint64_t, std::uint64_t>(status.st_dev, status.st_ino);
 }
 
 LocalSQLiteDatabase::~LocalSQLiteDatabase() { close(); }
@@ -224,7 +237,14 @@ LocalSQLiteDatabase::CheckpointOutcome LocalSQLiteDatabase::checkpoint() noexcep
         return CheckpointOutcome::done;
     recordStatementFailure(result);
     const int primary = result & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? CheckpointOutcome::busy : CheckpointOutcome::failed;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return CheckpointOutcome::busy;
+    // The call answers the primary code; what failed is in the extended one.
+    const int extended = sqlite3_extended_errcode(m_handle);
+    if (primary == SQLITE_FULL || primary == SQLITE_NOMEM || extended == SQLITE_IOERR_WRITE
+        || extended == SQLITE_IOERR_FSYNC || extended == SQLITE_IOERR_DIR_FSYNC || extended == SQLITE_IOERR_TRUNCATE)
+        return CheckpointOutcome::writeFailed;
+    return CheckpointOutcome::failed;
 }
 
 void LocalSQLiteDatabase::keepFilesAtClose() noexcept
@@ -245,6 +265,7 @@ void LocalSQLiteDatabase::exchangeConnection(LocalSQLiteDatabase& other)
     std::swap(m_handle, other.m_handle);
     std::swap(m_filePath, other.m_filePath);
     std::swap(m_logIdentity, other.m_logIdentity);
+    std::swap(m_fileIdentity, other.m_fileIdentity);
     std::swap(m_writable, other.m_writable);
     std::swap(m_restoresFullSynchronous, other.m_restoresFullSynchronous);
     // Each object's observer follows it onto its new connection.
@@ -576,4 +597,58 @@ void LocalSQLiteDatabase::backup(const QString& destinationPath)
         throw PersistenceError::sqlite(text);
     }
     sqlite3_close(destination);
+}
+
+void LocalSQLiteDatabase::backupInSteps(const QString& destinationPath)
+{
+    // A step of 256 pages (1 MiB at the usual page size) holds the source connection for a
+    // few milliseconds; its other users wait at most that long.
+    constexpr int pagesPerStep = 256;
+    sqlite3* destination = nullptr;
+    const int opened = sqlite3_open_v2(QFile::encodeName(destinationPath).constData(), &destination,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (opened != SQLITE_OK || !destination) {
+        const QString text = destination ? QString::fromUtf8(sqlite3_errmsg(destination))
+                                         : QStringLiteral("cannot create the copy");
+        sqlite3_close(destination);
+        throw PersistenceError::sqlite(text);
+    }
+    sqlite3_backup* backup = m_handle ? sqlite3_backup_init(destination, "main", m_handle, "main") : nullptr;
+    if (!backup) {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(destination));
+        sqlite3_close(destination);
+        throw PersistenceError::sqlite(text);
+    }
+    int stepped = SQLITE_OK;
+    int waits = 0;
+    while (true) {
+        stepped = sqlite3_backup_step(backup, pagesPerStep);
+        if (stepped == SQLITE_OK)
+            continue;
+        if ((stepped == SQLITE_BUSY || stepped == SQLITE_LOCKED) && ++waits <= 60) {
+            sqlite3_sleep(50);
+            continue;
+        }
+        break;
+    }
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
+        const QString text = QString::fromUtf8(sqlite3_errstr(stepped != SQLITE_DONE ? stepped : finished));
+        sqlite3_close(destination);
+        throw PersistenceError::sqlite(text);
+    }
+    // A copy lands in the rollback journal's mode; it is put in the log's mode here, so that the
+    // first write of the connection that takes it over has no whole-file work left to do.
+    const int logged = sqlite3_exec(destination, "PRAGMA journal_mode = WAL;", nullptr, nullptr, nullptr);
+    const QString text = QString::fromUtf8(sqlite3_errmsg(destination));
+    sqlite3_close(destination);
+    if (logged != SQLITE_OK)
+        throw PersistenceError::sqlite(text);
+    // On the disk before it is handed over: the next commit's sync (on the window's thread) would
+    // otherwise wait for the whole copy to be written out.
+    const int descriptor = ::open(QFile::encodeName(destinationPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
 }

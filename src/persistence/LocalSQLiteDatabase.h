@@ -146,9 +146,20 @@ public:
     // stops the write. Writes the check makes itself are not checked again.
     void checkBeforeWrites(std::function<void()> check) { m_writeCheck = std::move(check); }
     // Moves every page of the log into the file and empties the log. `busy`: a reader of another
-    // connection kept it from finishing; `failed`: the log could not be read whole.
-    enum class CheckpointOutcome { done, busy, failed };
+    // connection kept it from finishing; `writeFailed`: the file could not take the pages (a full
+    // disk, a failed write), which stay in the log; `failed`: the log could not be read whole.
+    enum class CheckpointOutcome { done, busy, writeFailed, failed };
     CheckpointOutcome checkpoint() noexcept;
+    // SQLite's words for the last failure of this connection.
+    QString lastErrorMessage() const { return message(); }
+    // The device and inode of the file the connection opened (noted when it opened).
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> fileIdentity() const { return m_fileIdentity; }
+    // The device and inode of the log this connection writes, once it has one.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> logIdentity() const { return m_logIdentity; }
+    // Like `backup`, but a few pages at a time, so that another thread may go on reading through
+    // this connection meanwhile: each step holds the connection for a few milliseconds only. Safe
+    // to call on one thread while another reads; no write may go through the connection meanwhile.
+    void backupInSteps(const QString& destinationPath);
     // Closing deletes no file by its name from now on: the log and its index at the path may
     // belong to another file by then.
     void keepFilesAtClose() noexcept;
@@ -188,6 +199,7 @@ private:
     QString m_filePath;
     // The device and inode of the log at "<path>-wal" once the connection has one.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> m_logIdentity;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> m_fileIdentity;
     std::function<void()> m_writeCheck;
     bool m_checkingWrite = false;
     std::unique_ptr<RowWriteObserver> m_rowWriteObserver;

@@ -41,19 +41,29 @@ QStringList fileAndCompanions(const QString& path)
     return { path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"), path + QStringLiteral("-journal") };
 }
 
-// The file and its companions are the owner's only, also where an earlier version left them
-// wider; so is the data folder. A link among them is neither written through nor narrowed:
-// the store refuses to open, and a linked data folder is used as it is.
-void narrowOrRefuseLinks(const QString& path)
+// A link among the file and its companions is neither written through nor narrowed: the store
+// refuses to open.
+void refuseLinks(const QString& path)
 {
     for (const QString& each : fileAndCompanions(path)) {
         if (PrivateFiles::isLink(each))
             throw PersistenceError::sqlite(QStringLiteral("Refused a database file that is a symbolic link: ") + each);
     }
-    // Only the program's own data folder: a file given elsewhere leaves its folder as it is.
+}
+
+// The program's own data folder is the owner's only, also where an earlier version left it
+// wider; a folder given elsewhere, or a linked one, is used as it is.
+void narrowDataFolder(const QString& path)
+{
     const QString data = PrivateFiles::applicationDataDirectory();
     if (!data.isEmpty() && QFileInfo(path).absolutePath() == QDir::cleanPath(QFileInfo(data).absoluteFilePath()))
         PrivateFiles::restrictDirectory(data);
+}
+
+// Once the file opened as this program's database: it and its companions are the owner's only.
+// A file that did not open is not the program's to change.
+void narrowFileAndCompanions(const QString& path)
+{
     for (const QString& each : fileAndCompanions(path)) {
         if (QFileInfo::exists(each))
             PrivateFiles::restrictFile(each);
@@ -77,7 +87,8 @@ SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(std::optional<QString> filePa
     const QString folder = QFileInfo(m_filePath).absolutePath();
     if (!PrivateFiles::ensureDirectory(folder))
         throw PersistenceError::sqlite(QStringLiteral("Unable to create the database folder: ") + folder);
-    narrowOrRefuseLinks(m_filePath);
+    refuseLinks(m_filePath);
+    narrowDataFolder(m_filePath);
     m_openedExistingFile = QFileInfo::exists(m_filePath);
     createPrivateFileIfMissing(m_filePath);
     m_isReadOnly = false;
@@ -91,6 +102,9 @@ SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(std::optional<QString> filePa
         m_database->countWritesNaming(QStringLiteral("labels"));
         if (!m_environment.reusesWork)
             m_database->setStatementCacheCapacity(0);
+        // Read first: a file that is no database, or a newer version's, is not narrowed either.
+        refuseNewerSchema();
+        narrowFileAndCompanions(m_filePath);
         applySchema();
         m_database->checkBeforeWrites([this] { guardFileBeforeWrite(); });
     });
@@ -118,6 +132,8 @@ SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(const ReadOnly& readOnly, Env
 
 void SQLiteZedeRiviRepository::close() noexcept
 {
+    // A copy being made reads through the connection.
+    waitForFileCopies();
     if (m_database)
         m_database->close();
 }
@@ -138,7 +154,7 @@ void SQLiteZedeRiviRepository::openGuarded(const std::function<void()>& body)
     }
 }
 
-SQLiteZedeRiviRepository::~SQLiteZedeRiviRepository() = default;
+SQLiteZedeRiviRepository::~SQLiteZedeRiviRepository() { waitForFileCopies(); }
 
 void SQLiteZedeRiviRepository::upsertProfile()
 {

@@ -19,6 +19,7 @@
 #include "core/repositories/RecognitionRuleRepository.h"
 #include "core/repositories/TimeBlockCorrectionRepository.h"
 #include "core/repositories/ZedeRiviRepository.h"
+#include "core/StorageProblem.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "persistence/PersistenceError.h"
 
@@ -29,6 +30,7 @@
 
 #include <array>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -122,8 +124,13 @@ public:
     // Where the rows of the file were kept when the file at the path was replaced or removed
     // while open (a new file beside it); empty while nothing was.
     const QString& recoveryPath() const { return m_recoveryPath; }
+    // What became of the file at the path this run, once it was replaced or removed while open;
+    // kept until the repository closes.
+    std::optional<FileReplacement> fileReplacement() const;
+    struct FileCopy; // a copy of a lost file being made (SQLiteZedeRiviRepositoryFile.cpp)
     // While the file at the path is one this program cannot use, writes the events into the file
     // kept beside it (at quit: what would otherwise be lost); otherwise does nothing. Never throws.
+    // A copy still being made is waited for first.
     void keepBeside(const std::vector<CapturedActivityEvent>& events) noexcept;
     // The messages of the writes refused while the file at the path is not the one opened.
     static QString replacedFileMessage();
@@ -301,7 +308,10 @@ private:
 
     // The file at the path, checked before every write (SQLiteZedeRiviRepositoryFile.cpp).
     void guardFileBeforeWrite();
-    void leaveLostFile(bool logRemoved);
+    void startCopyOfLostFile(bool logRemoved);
+    bool finishCopyOfLostFile(bool wait);
+    void removeOwnLogAtPath();
+    void waitForFileCopies() noexcept;
     void returnToPath();
     bool pathHoldsUsableDatabase() const;
     void carryOverEvents(LocalSQLiteDatabase& from);
@@ -528,7 +538,20 @@ private:
     // The connection is on the recovery file: the file at the path is not (yet) usable.
     bool m_writesBeside = false;
     bool m_keepingBeside = false; // keepBeside is writing: the guard lets it
+    // Capture's own event write is under way: while the path is unusable it goes into the copy
+    // beside, so that what capture took is on the disk as it closes.
+    bool m_capturedEventWrite = false;
+    // The events this run wrote (their identifiers): the ones carried back to the path.
+    std::set<QUuid> m_eventsWrittenThisRun;
     QString m_recoveryPath;
+    // A copy of the lost file (or of the copy, back to an empty path) made on a thread of its
+    // own; shared by every connection of the process that lost the same file.
+    std::shared_ptr<FileCopy> m_copying;
+    std::shared_ptr<FileCopy> m_restoring;
+    // The last copy of a lost file this repository used: kept so that another connection of the
+    // process that lost the same file finds it.
+    std::shared_ptr<FileCopy> m_lostFileCopy;
+    std::shared_future<void> m_closingLostFile; // the lost file's connection, closing
     // The path's file as it was when last found unusable (device, inode, size, change time):
     // it is looked at again only once it changed.
     std::optional<std::array<std::int64_t, 4>> m_refusedAtPath;

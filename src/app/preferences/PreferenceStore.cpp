@@ -13,8 +13,11 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <cerrno>
 #include <cmath>
 #include <vector>
+
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcPreferences, "Pallamo.Preferences")
 
@@ -202,9 +205,11 @@ PreferenceStore::PreferenceStore(QString filePath)
         return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        refuse(file.error() == QFileDevice::PermissionsError ? PreferenceFileProblem::denied
-                                                             : PreferenceFileProblem::unreadable,
-            file.errorString(), "unreadable");
+        // Qt reports a refused open as a plain open error; the system says whether it was refused.
+        const bool denied = file.error() == QFileDevice::PermissionsError
+            || (::access(QFile::encodeName(m_filePath).constData(), R_OK) != 0 && errno == EACCES);
+        refuse(denied ? PreferenceFileProblem::denied : PreferenceFileProblem::unreadable, file.errorString(),
+            denied ? "denied" : "unreadable");
         return;
     }
     QJsonParseError parseError;

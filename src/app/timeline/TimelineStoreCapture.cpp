@@ -45,7 +45,8 @@ void TimelineStore::applyActivityCaptureStatusUpdate(const ActivityCaptureStatus
     const ActivityCaptureStatus previous = m_latestActivityCaptureStatus;
     m_latestActivityCaptureStatus = status;
     const bool significant = previous.isRunning != status.isRunning || previous.access != status.access
-        || previous.lastError != status.lastError || previous.sessionProblem != status.sessionProblem;
+        || previous.lastError != status.lastError || previous.sessionProblem != status.sessionProblem
+        || previous.storageNotice != status.storageNotice;
     if (significant || m_hooks.selectedSection() == ShellSection::records)
         setActivityCaptureStatus(status);
     // The permission rows say what this session lets capture read, so they follow it.

@@ -168,6 +168,8 @@ QString databaseNote(const PersistenceState& state, const ActivityCaptureStatus&
     if (state.isUnavailable())
         if (const auto cause = StorageProblems::causeOf(capture))
             return QStringLiteral("不可用：") + StorageProblems::reason(*cause);
+    if (capture.storageNotice)
+        return databaseStatusText(state) + QStringLiteral("：") + *capture.storageNotice;
     return databaseStatusText(state);
 }
 

@@ -101,7 +101,8 @@ double steppedHoverDelay(double seconds, int steps);
 // --- data and about ---
 
 QString databaseStatusText(const PersistenceState& state);
-// The data section's note: while storage is unavailable, "不可用：" and the plain cause.
+// The data section's note: while storage is unavailable, "不可用：" and the plain cause; after the
+// database file was replaced this run, the state and what became of it.
 QString databaseNote(const PersistenceState& state, const ActivityCaptureStatus& capture);
 QString updateNotice(AppUpdateManualCheckResult result);
 // The update row's detail and whether its button can check: a build without an update

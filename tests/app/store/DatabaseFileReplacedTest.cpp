@@ -4,10 +4,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -53,6 +59,27 @@ protected:
     {
         return StorageProblems::causeOf(store->timeline().activityCaptureStatus());
     }
+    // The copy of a lost file is made on a thread of its own: capture ticks again at the same
+    // moment until the repository is done with it.
+    void untilCopied()
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                capture->captureNow();
+                const auto replacement = store->repository()->fileReplacement();
+                return replacement && replacement->state != FileReplacementState::copying;
+            },
+            60000));
+    }
+    // What the status says about the replaced file, by the state it should be in.
+    std::optional<QString> noticeFor(FileReplacementState state) const
+    {
+        const QStringList copies = besideTheFile(QStringLiteral("pallamo.sqlite.recovered-*"));
+        if (copies.size() != 1)
+            return std::nullopt;
+        return StorageProblems::fileReplacementNotice({ state, copies.constFirst() });
+    }
+    std::optional<QString> shownNotice() const { return store->timeline().activityCaptureStatus().storageNotice; }
     // Ctrl+Q: the open activity is written, then the connection closes.
     void quit()
     {
@@ -70,7 +97,11 @@ protected:
     QStringList besideTheFile(const QString& pattern) const
     {
         QStringList files = QDir(folder.path()).entryList({ pattern }, QDir::Files);
-        files.removeIf([](const QString& name) { return name.endsWith(QStringLiteral("-wal")) || name.endsWith(QStringLiteral("-shm")); });
+        // The companions SQLite keeps beside a file (a copy being made has its journal).
+        files.removeIf([](const QString& name) {
+            return name.endsWith(QStringLiteral("-wal")) || name.endsWith(QStringLiteral("-shm"))
+                || name.endsWith(QStringLiteral("-journal"));
+        });
         return files;
     }
     static void moveOver(const QString& from, const QString& to)
@@ -136,13 +167,18 @@ TEST_F(DatabaseFileReplaced, EverythingCapturedReachesTheFileAtThePath)
         const bool usable = replacement == Replacement::olderCopy || replacement == Replacement::removed;
 
         tick(QStringLiteral("Notes"));
-        EXPECT_EQ(shownCause(), usable ? StorageProblemCause::replaced : StorageProblemCause::replacedByUnusable);
-        EXPECT_NE(store->timeline().activityCaptureStatus().displayText(), QStringLiteral("活动采集已开启"));
         ASSERT_EQ(besideTheFile(QStringLiteral("pallamo.sqlite.recovered-*")).size(), 1)
             << "what the lost file held is kept beside it";
+        untilCopied();
+        // Nothing is lost, so nothing says it is: the status names what happened and the copy.
+        EXPECT_FALSE(shownCause());
+        const auto state = usable ? FileReplacementState::backAtPath : FileReplacementState::pathUnusable;
+        EXPECT_EQ(shownNotice(), noticeFor(state));
+        EXPECT_EQ(store->timeline().activityCaptureStatus().displayText(), noticeFor(state));
         tick(QStringLiteral("Terminal"));
         if (!usable) {
-            EXPECT_EQ(shownCause(), StorageProblemCause::replacedByUnusable);
+            EXPECT_FALSE(shownCause());
+            EXPECT_EQ(shownNotice(), noticeFor(FileReplacementState::pathUnusable));
             EXPECT_EQ(bytesOf(path), strangerBytes) << "a file this program did not make is not written";
             const QString recovery
                 = folder.filePath(besideTheFile(QStringLiteral("pallamo.sqlite.recovered-*")).constFirst());
@@ -163,8 +199,9 @@ TEST_F(DatabaseFileReplaced, EverythingCapturedReachesTheFileAtThePath)
         }
         tick(QStringLiteral("Editor"));
         EXPECT_FALSE(shownCause());
-        EXPECT_EQ(store->timeline().activityCaptureStatus().displayText(), QStringLiteral("活动采集已开启"));
+        EXPECT_EQ(shownNotice(), noticeFor(FileReplacementState::backAtPath)) << "said until the next start";
         quit();
+        EXPECT_TRUE(besideTheFile(QStringLiteral("pallamo.sqlite.restoring-*")).isEmpty());
 
         const auto events = eventsInFile(path, Review::at(8, 0), clock.addSecs(60));
         const QSet<QString> apps { events.keyBegin(), events.keyEnd() };
@@ -178,6 +215,198 @@ TEST_F(DatabaseFileReplaced, EverythingCapturedReachesTheFileAtThePath)
         for (const QString& expectedApp : expected)
             EXPECT_TRUE(apps.contains(expectedApp)) << expectedApp.toStdString() << " is in the file at the path";
     }
+}
+
+// A symbolic link put at the database's path, to a database of ours under another name or to
+// nothing: the road back to the path never opens or writes through it. What the link names
+// stays as it was (or is never made), the link stays a link, and what is captured is kept in
+// the copy beside.
+TEST_F(DatabaseFileReplaced, TheRoadBackNeverFollowsALink)
+{
+    struct Case {
+        const char* name;
+        bool targetExists;
+    };
+    for (const Case& c : { Case { "a link to a database of another name", true }, Case { "a link to nothing", false } }) {
+        SCOPED_TRACE(c.name);
+        QDir(folder.path()).removeRecursively();
+        QDir().mkpath(folder.path());
+        clock = Review::at(9, 0);
+        startCapturing();
+        tick(QStringLiteral("Code"));
+        tick(QStringLiteral("Slack"));
+        const QString other = folder.filePath(QStringLiteral("other.sqlite"));
+        if (c.targetExists)
+            copyOfTheFile(QStringLiteral("other.sqlite"));
+        const QByteArray otherBytes = bytesOf(other);
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::link(other, path));
+
+        tick(QStringLiteral("Mail"));
+        untilCopied();
+        tick(QStringLiteral("Notes"));
+        tick(QStringLiteral("Terminal"));
+        EXPECT_EQ(shownNotice(), noticeFor(FileReplacementState::pathUnusable));
+        EXPECT_TRUE(QFileInfo(path).isSymLink()) << "the link stays a link";
+        EXPECT_EQ(QFileInfo::exists(other), c.targetExists);
+        EXPECT_EQ(bytesOf(other), otherBytes) << "what the link names is not written";
+        for (const char* companion : { "-wal", "-shm", "-journal" })
+            EXPECT_FALSE(QFileInfo::exists(other + QLatin1String(companion))) << companion;
+        quit();
+        EXPECT_EQ(bytesOf(other), otherBytes);
+        const QStringList copies = besideTheFile(QStringLiteral("pallamo.sqlite.recovered-*"));
+        ASSERT_EQ(copies.size(), 1);
+        const QSet<QString> kept = appsInFile(folder.filePath(copies.constFirst()), Review::at(8, 0), clock.addSecs(60));
+        for (const QString& keptApp : { QStringLiteral("Code"), QStringLiteral("Slack"), QStringLiteral("Mail"),
+                 QStringLiteral("Notes"), QStringLiteral("Terminal") })
+            EXPECT_TRUE(kept.contains(keptApp)) << keptApp.toStdString() << " is kept beside the file";
+    }
+}
+
+// A file that is no database moved over the open one: capture goes on (more switches than its
+// queue holds) and writes every event into the copy beside as it closes, so that a process killed
+// then (here: the files as they are on the disk, copied before any clean quit) has them all.
+TEST_F(DatabaseFileReplaced, CaptureKeepsRecordingIntoTheCopyWhileThePathHoldsAFileItCannotUse)
+{
+    startCapturing();
+    tick(QStringLiteral("App 0"));
+    const QString stranger = folder.filePath(QStringLiteral("stranger"));
+    {
+        QFile file(stranger);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a database, but somebody's notes\n");
+    }
+    const QByteArray strangerBytes = bytesOf(stranger);
+    moveOver(stranger, path);
+    tick(QStringLiteral("App 1"));
+    untilCopied();
+    for (int n = 2; n <= 40; ++n)
+        tick(QStringLiteral("App %1").arg(n));
+    const ActivityCaptureStatus& status = store->timeline().activityCaptureStatus();
+    EXPECT_TRUE(status.isRunning) << "sampling goes on past the queue's 32";
+    EXPECT_TRUE(capture->pendingClosures().empty());
+    EXPECT_FALSE(shownCause());
+    EXPECT_EQ(shownNotice(), noticeFor(FileReplacementState::pathUnusable));
+
+    // Killed now: the disk holds the copy and its log as they are.
+    const QStringList copies = besideTheFile(QStringLiteral("pallamo.sqlite.recovered-*"));
+    ASSERT_EQ(copies.size(), 1);
+    QTemporaryDir killed;
+    const QString after = killed.filePath(QStringLiteral("copy.sqlite"));
+    ASSERT_TRUE(QFile::copy(folder.filePath(copies.constFirst()), after));
+    if (QFile::exists(folder.filePath(copies.constFirst()) + QStringLiteral("-wal")))
+        ASSERT_TRUE(QFile::copy(folder.filePath(copies.constFirst()) + QStringLiteral("-wal"), after + QStringLiteral("-wal")));
+    const auto events = eventsInFile(after, Review::at(8, 0), clock.addSecs(60));
+    for (int n = 0; n < 40; ++n) {
+        const QString name = QStringLiteral("App %1").arg(n);
+        ASSERT_TRUE(events.contains(name)) << name.toStdString() << " is in the copy as it closed";
+        EXPECT_EQ(events[name].endedAt, events[QStringLiteral("App %1").arg(n + 1)].startedAt) << name.toStdString();
+    }
+    EXPECT_TRUE(events.contains(QStringLiteral("App 40"))) << "the open one as of its last sample";
+    EXPECT_EQ(bytesOf(path), strangerBytes);
+    quit();
+}
+
+// A run that starts over a file with earlier runs' events, then an older copy moved over it: the
+// way back to the path carries this run's events only. The earlier run's events that the older
+// copy lacks stay in the copy beside, with the blocks they belong to.
+TEST_F(DatabaseFileReplaced, TheWayBackCarriesOnlyThisRunsEvents)
+{
+    startCapturing();
+    const QString older = copyOfTheFile(QStringLiteral("older.sqlite"));
+    tick(QStringLiteral("Slack"));
+    tick(QStringLiteral("Mail"));
+    quit();
+
+    clock = clock.addSecs(3600);
+    activity = app(QStringLiteral("Notes"), QStringLiteral("Notes window"));
+    startCapturing();
+    tick(QStringLiteral("Notes"));
+    moveOver(older, path);
+    tick(QStringLiteral("Terminal"));
+    untilCopied();
+    tick(QStringLiteral("Editor"));
+    EXPECT_EQ(shownNotice(), noticeFor(FileReplacementState::backAtPath));
+    quit();
+
+    const QSet<QString> atPath = appsInFile(path, Review::at(8, 0), clock.addSecs(60));
+    for (const char* name : { "Notes", "Terminal", "Editor" })
+        EXPECT_TRUE(atPath.contains(QLatin1String(name))) << name << " (this run's) is at the path";
+    for (const char* name : { "Slack", "Mail" })
+        EXPECT_FALSE(atPath.contains(QLatin1String(name))) << name << " (an earlier run's) is not carried over";
+    const QStringList copies = besideTheFile(QStringLiteral("pallamo.sqlite.recovered-*"));
+    ASSERT_EQ(copies.size(), 1);
+    const QSet<QString> beside = appsInFile(folder.filePath(copies.constFirst()), Review::at(8, 0), clock.addSecs(60));
+    for (const char* name : { "Slack", "Mail", "Notes" })
+        EXPECT_TRUE(beside.contains(QLatin1String(name))) << name << " is kept in the copy";
+}
+
+// The store and the companion each hold a connection to the file: a replacement makes one copy,
+// which both move to.
+TEST_F(DatabaseFileReplaced, TheStoreAndTheCompanionMakeOneCopy)
+{
+    startCapturing();
+    const auto companion = openRepository();
+    companion->deleteMorningThought(QStringLiteral("2026-03-05"));
+    tick(QStringLiteral("Slack"));
+    const QString stranger = folder.filePath(QStringLiteral("stranger"));
+    {
+        QFile file(stranger);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a database\n");
+    }
+    moveOver(stranger, path);
+    tick(QStringLiteral("Mail"));
+    untilCopied();
+    // The companion's next writes: refused while its file is not usable, never a second copy.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            try {
+                companion->deleteMorningThought(QStringLiteral("2026-03-05"));
+            } catch (const PersistenceError&) {
+            }
+            const auto replacement = companion->fileReplacement();
+            return replacement && replacement->state != FileReplacementState::copying;
+        },
+        60000));
+    EXPECT_EQ(companion->fileReplacement(), store->repository()->fileReplacement());
+    EXPECT_EQ(besideTheFile(QStringLiteral("pallamo.sqlite.recovered-*")).size(), 1);
+    quit();
+}
+
+// The log removed, then a disk too full to move its pages into the file: the connection that holds
+// them is kept and the move is tried again, so nothing of the run is lost once there is room.
+TEST_F(DatabaseFileReplaced, ALogThatCannotBeMovedForWantOfRoomIsKeptAndMovedLater)
+{
+    startCapturing();
+    const auto bigTick = [&](const QString& name) {
+        activity = app(name, QString(6000, QLatin1Char('x')) + name);
+        clock = clock.addSecs(20);
+        capture->captureNow();
+    };
+    for (const char* name : { "Code", "Slack", "Mail", "Notes", "Terminal", "Browser" })
+        bigTick(QLatin1String(name));
+    ASSERT_TRUE(QFile::remove(path + QStringLiteral("-wal")));
+
+    // No room: the file may not take the log's pages; a new log still has room for a few.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit full = saved;
+    full.rlim_cur = rlim_t(QFileInfo(path).size() + 40960);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    bigTick(QStringLiteral("Editor"));
+    const bool failureSaid = shownCause().has_value();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(failureSaid) << "a write that waits is said";
+
+    bigTick(QStringLiteral("Viewer"));
+    EXPECT_FALSE(shownCause());
+    quit();
+    const QSet<QString> apps = appsInFile(path, Review::at(8, 0), clock.addSecs(60));
+    for (const char* name : { "Code", "Slack", "Mail", "Notes", "Terminal", "Browser", "Editor", "Viewer" })
+        EXPECT_TRUE(apps.contains(QLatin1String(name))) << name << " is in the file";
 }
 
 // The log removed while capture runs, then a crash: what the files on the disk hold then lacks

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +83,52 @@ TEST_F(PrivateDataFiles, AFolderAndDatabaseLeftWideAreNarrowedAtStart)
     EXPECT_EQ(modeOf(dataFolder), 0700u);
     for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
         EXPECT_EQ(modeOf(database() + suffix), 0600u) << suffix.toStdString();
+}
+
+// Narrowing takes rights from group and others only: the owner's stay as they are (a folder or
+// file the user made read-only is not made writable), and another user's path is left alone.
+TEST_F(PrivateDataFiles, NarrowingNeverGivesTheOwnerARight)
+{
+    struct Case {
+        bool folder;
+        unsigned before;
+        unsigned after;
+    };
+    for (const Case& c : { Case { true, 0755, 0700 }, Case { true, 0500, 0500 }, Case { true, 0555, 0500 },
+             Case { false, 0644, 0600 }, Case { false, 0444, 0400 }, Case { false, 0400, 0400 },
+             Case { false, 0000, 0000 }, Case { false, 0666, 0600 } }) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.folder ? "folder" : "file").arg(c.before, 4, 8, QLatin1Char('0')).toStdString());
+        const QString path = home.filePath(QStringLiteral("narrowed"));
+        ::chmod(QFile::encodeName(path).constData(), 0700);
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        if (c.folder)
+            ASSERT_TRUE(QDir().mkdir(path));
+        else
+            writeTo(path, "x");
+        setMode(path, c.before);
+        EXPECT_TRUE(c.folder ? PrivateFiles::restrictDirectory(path) : PrivateFiles::restrictFile(path));
+        EXPECT_EQ(modeOf(path), c.after);
+        setMode(path, 0700);
+    }
+}
+
+// A file of another user's at the database path (left there by someone else) is not the
+// program's to change: its mode and bytes stay as they were. Needs root, to make such a file.
+TEST_F(PrivateDataFiles, AStrangersFileAtTheDatabasePathIsLeftAlone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make a file of another user's";
+    ASSERT_TRUE(QDir().mkpath(dataFolder));
+    const QByteArray notes = "somebody else's notes\n";
+    writeTo(database(), notes);
+    setMode(database(), 0644);
+    ASSERT_EQ(::chown(QFile::encodeName(database()).constData(), 4321, 4321), 0);
+
+    const auto store = openStore();
+    EXPECT_EQ(store->persistenceState().kind, PersistenceState::Kind::unavailable);
+    EXPECT_EQ(modeOf(database()), 0644u);
+    EXPECT_EQ(bytesOf(database()), notes);
 }
 
 // A link where the database or its log would be: the store does not open it, says why in plain

@@ -3,7 +3,9 @@
 #include "core/StorageProblem.h"
 #include "ui/records/RecordsEventModel.h"
 #include "ui/records/RecordsView.h"
+#include "ui/settings/SettingsControls.h"
 #include "ui/settings/SettingsPresentation.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/BottomStatusBarPresentation.h"
 #include "ui/shell/BottomStatusBarView.h"
@@ -185,6 +187,85 @@ TEST_F(UnreadablePreferencesShell, TheWindowSaysWhyAndTheFileIsKept)
         if (before.isSymLink())
             EXPECT_EQ(QFileInfo(held).permissions(), heldMode) << "what a link names is not narrowed";
     }
+}
+
+
+// The database file replaced while the program runs by a file it cannot use: nothing is lost, so
+// nothing says "活动没有保存"; the status bar and the settings' storage row say what happened and
+// name the copy beside, and go on saying it.
+class ReplacedFileWords : public ::testing::Test, protected DrawerStoreFixture { };
+
+TEST_F(ReplacedFileWords, TheStatusBarAndTheStorageRowNameTheCopy)
+{
+    ActivitySnapshot snapshot;
+    snapshot.identity = ActivityIdentity { CapturedActivityEventType::appActive, QStringLiteral("Code"),
+        QStringLiteral("code"), QStringLiteral("merge.cpp"), std::nullopt, std::nullopt };
+    snapshot.appName = QStringLiteral("Code");
+    snapshot.windowTitle = QStringLiteral("merge.cpp");
+    snapshot.access = ActivityCaptureAccess::available;
+    AppStore::Environment environment;
+    environment.openRepository = [this] { return openRepository(); };
+    environment.preferences = PreferenceSuites::inMemory();
+    environment.sample = [&](const QDateTime&, double, bool) { return ActivitySample { snapshot }; };
+    environment.clock = [this] { return now; };
+    environment.calendar = &calendar;
+    environment.browserSocketPath.reset();
+    environment.startsCapture = true;
+    AppStore store(std::move(environment));
+    ASSERT_TRUE(store.persistenceState().isActive());
+
+    MainWindow window;
+    auto* shell = new AppShellView(store, ShellPages::standard(), nullptr, &window);
+    window.setShell(shell);
+    window.resize(1280, 800);
+    window.show();
+    SettingsCategory chapter = SettingsCategory::dataStorage;
+    SettingsView settings(store, { [&] { return chapter; }, [&](SettingsCategory c) { chapter = c; } });
+    settings.resize(900, 700);
+    settings.show();
+
+    const QString folder = QFileInfo(databasePath()).absolutePath();
+    const QString stranger = QDir(folder).filePath(QStringLiteral("stranger"));
+    {
+        QFile file(stranger);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a database\n");
+    }
+    ASSERT_EQ(std::rename(QFile::encodeName(stranger).constData(), QFile::encodeName(databasePath()).constData()), 0);
+    ActivityCaptureService* capture = store.timeline().activityCaptureService();
+    ASSERT_TRUE(capture);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            now = now.addSecs(5);
+            capture->captureNow();
+            const auto replacement = store.repository()->fileReplacement();
+            return replacement && replacement->state != FileReplacementState::copying;
+        },
+        60000));
+    const QStringList copies = QDir(folder).entryList({ QStringLiteral("pallamo.sqlite.recovered-*") }, QDir::Files);
+    ASSERT_FALSE(copies.isEmpty());
+    QString copy = copies.constFirst();
+    for (const QString& name : copies)
+        if (!name.endsWith(QStringLiteral("-wal")) && !name.endsWith(QStringLiteral("-shm"))
+            && !name.endsWith(QStringLiteral("-journal")))
+            copy = name;
+    const QString notice = QStringLiteral("数据库文件被换成了无法使用的文件，记录已另存在旁边的“%1”").arg(copy);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shell->statusBar()->leadingText().contains(notice); }, 10000))
+        << shell->statusBar()->leadingText().toStdString();
+    EXPECT_FALSE(shell->statusBar()->leadingText().contains(QStringLiteral("活动没有保存")));
+    SettingsSection* storage = nullptr;
+    for (SettingsSection* section : settings.findChildren<SettingsSection*>()) {
+        if (section->noteLabel() && section->noteLabel()->text().contains(QStringLiteral("数据库文件")))
+            storage = section;
+    }
+    ASSERT_TRUE(storage) << "the storage row names the replacement";
+    EXPECT_TRUE(storage->noteLabel()->text().endsWith(QStringLiteral("：") + notice)) << storage->noteLabel()->text().toStdString();
+
+    // Later samples change nothing of it.
+    now = now.addSecs(5);
+    capture->captureNow();
+    EXPECT_TRUE(shell->statusBar()->leadingText().contains(notice));
+    store.closeStorage();
 }
 
 } // namespace
