@@ -635,7 +635,6 @@ public:
         setFont(ShellPainting::font(AppUIFontSize::body, QFont::Medium));
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(AppSpacing::x8 + 18 + AppSpacing::x6);
-        setToolTip(QStringLiteral("返回应用 (Esc)"));
     }
 
 protected:
