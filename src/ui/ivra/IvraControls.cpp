@@ -88,12 +88,4 @@ QWidget* divider(QWidget* parent)
     return line;
 }
 
-QString plainToolTip(const QString& text)
-{
-    // Tooltips guess whether a text is markup; escaped inside a paragraph it is shown as typed.
-    if (text.isEmpty())
-        return {};
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
-
 } // namespace IvraControls

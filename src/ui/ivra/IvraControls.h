@@ -23,7 +23,5 @@ QToolButton* textButton(
     const QString& text, const QColor& color, std::function<void()> action, QWidget* parent = nullptr);
 // A one-pixel line in the soft border colour.
 QWidget* divider(QWidget* parent = nullptr);
-// A tooltip that shows `text` exactly, never read as markup.
-QString plainToolTip(const QString& text);
 
 } // namespace IvraControls
