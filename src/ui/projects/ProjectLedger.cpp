@@ -207,7 +207,7 @@ void ProjectLedgerRow::buildCells()
         lines->addWidget(goal);
         lines->addWidget(DrawerPainting::label(ProjectCatalogPresentation::timeReferenceText(in.context),
             AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), contextCell));
-        cells->addWidget(contextCell, 1);
+        cells->addWidget(contextCell, 1, Qt::AlignVCenter); // the two lines 4 apart, not spread over the row
     } else {
         cells->addStretch(1);
     }
