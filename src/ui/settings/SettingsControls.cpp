@@ -540,6 +540,7 @@ public:
     SettingsCategoryRow(SettingsCategory category, QWidget* parent)
         : QAbstractButton(parent)
         , m_category(category)
+        , m_fade(this) // a child, so a look at the row can wait for its fade
     {
         setText(SettingsCategories::title(category));
         setAccessibleName(text());
