@@ -306,7 +306,10 @@ void ProjectDetailModal::rebuildHeader()
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* row = new QHBoxLayout;
+    // The row in a box of its own fills the height above the line, so the line lies on the
+    // header's bottom edge.
+    auto* rowBox = new QWidget(header);
+    auto* row = new QHBoxLayout(rowBox);
     row->setContentsMargins(AppSpacing::x5, 0, AppSpacing::x5, 0);
     row->setSpacing(AppSpacing::x3);
     m_color = new ProjectColorSelect(live.name, colorToken(), header);
@@ -347,7 +350,7 @@ void ProjectDetailModal::rebuildHeader()
             m_callbacks.onClose();
     });
     row->addWidget(m_close);
-    column->addLayout(row, 1);
+    column->addWidget(rowBox, 1);
     column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), header));
     m_headerHost->addWidget(header);
     m_header = header;

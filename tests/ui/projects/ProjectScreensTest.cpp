@@ -279,4 +279,18 @@ TEST_F(Screens, TheBandLinesLieOnTheBandsBottomEdges)
     EXPECT_EQ(lines[0], 62 - 1);
     EXPECT_EQ(lines[1], 62 + 54 - 1);
     EXPECT_EQ(lines[2], 62 + 54 + 38 - 1);
+
+    // The detail's 58-high header, likewise.
+    page->select(store->projects().projectCatalog().front());
+    settle();
+    auto* modal = window.findChild<ProjectDetailModal*>();
+    ASSERT_NE(modal, nullptr);
+    std::vector<int> modalLines;
+    for (QWidget* w : modal->findChildren<QWidget*>()) {
+        if (w->height() == 1 && w->width() == modal->width() && w->isVisible())
+            modalLines.push_back(w->mapTo(modal, QPoint(0, 0)).y());
+    }
+    std::sort(modalLines.begin(), modalLines.end());
+    ASSERT_FALSE(modalLines.empty());
+    EXPECT_EQ(modalLines.front(), 58 - 1);
 }
