@@ -1,4 +1,5 @@
 #include "ui/projects/ProjectDetailModal.h"
+#include "ui/controls/FocusRing.h"
 
 #include "app/store/AppStore.h"
 #include "app/weekplan/WeekPlanStore.h"
@@ -84,6 +85,7 @@ protected:
         p.drawPixmap(width() - 4 - 16, (height() - 12) / 2,
             AppIcons::symbol(
                 QStringLiteral("square.and.pencil"), AppColor::textMuted(), 12, devicePixelRatioF()));
+        FocusRing::paint(p, this, QRectF(rect()), AppRadius::small);
     }
 
 private:
