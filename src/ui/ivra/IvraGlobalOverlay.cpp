@@ -40,7 +40,7 @@ QToolButton* closeButton(std::function<void()> dismiss, QWidget* parent)
 // Header row (message, space, close) over the button; the daily one carries the privacy note.
 QWidget* reportBubbleContent(const IvraPanelPresentation::BubbleTexts& texts, const QString& note,
     std::function<void()> dismiss, std::function<void()> invoke, QLabel** message, QLabel** privacy,
-    QToolButton** action, QToolButton** close)
+    QAbstractButton** action, QToolButton** close)
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
