@@ -54,6 +54,12 @@ QSize AppLoadingIndicator::sizeHint() const
     return { side, side };
 }
 
+void AppLoadingIndicator::setTint(const QColor& tint)
+{
+    m_tint = tint;
+    update();
+}
+
 void AppLoadingIndicator::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -64,7 +70,7 @@ void AppLoadingIndicator::paintEvent(QPaintEvent*)
     const qreal spokeWidth = std::max<qreal>(1.0, side / 11.0);
     painter.translate(width() / 2.0, height() / 2.0);
 
-    QColor color = AppColor::loadingIndicator();
+    QColor color = m_tint.isValid() ? m_tint : AppColor::loadingIndicator();
     const qreal baseAlpha = color.alphaF();
     for (int i = 0; i < spokeCount; ++i) {
         // The spoke at the phase is fully lit; those behind it fade out.

@@ -19,6 +19,8 @@ public:
     void setControlSize(AppControlSize size);
     // The side of the square the spinner takes at each size.
     static int diameter(AppControlSize size);
+    // A tint for the spokes; an invalid colour keeps the loading colour.
+    void setTint(const QColor& tint);
 
     // Which spoke is brightest, 0...spokeCount-1.
     int phase() const { return m_phase; }
@@ -34,5 +36,6 @@ protected:
 private:
     AppControlSize m_controlSize;
     int m_phase = 0;
+    QColor m_tint;
     QTimer m_timer;
 };

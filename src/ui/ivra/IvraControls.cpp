@@ -2,6 +2,7 @@
 #include "ui/controls/FocusRing.h"
 
 #include "ui/icons/AppIcons.h"
+#include "ui/shell/ShellButton.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppUIFontSize.h"
 
@@ -54,23 +55,23 @@ QToolButton* symbolButton(const QString& symbol, const QString& help, int symbol
     return button;
 }
 
-QToolButton* textButton(const QString& text, const QColor& color, std::function<void()> action, QWidget* parent)
+QAbstractButton* textButton(const QString& text, const QColor& color, std::function<void()> action, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
-    button->setText(text);
+    // Plain: the text alone, flush with the column it stands in; only the ring shows focus.
+    ShellButton::Look look = ShellButton::plainLook(color, [] {
+        QFont font;
+        font.setPixelSize(AppUIFontSize::caption);
+        font.setWeight(QFont::Medium);
+        return font;
+    }());
+    look.paddingLeft = look.paddingRight = 0;
+    look.fixedHeight = 0;
+    look.paddingVertical = 2;
+    look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    auto* button = new ShellButton(text, QString(), look, parent);
     button->setAccessibleName(text);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::StrongFocus);
-    QFont font = button->font();
-    font.setPixelSize(AppUIFontSize::caption);
-    font.setWeight(QFont::Medium);
-    button->setFont(font);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 0; background: transparent; }"
-                                         "QToolButton:disabled { color: %2; }")
-                              .arg(color.name(), AppColor::textFaint().name())
-        + FocusRing::styleSheet("QToolButton", 4));
-    QObject::connect(button, &QToolButton::clicked, button, [action = std::move(action)] {
+    QObject::connect(button, &QAbstractButton::clicked, button, [action = std::move(action)] {
         if (action)
             action();
     });
@@ -86,14 +87,6 @@ QWidget* divider(QWidget* parent)
     colours.setColor(QPalette::Window, AppColor::borderSoft());
     line->setPalette(colours);
     return line;
-}
-
-QString plainToolTip(const QString& text)
-{
-    // Tooltips guess whether a text is markup; escaped inside a paragraph it is shown as typed.
-    if (text.isEmpty())
-        return {};
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace IvraControls

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QLabel;
 class QToolButton;
 class QWidget;
@@ -19,11 +20,9 @@ void setColor(QLabel* label, const QColor& color);
 QToolButton* symbolButton(const QString& symbol, const QString& help, int symbolSize, QSize box, const QColor& color,
     std::function<void()> action, QWidget* parent = nullptr);
 // A borderless text button in `color`.
-QToolButton* textButton(
+QAbstractButton* textButton(
     const QString& text, const QColor& color, std::function<void()> action, QWidget* parent = nullptr);
 // A one-pixel line in the soft border colour.
 QWidget* divider(QWidget* parent = nullptr);
-// A tooltip that shows `text` exactly, never read as markup.
-QString plainToolTip(const QString& text);
 
 } // namespace IvraControls

@@ -215,7 +215,9 @@ IvraMessageRow::IvraMessageRow(std::function<void()> retry, QWidget* parent)
     auto* pending = new QHBoxLayout(m_pending);
     pending->setContentsMargins(0, 0, 0, 0);
     pending->setSpacing(AppSpacing::x2);
-    pending->addWidget(new AppLoadingIndicator(AppControlSize::small, m_pending));
+    auto* spinner = new AppLoadingIndicator(AppControlSize::small, m_pending);
+    spinner->setTint(AppColor::projectTeal());
+    pending->addWidget(spinner);
     pending->addWidget(IvraControls::label(QStringLiteral("正在梳理本地事实"), AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), m_pending));
     pending->addStretch(1);
     column->addWidget(m_pending);
@@ -468,13 +470,14 @@ void IvraConversationPanel::buildExpanded()
     centring->setContentsMargins(20, 20, 20, 20);
     m_messageColumn = new QWidget(scrolled);
     m_messageColumn->setMaximumWidth(610);
+    m_messageColumn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred); // 610 wide, centred
     m_messageLayout = new QVBoxLayout(m_messageColumn);
     m_messageLayout->setContentsMargins(0, 0, 0, 0);
     m_messageLayout->setSpacing(AppSpacing::x5);
     m_emptyTranscript = IvraControls::label(QStringLiteral("还没有消息。"), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), m_messageColumn);
     m_messageLayout->addWidget(m_emptyTranscript);
     m_messageLayout->addStretch(1);
-    centring->addWidget(m_messageColumn, 1, Qt::AlignTop);
+    centring->addWidget(m_messageColumn, 1, Qt::AlignTop | Qt::AlignHCenter);
     m_messageScroll->setWidget(scrolled);
     connect(m_messageScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value <= 40 && m_transcriptShown)
@@ -851,7 +854,6 @@ void IvraConversationPanel::updateTitle()
     m_titleLabel->setVisible(!renaming);
     const QString title = m_projection.conversation ? m_projection.conversation->title : QStringLiteral("新的对话");
     m_titleLabel->setText(QFontMetrics(m_titleLabel->font()).elidedText(title, Qt::ElideRight, std::max(40, m_titleLabel->width())));
-    m_titleLabel->setToolTip(IvraControls::plainToolTip(title));
 }
 
 void IvraConversationPanel::updateComposerState()

@@ -10,6 +10,7 @@
 #include <map>
 
 class IvraRuntime;
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -182,7 +183,7 @@ public:
     QWidget* pendingRow() const { return m_pending; }
     QWidget* unavailableRow() const { return m_unavailable; }
     QLabel* unavailableText() const { return m_unavailableText; }
-    QToolButton* retryButton() const { return m_retry; }
+    QAbstractButton* retryButton() const { return m_retry; }
     QLabel* sourceLine() const { return m_sources; }
 
 private:
@@ -192,7 +193,7 @@ private:
     QWidget* m_pending = nullptr;
     QWidget* m_unavailable = nullptr;
     QLabel* m_unavailableText = nullptr;
-    QToolButton* m_retry = nullptr;
+    QAbstractButton* m_retry = nullptr;
     QLabel* m_sources = nullptr;
     std::optional<IvraMessage> m_shown;
     bool m_shownInFlight = false;

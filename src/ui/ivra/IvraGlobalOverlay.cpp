@@ -31,14 +31,16 @@ using Kind = IvraInvitationKind::Case;
 
 QToolButton* closeButton(std::function<void()> dismiss, QWidget* parent)
 {
-    return IvraControls::symbolButton(
+    QToolButton* button = IvraControls::symbolButton(
         QStringLiteral("xmark"), QStringLiteral("关闭"), 11, QSize(22, 22), AppColor::textMuted(), std::move(dismiss), parent);
+    button->setToolTip({}); // named for the screen reader only; the bubble's close shows no tip
+    return button;
 }
 
 // Header row (message, space, close) over the button; the daily one carries the privacy note.
 QWidget* reportBubbleContent(const IvraPanelPresentation::BubbleTexts& texts, const QString& note,
     std::function<void()> dismiss, std::function<void()> invoke, QLabel** message, QLabel** privacy,
-    QToolButton** action, QToolButton** close)
+    QAbstractButton** action, QToolButton** close)
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);

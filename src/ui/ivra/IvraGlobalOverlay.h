@@ -15,6 +15,7 @@ class IvraConversationPanel;
 class IvraRuntime;
 class IvraWindowOverlay;
 class QVariantAnimation;
+class QAbstractButton;
 class QLabel;
 class QToolButton;
 
@@ -22,7 +23,7 @@ class QToolButton;
 class ReportIvraInvitation : public QWidget {
     Q_OBJECT
 public:
-    QToolButton* actionButton() const { return m_action; }
+    QAbstractButton* actionButton() const { return m_action; }
     QToolButton* closeButton() const { return m_close; }
     QLabel* messageLabel() const { return m_message; }
     // What the button would send; none without a button.
@@ -35,7 +36,7 @@ protected:
         std::function<void()> dismiss, std::function<void()> invoke, QWidget* parent);
 
 private:
-    QToolButton* m_action = nullptr;
+    QAbstractButton* m_action = nullptr;
     QToolButton* m_close = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_privacy = nullptr;

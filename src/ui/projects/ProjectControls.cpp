@@ -1,4 +1,5 @@
 #include "ui/projects/ProjectControls.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/inspector/InspectorWidgets.h"
 
@@ -183,6 +184,7 @@ void ProjectColorSelect::paintEvent(QPaintEvent*)
     ring.setAlphaF(0.35);
     p.setPen(QPen(ring, 1));
     p.drawRoundedRect(swatch, 3, 3);
+    FocusRing::paint(p, this, QRectF(rect()), AppRadius::small);
 }
 
 // --- status ---
@@ -324,6 +326,7 @@ void ProjectStatusSelect::paintEvent(QPaintEvent*)
     if (open)
         chevron = chevron.transformed(QTransform().rotate(180));
     p.drawPixmap(width() - AppSpacing::x2 - 9, (height() - 9) / 2, chevron);
+    FocusRing::paint(p, this, QRectF(rect()), AppRadius::small);
 }
 
 // --- history chart ---

@@ -1,4 +1,5 @@
 #include "ui/projects/ProjectDetailModal.h"
+#include "ui/controls/FocusRing.h"
 
 #include "app/store/AppStore.h"
 #include "app/weekplan/WeekPlanStore.h"
@@ -84,6 +85,7 @@ protected:
         p.drawPixmap(width() - 4 - 16, (height() - 12) / 2,
             AppIcons::symbol(
                 QStringLiteral("square.and.pencil"), AppColor::textMuted(), 12, devicePixelRatioF()));
+        FocusRing::paint(p, this, QRectF(rect()), AppRadius::small);
     }
 
 private:
@@ -310,7 +312,10 @@ void ProjectDetailModal::rebuildHeader()
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* row = new QHBoxLayout;
+    // The row in a box of its own fills the height above the line, so the line lies on the
+    // header's bottom edge.
+    auto* rowBox = new QWidget(header);
+    auto* row = new QHBoxLayout(rowBox);
     row->setContentsMargins(AppSpacing::x5, 0, AppSpacing::x5, 0);
     row->setSpacing(AppSpacing::x3);
     m_color = new ProjectColorSelect(live.name, colorToken(), header);
@@ -351,7 +356,7 @@ void ProjectDetailModal::rebuildHeader()
             m_callbacks.onClose();
     });
     row->addWidget(m_close);
-    column->addLayout(row, 1);
+    column->addWidget(rowBox, 1);
     column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), header));
     m_headerHost->addWidget(header);
     m_header = header;

@@ -1,8 +1,10 @@
 #include "ui/projects/ProjectLedger.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/projects/ProjectControls.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
@@ -27,7 +29,13 @@ public:
     using QAbstractButton::QAbstractButton;
 
 protected:
-    void paintEvent(QPaintEvent*) override { }
+    // Plain: nothing of its own under the pointer or the press; only the keyboard's ring.
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
+    }
 };
 
 class Swatch : public QWidget {
@@ -207,7 +215,7 @@ void ProjectLedgerRow::buildCells()
         lines->addWidget(goal);
         lines->addWidget(DrawerPainting::label(ProjectCatalogPresentation::timeReferenceText(in.context),
             AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), contextCell));
-        cells->addWidget(contextCell, 1);
+        cells->addWidget(contextCell, 1, Qt::AlignVCenter); // the two lines 4 apart, not spread over the row
     } else {
         cells->addStretch(1);
     }

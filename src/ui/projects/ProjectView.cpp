@@ -40,10 +40,13 @@ QWidget* band(int height, QWidget* parent, QHBoxLayout*& row)
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    row = new QHBoxLayout;
+    // The row in a box of its own takes all the height above the line, so the line lies on the
+    // band's bottom edge and the row is centred in the rest, whatever heights its items allow.
+    auto* rowBox = new QWidget(box);
+    row = new QHBoxLayout(rowBox);
     row->setContentsMargins(pageInset, 0, pageInset, 0);
     row->setSpacing(AppSpacing::x4);
-    column->addLayout(row, 1);
+    column->addWidget(rowBox, 1);
     column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), box));
     return box;
 }

@@ -554,6 +554,7 @@ public:
     SettingsCategoryRow(SettingsCategory category, QWidget* parent)
         : QAbstractButton(parent)
         , m_category(category)
+        , m_fade(this) // a child, so a look at the row can wait for its fade
     {
         setText(SettingsCategories::title(category));
         setAccessibleName(text());
@@ -649,7 +650,6 @@ public:
         setFont(ShellPainting::font(AppUIFontSize::body, QFont::Medium));
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(AppSpacing::x8 + 18 + AppSpacing::x6);
-        setToolTip(QStringLiteral("返回应用 (Esc)"));
     }
 
 protected:

@@ -205,6 +205,32 @@ TEST_F(FocusRingTest, TabIntoAnAreaShowsTheControlButKeepsTheLanesScroll)
     EXPECT_EQ(area->verticalScrollBar()->value(), scrolled);
 }
 
+// The project ledger's rows and the detail's name chip paint nothing of their own but the ring.
+TEST_F(FocusRingTest, TheProjectRowsAndTheDetailsNameShowTheRing)
+{
+    ASSERT_TRUE(f.store->timeline().createProject(QStringLiteral("写作计划"), ThemeColorToken::research));
+    ShellKeyboard::showSection(shell, ShellSection::project);
+    if (testing::Test::HasFatalFailure())
+        return;
+    QAbstractButton* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QAbstractButton* button : shell.findChildren<QAbstractButton*>()) {
+            if (button->accessibleName() == QStringLiteral("写作计划，打开 Project 详情") && button->isVisible())
+                row = button;
+        }
+        return row != nullptr;
+    }));
+    EXPECT_EQ(stopsWithoutRing(&shell, row).join(QLatin1Char('\n')).toStdString(), "");
+
+    QTest::mouseClick(row, Qt::LeftButton);
+    QAbstractButton* name = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        name = shell.findChild<QAbstractButton*>(QStringLiteral("project-detail-name"));
+        return name && name->isVisible();
+    }));
+    EXPECT_EQ(stopsWithoutRing(&shell, name).join(QLatin1Char('\n')).toStdString(), "");
+}
+
 TEST_F(FocusRingTest, TheGettingStartedSheetsControlsShowTheRing)
 {
     shell.presentGettingStarted();

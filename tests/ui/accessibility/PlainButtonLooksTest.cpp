@@ -46,10 +46,15 @@ const Row rows[] = {
     { ShellSection::zedeRivi, "思绪", Look::plain },
     { ShellSection::dailyShutdown, "返回日概览", Look::plain },
     { ShellSection::zedeRivi, "新建习惯", Look::plain, "习惯" },
+    { ShellSection::zedeRivi, "对话历史", Look::plain, "打开 Ivra" },
+    { ShellSection::zedeRivi, "关闭 Ivra", Look::plain, "打开 Ivra" },
+    { ShellSection::zedeRivi, "帮我总结一下今天", Look::plain, "打开 Ivra" },
     // Their own hover looks: the sidebar's rows and the day plan's lens button.
     { ShellSection::dayPlan, "专注", Look::hoverLook },
     { ShellSection::dayPlan, "展开近日", Look::hoverLook },
     { ShellSection::zedeRivi, "添加候选", Look::hoverLook, "Backlog" },
+    { ShellSection::zedeRivi, "打开 Ivra", Look::hoverLook },
+    { ShellSection::settings, "快捷键", Look::hoverLook },
 };
 
 QString nameOf(const QAbstractButton* button)
@@ -93,7 +98,13 @@ protected:
 TEST_P(PlainButtonLooks, HoverAndPressChangeOnlyWhatTheLookGives)
 {
     const Row row = GetParam();
-    ShellKeyboard::showSection(shell, row.section);
+    if (row.section == ShellSection::settings) {
+        // Settings cover the workbench and leave the section as it was.
+        Q_EMIT shell.sidebar()->sectionClicked(row.section);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shell.closeSettingsButton() != nullptr; }));
+    } else {
+        ShellKeyboard::showSection(shell, row.section);
+    }
     if (testing::Test::HasFatalFailure())
         return;
     QAbstractButton* button = nullptr;

@@ -604,7 +604,7 @@ TEST_F(IvraShellTest, TheFigureIsNoElementForAScreenReaderWhileTextsAndButtonsAr
     }
 }
 
-TEST_F(IvraShellTest, TheTranscriptsComposerIsCentredAtMost610WideAndTheTitleTipIsPlainText)
+TEST_F(IvraShellTest, TheTranscriptsComposerIsCentredAtMost610WideAndTheTitleIsPlainText)
 {
     shell.reset();
     open();
@@ -624,16 +624,16 @@ TEST_F(IvraShellTest, TheTranscriptsComposerIsCentredAtMost610WideAndTheTitleTip
     const QRect composer(frame->mapTo(p, QPoint(0, 0)), frame->size());
     EXPECT_EQ(composer.width(), 610);
     EXPECT_LE(std::abs((composer.center().x() - card.left()) - card.width() / 2), 1);
-    // The title's tooltip shows the title as typed, never as markup.
-    QLabel* title = nullptr;
+    // The title is shown as typed, never as markup, and carries no tooltip.
+    const QString title = runtime->conversations().front().title;
+    QLabel* titleLabel = nullptr;
     for (QLabel* label : p->findChildren<QLabel*>()) {
-        if (!label->toolTip().isEmpty())
-            title = label;
+        if (label->text() == title)
+            titleLabel = label;
     }
-    ASSERT_NE(title, nullptr);
-    QTextDocument shown;
-    shown.setHtml(title->toolTip());
-    EXPECT_EQ(shown.toPlainText(), runtime->conversations().front().title);
+    ASSERT_NE(titleLabel, nullptr);
+    EXPECT_EQ(titleLabel->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(titleLabel->toolTip().isEmpty());
 }
 
 TEST_F(IvraShellTest, TheTabAndTheBubbleCastShadowsTheOverlayPaintsBesideThem)

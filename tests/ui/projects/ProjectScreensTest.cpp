@@ -255,3 +255,42 @@ TEST_F(Screens, RecordsWithRowsSearchEmptyAndMenu)
     settle();
     save(window, QStringLiteral("records-menu.png"), { QStringLiteral("Terminal") });
 }
+
+// The header, toolbar and column-header lines lie on their bands' bottom edges (62, 54 and 38
+// high), so the bands keep their heights between the lines.
+TEST_F(Screens, TheBandLinesLieOnTheBandsBottomEdges)
+{
+    sampleProjects();
+    QWidget window;
+    window.resize(840, 560);
+    auto* page = new ProjectView(*store, std::nullopt, &window);
+    page->resize(window.size());
+    window.show();
+    settle();
+    page->flushRebuild();
+    settle();
+    std::vector<int> lines;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (w->height() == 1 && w->width() == page->width() && w->isVisible())
+            lines.push_back(w->mapTo(page, QPoint(0, 0)).y());
+    }
+    std::sort(lines.begin(), lines.end());
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], 62 - 1);
+    EXPECT_EQ(lines[1], 62 + 54 - 1);
+    EXPECT_EQ(lines[2], 62 + 54 + 38 - 1);
+
+    // The detail's 58-high header, likewise.
+    page->select(store->projects().projectCatalog().front());
+    settle();
+    auto* modal = window.findChild<ProjectDetailModal*>();
+    ASSERT_NE(modal, nullptr);
+    std::vector<int> modalLines;
+    for (QWidget* w : modal->findChildren<QWidget*>()) {
+        if (w->height() == 1 && w->width() == modal->width() && w->isVisible())
+            modalLines.push_back(w->mapTo(modal, QPoint(0, 0)).y());
+    }
+    std::sort(modalLines.begin(), modalLines.end());
+    ASSERT_FALSE(modalLines.empty());
+    EXPECT_EQ(modalLines.front(), 58 - 1);
+}
