@@ -218,10 +218,10 @@ QSize InspectorButton::sizeHint() const
         width += markWidth(metrics, glyph) + (text().isEmpty() ? 0 : AppSpacing::x1 + 2);
     width += metrics.horizontalAdvance(text());
     width += capsWidth();
-    // Key caps are 22 high and sit inside the padding like the text.
+    // Key caps are 22 high and sit inside the padding like the text; the height is the
+    // label's and the style's padding (callers fix the merge menu's 28).
     const int content = std::max(metrics.height(), m_caps.isEmpty() ? 0 : 22);
-    const int height = std::max(content + 2 * look.verticalPadding, m_kind == InspectorButtonKind::structuralControl ? 28 : 26);
-    return { width + 2 * look.horizontalPadding, height };
+    return { width + 2 * look.horizontalPadding, content + 2 * look.verticalPadding };
 }
 
 void InspectorButton::changeEvent(QEvent* event)
