@@ -202,6 +202,7 @@ void TimeBlockBatchDetailView::rebuild()
     auto* regenerate = new InspectorButton(InspectorButtonKind::detailAction,
         m_store.selectedDescriptionRegenerationActionText(), QStringLiteral("arrow.clockwise"), false);
     regenerate->setObjectName(QStringLiteral("regenerateBatch"));
+    regenerate->setFramedMark(true);
     regenerate->setBusy(running);
     regenerate->setEnabled(m_store.selectedDescriptionRegenerationCount() > 0 && !running);
     regenerate->setAccessibleName(QStringLiteral("批量重新生成描述"));
