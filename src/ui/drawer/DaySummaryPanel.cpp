@@ -132,7 +132,6 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(QFontMetrics(DrawerPainting::font(AppUIFontSize::caption, QFont::Medium)).height() + AppSpacing::x1 + 4);
         setAccessibleName(text());
-        setToolTip(m_item.title);
     }
     QString percentText() const
     {

@@ -11,63 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-DrawerActionButton::DrawerActionButton(const QString& title, bool isPrimary, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_primary(isPrimary)
-{
-    setText(title);
-    setFont(DrawerPainting::font(AppUIFontSize::meta, isPrimary ? QFont::DemiBold : QFont::Medium));
-    setCursor(Qt::PointingHandCursor);
-    setAccessibleName(title);
-}
-
-QSize DrawerActionButton::sizeHint() const
-{
-    return { fontMetrics().horizontalAdvance(text()) + AppSpacing::x4 * 2, 32 };
-}
-
-void DrawerActionButton::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void DrawerActionButton::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void DrawerActionButton::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    const QRectF bounds = QRectF(rect());
-    QColor fill;
-    QColor stroke;
-    QColor textColor;
-    if (!isEnabled()) {
-        fill = AppColor::tint2();
-        textColor = AppColor::textFaint();
-    } else if (m_primary) {
-        fill = isDown() ? AppColor::controlEmphasizedPressed()
-            : m_hovered ? AppColor::controlEmphasizedHover()
-                        : AppColor::controlEmphasized();
-        stroke = AppColor::controlStrongBorder();
-        textColor = AppColor::textPrimary();
-    } else {
-        fill = isDown() ? AppColor::controlPressed() : m_hovered ? AppColor::controlSelected() : AppColor::tint3();
-        stroke = AppColor::border();
-        textColor = AppColor::textSecondary();
-    }
-    DrawerPainting::roundedRect(painter, bounds, AppRadius::small, fill, stroke);
-    FocusRing::paint(painter, this, bounds, AppRadius::small);
-    painter.setFont(font());
-    painter.setPen(textColor);
-    painter.drawText(bounds, Qt::AlignCenter, text());
-}
-
 DrawerSymbolButton::DrawerSymbolButton(QString symbol, int frameSide, int glyphSide, QColor color, QWidget* parent)
     : QAbstractButton(parent)
     , m_symbol(std::move(symbol))

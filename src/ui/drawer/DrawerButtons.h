@@ -2,25 +2,6 @@
 
 #include <QAbstractButton>
 
-// A text button of the drawer's sheets: the filled, prominent action (`isPrimary`) or a
-// plain secondary one.
-class DrawerActionButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    DrawerActionButton(const QString& title, bool isPrimary, QWidget* parent = nullptr);
-    bool isPrimary() const { return m_primary; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    bool m_primary = false;
-    bool m_hovered = false;
-};
-
 // A borderless symbol button in a square frame (the sheets' "xmark" close button).
 class DrawerSymbolButton : public QAbstractButton {
     Q_OBJECT

@@ -33,6 +33,12 @@ public:
     bool isPresented() const { return m_sheet != nullptr; }
     TimeBlockProjectAllocationModal* sheet() const { return m_sheet; }
     void present();
+    // The recommendations the next sheet ranks its projects by (the store's answer may come
+    // after the button was made).
+    void setRecommendations(std::vector<ProjectAffinityRecommendation> recommendations)
+    {
+        m_recommendations = std::move(recommendations);
+    }
 
 Q_SIGNALS:
     // The sheet closed (confirmed or closed), not when the button goes away with it open.
@@ -80,6 +86,11 @@ public:
     bool isPresented() const { return m_sheet != nullptr; }
     TimeBlockProjectAllocationModal* sheet() const { return m_sheet; }
     void present();
+    // As the settled button's.
+    void setRecommendations(std::vector<ProjectAffinityRecommendation> recommendations)
+    {
+        m_inputs.recommendations = std::move(recommendations);
+    }
 
 Q_SIGNALS:
     // The sheet closed (confirmed or closed), not when the button goes away with it open.

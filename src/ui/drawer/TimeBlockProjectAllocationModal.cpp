@@ -7,6 +7,7 @@
 #include "ui/drawer/ProjectAllocationRatioBar.h"
 #include "ui/drawer/SemanticChoiceButton.h"
 #include "ui/drawer/SemanticSelectionQuery.h"
+#include "ui/inspector/InspectorButtonStyle.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
@@ -394,18 +395,18 @@ void TimeBlockProjectAllocationModal::rebuildFooter()
 {
     clearLayout(m_footer);
     if (m_model.showsBack()) {
-        auto* back = new DrawerActionButton(QStringLiteral("返回"), false, m_footerHost);
+        auto* back = new InspectorButton(InspectorButtonKind::detailAction, QStringLiteral("返回"), {}, false, m_footerHost);
         back->setObjectName(QStringLiteral("backButton"));
         connect(back, &QAbstractButton::clicked, this, [this] { act([&] { m_model.back(); }); });
         m_footer->addWidget(back);
     }
     m_footer->addStretch(1);
-    auto* cancel = new DrawerActionButton(QStringLiteral("取消"), false, m_footerHost);
+    auto* cancel = new InspectorButton(InspectorButtonKind::detailAction, QStringLiteral("取消"), {}, false, m_footerHost);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(cancel, &QAbstractButton::clicked, this, [this] { m_model.cancel(); });
     m_footer->addWidget(cancel);
     if (m_model.showsConfirm()) {
-        auto* confirm = new DrawerActionButton(QStringLiteral("确认分配"), true, m_footerHost);
+        auto* confirm = new InspectorButton(InspectorButtonKind::detailAction, QStringLiteral("确认分配"), {}, true, m_footerHost);
         confirm->setObjectName(QStringLiteral("confirmButton"));
         connect(confirm, &QAbstractButton::clicked, this, [this] { m_model.confirm(); });
         m_footer->addWidget(confirm);

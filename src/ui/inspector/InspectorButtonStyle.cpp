@@ -151,7 +151,7 @@ QPoint InspectorButton::glyphOrigin() const
     f.setPixelSize(look.fontPixelSize);
     f.setWeight(look.fontWeight);
     const QFontMetrics metrics(f);
-    const int gap = text().isEmpty() ? 0 : AppSpacing::x1 + 2;
+    const int gap = markGap();
     const int content = 16 + gap + metrics.horizontalAdvance(text()) + capsWidth();
     return { (width() - content) / 2, (height() - 16) / 2 };
 }
@@ -193,7 +193,23 @@ int InspectorButton::capsWidth() const
 int InspectorButton::markWidth(const QFontMetrics& metrics, const QString& glyph) const
 {
     const int advance = metrics.horizontalAdvance(glyph);
+    if (m_framedMark)
+        return std::max(16, advance);
     return text().isEmpty() && m_square == 0 ? std::max(16, advance) : advance;
+}
+
+int InspectorButton::markGap() const
+{
+    if (text().isEmpty())
+        return 0;
+    return m_framedMark ? AppSpacing::x2 : AppSpacing::x1 + 2;
+}
+
+void InspectorButton::setFramedMark(bool framed)
+{
+    m_framedMark = framed;
+    updateGeometry();
+    update();
 }
 
 InspectorButtonLook InspectorButton::currentLook() const
@@ -213,15 +229,15 @@ QSize InspectorButton::sizeHint() const
     int width = 0;
     const QString glyph = inspectorGlyph(m_systemImage);
     if (m_busy)
-        width += 16 + (text().isEmpty() ? 0 : AppSpacing::x1 + 2);
+        width += 16 + markGap();
     else if (!glyph.isEmpty())
-        width += markWidth(metrics, glyph) + (text().isEmpty() ? 0 : AppSpacing::x1 + 2);
+        width += markWidth(metrics, glyph) + markGap();
     width += metrics.horizontalAdvance(text());
     width += capsWidth();
-    // Key caps are 22 high and sit inside the padding like the text.
+    // Key caps are 22 high and sit inside the padding like the text; the height is the
+    // label's and the style's padding (callers fix the merge menu's 28).
     const int content = std::max(metrics.height(), m_caps.isEmpty() ? 0 : 22);
-    const int height = std::max(content + 2 * look.verticalPadding, m_kind == InspectorButtonKind::structuralControl ? 28 : 26);
-    return { width + 2 * look.horizontalPadding, height };
+    return { width + 2 * look.horizontalPadding, content + 2 * look.verticalPadding };
 }
 
 void InspectorButton::changeEvent(QEvent* event)
@@ -255,7 +271,7 @@ void InspectorButton::paintEvent(QPaintEvent*)
     const QString glyph = m_busy ? QString() : inspectorGlyph(m_systemImage);
     const bool hasMark = m_busy || !glyph.isEmpty();
     const int markWidth = m_busy ? 16 : (glyph.isEmpty() ? 0 : this->markWidth(metrics, glyph));
-    const int gap = !hasMark || text().isEmpty() ? 0 : AppSpacing::x1 + 2;
+    const int gap = hasMark ? markGap() : 0;
     int contentWidth = markWidth + gap + metrics.horizontalAdvance(text());
     const int trailingWidth = capsWidth();
     int x = (width() - contentWidth - trailingWidth) / 2;

@@ -47,6 +47,8 @@ public:
     // Key caps drawn after the text (the accept shortcut), one per entry.
     void setKeyCaps(const QStringList& caps);
     const QStringList& keyCaps() const { return m_caps; }
+    // The symbol in a 16 × 16 frame, 8 px before the text (the batch's regenerate button).
+    void setFramedMark(bool framed);
     // Replaces the glyph with the small loading indicator in a 16 × 16 frame while busy.
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
@@ -73,6 +75,8 @@ private:
     QPoint glyphOrigin() const;
     int capsWidth() const;
     int markWidth(const QFontMetrics& metrics, const QString& glyph) const;
+    int markGap() const;
+    bool m_framedMark = false;
     int m_square = 0;
 };
 

@@ -5,7 +5,6 @@
 #include "app/today/ProjectColorPresentation.h"
 #include "app/today/TimeBlockPresentation.h"
 #include "ui/drawer/ProjectAndLabelPickers.h"
-#include "ui/drawer/SemanticAssignmentPill.h"
 #include "ui/drawer/ProjectSelectionModal.h"
 #include "ui/drawer/TimeBlockProjectAllocationModal.h"
 #include "ui/inspector/InspectorButtonStyle.h"
@@ -188,9 +187,6 @@ void TimeBlockBatchDetailView::rebuild()
     };
     auto* projectPicker = new ProjectPickerButton(std::move(picker));
     projectPicker->setObjectName(QStringLiteral("projectPicker"));
-    // The face measures its width without the "添加" of an empty value; room for all of it.
-    if (auto* face = projectPicker->face())
-        face->setMinimumWidth(std::max(face->sizeHint().width(), 112));
     projectRow->addWidget(projectPicker);
     projectRow->addStretch(1);
     actionsLayout->addLayout(projectRow);
@@ -202,6 +198,7 @@ void TimeBlockBatchDetailView::rebuild()
     auto* regenerate = new InspectorButton(InspectorButtonKind::detailAction,
         m_store.selectedDescriptionRegenerationActionText(), QStringLiteral("arrow.clockwise"), false);
     regenerate->setObjectName(QStringLiteral("regenerateBatch"));
+    regenerate->setFramedMark(true);
     regenerate->setBusy(running);
     regenerate->setEnabled(m_store.selectedDescriptionRegenerationCount() > 0 && !running);
     regenerate->setAccessibleName(QStringLiteral("批量重新生成描述"));

@@ -596,10 +596,16 @@ QWidget* TimeBlockDetailView::projectAndLabelRow(const TimeBlock& block, bool pe
         key.draftLabel = m_state->suggestionLabel;
         key.hinted = hinted ? std::optional<QUuid>(hinted->id) : std::nullopt;
     }
-    if (key == m_controlRowKey && m_controlRow)
-        return nullptr;
-    m_controlRowKey = std::move(key);
     const auto recommendations = m_store.projectRecommendations(block);
+    if (key == m_controlRowKey && m_controlRow) {
+        // The row stays (an open picker with it); its next sheet ranks by the answer now in the store.
+        if (auto* settled = m_controlRow->findChild<TimeBlockProjectAllocationButton*>())
+            settled->setRecommendations(recommendations);
+        if (auto* pendingButton = m_controlRow->findChild<PendingTimeBlockProjectAllocationButton*>())
+            pendingButton->setRecommendations(recommendations);
+        return nullptr;
+    }
+    m_controlRowKey = std::move(key);
 
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("controlRow"));

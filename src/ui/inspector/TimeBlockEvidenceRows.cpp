@@ -10,6 +10,7 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -108,11 +109,18 @@ TitleEvidenceRow::TitleEvidenceRow(const TitleUsage& item, double totalDuration,
     auto* lines = vbox(this, AppSpacing::x2, { 0, AppSpacing::x2, 0, AppSpacing::x2 });
     auto* first = new QWidget;
     auto* firstLayout = hbox(first, AppSpacing::x2);
-    auto* title = new ClampedTextLabel(ShownText::line(item.title), InspectorWidgets::font(AppUIFontSize::meta, QFont::Medium), AppColor::textSecondary(), 2);
+    const QFont titleFont = InspectorWidgets::font(AppUIFontSize::meta, QFont::Medium);
+    auto* title = new ClampedTextLabel(ShownText::line(item.title), titleFont, AppColor::textSecondary(), 2);
     title->setObjectName(QStringLiteral("title"));
-    firstLayout->addWidget(title, 1, Qt::AlignTop);
+    QLabel* duration = durationLabel(item.duration);
+    // The title and the duration stand on the first line's baseline.
+    const int lift = QFontMetrics(titleFont).ascent() - QFontMetrics(duration->font()).ascent();
+    auto* titleBox = new QWidget;
+    vbox(titleBox, 0, { 0, std::max(0, -lift), 0, 0 })->addWidget(title);
+    duration->setContentsMargins(0, std::max(0, lift), 0, 0);
+    firstLayout->addWidget(titleBox, 1, Qt::AlignTop);
     firstLayout->addSpacing(8);
-    firstLayout->addWidget(durationLabel(item.duration), 0, Qt::AlignTop);
+    firstLayout->addWidget(duration, 0, Qt::AlignTop);
     lines->addWidget(first);
     lines->addWidget(shareLine(item.duration, totalDuration));
 }

@@ -262,7 +262,6 @@ QWidget* TimeBlockEvidenceSurface::visualEvidenceContent(
         auto* button = new InspectorButton(
             InspectorButtonKind::structuralControl, *state.actionTitle, QStringLiteral("gearshape"), false, container);
         button->setObjectName(QStringLiteral("openSettings"));
-        button->setFixedHeight(28);
         connect(button, &QPushButton::clicked, this, [this] {
             if (m_actions.openVisualContextSettings)
                 m_actions.openVisualContextSettings();

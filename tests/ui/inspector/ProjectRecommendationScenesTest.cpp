@@ -7,6 +7,8 @@
 #include "app/store/AppStore.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "platform/linux/LaunchAtLoginService.h"
+#include "ui/drawer/ProjectAllocationButtons.h"
+#include "ui/drawer/TimeBlockProjectAllocationModal.h"
 #include "ui/inspector/TimeBlockDetailView.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppLayout.h"
@@ -227,6 +229,41 @@ TEST_F(RecommendationOverAppStore, ATitleNamingTheProjectForPartOfTheBlockShowsA
     adopt->click();
     EXPECT_EQ(state.suggestionThemeName, atlas.name);
     EXPECT_TRUE(state.pendingProjectRecommendation().hasExplicitPrimaryDecision);
+    view.reset();
+}
+
+TEST_F(RecommendationOverAppStore, TheSettledProjectSheetListsTheAnswerThatArrivedAfterTheRowWasDrawn)
+{
+    // Two earlier choices of Harbor: the learned answer puts Harbor first, ahead of the
+    // alphabetically earlier Atlas, but only once it has arrived.
+    TimeBlock one = halfHour(1, 9, false);
+    TimeBlock two = halfHour(2, 10, false);
+    showDay({ one, two }, { window(9, 0, 30, notes), window(10, 0, 30, notes) }, one.id);
+    store->timeline().updateBlockProjectAllocation(one.id, harbor.id, std::nullopt, 1.0);
+    store->timeline().updateBlockProjectAllocation(two.id, harbor.id, std::nullopt, 1.0);
+    ASSERT_EQ(store->projectLearning().projectAffinityObservations().size(), 2u);
+
+    TimeBlock three = halfHour(3, 11, false);
+    showDay({ one, two, three }, { window(9, 0, 30, notes), window(10, 0, 30, notes), window(11, 0, 30, notes) },
+        three.id);
+    auto view = std::make_unique<TimeBlockDetailView>(*store, three);
+    const auto current = [&] { return *store->timeline().selectedBlock(); };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto answer = store->projectLearning().projectRecommendations(current());
+            return !answer.empty() && answer.front().projectID == harbor.id;
+        },
+        20000))
+        << "the learned answer arrives";
+    settle(60);
+
+    auto* project = view->findChild<TimeBlockProjectAllocationButton*>();
+    ASSERT_NE(project, nullptr);
+    project->present();
+    ASSERT_NE(project->sheet(), nullptr);
+    const auto listed = project->sheet()->model().filteredThemes();
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.front().id, harbor.id) << "the sheet ranks the projects by the answer now in the store";
     view.reset();
 }
 
