@@ -276,6 +276,7 @@ FocusHero::FocusHero(Actions actions, std::function<QDateTime()> clock, Calendar
     m_detail->setObjectName(QStringLiteral("focus-hero-detail"));
     m_detail->setWordWrap(true);
     m_detail->setMaximumWidth(460);
+    m_detail->setMaximumHeight(QFontMetrics(m_detail->font()).lineSpacing() * 2 + 2);
     column->addWidget(m_detail);
 
     m_chips = new QWidget(detail);
@@ -368,6 +369,7 @@ void FocusHero::arrange()
     }
     const bool side = inner >= 188 + AppSpacing::x12 + 280;
     m_main->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_main->setSpacing(side ? AppSpacing::x12 : AppSpacing::x6);
     const int detailWidth = side ? inner - 188 - AppSpacing::x12 : inner;
     m_chipsLayout->setDirection(chipsWidth <= detailWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
