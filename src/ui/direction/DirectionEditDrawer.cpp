@@ -227,10 +227,12 @@ DirectionEditDrawer::DirectionEditDrawer(
 
     QHBoxLayout* footerRow = nullptr;
     column->addWidget(bar(this, true, footerRow));
-    ShellButton::Look textLook = DirectionStyles::quietGhost();
-    textLook.font = DrawerPainting::font(AppUIFontSize::body, QFont::Medium);
-    textLook.foreground = AppColor::textSecondary();
+    // A plain text button: the label alone, at the footer's leading inset.
+    ShellButton::Look textLook
+        = ShellButton::plainLook(AppColor::textSecondary(), DrawerPainting::font(AppUIFontSize::body, QFont::Medium));
     textLook.paddingLeft = textLook.paddingRight = 0;
+    textLook.fixedHeight = 30;
+    textLook.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     m_labelSettings = new ShellButton(QStringLiteral("Label 设置"), QString(), textLook, this);
     m_labelSettings->setObjectName(QStringLiteral("direction-label-settings"));
     m_labelSettings->setCursor(Qt::PointingHandCursor);

@@ -45,6 +45,20 @@ private:
     QColor m_color;
 };
 
+namespace {
+// As wide as the column offers, up to the widget's own maximum, and centred in it.
+void addCentred(QVBoxLayout* column, QWidget* widget)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch(1);
+    row->addWidget(widget, 1000);
+    row->addStretch(1);
+    column->addLayout(row);
+}
+} // namespace
+
 // --- FocusTopBar ---
 
 FocusTopBar::FocusTopBar(QWidget* parent)
@@ -97,7 +111,6 @@ ReadyHero::ReadyHero(Actions actions, FocusSoundChooserModel::Host sound, QWidge
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, AppSpacing::x12, 0, AppSpacing::x12);
     column->setSpacing(0);
-    column->setAlignment(Qt::AlignHCenter);
 
     m_activity = DrawerPainting::label({}, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), this);
     m_activity->setAlignment(Qt::AlignCenter);
@@ -114,6 +127,7 @@ ReadyHero::ReadyHero(Actions actions, FocusSoundChooserModel::Host sound, QWidge
     m_intention->setFont(DrawerPainting::font(AppUIFontSize::heading, QFont::DemiBold));
     m_intention->setMaximumWidth(520);
     m_intention->setMinimumWidth(200);
+    m_intention->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_intention->setFrame(false);
     m_intention->setStyleSheet(QStringLiteral(
         "QLineEdit { background: transparent; border: none; border-bottom: 1px solid %1; padding: %2px 0;"
@@ -132,7 +146,7 @@ ReadyHero::ReadyHero(Actions actions, FocusSoundChooserModel::Host sound, QWidge
         if (m_actions.start)
             m_actions.start();
     });
-    column->addWidget(m_intention, 0, Qt::AlignHCenter);
+    addCentred(column, m_intention);
 
     column->addSpacing(AppSpacing::x6);
     QFont clockFont = DrawerPainting::font(64, QFont::Normal, true);
@@ -159,9 +173,8 @@ ReadyHero::ReadyHero(Actions actions, FocusSoundChooserModel::Host sound, QWidge
     column->addSpacing(AppSpacing::x8);
     m_chooser = new FocusSoundHierarchy(std::move(sound), false, this);
     m_chooser->setObjectName(QStringLiteral("ready-sound-chooser"));
-    column->addWidget(m_chooser);
-    column->setAlignment(m_chooser, Qt::AlignHCenter);
     m_chooser->setMinimumWidth(520);
+    addCentred(column, m_chooser);
 
     column->addSpacing(AppSpacing::x8);
     m_start = FocusStyles::button({}, QStringLiteral("play.fill"), FocusStyles::start(), this);
@@ -263,6 +276,7 @@ FocusHero::FocusHero(Actions actions, std::function<QDateTime()> clock, Calendar
     m_detail->setObjectName(QStringLiteral("focus-hero-detail"));
     m_detail->setWordWrap(true);
     m_detail->setMaximumWidth(460);
+    m_detail->setMaximumHeight(QFontMetrics(m_detail->font()).lineSpacing() * 2 + 2);
     column->addWidget(m_detail);
 
     m_chips = new QWidget(detail);
@@ -355,6 +369,7 @@ void FocusHero::arrange()
     }
     const bool side = inner >= 188 + AppSpacing::x12 + 280;
     m_main->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_main->setSpacing(side ? AppSpacing::x12 : AppSpacing::x6);
     const int detailWidth = side ? inner - 188 - AppSpacing::x12 : inner;
     m_chipsLayout->setDirection(chipsWidth <= detailWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }

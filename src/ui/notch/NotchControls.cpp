@@ -578,8 +578,7 @@ void NotchTodoRow::paintEvent(QPaintEvent*)
         p.drawText(QRectF(right - w, 0, w + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, NotchTexts::core);
         right -= w + 10;
     }
-    if (isFocusActionVisible())
-        right = std::min<double>(right, focusActionRect().left() - 8);
+    // The start-focus button is a layer over the row: the title keeps its length beneath it.
     const QFont titleFont = NotchFonts::system(13, titleWeight());
     const double titleLeft = 2 + 10;
     // The row's spacing of 10 on both sides of a spacer of at least 8.

@@ -795,19 +795,31 @@ void NotchPanelView::buildAttention()
     AppStore* store = &m_view.store();
     NativeNotchView* view = &m_view;
     if (!m_view.usesHardwareExpandedComposition()) {
-        auto* header = row(8);
+        auto* header = row(16);
+        auto* title = row(8);
         auto* dot = new NotchPaintedWidget(
             [](QPainter& p, const QRect& r) { projectDot(p, QRectF(r).center(), 7, AppColor::temporalSignal()); },
             QSize(7, 7), this);
         dot->setFixedSize(7, 7);
-        header->addWidget(dot);
-        header->addWidget(new NotchText(NotchTexts::attentionQuestion, NotchFonts::system(18, QFont::Medium), AppColor::textPrimary(), this));
-        header->addStretch(1);
-        m_attentionClock = new NotchText(QString(), NotchFonts::mono(12, QFont::Medium), AppColor::temporalSignal(), this);
+        title->addWidget(dot);
+        const QFont titleFont = NotchFonts::system(18, QFont::Medium);
+        title->addWidget(new NotchText(NotchTexts::attentionQuestion, titleFont, AppColor::textPrimary(), this));
+        header->addLayout(title);
+        header->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        const QFont clockFont = NotchFonts::mono(12, QFont::Medium);
+        m_attentionClock = new NotchText(QString(), clockFont, AppColor::temporalSignal(), this);
         m_attentionClock->setSource([view] { return view->store().focus().focusCompactTime(view->presentationMoment()); });
         m_attentionClock->setMinimumWidth(48);
         m_attentionClock->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        header->addWidget(m_attentionClock);
+        // The row stands on the title's baseline: the smaller clock sits lower by the
+        // difference of the two ascents.
+        auto* clockColumn = column(0);
+        clockColumn->setContentsMargins(
+            0, int(std::lround(QFontMetricsF(titleFont).ascent() - QFontMetricsF(clockFont).ascent())), 0, 0);
+        clockColumn->addWidget(m_attentionClock);
+        header->addLayout(clockColumn);
+        header->setAlignment(title, Qt::AlignTop);
+        header->setAlignment(clockColumn, Qt::AlignTop);
         m_layout->addLayout(header);
     }
     if (const auto& reminder = store->focus().pendingFocusAttentionReminder()) {

@@ -9,6 +9,7 @@
 #include "ui/icons/AppIcons.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppLayout.h"
+#include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 #include "ui/todos/BacklogEditorSheet.h"
@@ -215,9 +216,12 @@ QWidget* BacklogPanel::row(const BacklogItem& item, QWidget* parent)
     menuButton->setCursor(Qt::PointingHandCursor);
     menuButton->setToolTip(QStringLiteral("候选菜单"));
     menuButton->setAccessibleName(QStringLiteral("候选菜单：") + item.title);
+    // Transparent at rest, the track under the pointer; the press adds nothing.
     menuButton->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }"
+                                             "QToolButton:hover { background: %1; }"
                                              "QToolButton::menu-indicator { image: none; width: 0; }")
-        + FocusRing::styleSheet("QToolButton", 6));
+                                  .arg(AppColor::controlTrack().name(QColor::HexArgb))
+        + FocusRing::styleSheet("QToolButton", AppRadius::small));
     auto* menu = new QMenu(menuButton);
     menu->setObjectName(QStringLiteral("backlogRowMenu"));
     menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; padding: 4px; }"

@@ -75,7 +75,7 @@ HabitDefinitionRow::HabitDefinitionRow(
     look.fixedHeight = 20;
     auto* statusButton = new ShellButton(status.text, status.symbol, look, this);
     statusButton->setObjectName(QStringLiteral("habitTodayStatus"));
-    statusButton->setFixedWidth(statusButton->sizeHint().width() + 8);
+    statusButton->setFixedWidth(statusButton->sizeHint().width());
     if (status.isButton) {
         statusButton->setAccessibleName(status.accessibleName);
         connect(statusButton, &QAbstractButton::clicked, this,
@@ -222,7 +222,8 @@ void HabitPanel::rebuildNow()
         = ShellButton::plainLook(AppColor::textPrimary(), DrawerPainting::font(AppUIFontSize::meta, QFont::Medium));
     look.iconSize = AppUIFontSize::meta;
     look.spacing = AppSpacing::x1;
-    look.paddingLeft = look.paddingRight = 6;
+    // A plain button as large as its label, flush with the cards' trailing edge.
+    look.paddingLeft = look.paddingRight = 0;
     look.fixedHeight = 24;
     auto* add = new ShellButton(QStringLiteral("新建习惯"), QStringLiteral("plus"), look, content);
     add->setObjectName(QStringLiteral("newHabit"));

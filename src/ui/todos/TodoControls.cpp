@@ -125,10 +125,11 @@ namespace TodoButtons {
 
 ShellButton* text(const QString& title, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
 {
+    // A plain text button is as large as its text: no padding, its height the line's.
     ShellButton::Look look = ShellButton::plainLook(color, DrawerPainting::font(pixelSize, weight));
-    look.paddingLeft = 4;
-    look.paddingRight = 4;
-    look.fixedHeight = 24;
+    look.paddingLeft = 0;
+    look.paddingRight = 0;
+    look.fixedHeight = 0;
     auto* button = new ShellButton(title, QString(), look, parent);
     button->setAccessibleName(title);
     return button;

@@ -13,6 +13,7 @@
 #include "ui/todos/TodoControls.h"
 #include "ui/todos/TodoDrawerPanel.h"
 #include "ui/todos/TodoEditSheet.h"
+#include "ui/style/AppColor.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -489,6 +490,27 @@ TEST_F(TodoPanelsTest, BacklogPanelAddsMovesPromotesDropsAndRestores)
     EXPECT_EQ(store->dayPlan().actionTodos().back().title, QStringLiteral("学钢琴"));
     EXPECT_EQ(store->dayPlan().actionTodos().back().address,
         ActionTodoAddress::week(ActionFeedbackCalendar::weekKey(now, calendar())));
+}
+
+// The row's menu button has no background at rest and the track under the pointer.
+TEST_F(TodoPanelsTest, BacklogRowMenuShowsTheTrackOnlyUnderThePointer)
+{
+    auto* panel = show<BacklogPanel>();
+    ASSERT_TRUE(store->dayPlan().createBacklogItem(
+        QStringLiteral("学钢琴"), QString(), std::nullopt, BacklogBucket::someday, now));
+    settle();
+    const auto menus = visible<QAbstractButton>(panel, QStringLiteral("backlogMenu"));
+    ASSERT_EQ(menus.size(), 1U);
+    QAbstractButton* menu = menus[0];
+    // Left of the centred symbol, inside the rounded corners.
+    const QPoint probe(5, menu->height() / 2);
+    const auto pixel = [&] { return menu->grab().toImage().pixelColor(probe * menu->devicePixelRatioF()); };
+    QTest::mouseMove(window.get(), QPoint(2, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->underMouse(); }));
+    EXPECT_NE(pixel(), AppColor::controlTrack());
+    QTest::mouseMove(menu, menu->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->underMouse(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pixel() == AppColor::controlTrack(); })) << pixel().name().toStdString();
 }
 
 TEST_F(TodoPanelsTest, BacklogEditorKeepsWhatWasTypedWhenTheWriteFails)
