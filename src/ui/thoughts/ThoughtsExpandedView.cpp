@@ -121,7 +121,7 @@ ThoughtsExpandedView::ThoughtsExpandedView(ThoughtsStore& thoughts, const StoreC
         QStringLiteral("background: %1; border-top-left-radius: 12px; border-top-right-radius: 12px;")
             .arg(AppColor::panel().name()));
     auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(AppSpacing::x6, 0, AppSpacing::x6 - 10, 0);
+    headerRow->setContentsMargins(AppSpacing::x6, 0, AppSpacing::x6, 0);
     headerRow->addWidget(DrawerPainting::label(
         QStringLiteral("思绪"), AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), header));
     headerRow->addStretch(1);
