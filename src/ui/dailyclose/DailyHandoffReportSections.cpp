@@ -12,6 +12,7 @@
 #include "ui/dailyclose/DailyHandoffMotion.h"
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/drawer/DrawerPainting.h"
+#include "ui/inspector/InspectorWidgets.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -267,7 +268,8 @@ void DailyReviewTodoReportView::rebuild()
         auto* lines = new QVBoxLayout;
         lines->setSpacing(2);
         lines->addStretch(1);
-        QLabel* title = text(todo.title, AppUIFontSize::meta, QFont::Medium, completed ? AppColor::textMuted() : AppColor::textPrimary(), row, false);
+        auto* title = new ClampedTextLabel(todo.title, DrawerPainting::font(AppUIFontSize::meta, QFont::Medium),
+            completed ? AppColor::textMuted() : AppColor::textPrimary(), 1, ClampedTextLabel::Elide::end, 0, row);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         lines->addWidget(title);
         lines->addWidget(text(project.name, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), row, false));
@@ -328,8 +330,8 @@ void DailyReviewTodoReportView::rebuild()
         auto* lines = new QVBoxLayout;
         lines->setSpacing(2);
         lines->addStretch(1);
-        QLabel* title = text(item.title, AppUIFontSize::meta, QFont::Medium,
-            item.isCompleted ? AppColor::textMuted() : AppColor::textPrimary(), surface, false);
+        auto* title = new ClampedTextLabel(item.title, DrawerPainting::font(AppUIFontSize::meta, QFont::Medium),
+            item.isCompleted ? AppColor::textMuted() : AppColor::textPrimary(), 1, ClampedTextLabel::Elide::end, 0, surface);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         lines->addWidget(title);
         lines->addWidget(text(project.name, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), surface, false));
