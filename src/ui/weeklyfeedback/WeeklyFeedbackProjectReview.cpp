@@ -79,7 +79,8 @@ public:
         names->addWidget(goal);
         names->addStretch(1);
         row->addLayout(names, 1);
-        row->addSpacing(AppSpacing::x3);
+        // The row's spacing of 12 on both sides of a gap of at least 12.
+        row->addSpacing(2 * AppSpacing::x3);
         auto* actual = new QVBoxLayout;
         actual->setSpacing(AppSpacing::x1);
         auto* duration = WeeklyFeedbackText::label(durationText(content.actualSeconds), AppUIFontSize::body, QFont::DemiBold,
@@ -125,14 +126,16 @@ QWidget* comparisonRow(const QString& label, const QString& value, const QString
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* line = new QHBoxLayout;
-    line->setContentsMargins(0, AppSpacing::x2, 0, AppSpacing::x2);
+    // The divider below lies along the row's bottom edge, inside its 8 points.
+    line->setContentsMargins(0, AppSpacing::x2, 0, AppSpacing::x2 - 1);
     line->setSpacing(AppSpacing::x3);
     auto* name = WeeklyFeedbackText::label(label, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), row);
     name->setFixedWidth(62);
     line->addWidget(name, 0, Qt::AlignTop);
     line->addWidget(WeeklyFeedbackText::label(value, AppUIFontSize::meta, QFont::Medium, AppColor::textSecondary(), row, true), 1);
     if (!trailing.isEmpty()) {
-        line->addSpacing(AppSpacing::x3);
+        // The row's spacing of 12 on both sides of a gap of at least 12.
+        line->addSpacing(2 * AppSpacing::x3);
         line->addWidget(WeeklyFeedbackText::label(trailing, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), row, false, false, true), 0, Qt::AlignTop);
     }
     column->addLayout(line);
@@ -329,7 +332,8 @@ WeeklyFeedbackProjectReview::WeeklyFeedbackProjectReview(Content content, bool e
         title->setObjectName(QStringLiteral("weekly-feedback-action-title"));
         title->setMinimumHeight(24);
         row->addWidget(title, 1);
-        row->addSpacing(AppSpacing::x2);
+        // The row's spacing of 8 on both sides of a gap of at least 8.
+        row->addSpacing(2 * AppSpacing::x2);
         row->addWidget(WeeklyFeedbackText::label(rowText.stateText, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), m_details), 0, Qt::AlignTop);
         auto* holder = new ActionRow(mark, m_details);
         holder->setMinimumHeight(32);
@@ -397,6 +401,6 @@ void WeeklyFeedbackProjectReview::updateAccessibility()
 {
     m_header->setAccessibleDescription(reviewAccessibilityValue(
         m_content.context, m_content.actualSeconds, m_content.actions.size(), m_expanded));
-    m_header->setToolTip(reviewAccessibilityHint(m_expanded));
+    // The hint is for assistive technology (its help text); the header shows no tooltip.
     m_header->setWhatsThis(reviewAccessibilityHint(m_expanded));
 }

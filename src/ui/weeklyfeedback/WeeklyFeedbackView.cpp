@@ -264,7 +264,8 @@ void WeeklyFeedbackView::rebuildSummary()
         row->setSpacing(AppSpacing::x2);
         row->addWidget(new WeeklyFeedbackSwatch(WeeklyFeedbackSwatch::Shape::dot, tokenColor(slice.token), { 7, 7 }, rowWidget));
         row->addWidget(WeeklyFeedbackText::label(slice.name, AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), rowWidget), 1);
-        row->addSpacing(AppSpacing::x2);
+        // The row's spacing of 8 on both sides of a gap of at least 8.
+        row->addSpacing(2 * AppSpacing::x2);
         row->addWidget(WeeklyFeedbackText::label(durationText(slice.duration), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), rowWidget, false, false, true));
         m_legend->addWidget(rowWidget);
         m_legendIDs.push_back(slice.id);
@@ -373,7 +374,8 @@ QWidget* WeeklyFeedbackView::makeSection(const QString& headline, const QString&
     layout->setSpacing(AppSpacing::x3);
     layout->addWidget(WeeklyFeedbackText::label(headline, 20, QFont::DemiBold, AppColor::textPrimary(), block, true, true));
     layout->addWidget(WeeklyFeedbackText::label(body, AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), block, true, true));
-    layout->addSpacing(AppSpacing::x5 - AppSpacing::x3);
+    // 20 below, the divider along the bottom edge being the last of them.
+    layout->addSpacing(AppSpacing::x5 - AppSpacing::x3 - 1);
     layout->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), block));
     return block;
 }
@@ -443,6 +445,8 @@ void WeeklyFeedbackView::rebuildReport()
     headingTexts->addWidget(WeeklyFeedbackText::label(QStringLiteral("它可能不完全对，但应该值得你判断"), AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), m_aiReport, false, true));
     headingRow->addLayout(headingTexts, 1);
     if (showsCopyButton(report)) {
+        // The row's spacing of 16 on both sides of a gap of at least 16.
+        headingRow->addSpacing(2 * AppSpacing::x4);
         const CopyButton look = copyButton(m_didCopy);
         auto* copy = new WeeklyFeedbackPlainButton(look.symbol, look.text, look.teal ? AppColor::projectTeal() : AppColor::textMuted(),
             DrawerPainting::font(AppUIFontSize::caption, QFont::Medium), m_aiReport);
@@ -503,7 +507,7 @@ void WeeklyFeedbackView::rebuildReport()
                 }
                 listLayout->addWidget(entry);
             }
-            listLayout->addSpacing(AppSpacing::x5 - AppSpacing::x3);
+            listLayout->addSpacing(AppSpacing::x5 - AppSpacing::x3 - 1);
             listLayout->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), list));
             components->addWidget(list);
             break;
