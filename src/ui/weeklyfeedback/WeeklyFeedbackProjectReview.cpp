@@ -1,5 +1,6 @@
 #include "ui/weeklyfeedback/WeeklyFeedbackProjectReview.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/controls/PaintedAccessibility.h"
 
 #include "app/weeklyfeedback/WeeklyFeedbackPresentation.h"
 #include "platform/linux/desktop/ReducedMotion.h"
@@ -325,7 +326,12 @@ WeeklyFeedbackProjectReview::WeeklyFeedbackProjectReview(Content content, bool e
             row->addWidget(box, 0, Qt::AlignTop);
         } else {
             mark = AppIcons::symbol(rowText.symbol, AppColor::textMuted(), 13, devicePixelRatioF());
-            row->addSpacing(24);
+            // The symbol's 24-point place: a blank item, so the title keeps the row's spacing after it.
+            auto* place = new QWidget(m_details);
+            place->setFixedSize(24, 24);
+            place->setAttribute(Qt::WA_TransparentForMouseEvents);
+            PaintedAccessibility::hide(place);
+            row->addWidget(place, 0, Qt::AlignTop);
         }
         auto* title = new ActionTitle(todo.title, rowText.processed ? AppColor::textMuted() : AppColor::textSecondary(),
             rowText.struckThrough ? std::optional<QColor>(AppColor::textSecondary()) : std::nullopt, m_details);
