@@ -45,6 +45,9 @@ const Row rows[] = {
     { ShellSection::direction, "新建方向", Look::plain },
     { ShellSection::zedeRivi, "思绪", Look::plain },
     { ShellSection::dailyShutdown, "返回日概览", Look::plain },
+    { ShellSection::weekPlan, "下一周", Look::plain },
+    { ShellSection::weeklyFeedback, "带着这次回看计划下周", Look::plain },
+    { ShellSection::zedeRivi, "展开思绪", Look::plain, "思绪" },
     { ShellSection::zedeRivi, "新建习惯", Look::plain, "习惯" },
     // Their own hover looks: the sidebar's rows and the day plan's lens button.
     { ShellSection::dayPlan, "专注", Look::hoverLook },
