@@ -191,11 +191,15 @@ ThoughtsExpandedView::ThoughtsExpandedView(ThoughtsStore& thoughts, const StoreC
     connect(previous, &QAbstractButton::clicked, this, [this] { pageWeeks(-1); });
     connect(next, &QAbstractButton::clicked, this, [this] { pageWeeks(1); });
     railColumn->addLayout(weekBar);
-    m_railDates = new QVBoxLayout;
+    // The week's dates scroll in their own area, with indicators, below the week bar.
+    auto* datesBox = new QWidget;
+    m_railDates = new QVBoxLayout(datesBox);
     m_railDates->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, AppSpacing::x3);
     m_railDates->setSpacing(AppSpacing::x1);
-    railColumn->addLayout(m_railDates);
-    railColumn->addStretch(1);
+    QScrollArea* datesScroll = DrawerPainting::scrollArea(rail, true);
+    datesScroll->setObjectName(QStringLiteral("thoughts-rail-dates"));
+    DrawerPainting::setScrollContent(datesScroll, datesBox);
+    railColumn->addWidget(datesScroll, 1);
     body->addWidget(rail);
     auto* divider = new QWidget(frame);
     divider->setFixedWidth(1);
@@ -362,6 +366,7 @@ void ThoughtsExpandedView::rebuildRail(const std::vector<ThoughtDay>& days)
         connect(row, &QAbstractButton::clicked, this, [this, date] { selectDay(date); });
         m_railDates->addWidget(row);
     }
+    m_railDates->addStretch(1);
 }
 
 void ThoughtsExpandedView::rebuildReading(const std::vector<ThoughtDay>& days)
