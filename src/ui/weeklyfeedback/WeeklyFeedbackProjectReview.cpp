@@ -349,7 +349,6 @@ WeeklyFeedbackProjectReview::WeeklyFeedbackProjectReview(Content content, bool e
     }
     m_slot = new DetailsSlot(m_details, this);
     column->addWidget(m_slot);
-    column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), this));
     applyProgress(expanded ? 1 : 0);
     updateAccessibility();
 }
@@ -409,4 +408,10 @@ void WeeklyFeedbackProjectReview::updateAccessibility()
         m_content.context, m_content.actualSeconds, m_content.actions.size(), m_expanded));
     // The hint is for assistive technology (its help text); the header shows no tooltip.
     m_header->setWhatsThis(reviewAccessibilityHint(m_expanded));
+}
+
+void WeeklyFeedbackProjectReview::paintEvent(QPaintEvent*)
+{
+    // The review's divider lies over its bottom edge, inside its own height.
+    QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), AppColor::borderSoft());
 }

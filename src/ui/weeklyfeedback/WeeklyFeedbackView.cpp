@@ -67,6 +67,18 @@ void clearLayout(QLayout* layout)
     }
 }
 
+// A fact row: its divider lies over its bottom edge, inside the row's own height.
+class RuledRow final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), AppColor::borderSoft());
+    }
+};
+
 QWidget* column(QWidget* parent, int spacing, QVBoxLayout** layout)
 {
     auto* widget = new QWidget(parent);
@@ -336,7 +348,7 @@ void WeeklyFeedbackView::rebuildOutside()
     const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
     const ProjectLookup lookup = [this](const QUuid& id) { return m_store.weekPlan().weekPlanProject(id); };
     const auto addRow = [&](const QString& name, const QString& subtitle, const QColor& color, double seconds, const QString& id) {
-        auto* rowWidget = new QWidget(list);
+        auto* rowWidget = new RuledRow(list);
         rowWidget->setObjectName(QStringLiteral("weekly-feedback-outside-") + id);
         rowWidget->setMinimumHeight(58);
         auto* row = new QHBoxLayout(rowWidget);
@@ -352,7 +364,6 @@ void WeeklyFeedbackView::rebuildOutside()
         row->addWidget(WeeklyFeedbackText::label(durationText(seconds), AppUIFontSize::body, QFont::Medium,
             seconds > 0 ? AppColor::textPrimary() : AppColor::textFaint(), rowWidget, false, false, true));
         rows->addWidget(rowWidget);
-        rows->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), list));
     };
     for (const auto& item : outsidePlanItems(allocation, contexts)) {
         const auto project = m_store.weekPlan().weekPlanProject(item.projectID);
