@@ -79,6 +79,24 @@ protected:
     }
 };
 
+// A list whose divider lies over its top edge, above its first row.
+class TopRuledColumn final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(0, 0, width(), 1), AppColor::borderSoft()); }
+};
+
+QWidget* ruledColumn(QWidget* parent, QVBoxLayout** layout)
+{
+    auto* widget = new TopRuledColumn(parent);
+    *layout = new QVBoxLayout(widget);
+    (*layout)->setContentsMargins(0, 0, 0, 0);
+    (*layout)->setSpacing(0);
+    return widget;
+}
+
 QWidget* column(QWidget* parent, int spacing, QVBoxLayout** layout)
 {
     auto* widget = new QWidget(parent);
@@ -140,7 +158,7 @@ WeeklyFeedbackView::WeeklyFeedbackView(AppStore& store, Options options, QWidget
     QVBoxLayout* plan = nullptr;
     auto* planSection = column(content, AppSpacing::x2, &plan);
     plan->addWidget(WeeklyFeedbackText::label(QStringLiteral("计划与实际"), AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), planSection));
-    auto* reviews = column(planSection, 0, &m_reviewsList);
+    auto* reviews = ruledColumn(planSection, &m_reviewsList);
     plan->addWidget(reviews);
     m_factsColumn->addWidget(planSection);
 
@@ -289,13 +307,16 @@ void WeeklyFeedbackView::rebuildReviews()
     clearLayout(m_reviewsList);
     m_reviews.clear();
     auto* list = m_reviewsList->parentWidget();
-    m_reviewsList->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), list));
     const auto& contexts = m_store.weekPlan().weekPlanContexts();
     if (contexts.empty()) {
-        auto* empty = WeeklyFeedbackText::label(QStringLiteral("这一周没有写下目标"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), list);
-        empty->setMinimumHeight(54);
-        m_reviewsList->addWidget(empty);
-        m_reviewsList->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), list));
+        // At least 54 high, the list's top divider and its own bottom one lying over its edges.
+        auto* frame = new RuledRow(list);
+        frame->setMinimumHeight(54);
+        auto* frameLayout = new QVBoxLayout(frame);
+        frameLayout->setContentsMargins(0, 0, 0, 0);
+        frameLayout->addWidget(WeeklyFeedbackText::label(
+            QStringLiteral("这一周没有写下目标"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), frame));
+        m_reviewsList->addWidget(frame);
         return;
     }
     const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
@@ -343,8 +364,7 @@ void WeeklyFeedbackView::rebuildOutside()
     auto* layout = static_cast<QVBoxLayout*>(m_outside->layout());
     layout->addWidget(WeeklyFeedbackText::label(QStringLiteral("计划之外"), AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), m_outside));
     QVBoxLayout* rows = nullptr;
-    auto* list = column(m_outside, 0, &rows);
-    rows->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), list));
+    auto* list = ruledColumn(m_outside, &rows);
     const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
     const ProjectLookup lookup = [this](const QUuid& id) { return m_store.weekPlan().weekPlanProject(id); };
     const auto addRow = [&](const QString& name, const QString& subtitle, const QColor& color, double seconds, const QString& id) {
