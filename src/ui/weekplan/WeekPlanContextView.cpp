@@ -40,11 +40,34 @@ namespace {
 const char* const weekProjectKey = "pallamoWeekProject";
 const char* const weekTodoKey = "pallamoWeekTodo";
 
+// A list row that may carry the list's top separator over its own top edge.
+class TopRuledRow : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setTopRule(bool shown)
+    {
+        if (m_topRule == shown)
+            return;
+        m_topRule = shown;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_topRule)
+            QPainter(this).fillRect(QRect(0, 0, width(), 1), AppColor::borderSoft());
+    }
+
+private:
+    bool m_topRule = false;
+};
+
 // A goal row: the whole row starts a drag of its project.
-class DraggableRow : public QWidget {
+class DraggableRow : public TopRuledRow {
 public:
     DraggableRow(std::function<void(QWidget*)> start, QWidget* parent)
-        : QWidget(parent)
+        : TopRuledRow(parent)
         , m_start(std::move(start))
     {
     }
@@ -359,9 +382,8 @@ void WeekPlanContextView::refreshGoals()
     while (QLayoutItem* item = m_goalList->takeAt(0))
         delete item;
     QHash<QUuid, GoalRow> kept;
-    if (!wanted.empty())
-        m_goalList->addWidget(m_goalsTopRule);
-    m_goalsTopRule->setVisible(!wanted.empty());
+    // The list's top separator lies over its first row's top edge.
+    m_goalsTopRule->hide();
     QWidget* previousFocus = nullptr;
     for (const GoalRowContent& content : wanted) {
         GoalRow row = m_goalRows.take(content.projectID);
@@ -375,6 +397,7 @@ void WeekPlanContextView::refreshGoals()
         }
         if (!row.row)
             row = goalRow(content, m_goals);
+        static_cast<TopRuledRow*>(row.row)->setTopRule(m_goalList->count() == 0);
         m_goalList->addWidget(row.row);
         m_goalList->addWidget(row.rule);
         // Tab follows the rows as they stand now.
@@ -515,12 +538,12 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
     m_previousRows.clear();
     const std::vector<PreviousRowContent> contents = previousRowContents();
     const bool any = !contents.empty();
-    if (any)
-        list->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), goals));
     for (const PreviousRowContent& content : contents) {
         PreviousRow shown { content, nullptr, nullptr, nullptr, {} };
         const QColor color = content.color;
-        auto* row = new QWidget(goals);
+        auto* row = new TopRuledRow(goals);
+        // The list's top separator lies over the first row's top edge.
+        row->setTopRule(m_previousRows.empty());
         row->setObjectName(QStringLiteral("weekPreviousRow"));
         auto* rowColumn = new QVBoxLayout(row);
         shown.rowColumn = rowColumn;
