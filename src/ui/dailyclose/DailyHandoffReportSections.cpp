@@ -12,12 +12,14 @@
 #include "ui/dailyclose/DailyHandoffMotion.h"
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/drawer/DrawerPainting.h"
+#include "ui/inspector/InspectorWidgets.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -61,21 +63,26 @@ ShellButton* textButton(const QString& label, const QString& symbol, const QColo
     return button;
 }
 
-// A rounded row surface with a soft shadow, as the report's rows sit on.
+// A rounded row surface casting a shadow of radius 4, 2 points down, as the report's rows sit on.
 class RowSurface : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit RowSurface(QWidget* parent)
+        : QWidget(parent)
+    {
+        auto* shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setBlurRadius(8); // a blur of radius 4 on each side
+        shadow->setOffset(0, 2);
+        shadow->setColor(AppColor::shadow());
+        setGraphicsEffect(shadow);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -3.5);
-        QColor shade = AppColor::shadow();
-        shade.setAlphaF(shade.alphaF() * 0.35);
-        DrawerPainting::roundedRect(painter, box.translated(0, 2), AppRadius::small, shade);
-        DrawerPainting::roundedRect(painter, box, AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft());
+        DrawerPainting::roundedRect(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small,
+            AppColor::raisedSurface(), AppColor::borderSoft());
     }
 };
 
@@ -245,9 +252,9 @@ void DailyReviewTodoReportView::rebuild()
         const auto project = DayPlanProjectPresentation::make(todo, s.directions);
         auto* row = new RowSurface(m_content);
         row->setObjectName(QStringLiteral("todoReportRow"));
-        row->setFixedHeight(68 + 4);
+        row->setFixedHeight(68);
         auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, 4);
+        line->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, 0);
         line->setSpacing(AppSpacing::x3);
         line->addWidget(new DailyHandoffBar(AppColor::projectColor(project.token), 14, row));
         auto* box = DayPlanControls::iconButton(completed ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"),
@@ -261,7 +268,8 @@ void DailyReviewTodoReportView::rebuild()
         auto* lines = new QVBoxLayout;
         lines->setSpacing(2);
         lines->addStretch(1);
-        QLabel* title = text(todo.title, AppUIFontSize::meta, QFont::Medium, completed ? AppColor::textMuted() : AppColor::textPrimary(), row, false);
+        auto* title = new ClampedTextLabel(todo.title, DrawerPainting::font(AppUIFontSize::meta, QFont::Medium),
+            completed ? AppColor::textMuted() : AppColor::textPrimary(), 1, ClampedTextLabel::Elide::end, 0, row);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         lines->addWidget(title);
         lines->addWidget(text(project.name, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), row, false));
@@ -310,9 +318,9 @@ void DailyReviewTodoReportView::rebuild()
         auto* wrap = new QVBoxLayout(button);
         wrap->setContentsMargins(0, 0, 0, 0);
         wrap->addWidget(surface);
-        surface->setMinimumHeight(68 + 4);
+        surface->setMinimumHeight(68);
         auto* line = new QHBoxLayout(surface);
-        line->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, 4);
+        line->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, 0);
         line->setSpacing(AppSpacing::x3);
         line->addWidget(new DailyHandoffBar(AppColor::projectColor(project.token), 14, surface));
         auto* box = DayPlanControls::iconButton(item.isCompleted ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"),
@@ -322,8 +330,8 @@ void DailyReviewTodoReportView::rebuild()
         auto* lines = new QVBoxLayout;
         lines->setSpacing(2);
         lines->addStretch(1);
-        QLabel* title = text(item.title, AppUIFontSize::meta, QFont::Medium,
-            item.isCompleted ? AppColor::textMuted() : AppColor::textPrimary(), surface, false);
+        auto* title = new ClampedTextLabel(item.title, DrawerPainting::font(AppUIFontSize::meta, QFont::Medium),
+            item.isCompleted ? AppColor::textMuted() : AppColor::textPrimary(), 1, ClampedTextLabel::Elide::end, 0, surface);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         lines->addWidget(title);
         lines->addWidget(text(project.name, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), surface, false));
@@ -550,7 +558,9 @@ QWidget* DailyHandoffAIReportView::component(DailyHandoffReportComponent which, 
     const QString title = DailyHandoffAIReportPresentation::title(which);
     auto* widget = new QWidget(this);
     auto* column = new QVBoxLayout(widget);
-    column->setContentsMargins(0, 0, 0, AppSpacing::x5);
+    // The divider below lies along the padding's bottom edge, inside it.
+    const bool dividerBelow = which != DailyHandoffReportComponent::tomorrowEntry;
+    column->setContentsMargins(0, 0, 0, dividerBelow ? AppSpacing::x5 - 1 : AppSpacing::x5);
     column->setSpacing(AppSpacing::x3);
     auto* header = new QHBoxLayout;
     header->setSpacing(AppSpacing::x3);
@@ -579,7 +589,7 @@ QWidget* DailyHandoffAIReportView::component(DailyHandoffReportComponent which, 
         m_status[which] = line;
         column->addWidget(line);
     }
-    if (which != DailyHandoffReportComponent::tomorrowEntry) {
+    if (dividerBelow) {
         auto* outer = new QWidget(this);
         auto* stack = new QVBoxLayout(outer);
         stack->setContentsMargins(0, 0, 0, 0);
@@ -603,7 +613,8 @@ QWidget* DailyHandoffAIReportView::section(const DailyHandoffReportSection& valu
     if (!value.body.isEmpty())
         column->addWidget(selectable(value.body, AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), widget));
     if (dividerBelow) {
-        column->addSpacing(AppSpacing::x5 - AppSpacing::x3);
+        // The padding's last point is the divider itself.
+        column->addSpacing(AppSpacing::x5 - AppSpacing::x3 - 1);
         column->addWidget(divider(widget));
     }
     return widget;

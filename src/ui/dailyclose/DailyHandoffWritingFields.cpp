@@ -164,7 +164,8 @@ DailyReviewTextField::DailyReviewTextField(
     auto* stack = new QGridLayout(area);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(m_editor, 0, 0);
-    stack->addWidget(m_prompt, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+    // As wide as the field: the prompt wraps only at the editor's own width.
+    stack->addWidget(m_prompt, 0, 0, Qt::AlignTop);
     m_prompt->setContentsMargins(0, 8, 0, 0);
     column->addWidget(area);
     connect(m_editor, &DailyReviewWritingTextEdit::textEdited, this, [this](const QString& text) {

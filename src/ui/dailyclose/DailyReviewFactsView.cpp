@@ -6,6 +6,7 @@
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/dailyclose/DailyHandoffReportSections.h"
 #include "ui/drawer/DrawerPainting.h"
+#include "ui/inspector/InspectorWidgets.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
@@ -149,7 +150,9 @@ void DailyReviewFactsView::rebuild()
         auto* row = new QHBoxLayout;
         row->setSpacing(AppSpacing::x2);
         row->addWidget(new DailyHandoffDot(AppColor::projectColor(item.colorToken), 7, portrait), 0, Qt::AlignVCenter);
-        QLabel* title = dailyHandoffText(item.title, AppUIFontSize::caption, QFont::Normal, AppColor::textSecondary(), portrait);
+        // One line, cut with an ellipsis.
+        auto* title = new ClampedTextLabel(item.title, DrawerPainting::font(AppUIFontSize::caption, QFont::Normal),
+            AppColor::textSecondary(), 1, ClampedTextLabel::Elide::end, 0, portrait);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(title, 1);
         QLabel* seconds = dailyHandoffText(duration(item.seconds), AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), portrait);

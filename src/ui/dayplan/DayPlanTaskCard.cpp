@@ -208,7 +208,8 @@ DayPlanTaskCard::DayPlanTaskCard(Inputs inputs, QWidget* parent)
     auto* summary = new QWidget(this);
     summary->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* lines = new QVBoxLayout(summary);
-    lines->setContentsMargins(0, 0, AppSpacing::x2, 0);
+    // Before the trash of a tomorrow card: the row's 14 on both sides of a spacer of at least 8.
+    lines->setContentsMargins(0, 0, tomorrow ? AppSpacing::x2 + 14 : AppSpacing::x2, 0);
     lines->setSpacing(6);
     lines->addStretch(1);
     m_title = new ElidedLabel(todo.title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), summary);

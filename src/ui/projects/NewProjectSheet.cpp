@@ -85,7 +85,7 @@ NewProjectSheet::NewProjectSheet(ProjectsStore& projects, TimelineStore& timelin
                       .arg(AppColor::raisedSurface().name()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(AppSpacing::x5);
+    column->setSpacing(0);
 
     auto* header = new QHBoxLayout;
     header->addWidget(DrawerPainting::label(QStringLiteral("新建 Project"), AppUIFontSize::heading,
@@ -102,6 +102,7 @@ NewProjectSheet::NewProjectSheet(ProjectsStore& projects, TimelineStore& timelin
     connect(closeButton, &QAbstractButton::clicked, this, &NewProjectSheet::close);
     header->addWidget(closeButton);
     column->addLayout(header);
+    column->addSpacing(AppSpacing::x5);
 
     auto* nameBox = new QVBoxLayout;
     nameBox->setSpacing(AppSpacing::x2);
@@ -122,12 +123,15 @@ NewProjectSheet::NewProjectSheet(ProjectsStore& projects, TimelineStore& timelin
         QStringLiteral("已有同名 Project"), AppUIFontSize::micro, QFont::Normal, AppColor::warning(), this);
     nameBox->addWidget(m_warning);
     column->addLayout(nameBox);
+    column->addSpacing(AppSpacing::x5);
 
     auto* colorBox = new QVBoxLayout;
-    colorBox->setSpacing(AppSpacing::x3);
+    // The swatches' rings reach 3 points beyond the grid's 22-point rows; the gaps around
+    // the grid are measured from the swatches.
+    colorBox->setSpacing(AppSpacing::x3 - 3);
     colorBox->addWidget(DrawerPainting::label(
         QStringLiteral("颜色"), AppUIFontSize::meta, QFont::DemiBold, AppColor::textSecondary(), this));
-    m_grid = new ProjectSwatchGrid(m_color, QStringLiteral("选择 Project 颜色"), this);
+    m_grid = new ProjectSwatchGrid(m_color, QStringLiteral("选择 Project 颜色"), this, true);
     // Return on a swatch creates (keyPressEvent); Space picks the colour.
     ButtonReturnKey::keepFor(m_grid);
     connect(m_grid, &ProjectSwatchGrid::picked, this, [this](ThemeColorToken token) {
@@ -139,6 +143,7 @@ NewProjectSheet::NewProjectSheet(ProjectsStore& projects, TimelineStore& timelin
     gridLine->addStretch(1);
     colorBox->addLayout(gridLine);
     column->addLayout(colorBox);
+    column->addSpacing(AppSpacing::x5 - 3);
 
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);

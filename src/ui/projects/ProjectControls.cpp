@@ -49,11 +49,11 @@ QWidget* openPopup(QWidget* anchor, QWidget* content)
 
 class SwatchButton : public QAbstractButton {
 public:
-    SwatchButton(ThemeColorToken token, QWidget* parent)
+    SwatchButton(ThemeColorToken token, int height, QWidget* parent)
         : QAbstractButton(parent)
         , m_token(token)
     {
-        setFixedSize(30, 30);
+        setFixedSize(30, height);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("选择代表色"));
         setAccessibleDescription(tokenName(token));
@@ -70,7 +70,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF swatch(4, 4, 22, 22);
+        const QRectF swatch(4, (height() - 22) / 2.0, 22, 22);
         QPainterPath path;
         path.addRoundedRect(swatch, 4, 4);
         p.fillPath(path, AppColor::projectColor(m_token));
@@ -89,17 +89,20 @@ private:
 
 // --- colour ---
 
-ProjectSwatchGrid::ProjectSwatchGrid(ThemeColorToken selection, const QString& help, QWidget* parent)
+ProjectSwatchGrid::ProjectSwatchGrid(
+    ThemeColorToken selection, const QString& help, QWidget* parent, bool bareSwatches)
     : QWidget(parent)
     , m_selection(selection)
 {
+    // A bare swatch's button is 28 high, room for its ring; the rows still stand 8 apart.
+    const int cellHeight = bareSwatches ? 28 : 30;
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(AppSpacing::x2);
-    grid->setVerticalSpacing(AppSpacing::x2);
+    grid->setVerticalSpacing(bareSwatches ? AppSpacing::x2 - 6 : AppSpacing::x2);
     int index = 0;
     for (ThemeColorToken token : ProjectColorAllocation::palette) {
-        auto* button = new SwatchButton(token, this);
+        auto* button = new SwatchButton(token, cellHeight, this);
         button->setToolTip(help);
         connect(button, &QAbstractButton::clicked, this, [this, token] { Q_EMIT picked(token); });
         grid->addWidget(button, index / 4, index % 4);
@@ -435,11 +438,29 @@ ProjectActualBlockRow::ProjectActualBlockRow(
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, AppSpacing::x3, 0, AppSpacing::x3);
     line->setSpacing(AppSpacing::x3);
-    auto* bar = new QWidget(this);
-    bar->setFixedSize(3, 38);
-    bar->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 1px;").arg(AppColor::projectColor(color).name()));
-    line->addWidget(bar);
+    class ColourBar : public QWidget {
+    public:
+        ColourBar(QColor colour, QWidget* parent)
+            : QWidget(parent)
+            , m_colour(colour)
+        {
+            setFixedSize(3, 38);
+        }
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()), 2, 2);
+            p.fillPath(path, m_colour);
+        }
+
+    private:
+        QColor m_colour;
+    };
+    line->addWidget(new ColourBar(AppColor::projectColor(color), this));
     auto* text = new QVBoxLayout;
     text->setSpacing(AppSpacing::x1);
     // Two lines at most, the second cut with an ellipsis.
@@ -464,4 +485,11 @@ ProjectActualBlockRow::ProjectActualBlockRow(
     setAccessibleName(block.title);
     setAccessibleDescription(
         ProjectCatalogPresentation::timeRangeText(block, calendar) + QStringLiteral("，") + counted);
+}
+
+void ProjectActualBlockRow::paintEvent(QPaintEvent*)
+{
+    // The row's rule lies over its bottom edge, inside the row's own height.
+    QPainter p(this);
+    p.fillRect(QRect(0, height() - 1, width(), 1), AppColor::borderSoft());
 }

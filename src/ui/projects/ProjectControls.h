@@ -48,8 +48,10 @@ private:
 class ProjectSwatchGrid : public QWidget {
     Q_OBJECT
 public:
-    // `help` is each swatch's tooltip (none when empty).
-    ProjectSwatchGrid(ThemeColorToken selection, const QString& help, QWidget* parent = nullptr);
+    // `help` is each swatch's tooltip (none when empty). A palette cell is a 30 x 30 frame; a
+    // bare swatch (the new-project sheet) has none beyond its 22 points, so its rows stand 8
+    // apart and only the ring reaches 3 points above the first and below the last.
+    ProjectSwatchGrid(ThemeColorToken selection, const QString& help, QWidget* parent = nullptr, bool bareSwatches = false);
     void setSelection(ThemeColorToken token);
     ThemeColorToken selection() const { return m_selection; }
     // The swatch button of a token, for tests and keyboard users.
@@ -107,6 +109,9 @@ public:
     ProjectActualBlockRow(const ProjectRecentTimeBlock& block, ThemeColorToken color,
         const Calendar& calendar, QWidget* parent = nullptr);
     static double countedSeconds(const ProjectRecentTimeBlock& block);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 namespace ProjectWidgets {

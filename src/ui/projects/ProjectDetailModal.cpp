@@ -463,7 +463,6 @@ QWidget* ProjectDetailModal::buildBody()
                 actualColumn->addWidget(day);
                 for (const auto& block : group.blocks) {
                     actualColumn->addWidget(new ProjectActualBlockRow(block, color, calendar, actual));
-                    actualColumn->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), actual));
                 }
                 actualColumn->addSpacing(AppSpacing::x2);
             }

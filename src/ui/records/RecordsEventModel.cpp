@@ -280,7 +280,8 @@ void RecordsEventDelegate::paint(
             QFontMetrics(p->font()).elidedText(item->toolTypeText, Qt::ElideRight, toolRect.width()));
         // Text column.
         const int textLeft = circle.right() + 13;
-        const int textWidth = std::max(0, toolRect.left() - 16 - textLeft);
+        // The row's 13-point spacing on both sides of the flexible gap of at least 16.
+        const int textWidth = std::max(0, toolRect.left() - 13 - 16 - 13 - textLeft);
         const auto detail = RecordsRowPresentation::detailText(*item);
         const QFont nameFont = DrawerPainting::font(13, QFont::Medium);
         p->setFont(nameFont);

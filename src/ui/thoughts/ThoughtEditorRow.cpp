@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -54,7 +55,6 @@ ThoughtEditorRow::ThoughtEditorRow(ThoughtsStore& store, const ThoughtItem& item
     m_issue->setObjectName(QStringLiteral("thought-issue"));
     column->addWidget(m_issue);
     outer->addLayout(column);
-    outer->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), this));
     connect(&m_store, &ThoughtsStore::thoughtsPersistenceIssueChanged, this, &ThoughtEditorRow::refreshIssue);
     refreshIssue();
 }
@@ -96,4 +96,11 @@ void ThoughtEditorRow::refreshIssue()
     // A failed save is retried by the next hand-over, even of the same text.
     if (mine)
         m_retry = true;
+}
+
+void ThoughtEditorRow::paintEvent(QPaintEvent*)
+{
+    // The rule lies over the row's bottom edge, inside its own height.
+    QPainter p(this);
+    p.fillRect(QRect(0, height() - 1, width(), 1), AppColor::borderSoft());
 }

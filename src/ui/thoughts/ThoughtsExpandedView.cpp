@@ -121,7 +121,7 @@ ThoughtsExpandedView::ThoughtsExpandedView(ThoughtsStore& thoughts, const StoreC
         QStringLiteral("background: %1; border-top-left-radius: 12px; border-top-right-radius: 12px;")
             .arg(AppColor::panel().name()));
     auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(AppSpacing::x6, 0, AppSpacing::x6 - 10, 0);
+    headerRow->setContentsMargins(AppSpacing::x6, 0, AppSpacing::x6, 0);
     headerRow->addWidget(DrawerPainting::label(
         QStringLiteral("思绪"), AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), header));
     headerRow->addStretch(1);
@@ -191,11 +191,15 @@ ThoughtsExpandedView::ThoughtsExpandedView(ThoughtsStore& thoughts, const StoreC
     connect(previous, &QAbstractButton::clicked, this, [this] { pageWeeks(-1); });
     connect(next, &QAbstractButton::clicked, this, [this] { pageWeeks(1); });
     railColumn->addLayout(weekBar);
-    m_railDates = new QVBoxLayout;
+    // The week's dates scroll in their own area, with indicators, below the week bar.
+    auto* datesBox = new QWidget;
+    m_railDates = new QVBoxLayout(datesBox);
     m_railDates->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, AppSpacing::x3);
     m_railDates->setSpacing(AppSpacing::x1);
-    railColumn->addLayout(m_railDates);
-    railColumn->addStretch(1);
+    QScrollArea* datesScroll = DrawerPainting::scrollArea(rail, true);
+    datesScroll->setObjectName(QStringLiteral("thoughts-rail-dates"));
+    DrawerPainting::setScrollContent(datesScroll, datesBox);
+    railColumn->addWidget(datesScroll, 1);
     body->addWidget(rail);
     auto* divider = new QWidget(frame);
     divider->setFixedWidth(1);
@@ -362,6 +366,7 @@ void ThoughtsExpandedView::rebuildRail(const std::vector<ThoughtDay>& days)
         connect(row, &QAbstractButton::clicked, this, [this, date] { selectDay(date); });
         m_railDates->addWidget(row);
     }
+    m_railDates->addStretch(1);
 }
 
 void ThoughtsExpandedView::rebuildReading(const std::vector<ThoughtDay>& days)

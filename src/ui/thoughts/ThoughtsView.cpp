@@ -6,6 +6,7 @@
 #include "ui/controls/FocusRing.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
+#include "ui/inspector/InspectorWidgets.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -36,7 +37,12 @@ protected:
     }
 };
 
-// A plain clickable row sized by the layout it holds: only its labels are drawn.
+void paintBottomRule(QPainter& p, const QWidget* row)
+{
+    p.fillRect(QRect(0, row->height() - 1, row->width(), 1), AppColor::borderSoft());
+}
+
+// A plain clickable row sized by the layout it holds: only its labels and rule are drawn.
 class DayRowButton : public QAbstractButton {
 public:
     using QAbstractButton::QAbstractButton;
@@ -47,7 +53,21 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
+        paintBottomRule(p, this);
         FocusRing::paint(p, this, rect(), AppRadius::small);
+    }
+};
+
+// A reading row: its rule lies over its bottom edge, inside the row's own height.
+class ReadingRow : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        paintBottomRule(p, this);
     }
 };
 
@@ -218,7 +238,7 @@ void ThoughtsView::rebuild()
         if (day.items.empty())
             column->addWidget(emptyText(QStringLiteral("这天没有写下内容"), content));
         for (const auto& item : day.items) {
-            auto* row = new QWidget(content);
+            auto* row = new ReadingRow(content);
             auto* lines = new QVBoxLayout(row);
             lines->setContentsMargins(0, AppSpacing::x5, 0, AppSpacing::x5);
             lines->setSpacing(AppSpacing::x2);
@@ -228,15 +248,15 @@ void ThoughtsView::rebuild()
             icon->setPixmap(AppIcons::symbol(ThoughtsPanelPresentation::iconName(item.kind),
                 AppColor::textMuted(), AppUIFontSize::caption, devicePixelRatioF()));
             source->addWidget(icon);
-            source->addWidget(DrawerPainting::label(item.sourceTitle, AppUIFontSize::caption, QFont::Medium,
-                                  AppColor::textMuted(), row),
+            source->addWidget(new ClampedTextLabel(item.sourceTitle,
+                                  DrawerPainting::font(AppUIFontSize::caption, QFont::Medium), AppColor::textMuted(), 1,
+                                  ClampedTextLabel::Elide::end, 0, row),
                 1);
             lines->addLayout(source);
             QLabel* text = readingText(item.primaryText, AppUIFontSize::body, AppColor::textPrimary(), row);
             text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 8 + 4);
             lines->addWidget(text);
             column->addWidget(row);
-            column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), content));
         }
     } else {
         const auto days = m_store.thoughts().recentThoughtDays(ThoughtsPresentationState::recentDayLimit, calendar);
@@ -259,23 +279,22 @@ void ThoughtsView::rebuild()
             count->setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal, true));
             heading->addWidget(count);
             lines->addLayout(heading);
-            lines->addWidget(DrawerPainting::label(ThoughtsPanelPresentation::sourceSummary(day),
-                AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), button));
-            QLabel* preview
-                = DrawerPainting::label(day.items.empty() ? QString() : day.items.front().primaryText,
-                    AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), button);
-            preview->setWordWrap(true);
-            preview->setMaximumHeight(QFontMetrics(preview->font()).lineSpacing() * 2 + 2);
+            auto* summary = new ClampedTextLabel(ThoughtsPanelPresentation::sourceSummary(day),
+                DrawerPainting::font(AppUIFontSize::caption, QFont::Normal), AppColor::textMuted(), 1,
+                ClampedTextLabel::Elide::end, 0, button);
+            lines->addWidget(summary);
+            auto* preview = new ClampedTextLabel(day.items.empty() ? QString() : day.items.front().primaryText,
+                DrawerPainting::font(AppUIFontSize::caption, QFont::Normal), AppColor::textFaint(), 2,
+                ClampedTextLabel::Elide::end, 0, button);
             lines->addWidget(preview);
-            for (QLabel* l : button->findChildren<QLabel*>())
-                l->setAttribute(Qt::WA_TransparentForMouseEvents);
+            for (QWidget* w : button->findChildren<QWidget*>())
+                w->setAttribute(Qt::WA_TransparentForMouseEvents);
             button->setAccessibleName(ThoughtsDatePresentation::title(day.localDateKey) + QStringLiteral("，")
                 + ThoughtsPanelPresentation::countText(day.items.size()));
             button->setAccessibleDescription(ThoughtsPanelPresentation::sourceSummary(day));
             const QString key = day.localDateKey;
             connect(button, &QAbstractButton::clicked, this, [this, key] { openDay(key); });
             column->addWidget(button);
-            column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), content));
         }
     }
     column->addStretch(1);

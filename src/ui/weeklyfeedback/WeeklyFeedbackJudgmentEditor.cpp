@@ -127,13 +127,14 @@ WeeklyFeedbackJudgmentEditor::WeeklyFeedbackJudgmentEditor(WeekPlanStore& store,
     auto* previousLayout = new QVBoxLayout(m_previous);
     previousLayout->setContentsMargins(0, 0, 0, 0);
     previousLayout->setSpacing(0);
+    // The dividers lie over the block's top and bottom edges, inside its 12 points of padding.
     previousLayout->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_previous));
-    previousLayout->addSpacing(AppSpacing::x3);
+    previousLayout->addSpacing(AppSpacing::x3 - 1);
     previousLayout->addWidget(WeeklyFeedbackText::label(QStringLiteral("上周唯一调整"), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), m_previous));
     previousLayout->addSpacing(AppSpacing::x2);
     m_previousText = WeeklyFeedbackText::label(QString(), AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), m_previous, true, true);
     previousLayout->addWidget(m_previousText);
-    previousLayout->addSpacing(AppSpacing::x3);
+    previousLayout->addSpacing(AppSpacing::x3 - 1);
     previousLayout->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_previous));
     column->addWidget(m_previous);
 

@@ -1,5 +1,6 @@
 #include "ui/weeklyfeedback/WeeklyFeedbackProjectReview.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/controls/PaintedAccessibility.h"
 
 #include "app/weeklyfeedback/WeeklyFeedbackPresentation.h"
 #include "platform/linux/desktop/ReducedMotion.h"
@@ -79,7 +80,8 @@ public:
         names->addWidget(goal);
         names->addStretch(1);
         row->addLayout(names, 1);
-        row->addSpacing(AppSpacing::x3);
+        // The row's spacing of 12 on both sides of a gap of at least 12.
+        row->addSpacing(2 * AppSpacing::x3);
         auto* actual = new QVBoxLayout;
         actual->setSpacing(AppSpacing::x1);
         auto* duration = WeeklyFeedbackText::label(durationText(content.actualSeconds), AppUIFontSize::body, QFont::DemiBold,
@@ -125,14 +127,16 @@ QWidget* comparisonRow(const QString& label, const QString& value, const QString
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* line = new QHBoxLayout;
-    line->setContentsMargins(0, AppSpacing::x2, 0, AppSpacing::x2);
+    // The divider below lies along the row's bottom edge, inside its 8 points.
+    line->setContentsMargins(0, AppSpacing::x2, 0, AppSpacing::x2 - 1);
     line->setSpacing(AppSpacing::x3);
     auto* name = WeeklyFeedbackText::label(label, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), row);
     name->setFixedWidth(62);
     line->addWidget(name, 0, Qt::AlignTop);
     line->addWidget(WeeklyFeedbackText::label(value, AppUIFontSize::meta, QFont::Medium, AppColor::textSecondary(), row, true), 1);
     if (!trailing.isEmpty()) {
-        line->addSpacing(AppSpacing::x3);
+        // The row's spacing of 12 on both sides of a gap of at least 12.
+        line->addSpacing(2 * AppSpacing::x3);
         line->addWidget(WeeklyFeedbackText::label(trailing, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), row, false, false, true), 0, Qt::AlignTop);
     }
     column->addLayout(line);
@@ -322,14 +326,20 @@ WeeklyFeedbackProjectReview::WeeklyFeedbackProjectReview(Content content, bool e
             row->addWidget(box, 0, Qt::AlignTop);
         } else {
             mark = AppIcons::symbol(rowText.symbol, AppColor::textMuted(), 13, devicePixelRatioF());
-            row->addSpacing(24);
+            // The symbol's 24-point place: a blank item, so the title keeps the row's spacing after it.
+            auto* place = new QWidget(m_details);
+            place->setFixedSize(24, 24);
+            place->setAttribute(Qt::WA_TransparentForMouseEvents);
+            PaintedAccessibility::hide(place);
+            row->addWidget(place, 0, Qt::AlignTop);
         }
         auto* title = new ActionTitle(todo.title, rowText.processed ? AppColor::textMuted() : AppColor::textSecondary(),
             rowText.struckThrough ? std::optional<QColor>(AppColor::textSecondary()) : std::nullopt, m_details);
         title->setObjectName(QStringLiteral("weekly-feedback-action-title"));
         title->setMinimumHeight(24);
         row->addWidget(title, 1);
-        row->addSpacing(AppSpacing::x2);
+        // The row's spacing of 8 on both sides of a gap of at least 8.
+        row->addSpacing(2 * AppSpacing::x2);
         row->addWidget(WeeklyFeedbackText::label(rowText.stateText, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), m_details), 0, Qt::AlignTop);
         auto* holder = new ActionRow(mark, m_details);
         holder->setMinimumHeight(32);
@@ -339,7 +349,6 @@ WeeklyFeedbackProjectReview::WeeklyFeedbackProjectReview(Content content, bool e
     }
     m_slot = new DetailsSlot(m_details, this);
     column->addWidget(m_slot);
-    column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), this));
     applyProgress(expanded ? 1 : 0);
     updateAccessibility();
 }
@@ -397,6 +406,12 @@ void WeeklyFeedbackProjectReview::updateAccessibility()
 {
     m_header->setAccessibleDescription(reviewAccessibilityValue(
         m_content.context, m_content.actualSeconds, m_content.actions.size(), m_expanded));
-    m_header->setToolTip(reviewAccessibilityHint(m_expanded));
+    // The hint is for assistive technology (its help text); the header shows no tooltip.
     m_header->setWhatsThis(reviewAccessibilityHint(m_expanded));
+}
+
+void WeeklyFeedbackProjectReview::paintEvent(QPaintEvent*)
+{
+    // The review's divider lies over its bottom edge, inside its own height.
+    QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), AppColor::borderSoft());
 }

@@ -40,6 +40,9 @@ public:
     QVariantAnimation* foldAnimation() const { return m_animation; }
     qreal chevronAngle() const { return m_angle; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void applyProgress(qreal progress);
     void updateAccessibility();

@@ -67,6 +67,36 @@ void clearLayout(QLayout* layout)
     }
 }
 
+// A fact row: its divider lies over its bottom edge, inside the row's own height.
+class RuledRow final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), AppColor::borderSoft());
+    }
+};
+
+// A list whose divider lies over its top edge, above its first row.
+class TopRuledColumn final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(0, 0, width(), 1), AppColor::borderSoft()); }
+};
+
+QWidget* ruledColumn(QWidget* parent, QVBoxLayout** layout)
+{
+    auto* widget = new TopRuledColumn(parent);
+    *layout = new QVBoxLayout(widget);
+    (*layout)->setContentsMargins(0, 0, 0, 0);
+    (*layout)->setSpacing(0);
+    return widget;
+}
+
 QWidget* column(QWidget* parent, int spacing, QVBoxLayout** layout)
 {
     auto* widget = new QWidget(parent);
@@ -128,7 +158,7 @@ WeeklyFeedbackView::WeeklyFeedbackView(AppStore& store, Options options, QWidget
     QVBoxLayout* plan = nullptr;
     auto* planSection = column(content, AppSpacing::x2, &plan);
     plan->addWidget(WeeklyFeedbackText::label(QStringLiteral("计划与实际"), AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), planSection));
-    auto* reviews = column(planSection, 0, &m_reviewsList);
+    auto* reviews = ruledColumn(planSection, &m_reviewsList);
     plan->addWidget(reviews);
     m_factsColumn->addWidget(planSection);
 
@@ -264,7 +294,8 @@ void WeeklyFeedbackView::rebuildSummary()
         row->setSpacing(AppSpacing::x2);
         row->addWidget(new WeeklyFeedbackSwatch(WeeklyFeedbackSwatch::Shape::dot, tokenColor(slice.token), { 7, 7 }, rowWidget));
         row->addWidget(WeeklyFeedbackText::label(slice.name, AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), rowWidget), 1);
-        row->addSpacing(AppSpacing::x2);
+        // The row's spacing of 8 on both sides of a gap of at least 8.
+        row->addSpacing(2 * AppSpacing::x2);
         row->addWidget(WeeklyFeedbackText::label(durationText(slice.duration), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), rowWidget, false, false, true));
         m_legend->addWidget(rowWidget);
         m_legendIDs.push_back(slice.id);
@@ -276,13 +307,16 @@ void WeeklyFeedbackView::rebuildReviews()
     clearLayout(m_reviewsList);
     m_reviews.clear();
     auto* list = m_reviewsList->parentWidget();
-    m_reviewsList->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), list));
     const auto& contexts = m_store.weekPlan().weekPlanContexts();
     if (contexts.empty()) {
-        auto* empty = WeeklyFeedbackText::label(QStringLiteral("这一周没有写下目标"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), list);
-        empty->setMinimumHeight(54);
-        m_reviewsList->addWidget(empty);
-        m_reviewsList->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), list));
+        // At least 54 high, the list's top divider and its own bottom one lying over its edges.
+        auto* frame = new RuledRow(list);
+        frame->setMinimumHeight(54);
+        auto* frameLayout = new QVBoxLayout(frame);
+        frameLayout->setContentsMargins(0, 0, 0, 0);
+        frameLayout->addWidget(WeeklyFeedbackText::label(
+            QStringLiteral("这一周没有写下目标"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), frame));
+        m_reviewsList->addWidget(frame);
         return;
     }
     const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
@@ -330,12 +364,11 @@ void WeeklyFeedbackView::rebuildOutside()
     auto* layout = static_cast<QVBoxLayout*>(m_outside->layout());
     layout->addWidget(WeeklyFeedbackText::label(QStringLiteral("计划之外"), AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), m_outside));
     QVBoxLayout* rows = nullptr;
-    auto* list = column(m_outside, 0, &rows);
-    rows->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), list));
+    auto* list = ruledColumn(m_outside, &rows);
     const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
     const ProjectLookup lookup = [this](const QUuid& id) { return m_store.weekPlan().weekPlanProject(id); };
     const auto addRow = [&](const QString& name, const QString& subtitle, const QColor& color, double seconds, const QString& id) {
-        auto* rowWidget = new QWidget(list);
+        auto* rowWidget = new RuledRow(list);
         rowWidget->setObjectName(QStringLiteral("weekly-feedback-outside-") + id);
         rowWidget->setMinimumHeight(58);
         auto* row = new QHBoxLayout(rowWidget);
@@ -351,7 +384,6 @@ void WeeklyFeedbackView::rebuildOutside()
         row->addWidget(WeeklyFeedbackText::label(durationText(seconds), AppUIFontSize::body, QFont::Medium,
             seconds > 0 ? AppColor::textPrimary() : AppColor::textFaint(), rowWidget, false, false, true));
         rows->addWidget(rowWidget);
-        rows->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), list));
     };
     for (const auto& item : outsidePlanItems(allocation, contexts)) {
         const auto project = m_store.weekPlan().weekPlanProject(item.projectID);
@@ -373,7 +405,8 @@ QWidget* WeeklyFeedbackView::makeSection(const QString& headline, const QString&
     layout->setSpacing(AppSpacing::x3);
     layout->addWidget(WeeklyFeedbackText::label(headline, 20, QFont::DemiBold, AppColor::textPrimary(), block, true, true));
     layout->addWidget(WeeklyFeedbackText::label(body, AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), block, true, true));
-    layout->addSpacing(AppSpacing::x5 - AppSpacing::x3);
+    // 20 below, the divider along the bottom edge being the last of them.
+    layout->addSpacing(AppSpacing::x5 - AppSpacing::x3 - 1);
     layout->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), block));
     return block;
 }
@@ -443,6 +476,8 @@ void WeeklyFeedbackView::rebuildReport()
     headingTexts->addWidget(WeeklyFeedbackText::label(QStringLiteral("它可能不完全对，但应该值得你判断"), AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), m_aiReport, false, true));
     headingRow->addLayout(headingTexts, 1);
     if (showsCopyButton(report)) {
+        // The row's spacing of 16 on both sides of a gap of at least 16.
+        headingRow->addSpacing(2 * AppSpacing::x4);
         const CopyButton look = copyButton(m_didCopy);
         auto* copy = new WeeklyFeedbackPlainButton(look.symbol, look.text, look.teal ? AppColor::projectTeal() : AppColor::textMuted(),
             DrawerPainting::font(AppUIFontSize::caption, QFont::Medium), m_aiReport);
@@ -503,7 +538,7 @@ void WeeklyFeedbackView::rebuildReport()
                 }
                 listLayout->addWidget(entry);
             }
-            listLayout->addSpacing(AppSpacing::x5 - AppSpacing::x3);
+            listLayout->addSpacing(AppSpacing::x5 - AppSpacing::x3 - 1);
             listLayout->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), list));
             components->addWidget(list);
             break;

@@ -40,11 +40,34 @@ namespace {
 const char* const weekProjectKey = "pallamoWeekProject";
 const char* const weekTodoKey = "pallamoWeekTodo";
 
+// A list row that may carry the list's top separator over its own top edge.
+class TopRuledRow : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setTopRule(bool shown)
+    {
+        if (m_topRule == shown)
+            return;
+        m_topRule = shown;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_topRule)
+            QPainter(this).fillRect(QRect(0, 0, width(), 1), AppColor::borderSoft());
+    }
+
+private:
+    bool m_topRule = false;
+};
+
 // A goal row: the whole row starts a drag of its project.
-class DraggableRow : public QWidget {
+class DraggableRow : public TopRuledRow {
 public:
     DraggableRow(std::function<void(QWidget*)> start, QWidget* parent)
-        : QWidget(parent)
+        : TopRuledRow(parent)
         , m_start(std::move(start))
     {
     }
@@ -359,9 +382,8 @@ void WeekPlanContextView::refreshGoals()
     while (QLayoutItem* item = m_goalList->takeAt(0))
         delete item;
     QHash<QUuid, GoalRow> kept;
-    if (!wanted.empty())
-        m_goalList->addWidget(m_goalsTopRule);
-    m_goalsTopRule->setVisible(!wanted.empty());
+    // The list's top separator lies over its first row's top edge.
+    m_goalsTopRule->hide();
     QWidget* previousFocus = nullptr;
     for (const GoalRowContent& content : wanted) {
         GoalRow row = m_goalRows.take(content.projectID);
@@ -375,6 +397,7 @@ void WeekPlanContextView::refreshGoals()
         }
         if (!row.row)
             row = goalRow(content, m_goals);
+        static_cast<TopRuledRow*>(row.row)->setTopRule(m_goalList->count() == 0);
         m_goalList->addWidget(row.row);
         m_goalList->addWidget(row.rule);
         // Tab follows the rows as they stand now.
@@ -408,7 +431,8 @@ WeekPlanContextView::GoalRow WeekPlanContextView::goalRow(const GoalRowContent& 
         section);
     row->setObjectName(QStringLiteral("weekGoalRow"));
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, AppSpacing::x3, 0, AppSpacing::x3);
+    // The rule below lies along the row's bottom edge, inside its 12 points.
+    line->setContentsMargins(0, AppSpacing::x3, 0, AppSpacing::x3 - 1);
     line->setSpacing(AppSpacing::x3);
     line->addWidget(DayPlanControls::dot(content.color, 7, row));
     auto* texts = new QVBoxLayout;
@@ -416,7 +440,8 @@ WeekPlanContextView::GoalRow WeekPlanContextView::goalRow(const GoalRowContent& 
     texts->addWidget(twoLines(content.goal, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary(), 2, row));
     texts->addWidget(twoLines(content.name, AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), 1, row));
     line->addLayout(texts, 1);
-    line->addSpacing(AppSpacing::x2);
+    // The row's spacing of 12 on both sides of a gap of at least 8 (a spacer takes none of its own).
+    line->addSpacing(AppSpacing::x2 + AppSpacing::x3);
     const bool in = content.isInDirection;
     auto* direction = DayPlanControls::iconButton(in ? QStringLiteral("checkmark") : QStringLiteral("plus"),
         in ? QStringLiteral("已在本周方向") : QStringLiteral("加入本周方向"), 28, AppColor::textMuted(), QColor(), row);
@@ -467,7 +492,8 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
             if (!text)
                 continue;
             auto* item = new QVBoxLayout;
-            item->setContentsMargins(0, AppSpacing::x3, 0, AppSpacing::x3);
+            // The separator below lies along the item's bottom edge, inside its 12 points.
+            item->setContentsMargins(0, AppSpacing::x3, 0, AppSpacing::x3 - 1);
             item->setSpacing(AppSpacing::x2);
             item->addWidget(DrawerPainting::label(previousWeekLabel(field), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), judgment));
             auto* lines = new QVBoxLayout;
@@ -496,7 +522,7 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
         note->setContentsMargins(0, AppSpacing::x3, 0, AppSpacing::x3);
         block->addWidget(note);
     }
-    outer->addSpacing(AppSpacing::x2);
+    outer->addSpacing(AppSpacing::x2 - 1); // the separator is the last point of the space below
     outer->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), judgment));
     column->addWidget(judgment);
 
@@ -512,17 +538,18 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
     m_previousRows.clear();
     const std::vector<PreviousRowContent> contents = previousRowContents();
     const bool any = !contents.empty();
-    if (any)
-        list->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), goals));
     for (const PreviousRowContent& content : contents) {
         PreviousRow shown { content, nullptr, nullptr, nullptr, {} };
         const QColor color = content.color;
-        auto* row = new QWidget(goals);
+        auto* row = new TopRuledRow(goals);
+        // The list's top separator lies over the first row's top edge.
+        row->setTopRule(m_previousRows.empty());
         row->setObjectName(QStringLiteral("weekPreviousRow"));
         auto* rowColumn = new QVBoxLayout(row);
         shown.rowColumn = rowColumn;
         // Below the main line: x2 then the todo column (x3 below it), or x3 alone.
-        rowColumn->setContentsMargins(0, AppSpacing::x3, 0, content.open.empty() ? AppSpacing::x3 : 0);
+        // The row's separator lies along its bottom edge, inside the space below.
+        rowColumn->setContentsMargins(0, AppSpacing::x3, 0, content.open.empty() ? AppSpacing::x3 - 1 : 0);
         rowColumn->setSpacing(0);
         auto* main = new QHBoxLayout;
         main->setSpacing(AppSpacing::x3);
@@ -532,7 +559,8 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
         texts->addWidget(twoLines(content.goal, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary(), 2, row));
         texts->addWidget(twoLines(content.name, AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), 1, row));
         main->addLayout(texts, 1);
-        main->addSpacing(AppSpacing::x2);
+        // The row's spacing of 12 on both sides of a gap of at least 8.
+        main->addSpacing(AppSpacing::x2 + AppSpacing::x3);
         const bool isKept = content.isKept;
         auto* keep = DayPlanControls::iconButton(isKept ? QStringLiteral("checkmark") : QStringLiteral("plus"),
             isKept ? QStringLiteral("已带入本周") : QStringLiteral("带入本周"), 28, AppColor::textMuted(), QColor(), row);
@@ -550,7 +578,7 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
             auto* todoBox = new QWidget(row);
             todoBox->setObjectName(QStringLiteral("weekPreviousTodos"));
             auto* todos = new QVBoxLayout(todoBox);
-            todos->setContentsMargins(AppSpacing::x4, AppSpacing::x2, 0, AppSpacing::x3);
+            todos->setContentsMargins(AppSpacing::x4, AppSpacing::x2, 0, AppSpacing::x3 - 1);
             todos->setSpacing(0);
             shown.todoBox = todoBox;
             for (const PreviousTodo& todo : content.open) {
@@ -577,6 +605,8 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
                 title->setWordWrap(true);
                 title->setContentsMargins(0, std::max(0, (complete->sizeHint().height() - title->fontMetrics().height()) / 2), 0, 0);
                 todoRow->addWidget(title, 1, Qt::AlignTop);
+                // The row's spacing of 8 on both sides of a gap of at least 8.
+                todoRow->addSpacing(2 * AppSpacing::x2);
                 QLabel* still = DrawerPainting::label(QStringLiteral("仍打开"), AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), todoLine);
                 still->setObjectName(QStringLiteral("weekPreviousTodoState"));
                 alignFirstBaseline(still, title->font());
@@ -700,7 +730,7 @@ bool WeekPlanContextView::updatePreviousRowsInPlace(const std::vector<PreviousRo
         }
         if (now.open.empty() && row.todoBox) {
             row.todoBox->hide();
-            row.rowColumn->setContentsMargins(0, AppSpacing::x3, 0, AppSpacing::x3);
+            row.rowColumn->setContentsMargins(0, AppSpacing::x3, 0, AppSpacing::x3 - 1);
         }
         row.content = now;
     }

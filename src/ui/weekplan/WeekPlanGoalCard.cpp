@@ -259,7 +259,8 @@ WeekPlanGoalCard::WeekPlanGoalCard(
     actions->setSpacing(AppSpacing::x2);
     actions->addWidget(DrawerPainting::label(QStringLiteral("本周行动"), AppUIFontSize::meta, QFont::Medium, AppColor::textMuted(), this));
     m_todoList = new QVBoxLayout;
-    m_todoList->setSpacing(0);
+    // Each row is an item of the actions column: 8 apart, as the title and the add button are.
+    m_todoList->setSpacing(AppSpacing::x2);
     actions->addLayout(m_todoList);
     {
         ShellButton::Look look;
@@ -417,6 +418,9 @@ void WeekPlanGoalCard::rebuildTodos()
         auto* state = DayPlanControls::iconButton(completed ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"),
             completed ? QStringLiteral("重新打开") : QStringLiteral("完成"), 24, completed ? AppColor::textMuted() : projectColor(), QColor(), row);
         state->setObjectName(QStringLiteral("weekTodoState"));
+        // Named for the keyboard and screen readers; the state button has no tooltip.
+        state->setToolTip(QString());
+        state->setAccessibleName((completed ? QStringLiteral("重新打开 ") : QStringLiteral("完成 ")) + todo.title);
         const QUuid id = todo.id;
         connect(state, &QAbstractButton::clicked, this, [this, id, completed] {
             m_store.dayPlan().setActionTodoState(id, completed ? ActionTodoState::open : ActionTodoState::completed, m_store.now());

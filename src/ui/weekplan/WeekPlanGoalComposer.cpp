@@ -123,7 +123,8 @@ WeekPlanGoalComposer::WeekPlanGoalComposer(AppStore& store, std::function<void()
         look.iconSize = 10;
         look.iconAfterText = true;
         look.iconAtTrailingEdge = true;
-        look.spacing = 4;
+        // The label's spacing of 8 on both sides of a gap of at least 4 before the chevron.
+        look.spacing = 8 + 4 + 8;
         look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
         m_picker = new ShellButton(QString(), QStringLiteral("chevron.down"), look, this);
         m_picker->setObjectName(QStringLiteral("weekGoalProject"));
@@ -282,7 +283,8 @@ void WeekPlanGoalComposer::togglePopover()
         look.iconSize = selected ? 11 : 0;
         look.iconAfterText = true;
         look.iconAtTrailingEdge = true;
-        look.spacing = AppSpacing::x1;
+        // The row's spacing of 8 on both sides of a gap of at least 4 before the checkmark.
+        look.spacing = AppSpacing::x2 + AppSpacing::x1 + AppSpacing::x2;
         auto* row = new ShellButton(direction.name, selected ? QStringLiteral("checkmark") : QString(), look, popover);
         row->setObjectName(QStringLiteral("weekGoalProjectChoice"));
         row->setAccessibleName(direction.name);

@@ -202,7 +202,7 @@ void WeekPlanView::openGoalComposer()
     m_composer = composer;
     auto* shadow = new QGraphicsDropShadowEffect(composer);
     shadow->setColor(AppColor::shadowStrong());
-    shadow->setBlurRadius(AppSpacing::x5);
+    shadow->setBlurRadius(2 * AppSpacing::x5); // a shadow of radius 20, as the cards' shadows are made
     shadow->setOffset(0, AppSpacing::x2);
     composer->setGraphicsEffect(shadow);
     WindowSheetHost::Options options;

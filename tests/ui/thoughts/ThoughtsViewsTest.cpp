@@ -9,6 +9,8 @@
 #include "app/thoughts/ThoughtsStore.h"
 
 #include <QApplication>
+#include "ui/inspector/InspectorWidgets.h"
+
 #include <QLabel>
 #include <QAbstractButton>
 #include <QPlainTextEdit>
@@ -42,6 +44,8 @@ protected:
     {
         QStringList out;
         for (auto* l : w->findChildren<QLabel*>())
+            out << l->text();
+        for (auto* l : w->findChildren<ClampedTextLabel*>())
             out << l->text();
         return out;
     }

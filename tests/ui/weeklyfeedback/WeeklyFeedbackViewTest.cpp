@@ -160,7 +160,8 @@ TEST_F(WeeklyFeedbackViewTest, AReviewFoldsWithItsHeaderFromMouseOrKeyboardAndAW
     EXPECT_EQ(review->chevronAngle(), 0);
     EXPECT_FALSE(review->details()->isVisible());
     EXPECT_TRUE(review->header()->accessibleDescription().endsWith(QStringLiteral("已收起")));
-    EXPECT_EQ(review->header()->toolTip(), QStringLiteral("展开计划与行动"));
+    EXPECT_EQ(review->header()->whatsThis(), QStringLiteral("展开计划与行动"));
+    EXPECT_TRUE(review->header()->toolTip().isEmpty());
 
     review->header()->setFocus();
     QTest::keyClick(review->header(), Qt::Key_Space);
