@@ -53,7 +53,6 @@ ShellButton* makePrimaryButton(const QString& title, QWidget* parent)
     look.iconAfterText = true;
     auto* button = new ShellButton(title, QStringLiteral("arrow.up.right"), look, parent);
     button->setFixedWidth(actionWidth);
-    button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 
@@ -196,7 +195,6 @@ void AccountGateView::rebuildActionArea()
         look.paddingRight = AppSpacing::x1;
         look.fixedHeight = 20;
         m_cancel = new ShellButton(QString::fromUtf8(cancelTitle), QString(), look, m_actionArea);
-        m_cancel->setCursor(Qt::PointingHandCursor);
         connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_session.cancelSignIn(); });
         m_actionLayout->addWidget(m_cancel, 0, Qt::AlignHCenter);
         break;

@@ -52,7 +52,6 @@ DailyHandoffGhostButton::DailyHandoffGhostButton(const QString& text, const QStr
     setText(text);
     setAccessibleName(text);
     setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Medium));
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -79,7 +78,6 @@ DailyHandoffPrimaryButton::DailyHandoffPrimaryButton(const QString& text, const 
     setText(text);
     setAccessibleName(text);
     setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::DemiBold));
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -193,7 +191,6 @@ DailyReviewHeader::DailyReviewHeader(
     backButton->setAutoRaise(true);
     backButton->setToolTip(QStringLiteral("返回日概览"));
     backButton->setAccessibleName(QStringLiteral("返回日概览"));
-    backButton->setCursor(Qt::PointingHandCursor);
     backButton->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }")
         + FocusRing::styleSheet("QToolButton", 6));
     QObject::connect(backButton, &QToolButton::clicked, this, [back = std::move(back)] {

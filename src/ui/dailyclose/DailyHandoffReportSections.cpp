@@ -58,7 +58,6 @@ ShellButton* textButton(const QString& label, const QString& symbol, const QColo
     look.fixedHeight = 24;
     look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     auto* button = new ShellButton(label, symbol, look, parent);
-    button->setCursor(Qt::PointingHandCursor);
     button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return button;
 }

@@ -158,7 +158,6 @@ DailyHandoffSourceLocatorView::DailyHandoffSourceLocatorView(AppStore& store, QW
     close->setAutoRaise(true);
     close->setToolTip(QStringLiteral("关闭定位"));
     close->setAccessibleName(QStringLiteral("关闭定位"));
-    close->setCursor(Qt::PointingHandCursor);
     close->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }") + FocusRing::styleSheet("QToolButton", 4));
     connect(close, &QToolButton::clicked, this, [this] { m_store.dailyClose().closeDailyHandoffSourceLocator(); });
     headerRow->addWidget(close, 0, Qt::AlignVCenter);

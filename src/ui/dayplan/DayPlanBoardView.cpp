@@ -904,7 +904,6 @@ void DayPlanBoardView::buildDayPanel()
         m_retry = new ShellButton(QStringLiteral("重试"), QString(),
             plainLook(AppColor::textSecondary(), AppUIFontSize::caption, QFont::Medium), banner);
         m_retry->setObjectName(QStringLiteral("bannerRetry"));
-        m_retry->setCursor(Qt::PointingHandCursor);
         connect(m_retry, &QAbstractButton::clicked, this, [this] {
             m_store.dayPlan().retryDayPlanPersistence(m_inputs.selectedDate(), m_store.now(), m_store.calendar());
         });

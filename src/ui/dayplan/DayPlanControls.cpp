@@ -57,7 +57,6 @@ ShellButton* iconButton(const QString& symbol, const QString& help, int side, co
     button->setFixedSize(side, side);
     button->setToolTip(help);
     button->setAccessibleName(help);
-    button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 
@@ -183,7 +182,6 @@ void DayPlanCard::paintEvent(QPaintEvent*)
 DayPlanClickableArea::DayPlanClickableArea(QWidget* parent)
     : QAbstractButton(parent)
 {
-    setCursor(Qt::PointingHandCursor);
 }
 
 QSize DayPlanClickableArea::sizeHint() const { return layout() ? layout()->sizeHint() : QSize(); }

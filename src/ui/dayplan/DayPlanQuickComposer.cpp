@@ -116,7 +116,6 @@ DayPlanQuickComposer::DayPlanQuickComposer(ProjectsStore& projects, TimelineStor
     retryLook.fixedHeight = 28;
     m_retry = new ShellButton(QStringLiteral("重试"), QString(), retryLook, m_issueRow);
     m_retry->setObjectName(QStringLiteral("composerRetry"));
-    m_retry->setCursor(Qt::PointingHandCursor);
     connect(m_retry, &QAbstractButton::clicked, this, &DayPlanQuickComposer::retryRequested);
     issueLayout->addWidget(m_retry, 0, Qt::AlignVCenter);
     m_issueRow->hide();
@@ -142,7 +141,6 @@ DayPlanQuickComposer::DayPlanQuickComposer(ProjectsStore& projects, TimelineStor
     m_chip = new ShellButton(QStringLiteral("未分配"), QStringLiteral("chevron.down"), chipLook, this);
     m_chip->setObjectName(QStringLiteral("composerProjectChip"));
     m_chip->setFixedSize(138, 34);
-    m_chip->setCursor(Qt::PointingHandCursor);
     connect(m_chip, &QAbstractButton::clicked, this, [this] {
         if (m_popover && m_popover->isVisible())
             m_popover->close();

@@ -40,7 +40,6 @@ public:
         , m_checked(checked)
     {
         setFixedSize(30, 30);
-        setCursor(Qt::PointingHandCursor);
     }
 
 protected:

@@ -264,7 +264,6 @@ DayPlanView::DayPlanView(AppStore& store, const QDateTime& selectedDate, QWidget
     header->addWidget(titlesBox, 0, Qt::AlignVCenter);
     m_lens = new LensButton(m_header);
     m_lens->setObjectName(QStringLiteral("nearbyLensButton"));
-    m_lens->setCursor(Qt::PointingHandCursor);
     connect(m_lens, &QAbstractButton::clicked, this, &DayPlanView::toggleDisplayMode);
     header->addWidget(m_lens);
     header->addStretch(1);

@@ -68,7 +68,6 @@ ShellButton* closeButton(QWidget* parent, int iconSize, int box)
     button->setFixedSize(box, box);
     button->setToolTip(QStringLiteral("关闭"));
     button->setAccessibleName(QStringLiteral("关闭"));
-    button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 
@@ -101,7 +100,6 @@ DirectionQuietRow::DirectionQuietRow(QWidget* parent)
 {
     setMinimumHeight(72);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
 }
 
 void DirectionQuietRow::setContent(const Direction& direction, ThemeColorToken colorToken, bool isSelected)
@@ -161,7 +159,6 @@ DirectionLabelChip::DirectionLabelChip(const QUuid& labelID, const QString& name
     setFixedHeight(24);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMinimumWidth(10);
-    setCursor(Qt::PointingHandCursor);
 }
 
 void DirectionLabelChip::setTicked(bool ticked)

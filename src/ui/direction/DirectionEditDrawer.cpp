@@ -157,7 +157,6 @@ DirectionEditDrawer::DirectionEditDrawer(
         auto* b = new ShellButton(DirectionSurfacePresentation::periodText(period), QString(),
             DirectionStyles::inlineSegment(false), segments);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        b->setCursor(Qt::PointingHandCursor);
         connect(b, &QAbstractButton::clicked, this, [this, period] {
             if (const auto& e = m_direction.expectation)
                 m_store.updateDirectionExpectation(m_direction.id, period, e->value, e->unit);
@@ -184,7 +183,6 @@ DirectionEditDrawer::DirectionEditDrawer(
     m_unit->setObjectName(QStringLiteral("direction-unit"));
     m_unit->setFixedWidth(64);
     m_unit->setAccessibleName(QStringLiteral("单位"));
-    m_unit->setCursor(Qt::PointingHandCursor);
     connect(m_unit, &QAbstractButton::clicked, this, [this] {
         auto* menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -235,14 +233,12 @@ DirectionEditDrawer::DirectionEditDrawer(
     textLook.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     m_labelSettings = new ShellButton(QStringLiteral("Label 设置"), QString(), textLook, this);
     m_labelSettings->setObjectName(QStringLiteral("direction-label-settings"));
-    m_labelSettings->setCursor(Qt::PointingHandCursor);
     m_labelSettings->setMinimumWidth(m_labelSettings->sizeHint().width() + 4);
     connect(m_labelSettings, &QAbstractButton::clicked, this, [this] { m_manageLabels(); });
     footerRow->addWidget(m_labelSettings);
     footerRow->addStretch(1);
     m_done = new ShellButton(QStringLiteral("完成"), QString(), DirectionStyles::quietPrimary(), this);
     m_done->setObjectName(QStringLiteral("direction-done"));
-    m_done->setCursor(Qt::PointingHandCursor);
     connect(m_done, &QAbstractButton::clicked, this, [this] { m_closeAction(); });
     footerRow->addWidget(m_done);
 }

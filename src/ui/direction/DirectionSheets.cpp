@@ -80,12 +80,10 @@ NewDirectionSheet::NewDirectionSheet(ProjectsStore& store, Created onCreated, QW
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_cancel = new ShellButton(QStringLiteral("取消"), QString(), DirectionStyles::quietGhost(), this);
-    m_cancel->setCursor(Qt::PointingHandCursor);
     connect(m_cancel, &QAbstractButton::clicked, this, &NewDirectionSheet::close);
     buttons->addWidget(m_cancel);
     m_create = new ShellButton(QStringLiteral("创建"), QString(), DirectionStyles::quietPrimary(), this);
     m_create->setObjectName(QStringLiteral("new-direction-create"));
-    m_create->setCursor(Qt::PointingHandCursor);
     connect(m_create, &QAbstractButton::clicked, this, &NewDirectionSheet::create);
     buttons->addWidget(m_create);
     column->addLayout(buttons);

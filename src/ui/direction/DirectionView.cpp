@@ -63,7 +63,6 @@ DirectionView::DirectionView(ProjectsStore& store, QWidget* parent)
     m_add->setFixedSize(38, 38);
     m_add->setToolTip(QStringLiteral("新建方向"));
     m_add->setAccessibleName(QStringLiteral("新建方向"));
-    m_add->setCursor(Qt::PointingHandCursor);
     connect(m_add, &QAbstractButton::clicked, this, [this] { showNewDirection(); });
     headerRow->addWidget(m_add);
     leftColumn->addWidget(header);

@@ -192,7 +192,6 @@ public:
         setObjectName(QStringLiteral("handoffButton"));
         setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::DemiBold));
         setFixedHeight(36);
-        setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 

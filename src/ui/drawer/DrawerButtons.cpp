@@ -19,7 +19,6 @@ DrawerSymbolButton::DrawerSymbolButton(QString symbol, int frameSide, int glyphS
     , m_color(std::move(color))
 {
     setFixedSize(frameSide, frameSide);
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
 }
 
@@ -39,7 +38,6 @@ ProjectAllocationAddButton::ProjectAllocationAddButton(const QString& title, QWi
 {
     setText(title);
     setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Medium));
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(buttonHeight);
     setAccessibleName(title);

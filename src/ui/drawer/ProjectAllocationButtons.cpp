@@ -49,7 +49,6 @@ public:
         setAccessibleName(text());
         setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Medium));
         setFixedHeight(30);
-        setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override

@@ -89,7 +89,6 @@ ProjectAllocationRatioBar::ProjectAllocationRatioBar(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Project 时间分配"));
-    setCursor(Qt::PointingHandCursor);
     updateAccessibleValue();
 }
 
@@ -118,7 +117,6 @@ void ProjectAllocationRatioBar::setInteractive(bool interactive)
 {
     m_interactive = interactive;
     setFocusPolicy(interactive ? Qt::StrongFocus : Qt::NoFocus);
-    setCursor(interactive ? Qt::PointingHandCursor : Qt::ArrowCursor);
     update();
 }
 

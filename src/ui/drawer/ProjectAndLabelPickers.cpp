@@ -94,7 +94,6 @@ LabelSelectionRow::LabelSelectionRow(const QString& title, QString icon, bool is
     setAccessibleName(title);
     setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Medium));
     setFixedHeight(rowHeight);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

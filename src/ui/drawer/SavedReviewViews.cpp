@@ -24,7 +24,6 @@ public:
     {
         setText(text);
         setAccessibleName(text);
-        setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
@@ -133,7 +132,6 @@ public:
         setText(text);
         setAccessibleName(text);
         setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Medium));
-        setCursor(Qt::PointingHandCursor);
     }
     QSize sizeHint() const override { return { fontMetrics().horizontalAdvance(text()) + 4, fontMetrics().height() + 4 }; }
 

@@ -27,7 +27,6 @@ SemanticAssignmentPill::SemanticAssignmentPill(
     , m_showsDisclosure(showsDisclosure)
 {
     setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Medium));
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setAccessibleName(m_fieldName);
 }

@@ -19,7 +19,6 @@ SemanticChoiceButton::SemanticChoiceButton(const QString& title, bool isSelected
 {
     setText(title);
     setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Medium));
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(title);
 }

@@ -82,7 +82,6 @@ public:
         : QAbstractButton(parent)
     {
         setText(name);
-        setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         setAccessibleName(name);
         auto* row = new QHBoxLayout(this);

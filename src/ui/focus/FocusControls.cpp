@@ -104,7 +104,6 @@ ShellButton::Look ghost()
 ShellButton* button(const QString& text, const QString& symbol, const ShellButton::Look& look, QWidget* parent)
 {
     auto* b = new ShellButton(text, symbol, look, parent);
-    b->setCursor(Qt::PointingHandCursor);
     if (look.fixedHeight == 40)
         b->setMinimumWidth(168);
     return b;
@@ -411,7 +410,6 @@ SoundGroupTitle::SoundGroupTitle(QWidget* parent)
     installSoundChoiceAccessible();
     setMinimumHeight(36);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
 }
 
 void SoundGroupTitle::setContent(const Content& content)
@@ -523,7 +521,6 @@ BasicSoundOption::BasicSoundOption(SoundMode sound, QWidget* parent)
     installSoundChoiceAccessible();
     setMinimumHeight(62);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
     // Checked says "selected" to assistive tools.
     setCheckable(true);
     setAccessibleName(SoundModes::title(sound) + QStringLiteral("，") + SoundModes::line(sound));
@@ -782,7 +779,6 @@ FocusMenuLabel::FocusMenuLabel(const QString& icon, QWidget* parent)
 {
     setFixedHeight(34);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
 }
 
 QSize FocusMenuLabel::sizeHint() const

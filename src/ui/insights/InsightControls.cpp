@@ -106,7 +106,6 @@ TextButton::TextButton(const QString& value, Style style, QWidget* parent)
 {
     setText(value);
     setAccessibleName(value);
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     const int size = style == Style::sourceLink ? 11 : 12;
     const QFont::Weight weight = style == Style::chip ? QFont::Normal : QFont::Medium;
@@ -197,7 +196,6 @@ SymbolButton::SymbolButton(const QString& symbol, const QString& value, Look loo
     , m_label(value)
     , m_look(std::move(look))
 {
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setFont(DrawerPainting::font(m_look.fontSize, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -266,7 +264,6 @@ void SymbolButton::paintEvent(QPaintEvent*)
 RowButton::RowButton(QWidget* parent)
     : QAbstractButton(parent)
 {
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }

@@ -89,7 +89,6 @@ public:
         setText(title);
         setAccessibleName(title);
         PaintedAccessibility::setExclusiveChoice(this);
-        setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setFont(DrawerPainting::font(12, QFont::Medium));
         setFixedHeight(26);

@@ -102,7 +102,6 @@ InspectorButton::InspectorButton(
     , m_flag(flag)
 {
     setFlat(true);
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover, false);
 }

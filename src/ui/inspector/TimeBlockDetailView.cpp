@@ -671,7 +671,6 @@ QWidget* TimeBlockDetailView::userNote(const TimeBlock& block)
     const bool present = block.userNote.has_value();
     button->setToolTip(present ? QStringLiteral("编辑随手记") : QStringLiteral("添加随手记"));
     button->setAccessibleName(button->toolTip());
-    button->setCursor(Qt::PointingHandCursor);
     auto* layout = hbox(button, AppSpacing::x3, { AppSpacing::x3, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3 });
     const QString iconName = present ? QStringLiteral("note.text") : QStringLiteral("square.and.pencil");
     auto* icon = label(inspectorGlyph(iconName), AppUIFontSize::meta, QFont::Medium, AppColor::textMuted());

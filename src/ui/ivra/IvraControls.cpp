@@ -43,7 +43,6 @@ QToolButton* symbolButton(const QString& symbol, const QString& help, int symbol
     button->setToolTip(help);
     button->setAccessibleName(help);
     button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::StrongFocus);
     // Plain: nothing but the ring changes under the pointer, the press or the focus.
     button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }")

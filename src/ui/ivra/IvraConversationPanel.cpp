@@ -94,7 +94,6 @@ public:
         setToolTip(IvraPanelPresentation::sendHint);
         setAccessibleName(QStringLiteral("发送"));
         setAccessibleDescription(IvraPanelPresentation::sendHint);
-        setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
 
@@ -658,7 +657,6 @@ void IvraConversationPanel::rebuildQuestions()
         auto* button = new QToolButton(m_compact);
         button->setAccessibleName(question);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::StrongFocus);
         button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }")
             + FocusRing::styleSheet("QToolButton", 4));
@@ -803,7 +801,6 @@ void IvraConversationPanel::rebuildHistory()
         row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         row->setAccessibleName(summary.title);
         row->setProperty("isActiveConversation", isActive);
-        row->setCursor(Qt::PointingHandCursor);
         row->setFocusPolicy(Qt::StrongFocus);
         row->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }")
             + FocusRing::styleSheet("QToolButton", 4));

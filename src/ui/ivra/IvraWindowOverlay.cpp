@@ -33,7 +33,6 @@ IvraEdgeRecallButton::IvraEdgeRecallButton(QString helpText, std::function<void(
     setFixedSize(boxWidth, boxHeight);
     setToolTip(helpText);
     setAccessibleName(helpText);
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover, true);
     connect(this, &QAbstractButton::clicked, this, [this] {

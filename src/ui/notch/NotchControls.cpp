@@ -70,7 +70,6 @@ NotchButton::NotchButton(Style style, const QString& title, const QString& symbo
     , m_symbol(symbol)
 {
     setText(title);
-    setCursor(Qt::PointingHandCursor);
     // Tab reaches it once the panel holds the keyboard; a click leaves the keyboard where it is.
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
@@ -504,8 +503,6 @@ void NotchTodoRow::track(const QPoint& at)
     if (hovered != m_hovered || ring != m_completionHovered) {
         m_hovered = hovered;
         m_completionHovered = ring;
-        setCursor(ring || (isFocusActionVisible() && focusActionRect().contains(at)) ? Qt::PointingHandCursor
-                                                                                      : Qt::ArrowCursor);
         update();
     }
 }

@@ -89,7 +89,6 @@ public:
     {
         setText(NotchTexts::project);
         setAccessibleName(NotchTexts::project);
-        setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setFixedHeight(34);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -156,7 +155,6 @@ public:
         setText(m_theme ? m_theme->name : NotchTexts::noProject);
         setToolTip(m_theme ? m_theme->name : NotchTexts::noProjectTooltip);
         setAccessibleName(text());
-        setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setFixedHeight(32);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -215,7 +213,6 @@ public:
         setToolTip(NotchTexts::codexBackToTask);
         setAccessibleName(m_title);
         setAccessibleDescription(NotchTexts::codexOpenTask);
-        setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }

@@ -53,7 +53,6 @@ public:
         , m_symbolColor(std::move(symbolColor))
     {
         setText(text);
-        setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
     // Degrees the symbol is turned by (the chevron turns 180 while its topic opens).
@@ -117,7 +116,6 @@ public:
         : QAbstractButton(parent)
     {
         setFixedSize(32, 32);
-        setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("关闭"));
         setAccessibleName(QStringLiteral("关闭开始使用指南"));
     }

@@ -15,7 +15,6 @@ OnboardingButton::OnboardingButton(const QString& text, Kind kind, QWidget* pare
 {
     setText(text);
     setAccessibleName(text);
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     m_padding = kind == Kind::secondary ? 12 : 18;
     setFont(ShellPainting::font(13, QFont::Medium));

@@ -26,7 +26,6 @@ public:
         : QAbstractButton(parent)
     {
         setFixedSize(24, 24);
-        setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
     void setSymbol(const QString& symbol)

@@ -110,7 +110,6 @@ public:
         : QAbstractButton(parent)
         , m_stage(stage)
     {
-        setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setToolTip(OnboardingModel::stageTitle(stage));
         setAccessibleName(OnboardingModel::stageAccessibleName(stage));

@@ -54,7 +54,6 @@ public:
         , m_token(token)
     {
         setFixedSize(30, height);
-        setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("选择代表色"));
         setAccessibleDescription(tokenName(token));
     }
@@ -135,7 +134,6 @@ ProjectColorSelect::ProjectColorSelect(const QString& projectName, ThemeColorTok
     , m_selection(selection)
 {
     setFixedSize(28, 28);
-    setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("更改 Project 代表色"));
     setObjectName(QStringLiteral("project-color-select"));
     setSelection(projectName, selection);
@@ -204,7 +202,6 @@ ProjectStatusSelect::ProjectStatusSelect(
     , m_project(project)
 {
     setFixedSize(110, 30);
-    setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("更改 Project 状态"));
     setObjectName(QStringLiteral("project-status-") + project.id.toString(QUuid::WithoutBraces).toUpper());
     setAccessibleName(project.name + QStringLiteral("状态"));
@@ -245,7 +242,6 @@ void ProjectStatusSelect::togglePopup()
                 , m_current(current)
             {
                 setFixedSize(148, 32);
-                setCursor(Qt::PointingHandCursor);
                 setObjectName(QStringLiteral("project-status-entry-") + Json::enumName(s));
                 setAccessibleName(ProjectCatalogPresentation::statusName(s));
             }

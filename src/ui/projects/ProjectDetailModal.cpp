@@ -47,7 +47,6 @@ public:
         , m_name(name)
     {
         setFixedHeight(32);
-        setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("点击重命名"));
         setAccessibleName(name + QStringLiteral("，点击重命名"));
         setObjectName(QStringLiteral("project-detail-name"));

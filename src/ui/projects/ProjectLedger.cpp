@@ -134,7 +134,6 @@ ProjectLedgerRow::ProjectLedgerRow(ProjectsStore& store, const Inputs& in, QWidg
     row->setSpacing(AppSpacing::x4);
 
     auto* open = new CellButton(this);
-    open->setCursor(Qt::PointingHandCursor);
     open->setMinimumHeight(72);
     open->setObjectName(
         QStringLiteral("project-row-") + in.project.id.toString(QUuid::WithoutBraces).toUpper());

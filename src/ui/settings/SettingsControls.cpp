@@ -133,7 +133,6 @@ SettingsButton::SettingsButton(const QString& title, Role role, QWidget* parent)
     setText(title);
     setFont(m_role == Role::plain ? ShellPainting::font(AppUIFontSize::meta, QFont::Normal)
                                   : ShellPainting::font(AppUIFontSize::body, QFont::Medium));
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(title);
     if (m_role == Role::primary || m_role == Role::secondary) {
@@ -561,7 +560,6 @@ public:
         // Tools read which category is the highlighted one.
         PaintedAccessibility::setExclusiveChoice(this);
         setFixedHeight(40);
-        setCursor(Qt::PointingHandCursor);
         setFont(ShellPainting::font(AppUIFontSize::body, QFont::Medium));
         m_fade.setDuration(120);
         m_fade.setEasingCurve(AppEasing::easeOut());
@@ -648,7 +646,6 @@ public:
         setAccessibleName(text());
         setObjectName(QStringLiteral("settings-return-to-app"));
         setFont(ShellPainting::font(AppUIFontSize::body, QFont::Medium));
-        setCursor(Qt::PointingHandCursor);
         setFixedHeight(AppSpacing::x8 + 18 + AppSpacing::x6);
     }
 

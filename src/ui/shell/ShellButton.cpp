@@ -23,7 +23,6 @@ ShellButton::Look ShellButton::plainLook(const QColor& foreground, const QFont& 
 ShellButton::ShellButton(QWidget* parent)
     : QAbstractButton(parent)
 {
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
 }

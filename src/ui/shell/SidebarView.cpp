@@ -279,7 +279,6 @@ GettingStartedSidebarEntry::GettingStartedSidebarEntry(QWidget* parent)
     : QWidget(parent)
 {
     setMinimumHeight(56);
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setToolTip(QStringLiteral("打开开始使用指南"));
     PaintedAccessibility::setRole(this, QAccessible::Button);

@@ -264,7 +264,6 @@ void ThoughtsView::rebuild()
             column->addWidget(emptyText(QStringLiteral("还没有写下的思绪"), content));
         for (const auto& day : days) {
             auto* button = new DayRowButton(content);
-            button->setCursor(Qt::PointingHandCursor);
             button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             button->setObjectName(QStringLiteral("thoughts-day-") + day.localDateKey);
             auto* lines = new QVBoxLayout(button);

@@ -118,7 +118,6 @@ public:
     CloseButton()
     {
         setFixedSize(AppSpacing::x8, AppSpacing::x8);
-        setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("关闭"));
         setAccessibleName(QStringLiteral("关闭活动详情"));
     }

@@ -106,7 +106,6 @@ TimelinePendingReviewInbox::TimelinePendingReviewInbox(
 void TimelinePendingReviewInbox::setPresentation(const PendingReviewInboxPresentation& presentation)
 {
     m_presentation = presentation;
-    setCursor(presentation.canOpenReview ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setAttribute(Qt::WA_TransparentForMouseEvents, !presentation.canOpenReview);
     setToolTip(presentation.canOpenReview ? QStringLiteral("打开最早的待确认时间块")
                                           : QStringLiteral("目前没有待确认的时间块"));
@@ -156,7 +155,6 @@ TimelinePendingReviewCompletion::TimelinePendingReviewCompletion(
     : QAbstractButton(parent)
 {
     setFixedSize(sizeHint());
-    setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("打开收好今天"));
     setAccessibleName(QStringLiteral("今日时间块已确认，收好今天"));
     connect(this, &QAbstractButton::clicked, this, [openDailyReview] {

@@ -213,7 +213,6 @@ QWidget* BacklogPanel::row(const BacklogItem& item, QWidget* parent)
     menuButton->setIcon(menuIcon(QStringLiteral("ellipsis"), AppColor::textMuted()));
     menuButton->setIconSize(QSize(14, 14));
     menuButton->setPopupMode(QToolButton::InstantPopup);
-    menuButton->setCursor(Qt::PointingHandCursor);
     menuButton->setToolTip(QStringLiteral("候选菜单"));
     menuButton->setAccessibleName(QStringLiteral("候选菜单：") + item.title);
     // Transparent at rest, the track under the pointer; the press adds nothing.

@@ -32,7 +32,6 @@ HabitDefinitionRow::HabitDefinitionRow(
     , m_edit(std::move(edit))
 {
     setObjectName(QStringLiteral("habitCard"));
-    setCursor(Qt::PointingHandCursor);
     // A button named by its habit: Tab reaches it, Space or Return opens the editor.
     PaintedAccessibility::setRole(this, QAccessible::Button);
     setAccessibleName(m_definition.title);
@@ -84,7 +83,6 @@ HabitDefinitionRow::HabitDefinitionRow(
         // A plain label: the click reaches the card.
         statusButton->setAttribute(Qt::WA_TransparentForMouseEvents);
         statusButton->setFocusPolicy(Qt::NoFocus);
-        statusButton->setCursor(Qt::PointingHandCursor);
     }
     header->addWidget(statusButton, 0, Qt::AlignVCenter);
     column->addLayout(header);

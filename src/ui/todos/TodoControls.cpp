@@ -214,7 +214,6 @@ public:
         setText(m_row.title);
         setAccessibleName(m_row.title);
         setMinimumHeight(AppSpacing::x8);
-        setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
     }
     const ChoicePopoverRow& row() const { return m_row; }
@@ -321,7 +320,6 @@ ChoicePopoverButton::ChoicePopoverButton(int width, int popoverWidth, QWidget* p
     , m_popoverWidth(popoverWidth)
 {
     setFixedSize(width, 34);
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, &ChoicePopoverButton::toggle);
 }
@@ -484,7 +482,6 @@ void shapeMenuButton(QToolButton* button)
     button->setAutoRaise(true);
     button->setIconSize(QSize(16, 16));
     button->setFixedSize(20, 20);
-    button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"
                                          "QToolButton::menu-indicator { image: none; width: 0; }"));
 }

@@ -42,7 +42,6 @@ WeeklyFeedbackPlainButton::WeeklyFeedbackPlainButton(
 {
     setFont(font);
     setText(text);
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     m_symbolSize = std::max(11, font.pixelSize());
 }

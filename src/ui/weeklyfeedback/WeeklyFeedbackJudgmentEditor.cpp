@@ -64,7 +64,6 @@ public:
     {
         setText(QStringLiteral("带着这次回看计划下周"));
         setFont(DrawerPainting::font(AppUIFontSize::body, QFont::Medium));
-        setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setMinimumHeight(42);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

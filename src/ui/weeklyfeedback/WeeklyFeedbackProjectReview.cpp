@@ -60,7 +60,6 @@ public:
         : QAbstractButton(parent)
         , m_angle(angle)
     {
-        setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setMinimumHeight(68);
         auto* row = new QHBoxLayout(this);
