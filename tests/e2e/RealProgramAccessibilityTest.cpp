@@ -262,10 +262,32 @@ TEST_F(RealProgramAccessibility, EveryShowingControlHasANameAndTabReachesEachSec
     // The keys go to whatever holds the keyboard when they arrive: send them once the lane has it.
     ASSERT_TRUE(pumpUntil([&] { return (bus.states(lane->ref) & (quint64(1) << AtSpi::State::focused)) != 0; }))
         << "the lane took no keyboard";
+    // What says it has the keyboard, for a key that went elsewhere.
+    const auto keyboardHolders = [&] {
+        QStringList holders;
+        for (const AtSpi::Node& n : bus.showingUnder(*main)) {
+            if (n.has(AtSpi::State::focused))
+                holders << describe(n);
+        }
+        return holders.join(QStringLiteral("; ")).toStdString();
+    };
     xdotool({ QStringLiteral("key"), QStringLiteral("Down") });
+    // Down puts the keyboard on a block of the lane before Return opens it.
+    const auto laneBlockHasKeyboard = [&] {
+        for (const AtSpi::Ref& child : bus.children(lane->ref)) {
+            if (bus.states(child) & (quint64(1) << AtSpi::State::focused))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(pumpUntil(laneBlockHasKeyboard)) << "Down put the keyboard on no block of the lane; it is on "
+                                                 << keyboardHolders();
     xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
-    EXPECT_TRUE(pumpUntil([&] { return find(*main, QStringLiteral("push button"), QStringLiteral("关闭详情")).has_value(); }))
-        << "Return on the lane's block opened no inspector";
+    const bool opened
+        = pumpUntil([&] { return find(*main, QStringLiteral("push button"), QStringLiteral("关闭详情")).has_value(); });
+    EXPECT_TRUE(opened) << "Return on the lane's block opened no inspector; the keyboard is on "
+                        << (opened ? std::string() : keyboardHolders()) << "\n"
+                        << (opened ? QString() : programLog()).toStdString();
     missing << unnamed(*main, QStringLiteral("inspector"));
 
     // The companion, walked whether it shows or waits behind its tab (then opened from there).

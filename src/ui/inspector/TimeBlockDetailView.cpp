@@ -182,6 +182,7 @@ void TimeBlockDetailView::swapKeepingFocus(QLayout* layout, QWidget* old, QWidge
 {
     const auto focus = InspectorFocus::capture(old);
     const auto wanted = focus ? keyboardPath() : std::nullopt;
+    const bool onStandIn = focus && m_lostFocusStandIn && InspectorFocus::windowFocus(this) == m_lostFocusStandIn;
     auto* box = static_cast<QBoxLayout*>(layout);
     const int index = old ? box->indexOf(old) : static_cast<int>(sectionOrder.indexOf(section));
     box->insertWidget(index, replacement);
@@ -202,6 +203,10 @@ void TimeBlockDetailView::swapKeepingFocus(QLayout* layout, QWidget* old, QWidge
         InspectorFocus::give(target);
         m_lostFocusPath = wanted;
         m_lostFocusStandIn = target;
+    } else if (onStandIn) {
+        // The stand-in's own section was rebuilt too (its split check began anew): its equivalent
+        // stands in, so the keyboard still returns to the lost control.
+        m_lostFocusStandIn = InspectorFocus::windowFocus(this);
     }
     if (old) {
         layout->removeWidget(old);

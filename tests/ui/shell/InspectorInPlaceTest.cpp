@@ -226,6 +226,10 @@ TEST(InspectorInPlace, AfterAnActionTheKeyboardStaysOnTheInspectorsControl)
         ShownShell shell(*f.store);
         f.store->timeline().selectBlock(first.id);
         settle();
+        // The split check answers after its delay, as it has long done when a user acts.
+        const auto& state = AppStoreInspectorSession::of(*f.store).state();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !state.automaticSplitAvailability().isChecking(first.id); }, 10000));
+        settle();
         TimeBlockDetailView* view = shell.inspector();
         ASSERT_NE(view, nullptr);
         QWidget* control = nullptr;
