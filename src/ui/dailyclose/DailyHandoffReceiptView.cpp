@@ -42,33 +42,6 @@ QLabel* symbol(const QString& name, const QColor& color, int side, QWidget* pare
     return label;
 }
 
-// One line, cut at the tail; the label keeps the whole text.
-class OneLineLabel : public QLabel {
-public:
-    OneLineLabel(const QString& value, int size, QFont::Weight weight, const QColor& color, QWidget* parent)
-        : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setText(value);
-        setFont(DrawerPainting::font(size, weight));
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, color);
-        setPalette(palette);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setFixedHeight(fontMetrics().height());
-    }
-    QSize minimumSizeHint() const override { return { 20, fontMetrics().height() }; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-    }
-};
-
 class Bar : public QWidget {
 public:
     Bar(const QColor& color, QWidget* parent)
@@ -135,7 +108,8 @@ QWidget* savedTodo(const DailyHandoffReceiptPresentation::Card& card, QWidget* p
     auto* column = new QVBoxLayout;
     column->setSpacing(6);
     column->addStretch();
-    auto* title = new OneLineLabel(card.title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), surface);
+    auto* title = DrawerPainting::oneLineLabel(card.title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), surface);
+    title->setFixedHeight(title->fontMetrics().height());
     title->setObjectName(QStringLiteral("savedTodoTitle"));
     column->addWidget(title);
     auto* meta = new QHBoxLayout;

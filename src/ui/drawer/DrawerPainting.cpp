@@ -1,5 +1,6 @@
 #include "ui/drawer/DrawerPainting.h"
 
+#include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 
 #include <QFontDatabase>
@@ -72,6 +73,26 @@ QLabel* oneLineLabel(const QString& text, int pixelSize, QFont::Weight weight, c
     QLabel* l = plainText(new OneLineLabel(parent), text, pixelSize, weight, color);
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return l;
+}
+
+void arrowPopover(QPainter& painter, const QRect& rect, int arrow, qreal tipX, bool arrowOnTop, const QColor& fill)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF body = QRectF(rect).adjusted(0.5, 0.5 + (arrowOnTop ? arrow : 0), -0.5, -0.5 - (arrowOnTop ? 0 : arrow));
+    QPainterPath path;
+    path.addRoundedRect(body, AppRadius::medium, AppRadius::medium);
+    const qreal base = arrowOnTop ? body.top() : body.bottom();
+    QPainterPath triangle;
+    triangle.moveTo(tipX - arrow, base);
+    triangle.lineTo(tipX, arrowOnTop ? base - arrow : base + arrow);
+    triangle.lineTo(tipX + arrow, base);
+    triangle.closeSubpath();
+    path = path.united(triangle);
+    painter.fillPath(path, fill);
+    painter.setPen(QPen(AppColor::controlBorder(), 1));
+    painter.drawPath(path);
+    painter.restore();
 }
 
 void roundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke,

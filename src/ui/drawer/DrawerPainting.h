@@ -25,6 +25,9 @@ QLabel* oneLineLabel(const QString& text, int pixelSize, QFont::Weight weight, c
 // A rounded rectangle filled and/or stroked with a 1 px line that stays on whole pixels.
 void roundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke = {},
     qreal strokeWidth = 1);
+// A popover's rounded body with its arrow on the top or bottom edge, the tip at `tipX`, filled and
+// stroked with a 1 px control border; `rect` holds the arrow too.
+void arrowPopover(QPainter& painter, const QRect& rect, int arrow, qreal tipX, bool arrowOnTop, const QColor& fill);
 // A 1 px rectangle in `color`: the dividers and hairlines between sections.
 QWidget* hairline(const QColor& color, QWidget* parent = nullptr);
 

@@ -138,23 +138,10 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF body = QRectF(rect()).adjusted(
-            0.5, 0.5 + (m_arrowOnTop ? arrow : 0), -0.5, -0.5 - (m_arrowOnTop ? 0 : arrow));
-        QPainterPath path;
-        path.addRoundedRect(body, AppRadius::medium, AppRadius::medium);
+        const QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const qreal tip = std::clamp<qreal>(m_arrowX, body.left() + AppRadius::medium + arrow,
             body.right() - AppRadius::medium - arrow);
-        const qreal base = m_arrowOnTop ? body.top() : body.bottom();
-        QPainterPath triangle;
-        triangle.moveTo(tip - arrow, base);
-        triangle.lineTo(tip, m_arrowOnTop ? base - arrow : base + arrow);
-        triangle.lineTo(tip + arrow, base);
-        triangle.closeSubpath();
-        path = path.united(triangle);
-        painter.fillPath(path, AppColor::raisedSurface());
-        painter.setPen(QPen(AppColor::controlBorder(), 1));
-        painter.drawPath(path);
+        DrawerPainting::arrowPopover(painter, rect(), arrow, tip, m_arrowOnTop, AppColor::raisedSurface());
     }
 private:
     bool m_arrowOnTop = false;
