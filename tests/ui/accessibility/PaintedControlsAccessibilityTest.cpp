@@ -196,9 +196,13 @@ TEST(PaintedControlsAccessibilityTest, TheReceiptsProjectMenuOpensFromTheKeyboar
     f.store->focus().startFocusFromMenuBar();
     f.settle();
     ASSERT_EQ(f.view->surfaceState().kind, NotchSurfaceState::Kind::focusStartReceipt);
+    // Tab reaches the trigger only once the receipt has come in: until its panel fades in it is hidden.
+    f.settle(400);
+    ASSERT_EQ(f.view->surfaceState().kind, NotchSurfaceState::Kind::focusStartReceipt);
     QApplication::setActiveWindow(f.widget.get());
     QAbstractButton* trigger = f.widget->button(QStringLiteral("Project"));
     ASSERT_NE(trigger, nullptr);
+    ASSERT_TRUE(trigger->isVisible());
     EXPECT_EQ(trigger->focusPolicy(), Qt::TabFocus);
     trigger->setFocus(Qt::TabFocusReason);
     QTest::keyClick(trigger, Qt::Key_Return);

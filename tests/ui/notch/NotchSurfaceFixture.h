@@ -13,6 +13,7 @@
 #include "app/notch/NotchShellMotion.h"
 #include "app/preferences/PreferenceStore.h"
 #include "app/shortcuts/GlobalShortcutRegistry.h"
+#include "ui/controls/ButtonReturnKey.h"
 #include "ui/notch/NotchSurfaceWidget.h"
 
 #include <QApplication>
@@ -42,6 +43,9 @@ struct NotchSurfaceFixture : ShellStoreFixture {
 
     explicit NotchSurfaceFixture(bool hardware = true, std::function<void(NativeNotchView::Options&)> adjust = {})
     {
+        // The program's window installs the Return rule for the whole process; installed here
+        // too, a surface's keys take the same road whichever test ran before.
+        ButtonReturnKey::install();
         CodexCompletionController::Dependencies deps;
         deps.source = std::make_unique<NotchSilentCodexSource>();
         deps.now = [this] { return now; };

@@ -178,6 +178,10 @@ TEST(OnboardingFlowTest, AStageRowsFocusRingLiesOutsideTheRow)
 TEST(OnboardingFlowTest, ReturnAndEnterPressTheStagesAndContinue)
 {
     FlowFixture f;
+    // The keys go to the window that has the keyboard: without a window manager no window gets
+    // it by being shown, and once an earlier test's window held it, none has it.
+    f.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.view.get()));
     OnboardingStoryView* story = f.view->story();
     const auto press = [](QAbstractButton* button, Qt::Key key) {
         button->setFocus(Qt::TabFocusReason);
