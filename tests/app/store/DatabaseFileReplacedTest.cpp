@@ -375,6 +375,35 @@ TEST_F(DatabaseFileReplaced, TheStoreAndTheCompanionMakeOneCopy)
     quit();
 }
 
+// A quit right after the file was removed or an older copy moved over it, while its copy is still
+// to be made: the file at the path holds everything at the next start, and nothing is left
+// half-made beside it.
+TEST_F(DatabaseFileReplaced, AQuitBeforeTheCopyIsTakenOverLeavesEverythingAtThePath)
+{
+    for (const Replacement replacement : { Replacement::removed, Replacement::olderCopy }) {
+        SCOPED_TRACE(replacement == Replacement::removed ? "the file removed" : "an older copy moved over it");
+        QDir(folder.path()).removeRecursively();
+        QDir().mkpath(folder.path());
+        clock = Review::at(9, 0);
+        startCapturing();
+        tick(QStringLiteral("Code"));
+        const QString older = copyOfTheFile(QStringLiteral("older.sqlite"));
+        tick(QStringLiteral("Slack"));
+        if (replacement == Replacement::removed)
+            ASSERT_TRUE(QFile::remove(path));
+        else
+            moveOver(older, path);
+        tick(QStringLiteral("Mail"));
+        quit();
+
+        EXPECT_TRUE(besideTheFile(QStringLiteral("pallamo.sqlite.restoring-*")).isEmpty());
+        ASSERT_TRUE(QFileInfo::exists(path));
+        const QSet<QString> atPath = appsInFile(path, Review::at(8, 0), clock.addSecs(60));
+        for (const char* name : { "Code", "Slack", "Mail" })
+            EXPECT_TRUE(atPath.contains(QLatin1String(name))) << name << " is in the file at the path";
+    }
+}
+
 // A file that comes to the path after a replacement may be given the lost file's number by the
 // file system (ext4 gives a freed number to the next new file). When that file is replaced in
 // turn, its own rows are copied: the earlier copy is of another file.
