@@ -404,6 +404,30 @@ TEST_F(DatabaseFileReplaced, AQuitBeforeTheCopyIsTakenOverLeavesEverythingAtTheP
     }
 }
 
+// The file removed: while the copy that goes back to the path is made, an edit is refused as one
+// made while the file is being copied, never as if the path held a file this program cannot use.
+TEST_F(DatabaseFileReplaced, AnEditWhileTheFileIsPutBackIsNotSaidRefusedByAnUnusableFile)
+{
+    startCapturing();
+    tick(QStringLiteral("Code"));
+    ASSERT_TRUE(QFile::remove(path));
+    tick(QStringLiteral("Slack"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            capture->captureNow();
+            return !besideTheFile(QStringLiteral("pallamo.sqlite.restoring-*")).isEmpty();
+        },
+        60000));
+    try {
+        store->repository()->deleteMorningThought(QStringLiteral("2026-03-05"));
+    } catch (const PersistenceError& error) {
+        EXPECT_EQ(StorageProblems::classify(error.payload()), StorageProblemCause::replaced)
+            << error.what();
+    }
+    untilCopied();
+    quit();
+}
+
 // A file that comes to the path after a replacement may be given the lost file's number by the
 // file system (ext4 gives a freed number to the next new file). When that file is replaced in
 // turn, its own rows are copied: the earlier copy is of another file.
