@@ -165,12 +165,19 @@ LocalSQLiteDatabase::LocalSQLiteDatabase(
     }
     if (m_writable)
         noteLogIdentity();
+    m_openedOrder = nextOrder();
     struct stat status {};
     if (::stat(QFile::encodeName(m_filePath).constData(), &status) == 0)
         m_fileIdentity = std::pair<std::uint64_t, std::uint64_t>(status.st_dev, status.st_ino);
 }
 
 LocalSQLiteDatabase::~LocalSQLiteDatabase() { close(); }
+
+std::uint64_t LocalSQLiteDatabase::nextOrder()
+{
+    static std::atomic<std::uint64_t> order { 0 };
+    return ++order;
+}
 
 void LocalSQLiteDatabase::observeRowWrites(RowWriteObserver observer)
 {
@@ -266,6 +273,7 @@ void LocalSQLiteDatabase::exchangeConnection(LocalSQLiteDatabase& other)
     std::swap(m_filePath, other.m_filePath);
     std::swap(m_logIdentity, other.m_logIdentity);
     std::swap(m_fileIdentity, other.m_fileIdentity);
+    std::swap(m_openedOrder, other.m_openedOrder);
     std::swap(m_writable, other.m_writable);
     std::swap(m_restoresFullSynchronous, other.m_restoresFullSynchronous);
     // Each object's observer follows it onto its new connection.

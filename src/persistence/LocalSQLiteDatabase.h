@@ -154,6 +154,10 @@ public:
     QString lastErrorMessage() const { return message(); }
     // The device and inode of the file the connection opened (noted when it opened).
     std::optional<std::pair<std::uint64_t, std::uint64_t>> fileIdentity() const { return m_fileIdentity; }
+    // When the connection opened, in the order of the process's opens and `nextOrder` calls: a file's
+    // device and inode may be given to a new file once it is gone, but not while it is open.
+    std::uint64_t openedOrder() const { return m_openedOrder; }
+    static std::uint64_t nextOrder();
     // The device and inode of the log this connection writes, once it has one.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> logIdentity() const { return m_logIdentity; }
     // Like `backup`, but a few pages at a time, so that another thread may go on reading through
@@ -200,6 +204,7 @@ private:
     // The device and inode of the log at "<path>-wal" once the connection has one.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> m_logIdentity;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> m_fileIdentity;
+    std::uint64_t m_openedOrder = 0;
     std::function<void()> m_writeCheck;
     bool m_checkingWrite = false;
     std::unique_ptr<RowWriteObserver> m_rowWriteObserver;

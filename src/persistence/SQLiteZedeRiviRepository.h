@@ -128,9 +128,10 @@ public:
     // kept until the repository closes.
     std::optional<FileReplacement> fileReplacement() const;
     struct FileCopy; // a copy of a lost file being made (SQLiteZedeRiviRepositoryFile.cpp)
-    // While the file at the path is one this program cannot use, writes the events into the file
-    // kept beside it (at quit: what would otherwise be lost); otherwise does nothing. Never throws.
-    // A copy still being made is waited for first.
+    // At quit, once the file at the path was replaced or removed this run: a copy still being made
+    // is waited for, and so is the way back to the path; the events are written into the file at
+    // the path, or where it is one this program cannot use, into the file kept beside it (what
+    // would otherwise be lost). Otherwise does nothing. Never throws.
     void keepBeside(const std::vector<CapturedActivityEvent>& events) noexcept;
     // The messages of the writes refused while the file at the path is not the one opened.
     static QString replacedFileMessage();

@@ -14,6 +14,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -372,6 +373,125 @@ TEST_F(DatabaseFileReplaced, TheStoreAndTheCompanionMakeOneCopy)
     EXPECT_EQ(companion->fileReplacement(), store->repository()->fileReplacement());
     EXPECT_EQ(besideTheFile(QStringLiteral("pallamo.sqlite.recovered-*")).size(), 1);
     quit();
+}
+
+// A quit right after the file was removed or an older copy moved over it, while its copy is still
+// to be made: the file at the path holds everything at the next start, and nothing is left
+// half-made beside it.
+TEST_F(DatabaseFileReplaced, AQuitBeforeTheCopyIsTakenOverLeavesEverythingAtThePath)
+{
+    for (const Replacement replacement : { Replacement::removed, Replacement::olderCopy }) {
+        SCOPED_TRACE(replacement == Replacement::removed ? "the file removed" : "an older copy moved over it");
+        QDir(folder.path()).removeRecursively();
+        QDir().mkpath(folder.path());
+        clock = Review::at(9, 0);
+        startCapturing();
+        tick(QStringLiteral("Code"));
+        const QString older = copyOfTheFile(QStringLiteral("older.sqlite"));
+        tick(QStringLiteral("Slack"));
+        if (replacement == Replacement::removed)
+            ASSERT_TRUE(QFile::remove(path));
+        else
+            moveOver(older, path);
+        tick(QStringLiteral("Mail"));
+        quit();
+
+        EXPECT_TRUE(besideTheFile(QStringLiteral("pallamo.sqlite.restoring-*")).isEmpty());
+        ASSERT_TRUE(QFileInfo::exists(path));
+        const QSet<QString> atPath = appsInFile(path, Review::at(8, 0), clock.addSecs(60));
+        for (const char* name : { "Code", "Slack", "Mail" })
+            EXPECT_TRUE(atPath.contains(QLatin1String(name))) << name << " is in the file at the path";
+    }
+}
+
+// The file removed: while the copy that goes back to the path is made, an edit is refused as one
+// made while the file is being copied, never as if the path held a file this program cannot use.
+TEST_F(DatabaseFileReplaced, AnEditWhileTheFileIsPutBackIsNotSaidRefusedByAnUnusableFile)
+{
+    startCapturing();
+    tick(QStringLiteral("Code"));
+    ASSERT_TRUE(QFile::remove(path));
+    tick(QStringLiteral("Slack"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            capture->captureNow();
+            return !besideTheFile(QStringLiteral("pallamo.sqlite.restoring-*")).isEmpty();
+        },
+        60000));
+    try {
+        store->repository()->deleteMorningThought(QStringLiteral("2026-03-05"));
+    } catch (const PersistenceError& error) {
+        EXPECT_EQ(StorageProblems::classify(error.payload()), StorageProblemCause::replaced)
+            << error.what();
+    }
+    untilCopied();
+    quit();
+}
+
+// A file that comes to the path after a replacement may be given the lost file's number by the
+// file system (ext4 gives a freed number to the next new file). When that file is replaced in
+// turn, its own rows are copied: the earlier copy is of another file.
+TEST_F(DatabaseFileReplaced, AFileGivenTheLostFilesNumberIsCopiedAnewWhenItIsReplaced)
+{
+    startCapturing();
+    tick(QStringLiteral("Code"));
+    const QString latest = copyOfTheFile(QStringLiteral("latest.sqlite"));
+    struct stat lost {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &lost), 0);
+    const QString stranger = folder.filePath(QStringLiteral("stranger"));
+    {
+        QFile file(stranger);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a database\n");
+    }
+    moveOver(stranger, path);
+    tick(QStringLiteral("Slack"));
+    untilCopied();
+
+    // A backup put back once the lost file is gone: it is made where the lost file's number is free.
+    const QString restored = folder.filePath(QStringLiteral("restored.sqlite"));
+    int made = 0;
+    const bool sameNumber = QTest::qWaitFor(
+        [&] {
+            const QString candidate = folder.filePath(QStringLiteral("candidate-%1").arg(made++));
+            QFile file(candidate);
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+            file.close();
+            struct stat info {};
+            if (::stat(QFile::encodeName(candidate).constData(), &info) != 0 || info.st_ino != lost.st_ino)
+                return false;
+            moveOver(candidate, restored);
+            return true;
+        },
+        10000);
+    for (const QString& candidate : QDir(folder.path()).entryList({ QStringLiteral("candidate-*") }, QDir::Files))
+        QFile::remove(folder.filePath(candidate));
+    if (!sameNumber)
+        GTEST_SKIP() << "this file system gives a freed number to no new file";
+    LocalSQLiteDatabase(latest, SQLiteOpenMode::readOnly, nullptr).backup(restored);
+    moveOver(restored, path);
+    tick(QStringLiteral("Mail"));
+    tick(QStringLiteral("Notes"));
+    EXPECT_EQ(shownNotice(), noticeFor(FileReplacementState::backAtPath));
+
+    moveOver(latest, path);
+    tick(QStringLiteral("Terminal"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            capture->captureNow();
+            const auto replacement = store->repository()->fileReplacement();
+            return besideTheFile(QStringLiteral("pallamo.sqlite.recovered-*")).size() == 2 && replacement
+                && replacement->state == FileReplacementState::backAtPath;
+        },
+        60000))
+        << "each lost file gets its own copy";
+    tick(QStringLiteral("Editor"));
+    quit();
+
+    const QSet<QString> atPath = appsInFile(path, Review::at(8, 0), clock.addSecs(60));
+    for (const char* name : { "Code", "Slack", "Mail", "Notes", "Terminal", "Editor" })
+        EXPECT_TRUE(atPath.contains(QLatin1String(name))) << name << " is in the file at the path";
 }
 
 // The log removed, then a disk too full to move its pages into the file: the connection that holds
