@@ -379,6 +379,10 @@ private:
     QDateTime m_awaysClosedBefore {};
 
     TodayZedeRiviViewState m_todayFlow {};
+    void publishTodayFlow();
+    // While above 0 (a day's load), the day's steps are stored and published once at its end.
+    int m_todayFlowHeld = 0;
+    bool m_todayFlowHeldChanged = false;
     // The day and blocks currentDayBlocks() reads.
     QDateTime m_currentDayDate {};
     std::vector<TimeBlock> m_currentDayBlocks {};
