@@ -82,6 +82,7 @@ void TimelineStore::setTodayFocusSessions(std::vector<FocusTimelineSession> sess
 
 void TimelineStore::publishTodayFlow()
 {
+    ++m_todayFlowRevision;
     if (m_todayFlowHeld > 0) {
         m_todayFlowHeldChanged = true;
         return;
