@@ -63,7 +63,7 @@ void TimelineStore::setTodayFlow(TodayZedeRiviViewState value)
 {
     const bool themesChanged = value.themes != m_todayFlow.themes;
     m_todayFlow = std::move(value);
-    Q_EMIT todayFlowChanged();
+    publishTodayFlow();
     if (isCurrentEvidenceDay(now(), calendar()))
         setCurrentDayBlocks(m_todayFlow.date, m_todayFlow.blocks);
     // Before project learning exists nothing has been learned to prepare.
@@ -74,10 +74,20 @@ void TimelineStore::setTodayFlow(TodayZedeRiviViewState value)
 void TimelineStore::setTodayFocusSessions(std::vector<FocusTimelineSession> sessions)
 {
     m_todayFlow.focusSessions = std::move(sessions);
-    Q_EMIT todayFlowChanged();
+    publishTodayFlow();
     // The blocks may have been published in place since the last whole publication.
     if (isCurrentEvidenceDay(now(), calendar()))
         setCurrentDayBlocks(m_todayFlow.date, m_todayFlow.blocks);
+}
+
+void TimelineStore::publishTodayFlow()
+{
+    ++m_todayFlowRevision;
+    if (m_todayFlowHeld > 0) {
+        m_todayFlowHeldChanged = true;
+        return;
+    }
+    Q_EMIT todayFlowChanged();
 }
 
 // Published every time the shown day is, mostly with one block changed: only the blocks

@@ -93,6 +93,9 @@ public:
 
     // --- published state ---
     const TodayZedeRiviViewState& todayFlow() const { return m_todayFlow; }
+    // Moves on with every publication of the day (its steps included): an equal revision is
+    // the same day's state.
+    std::uint64_t todayFlowRevision() const { return m_todayFlowRevision; }
     // Today's blocks whatever day is shown: the shown day's while it is today, else as the
     // background redraft of today last made them; none once that day is no longer today.
     std::vector<TimeBlock> currentDayBlocks() const;
@@ -119,7 +122,11 @@ public:
     const EventLabelRecognizing& eventLabelRecognizer() const { return *m_eventLabelRecognizer; }
 
     // --- start-up (silent) ---
-    void restoreTodayFlow(TodayZedeRiviViewState flow) { m_todayFlow = std::move(flow); }
+    void restoreTodayFlow(TodayZedeRiviViewState flow)
+    {
+        m_todayFlow = std::move(flow);
+        ++m_todayFlowRevision;
+    }
     void restoreTimeBlockGranularity(TimeBlockGranularityProfile profile) { m_timeBlockGranularity = profile; }
     // After the first loads: no selection, and the presentation clock at the loaded day's now.
     void restorePresentation();
@@ -379,6 +386,11 @@ private:
     QDateTime m_awaysClosedBefore {};
 
     TodayZedeRiviViewState m_todayFlow {};
+    void publishTodayFlow();
+    // While above 0 (a day's load), the day's steps are stored and published once at its end.
+    int m_todayFlowHeld = 0;
+    std::uint64_t m_todayFlowRevision = 1;
+    bool m_todayFlowHeldChanged = false;
     // The day and blocks currentDayBlocks() reads.
     QDateTime m_currentDayDate {};
     std::vector<TimeBlock> m_currentDayBlocks {};

@@ -270,14 +270,14 @@ void TimelineStore::applyLiveZedeRiviDraftIfPossible(const std::vector<CapturedA
         return;
     // Each step is published as it lands, without copying the day.
     m_todayFlow.now = redraft->now;
-    Q_EMIT todayFlowChanged();
+    publishTodayFlow();
     m_todayFlow.blocks = std::move(redraft->blocks);
-    Q_EMIT todayFlowChanged();
+    publishTodayFlow();
     m_todayFlow.activityEvents = std::move(redraft->activityEvents);
-    Q_EMIT todayFlowChanged();
+    publishTodayFlow();
     m_todayFlow.summary
         = TimelineDaySummaries::today(redraft->draftSummary, m_todayFlow.blocks, m_todayFlow.now);
-    Q_EMIT todayFlowChanged();
+    publishTodayFlow();
     normalizeTimeBlockSelection();
     persistGeneratedDraft();
     if (refreshesMetrics)

@@ -20,6 +20,10 @@
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "timeline/FinalTimelineActivityProjection.h"
 
+#include <QScopeGuard>
+
+#include <utility>
+
 // Loading a day, saving the shown day and the selection model.
 
 namespace {
@@ -89,6 +93,13 @@ TodaySummary TimelineStore::selectedDaySummary(const QDateTime& date, const std:
 
 void TimelineStore::loadZedeRiviDay(const QDateTime& identifier, const QDateTime& now, const Calendar& calendar)
 {
+    // The load publishes its steps as one change: a view sees the loaded day, never the empty
+    // summary of a step between (a companion invitation taken off and shown anew each minute).
+    ++m_todayFlowHeld;
+    const auto publishOnce = qScopeGuard([this] {
+        if (--m_todayFlowHeld == 0 && std::exchange(m_todayFlowHeldChanged, false))
+            Q_EMIT todayFlowChanged();
+    });
     const QDateTime dayStart = calendar.startOfDay(identifier);
     const ZedeRiviDayRange range = ZedeRiviDayBoundary::range(dayStart, calendar);
     if (!m_context.repository()) {

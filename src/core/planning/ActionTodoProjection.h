@@ -19,4 +19,6 @@ struct ActionTodoProjection {
 
     // Creation instant ascending, then identifier text ascending.
     static bool createdBefore(const ActionTodo& a, const ActionTodo& b);
+
+    friend bool operator==(const ActionTodoProjection&, const ActionTodoProjection&) = default;
 };

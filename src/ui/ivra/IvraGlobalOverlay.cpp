@@ -516,9 +516,12 @@ void IvraGlobalOverlay::place()
         if (m_shadowLayer)
             m_shadowLayer->setGeometry(parent->rect());
     }
-    if (m_shadowLayer)
-        m_shadowLayer->raise();
-    raise();
+    // Raised only when out of order: a raise repaints the whole window under the shadow layer.
+    if (!stacksOnTop()) {
+        if (m_shadowLayer)
+            m_shadowLayer->raise();
+        raise();
+    }
     if (!m_content && !m_leaving) {
         m_shadows.clear();
         if (m_shadowLayer)
@@ -565,6 +568,25 @@ void IvraGlobalOverlay::place()
         m_bubbleRect = resting;
         Q_EMIT bubbleRectChanged(resting);
     }
+}
+
+bool IvraGlobalOverlay::stacksOnTop() const
+{
+    const QWidget* parent = parentWidget();
+    if (!parent)
+        return true;
+    // The overlay last among its parent's widgets, its shadow layer right beneath it.
+    const QObjectList& siblings = parent->children();
+    auto it = siblings.crbegin();
+    while (it != siblings.crend() && !(*it)->isWidgetType())
+        ++it;
+    if (it == siblings.crend() || *it != this)
+        return false;
+    if (!m_shadowLayer)
+        return true;
+    for (++it; it != siblings.crend() && !(*it)->isWidgetType(); ++it) {
+    }
+    return it != siblings.crend() && *it == m_shadowLayer.data();
 }
 
 QRegion IvraGlobalOverlay::shapesOf(QWidget* view) const

@@ -150,6 +150,7 @@ private:
     void showDetailInPlace(const IvraProjection& projection);
     void followShapes();
     void dropLeaving();
+    bool stacksOnTop() const;
     QRegion shapesOf(QWidget* view) const;
     std::vector<IvraDropShadow> shadowsOf(QWidget* view) const;
 

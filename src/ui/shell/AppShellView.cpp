@@ -393,9 +393,11 @@ void AppShellView::giveScrollingRoomForBubble()
     if (!m_page)
         return;
     const QRect bubble = m_ivraOverlay && m_ivraOverlay->isVisible() ? m_ivraOverlay->bubbleRect() : QRect();
-    BubbleClearance::apply(m_page, m_workbench, bubble);
+    // One walk of the page's widgets for both.
+    const QList<QScrollArea*> areas = m_page->findChildren<QScrollArea*>();
+    BubbleClearance::apply(areas, m_page, m_workbench, bubble);
     // An area shown, resized or given new content later asks again.
-    for (QScrollArea* area : m_page->findChildren<QScrollArea*>()) {
+    for (QScrollArea* area : areas) {
         area->installEventFilter(this);
         area->viewport()->installEventFilter(this);
     }

@@ -53,7 +53,14 @@ void apply(QWidget* page, QWidget* frame, const QRect& bubble)
 {
     if (!page || !frame)
         return;
-    for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
+    apply(page->findChildren<QScrollArea*>(), page, frame, bubble);
+}
+
+void apply(const QList<QScrollArea*>& areas, QWidget* page, QWidget* frame, const QRect& bubble)
+{
+    if (!page || !frame)
+        return;
+    for (QScrollArea* area : areas) {
         QWidget* content = area->widget();
         auto* ownSized = dynamic_cast<OwnSizedArea*>(area);
         if (!content || !(ownSized || area->widgetResizable()) || insideAnotherArea(area, page))

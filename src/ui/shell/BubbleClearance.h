@@ -7,6 +7,8 @@ class QWidget;
 // The companion's bubble lies over the page's foot. A page keeps its height; each scrolling
 // area that reaches under the bubble gives its content room at the end instead, so its last
 // rows can be scrolled clear of the bubble.
+class QScrollArea;
+
 namespace BubbleClearance {
 
 // A scrolling area that sizes its own content (the day's lane) takes the room itself.
@@ -29,5 +31,7 @@ int room(const QRect& viewport, const QRect& bubble);
 // margin, one that sizes its own content through `OwnSizedArea`. A resizable one the bubble
 // reaches into takes the keyboard, so what lies under the bubble scrolls clear of it by keys.
 void apply(QWidget* page, QWidget* frame, const QRect& bubble);
+// The same over `areas`, the page's scrolling areas as its caller found them.
+void apply(const QList<QScrollArea*>& areas, QWidget* page, QWidget* frame, const QRect& bubble);
 
 } // namespace BubbleClearance

@@ -142,7 +142,11 @@ ThoughtsView::ThoughtsView(AppStore& store, DateSource selectedDate, QWidget* pa
 
     m_mode = m_store.thoughts().thoughtsPresentationState().mode;
     connect(&m_store.thoughts(), &ThoughtsStore::thoughtsRevisionChanged, this, &ThoughtsView::scheduleRebuild);
-    connect(&m_store.timeline(), &TimelineStore::todayFlowChanged, this, &ThoughtsView::scheduleRebuild);
+    // The day is published every minute; the rows read only which day it is.
+    connect(&m_store.timeline(), &TimelineStore::todayFlowChanged, this, [this] {
+        if (shownDate() != m_builtDate)
+            scheduleRebuild();
+    });
     connect(&m_store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &ThoughtsView::scheduleRebuild);
     connect(&m_store.thoughts(), &ThoughtsStore::thoughtsPresentationStateChanged, this, &ThoughtsView::presentIfExpanded);
     rebuild();
@@ -214,9 +218,15 @@ void ThoughtsView::flush()
         rebuild();
 }
 
+QDateTime ThoughtsView::shownDate() const
+{
+    return m_selectedDate ? m_selectedDate() : m_store.timeline().todayFlow().date;
+}
+
 void ThoughtsView::rebuild()
 {
     m_rebuildScheduled = false;
+    m_builtDate = shownDate();
     for (int i = 0; i < 2; ++i) {
         const bool selected = (i == 0) == (m_mode == ThoughtsPresentationMode::day);
         ShellButton::Look look;
@@ -234,7 +244,7 @@ void ThoughtsView::rebuild()
     column->setSpacing(0);
     if (m_mode == ThoughtsPresentationMode::day) {
         const ThoughtDay day
-            = m_store.thoughts().thoughtDay(m_selectedDate ? m_selectedDate() : m_store.timeline().todayFlow().date, calendar);
+            = m_store.thoughts().thoughtDay(m_builtDate, calendar);
         if (day.items.empty())
             column->addWidget(emptyText(QStringLiteral("这天没有写下内容"), content));
         for (const auto& item : day.items) {

@@ -41,6 +41,9 @@ private:
     DateSource m_selectedDate;
     ThoughtsPresentationMode m_mode = ThoughtsPresentationMode::day;
     bool m_rebuildScheduled = false;
+    // The day the rows were built for.
+    QDateTime m_builtDate;
+    QDateTime shownDate() const;
     ShellButton* m_segments[2] = { nullptr, nullptr };
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;

@@ -38,6 +38,8 @@ AppStoreTodayScreenStore::AppStoreTodayScreenStore(AppStore& store, QObject* par
 
 const TodayZedeRiviViewState& AppStoreTodayScreenStore::todayFlow() const { return m_store.timeline().todayFlow(); }
 
+std::uint64_t AppStoreTodayScreenStore::todayFlowRevision() const { return m_store.timeline().todayFlowRevision(); }
+
 QDateTime AppStoreTodayScreenStore::timelineNow() const { return m_store.timeline().zedeRiviPresentationNow(); }
 
 bool AppStoreTodayScreenStore::displaysToday() const

@@ -144,10 +144,15 @@ void TodayScreen::refresh()
     const TodayZedeRiviViewState& flow = m_store->todayFlow();
     const Calendar calendar = m_store->calendar();
     const QDateTime timelineNow = m_store->timelineNow();
+    // A day load announces itself and its clock: the second finds nothing new to show.
+    Inputs inputs { m_store->todayFlowRevision(), timelineNow, m_store->displaysToday(), m_store->selectedTimeBlockIDs(),
+        m_store->timelineSelectionFocusRevision(), m_store->visiblePendingReviewCompletion(),
+        m_store->pendingReviewCount(), calendar.timeZoneId() };
+    if (inputs.revision != 0 && m_shownInputs == inputs)
+        return;
     m_snapshot = NativeTimelineSnapshotBuilder::make(
-        { &flow, timelineNow, m_store->displaysToday(), m_store->selectedTimeBlockIDs(),
-            m_store->timelineSelectionFocusRevision() },
-        calendar);
+        { &flow, timelineNow, inputs.displaysToday, inputs.selected, inputs.focusRevision }, calendar);
+    m_shownInputs = std::move(inputs);
 
     std::optional<QDateTime> firstEvidence;
     for (const TimeBlock& block : flow.blocks)

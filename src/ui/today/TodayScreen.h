@@ -64,6 +64,19 @@ private:
     QPointer<ActivityEventDetailModal> m_sheet;
     ClosedWindowDeferral m_closedWindow;
     NativeTimelineSnapshot m_snapshot;
+    // What the shown snapshot and bottom row were made from; the same again changes nothing.
+    struct Inputs {
+        std::uint64_t revision = 0;
+        QDateTime timelineNow;
+        bool displaysToday = false;
+        QSet<QUuid> selected;
+        std::uint64_t focusRevision = 0;
+        std::optional<PendingReviewCompletionState> completion;
+        std::int64_t pendingCount = 0;
+        QString zone;
+        friend bool operator==(const Inputs&, const Inputs&) = default;
+    };
+    std::optional<Inputs> m_shownInputs;
     QDateTime m_initialFocusDate;
     std::optional<QDateTime> m_previousDate;
     std::optional<QUuid> m_previousFocusSelection;

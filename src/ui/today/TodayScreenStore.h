@@ -22,6 +22,8 @@ public:
     using QObject::QObject;
 
     virtual const TodayZedeRiviViewState& todayFlow() const = 0;
+    // Moves on whenever `todayFlow` may have changed; 0: not known, every change is new.
+    virtual std::uint64_t todayFlowRevision() const { return 0; }
     // The later of the presentation clock and the day's now on today, else the day's now.
     virtual QDateTime timelineNow() const = 0;
     virtual bool displaysToday() const = 0;
@@ -54,6 +56,7 @@ public:
     explicit AppStoreTodayScreenStore(AppStore& store, QObject* parent = nullptr);
 
     const TodayZedeRiviViewState& todayFlow() const override;
+    std::uint64_t todayFlowRevision() const override;
     QDateTime timelineNow() const override;
     bool displaysToday() const override;
     QSet<QUuid> selectedTimeBlockIDs() const override;

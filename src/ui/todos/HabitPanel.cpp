@@ -192,7 +192,11 @@ HabitPanel::HabitPanel(AppStore& store, QWidget* parent)
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &HabitPanel::buildVisibleCards);
     connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &HabitPanel::scheduleRebuild);
     connect(&store.dayPlan(), &DayPlanStore::actionTodoRecurrencesChanged, this, &HabitPanel::scheduleRebuild);
-    connect(&store.timeline(), &TimelineStore::todayFlowChanged, this, &HabitPanel::scheduleRebuild);
+    // The day is published every minute; the cards read only its projects and today's states.
+    connect(&store.timeline(), &TimelineStore::todayFlowChanged, this, [this] {
+        if (m_store.timeline().todayFlow().themes != m_builtThemes || todayStatuses() != m_builtStatuses)
+            scheduleRebuild();
+    });
     rebuildNow();
 }
 
@@ -204,9 +208,23 @@ void HabitPanel::scheduleRebuild()
     QTimer::singleShot(0, this, &HabitPanel::rebuildNow);
 }
 
+QStringList HabitPanel::todayStatuses() const
+{
+    const QDateTime now = m_store.now();
+    const Calendar calendar = m_store.calendar();
+    QStringList statuses;
+    for (const ActionTodoRecurrenceDefinition& definition : m_store.dayPlan().activeActionTodoRecurrences())
+        statuses.append(
+            P::habitTodayStatus(m_store.dayPlan().actionTodoOccurrence(definition.id, now, calendar), definition, now, calendar)
+                .text);
+    return statuses;
+}
+
 void HabitPanel::rebuildNow()
 {
     m_rebuildPending = false;
+    m_builtThemes = m_store.timeline().todayFlow().themes;
+    m_builtStatuses = todayStatuses();
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(AppLayout::gutterContent, AppSpacing::x5, AppLayout::gutterContent, AppSpacing::x5);

@@ -2,6 +2,9 @@
 
 #include "app/todos/TodoPanelsPresentation.h"
 
+#include "core/Theme.h"
+
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -50,6 +53,8 @@ protected:
 
 private:
     void scheduleRebuild();
+    // Each habit's state today, as its card shows it.
+    QStringList todayStatuses() const;
     // Builds further cards while the built ones end less than a screen below the view.
     void buildVisibleCards();
 
@@ -57,6 +62,9 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
     bool m_rebuildPending = false;
+    // What the cards were built from of the shown day and the clock.
+    std::vector<Theme> m_builtThemes;
+    QStringList m_builtStatuses;
     std::vector<ActionTodoRecurrenceDefinition> m_habits;
     class QVBoxLayout* m_cards = nullptr;
     int m_built = 0;

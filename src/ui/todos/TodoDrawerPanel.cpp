@@ -31,7 +31,12 @@ TodoDrawerPanel::TodoDrawerPanel(AppStore& store, QWidget* parent)
     m_scroll = DrawerPainting::scrollArea(this, true);
     outer->addWidget(m_scroll);
     connect(&store.dayPlan(), &DayPlanStore::actionTodosChanged, this, &TodoDrawerPanel::scheduleRebuild);
-    connect(&store.timeline(), &TimelineStore::todayFlowChanged, this, &TodoDrawerPanel::scheduleRebuild);
+    // The day is published every minute; the rows read only its projects and the clock's buckets.
+    connect(&store.timeline(), &TimelineStore::todayFlowChanged, this, [this] {
+        if (m_store.timeline().todayFlow().themes != m_builtThemes
+            || m_store.dayPlan().actionTodoProjection(m_store.now(), m_store.calendar()) != m_builtProjection)
+            scheduleRebuild();
+    });
     rebuildNow();
 }
 
@@ -54,6 +59,8 @@ void TodoDrawerPanel::rebuildNow()
 {
     m_rebuildPending = false;
     const auto projection = m_store.dayPlan().actionTodoProjection(m_store.now(), m_store.calendar());
+    m_builtProjection = projection;
+    m_builtThemes = m_store.timeline().todayFlow().themes;
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(AppLayout::gutterContent, AppSpacing::x5, AppLayout::gutterContent, AppSpacing::x5);

@@ -2,8 +2,13 @@
 
 #include "core/planning/ActionTodo.h"
 #include "core/planning/ActionTodoBucket.h"
+#include "core/planning/ActionTodoProjection.h"
+#include "core/Theme.h"
 
 #include <QWidget>
+
+#include <optional>
+#include <vector>
 
 class AppStore;
 class QScrollArea;
@@ -36,4 +41,7 @@ private:
     QWidget* m_content = nullptr;
     bool m_showsProcessed[2] { false, false };
     bool m_rebuildPending = false;
+    // What the rows were built from.
+    std::optional<ActionTodoProjection> m_builtProjection;
+    std::vector<Theme> m_builtThemes;
 };

@@ -274,6 +274,49 @@ TEST_F(IvraShellTest, ADismissedBubbleComesBackUnderTheNextGenerationAfterAVisit
     EXPECT_NE(overlay()->windowOverlay(), nullptr);
 }
 
+// The minute's refresh reloads the day in steps; the companion sees the loaded day only, so
+// neither a bubble the user closed comes back nor a shown one is made again each minute.
+TEST_F(IvraShellTest, TheMinutesRefreshOfAnUnchangedDayLeavesTheBubbleAsTheUserLeftIt)
+{
+    open();
+    // Finished stretches of other applications: drafted blocks to review.
+    const char* apps[] = { "Editor", "Browser", "Terminal", "Mail", "Editor" };
+    for (int i = 0; i < 5; ++i) {
+        CapturedActivityEvent event;
+        event.id = QUuid::createUuid();
+        event.eventType = CapturedActivityEventType::appActive;
+        event.startedAt = f.local(2025, 3, 5, 5 + i, 0);
+        event.endedAt = f.local(2025, 3, 5, 5 + i, 50);
+        event.appName = QString::fromLatin1(apps[i]);
+        event.bundleId = event.appName->toLower();
+        event.windowTitle = QStringLiteral("工作 %1").arg(i);
+        f.store->repository()->appendActivityEvent(event);
+    }
+    f.store->timeline().reloadCapturedActivityEvents(f.now);
+    QApplication::processEvents();
+    ASSERT_GE(f.store->timeline().todayFlow().summary.pendingCount, 3);
+    const QString key = shownKey();
+    ASSERT_FALSE(key.isEmpty());
+    QWidget* bubble = overlay()->content();
+    ASSERT_NE(overlay()->windowOverlay(), nullptr);
+
+    f.store->timeline().reloadCapturedActivityEvents(f.now.addSecs(60));
+    QApplication::processEvents();
+    EXPECT_EQ(shownKey(), key) << "no new generation";
+    EXPECT_EQ(overlay()->content(), bubble) << "the same bubble, not made again";
+    EXPECT_EQ(overlay()->leaving(), nullptr);
+
+    QAbstractButton* close = buttonNamed(overlay()->windowOverlay(), QStringLiteral("收起 Ivra 的待确认提醒"));
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_NE(qobject_cast<IvraEdgeRecallButton*>(overlay()->content()), nullptr);
+    f.store->timeline().reloadCapturedActivityEvents(f.now.addSecs(120));
+    QApplication::processEvents();
+    EXPECT_NE(qobject_cast<IvraEdgeRecallButton*>(overlay()->content()), nullptr) << "closed, it stays closed";
+    EXPECT_TRUE(shownKey().isEmpty());
+}
+
 TEST_F(IvraShellTest, TheTabOpensTheCompactPanelWithItsQuestionsAndTheNoRouteLine)
 {
     hasRoute = false;
