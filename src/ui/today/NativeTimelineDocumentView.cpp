@@ -293,6 +293,24 @@ void NativeTimelineDocumentView::update(const NativeTimelineSnapshot& snapshot)
     if (m_blockResizeDrag && !m_snapshot->block(m_blockResizeDrag->id))
         m_blockResizeDrag.reset();
 
+    // A refresh that keeps the day, the selection and every item's order repaints only the
+    // items whose content or frame moved and the now line; any other asks for the whole view.
+    const bool tracksDamage = previous && !m_blockResizeDrag && !m_manualBlockSelection && !hasFocus()
+        && previous->dayStart == snapshot.dayStart && previous->dayEnd == snapshot.dayEnd
+        && previous->selectedBlockID == snapshot.selectedBlockID
+        && previous->selectedBlockIDs == snapshot.selectedBlockIDs
+        && previous->selectedFocusID == snapshot.selectedFocusID && sameOrder(previous->activities, snapshot.activities)
+        && sameOrder(previous->blocks, snapshot.blocks) && sameOrder(previous->focuses, snapshot.focuses)
+        && sameOrder(previous->breaks, snapshot.breaks);
+    const QSize oldSize = size();
+    std::vector<QRectF> oldFrames;
+    QRectF oldNow;
+    if (tracksDamage) {
+        oldFrames = itemFrames();
+        oldNow = nowFrame();
+    }
+    m_defersRepaint = tracksDamage;
+
     reconcileHours();
     reconcile(m_activityLayers, m_activityOrder, snapshot.activities, snapshot.dayStart,
         [](NativeActivityLayer& layer, const NativeTimelineSnapshot::Activity& item) { layer.update(item); });
@@ -310,8 +328,71 @@ void NativeTimelineDocumentView::update(const NativeTimelineSnapshot& snapshot)
             layer.helpText = item.helpText;
         });
     applyGeometry(m_pixelsPerHour);
+    m_defersRepaint = false;
+    if (tracksDamage)
+        repaintChanged(*previous, oldSize, oldFrames, oldNow);
     if (keyboardMoved)
         announceKeyboardFocus();
+}
+
+template <typename Item>
+bool NativeTimelineDocumentView::sameOrder(const std::vector<Item>& a, const std::vector<Item>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](const Item& x, const Item& y) { return x.id == y.id; });
+}
+
+std::vector<QRectF> NativeTimelineDocumentView::itemFrames() const
+{
+    std::vector<QRectF> frames;
+    frames.reserve(m_activityOrder.size() + m_blockOrder.size() + m_breakOrder.size() + m_focusOrder.size());
+    for (const auto* layer : m_activityOrder)
+        frames.push_back(layer->frame());
+    for (const auto* layer : m_blockOrder)
+        frames.push_back(layer->frame());
+    for (const auto* layer : m_breakOrder)
+        frames.push_back(layer->frame());
+    for (const auto* layer : m_focusOrder)
+        frames.push_back(layer->frame());
+    return frames;
+}
+
+QRectF NativeTimelineDocumentView::nowFrame() const
+{
+    return m_nowLine.adjusted(0, -4, 0, 4).united(m_nowDot);
+}
+
+void NativeTimelineDocumentView::repaintChanged(const NativeTimelineSnapshot& previous, QSize oldSize,
+    const std::vector<QRectF>& oldFrames, const QRectF& oldNow)
+{
+    const std::vector<QRectF> frames = itemFrames();
+    if (size() != oldSize || frames.size() != oldFrames.size()) {
+        QWidget::update();
+        return;
+    }
+    // Wide enough for what a layer draws past its frame (rings, shadows, antialiased edges).
+    auto around = [](const QRectF& r) { return r.adjusted(-12, -12, 12, 12).toAlignedRect(); };
+    QRegion damage;
+    size_t i = 0;
+    auto compare = [&](const auto& before, const auto& after) {
+        for (size_t k = 0; k < after.size(); ++k, ++i) {
+            if (before[k] == after[k] && oldFrames[i] == frames[i])
+                continue;
+            damage += around(oldFrames[i]);
+            damage += around(frames[i]);
+        }
+    };
+    compare(previous.activities, m_snapshot->activities);
+    compare(previous.blocks, m_snapshot->blocks);
+    compare(previous.breaks, m_snapshot->breaks);
+    compare(previous.focuses, m_snapshot->focuses);
+    const QRectF now = nowFrame();
+    if (now != oldNow) {
+        damage += around(oldNow);
+        damage += around(now);
+    }
+    if (!damage.isEmpty())
+        QWidget::update(damage);
 }
 
 bool NativeTimelineDocumentView::followReplacedKeyboardBlock(const std::optional<NativeTimelineSnapshot>& previous)
@@ -416,7 +497,8 @@ void NativeTimelineDocumentView::applyGeometry(double pixelsPerHour)
             m_snapshot->selectedFocusID == layer->item.id);
     }
     m_applyingGeometry = false;
-    QWidget::update();
+    if (!m_defersRepaint)
+        QWidget::update();
 }
 
 void NativeTimelineDocumentView::applyManualBlockSelectionGeometry(double blockX, double blockWidth)

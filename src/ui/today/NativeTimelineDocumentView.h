@@ -151,6 +151,13 @@ private:
     bool isInBlockLanePointerArea(const QPointF& point) const;
     bool overlapsBlock(const QDateTime& start, const QDateTime& end) const;
     void reconcileHours();
+    template <typename Item>
+    static bool sameOrder(const std::vector<Item>& a, const std::vector<Item>& b);
+    // Every item layer's frame: activities, blocks, breaks, then focuses, each in its order.
+    std::vector<QRectF> itemFrames() const;
+    QRectF nowFrame() const;
+    void repaintChanged(const NativeTimelineSnapshot& previous, QSize oldSize,
+        const std::vector<QRectF>& oldFrames, const QRectF& oldNow);
     bool followReplacedKeyboardBlock(const std::optional<NativeTimelineSnapshot>& previous);
     void updateManualBlockSelection(const QDateTime& from, double documentY);
     bool activateBlockResizeIfNeeded(double documentY);
@@ -175,6 +182,8 @@ private:
     double m_viewportWidth = 632;
     int m_endRoom = 0;
     bool m_applyingGeometry = false;
+    // While a snapshot lands: it repaints only what changed once the layers are placed.
+    bool m_defersRepaint = false;
 
     std::vector<QRectF> m_hourLines;
     std::vector<NativeTextLayer> m_hourLabels;

@@ -177,7 +177,9 @@ void NativeTimelineScrollView::update(const NativeTimelineSnapshot& snapshot,
         QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
         return;
     }
-    m_document->applyGeometry(m_pixelsPerHour);
+    // The snapshot was laid out at this scale already; laying it out again would repaint it all.
+    if (m_document->pixelsPerHour() != m_pixelsPerHour)
+        m_document->applyGeometry(m_pixelsPerHour);
     if (revisionChanged)
         applySelectionZoom(snapshot.selectedBlockID, true, selectedBlockLeft);
     else if (selectionChanged)

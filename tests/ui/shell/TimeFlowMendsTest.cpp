@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -554,6 +555,49 @@ TEST(TimeFlowMends, AnOpenAwayBlockEndsAtNowOnTheLane)
     EXPECT_EQ(layer->item()->timeRangeText, QStringLiteral("14:05 – 现在"));
     EXPECT_EQ(layer->item()->endAt, p.now);
     EXPECT_EQ(layer->item()->durationText, QStringLiteral("25m"));
+}
+
+// What the widget paints, rectangle by rectangle.
+struct PaintRecorder : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// The minute's refresh of a day that did not change repaints the time flow only around the
+// now line, where it moved.
+TEST(TimeFlowMends, ARefreshOfAnUnchangedDayRepaintsOnlyTheNowLine)
+{
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 14, 30));
+    const TimeBlock kept = p.addBlock(QStringLiteral("写周报"), p.local(5, 13, 0), p.local(5, 14, 0),
+        TimeBlockState::confirmed);
+    p.show();
+    auto* timeline = p.window->findChild<NativeTimelineScrollView*>();
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_TRUE(p.settleZoom()) << "the zoom never ended";
+    NativeTimelineDocumentView* document = timeline->timelineDocument();
+    ASSERT_NE(document->blockLayer(kept.id), nullptr);
+    const QRectF before = document->nowLineFrame();
+    PaintRecorder recorder;
+    document->installEventFilter(&recorder);
+    p.now = p.now.addSecs(60);
+    p.store->timeline().reloadCapturedActivityEvents(p.now);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return document->nowLineFrame() != before; }, 10000));
+    p.settle();
+    document->removeEventFilter(&recorder);
+    ASSERT_NE(document->blockLayer(kept.id), nullptr);
+    const QRectF after = document->nowLineFrame();
+    const QRect band = before.united(after).adjusted(-20, -20, 20, 20).toAlignedRect();
+    EXPECT_TRUE(recorder.painted.isEmpty() || band.contains(recorder.painted.boundingRect()))
+        << "painted " << recorder.painted.boundingRect().y() << "+" << recorder.painted.boundingRect().height()
+        << " outside the now line's band " << band.y() << "+" << band.height();
+    // The line is in view, so its band was repainted.
+    if (document->visibleRegion().intersects(band))
+        EXPECT_FALSE(recorder.painted.isEmpty());
 }
 
 // While yesterday is shown the status bar follows today's recording block as the background
