@@ -1,6 +1,7 @@
 #include "../app/FullRefreshFixture.h"
 #include "BenchApplication.h"
 
+#include "core/BackgroundPool.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ShellPages.h"
@@ -19,14 +20,15 @@ namespace {
 
 using namespace FullRefreshFixture;
 
-// Until nothing posted, queued or handed to the thread pool is left.
+// Until nothing posted, queued or handed to a thread pool (Qt's or the program's) is left.
 void settle()
 {
     for (int round = 0; round < 8; ++round) {
         QThreadPool::globalInstance()->waitForDone(10000);
+        backgroundPool()->waitForDone(10000);
         QCoreApplication::sendPostedEvents();
         QApplication::processEvents(QEventLoop::AllEvents);
-        if (QThreadPool::globalInstance()->activeThreadCount() == 0)
+        if (QThreadPool::globalInstance()->activeThreadCount() == 0 && backgroundPool()->activeThreadCount() == 0)
             break;
     }
 }

@@ -50,6 +50,8 @@ public:
     }
     void setItems(std::vector<Item> items)
     {
+        if (items == m_items)
+            return;
         m_items = std::move(items);
         update();
     }
@@ -87,6 +89,13 @@ public:
     {
         setFixedSize(9, 9);
     }
+    void setToken(ThemeColorToken token)
+    {
+        if (token == m_token)
+            return;
+        m_token = token;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -100,38 +109,60 @@ private:
     ThemeColorToken m_token;
 };
 
-QWidget* legendRow(const Item& item, double total, QWidget* parent)
-{
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(AppSpacing::x2);
-    layout->addWidget(new LegendSwatch(item.colorToken, row));
-    QLabel* title
-        = DrawerPainting::oneLineLabel(item.title, AppUIFontSize::caption, QFont::Medium, AppColor::textSecondary(), row);
-    layout->addWidget(title, 1);
-    layout->addSpacing(AppSpacing::x1);
-    QLabel* duration = DrawerPainting::label(
-        DaySummaryPresentation::durationText(item.seconds), AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), row);
-    duration->setFont(DrawerPainting::font(AppUIFontSize::micro, QFont::Normal, true));
-    layout->addWidget(duration);
-    row->setAccessibleName(DaySummaryPresentation::legendAccessibilityLabel(item, total));
-    row->setObjectName(QStringLiteral("legendRow"));
-    return row;
-}
+// Swatch, title and duration of one project; refilled in place when the day's figures move.
+class LegendRow : public QWidget {
+public:
+    explicit LegendRow(QWidget* parent)
+        : QWidget(parent)
+    {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(AppSpacing::x2);
+        m_swatch = new LegendSwatch(ThemeColorToken::unconfirmed, this);
+        layout->addWidget(m_swatch);
+        m_title = DrawerPainting::oneLineLabel({}, AppUIFontSize::caption, QFont::Medium, AppColor::textSecondary(), this);
+        layout->addWidget(m_title, 1);
+        layout->addSpacing(AppSpacing::x1);
+        m_duration = DrawerPainting::label({}, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), this);
+        m_duration->setFont(DrawerPainting::font(AppUIFontSize::micro, QFont::Normal, true));
+        layout->addWidget(m_duration);
+        setObjectName(QStringLiteral("legendRow"));
+    }
+    void setItem(const Item& item, double total)
+    {
+        m_swatch->setToken(item.colorToken);
+        m_title->setText(item.title);
+        m_duration->setText(DaySummaryPresentation::durationText(item.seconds));
+        const QString name = DaySummaryPresentation::legendAccessibilityLabel(item, total);
+        if (accessibleName() != name)
+            setAccessibleName(name);
+    }
+
+private:
+    LegendSwatch* m_swatch = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_duration = nullptr;
+};
 
 // Percentage, title, duration, and under them the bar of the item's share.
 class SummaryEvidenceRow : public QWidget {
 public:
-    SummaryEvidenceRow(const Item& item, double total, QWidget* parent)
+    explicit SummaryEvidenceRow(QWidget* parent)
         : QWidget(parent)
-        , m_item(item)
-        , m_total(total)
     {
         setObjectName(QStringLiteral("evidenceRow"));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(QFontMetrics(DrawerPainting::font(AppUIFontSize::caption, QFont::Medium)).height() + AppSpacing::x1 + 4);
+    }
+    void setItem(const Item& item, double total)
+    {
+        if (m_shown && item == m_item && total == m_total)
+            return;
+        m_shown = true;
+        m_item = item;
+        m_total = total;
         setAccessibleName(text());
+        update();
     }
     QString percentText() const
     {
@@ -178,8 +209,32 @@ protected:
 
 private:
     Item m_item;
-    double m_total;
+    double m_total = 0;
+    bool m_shown = false;
 };
+
+// Keeps `count` rows of one kind in `layout`, adding or removing at its end only, so the rows
+// that stay keep their widgets and repaint only when what they show changes.
+template <typename Row>
+void keepRows(QVBoxLayout* layout, std::size_t count, QWidget* parent)
+{
+    while (static_cast<std::size_t>(layout->count()) > count) {
+        QLayoutItem* item = layout->takeAt(layout->count() - 1);
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    while (static_cast<std::size_t>(layout->count()) < count)
+        layout->addWidget(new Row(parent));
+}
+
+template <typename Row>
+Row* rowAt(QVBoxLayout* layout, std::size_t index)
+{
+    return static_cast<Row*>(layout->itemAt(static_cast<int>(index))->widget());
+}
 
 // The entry into the daily close, fixed under the scrolling area.
 class HandoffButton : public QAbstractButton {
@@ -396,18 +451,19 @@ void DaySummaryPanel::refresh()
     m_projectsEmpty->setVisible(!hasProjects);
     m_distributionRow->setVisible(hasProjects);
     static_cast<SummaryRing*>(m_ring)->setItems(projection.projects);
-    clearLayout(m_legend);
     const double total = DaySummaryPresentation::distributionTotal(projection);
-    for (std::size_t i = 0; i < projection.projects.size() && i < DaySummaryPresentation::legendLimit; ++i)
-        m_legend->addWidget(legendRow(projection.projects[i], total, m_distributionRow));
+    const std::size_t legendCount = std::min(projection.projects.size(), DaySummaryPresentation::legendLimit);
+    keepRows<LegendRow>(m_legend, legendCount, m_distributionRow);
+    for (std::size_t i = 0; i < legendCount; ++i)
+        rowAt<LegendRow>(m_legend, i)->setItem(projection.projects[i], total);
 
     const bool hasEvidence = !projection.evidence.empty();
     m_evidenceEmpty->setVisible(!hasEvidence);
     m_evidenceEmpty->setText(DaySummaryPresentation::evidenceEmptyText(projection));
-    clearLayout(m_evidenceRows);
     const double evidenceTotal = DaySummaryPresentation::evidenceTotal(projection);
-    for (const Item& item : projection.evidence)
-        m_evidenceRows->addWidget(new SummaryEvidenceRow(item, evidenceTotal, m_scroll->widget()));
+    keepRows<SummaryEvidenceRow>(m_evidenceRows, projection.evidence.size(), m_scroll->widget());
+    for (std::size_t i = 0; i < projection.evidence.size(); ++i)
+        rowAt<SummaryEvidenceRow>(m_evidenceRows, i)->setItem(projection.evidence[i], evidenceTotal);
 }
 
 QString DaySummaryPanel::recordedText() const

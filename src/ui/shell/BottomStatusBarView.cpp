@@ -100,6 +100,8 @@ void BottomStatusBarView::setInput(const Presentation::Input& input)
 {
     m_input = input;
     const Presentation::LeadingStatus leading = Presentation::leadingStatus(input);
+    // The bar paints only its ground and the dot; its labels and buttons repaint themselves.
+    const bool dotChanged = leading.dot != m_dot;
     m_dot = leading.dot;
     m_dotSlot->setVisible(leading.dot != Presentation::DotColor::none);
     m_leading->setText(leading.text);
@@ -109,7 +111,8 @@ void BottomStatusBarView::setInput(const Presentation::Input& input)
         rebuildButtons();
     }
     updateCenter();
-    update();
+    if (dotChanged)
+        update();
 }
 
 void BottomStatusBarView::rebuildButtons()

@@ -177,7 +177,8 @@ void GlobalRightContextRail::restyle()
         m_collapse->setToolTip(m_collapsed ? QStringLiteral("展开菜单") : QStringLiteral("收起菜单"));
         m_collapse->setAccessibleName(m_collapsed ? QStringLiteral("展开右侧菜单") : QStringLiteral("收起右侧菜单"));
     }
-    update();
+    // The rail paints only its ground: a new width repaints it, and each button and divider
+    // repaints itself when its look changes.
 }
 
 void GlobalRightContextRail::paintEvent(QPaintEvent*)
@@ -271,13 +272,16 @@ void GlobalRightContextView::setTitle(const std::optional<QString>& title)
 
 void GlobalRightContextView::setContentContainerRadius(std::optional<qreal> radius)
 {
+    // Its own ground follows whether the content sits in a card; the card repaints itself.
+    const bool groundChanged = m_options.contentContainerRadius.has_value() != radius.has_value();
     m_options.contentContainerRadius = radius;
     if (radius)
         m_surface->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, AppSpacing::x3);
     else
         m_surface->setContentsMargins(0, 0, 0, 0);
     static_cast<Card*>(m_card)->setRadius(radius);
-    update();
+    if (groundChanged)
+        update();
 }
 
 void GlobalRightContextView::setAvailableSources(const std::optional<QSet<QString>>& sources)

@@ -37,6 +37,10 @@ ShellButton::ShellButton(const QString& text, const QString& symbol, const Look&
 
 void ShellButton::setLook(const Look& look)
 {
+    // Views restyle their buttons at every refresh; an unchanged look repaints nothing.
+    if (m_lookSet && look == m_look)
+        return;
+    m_lookSet = true;
     m_look = look;
     if (m_look.fixedHeight > 0)
         setFixedHeight(m_look.fixedHeight);

@@ -37,6 +37,8 @@ public:
         QColor leadingBar;
         int leadingBarHeight = 16;
         qreal disabledOpacity = 0.35;
+
+        friend bool operator==(const Look&, const Look&) = default;
     };
 
     // The plain look: the label in `foreground`, on `fill` when given, and no feedback of
@@ -62,6 +64,7 @@ protected:
 
 private:
     Look m_look;
+    bool m_lookSet = false;
     QString m_symbol;
     bool m_hovered = false;
 };

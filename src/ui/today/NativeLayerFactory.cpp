@@ -1,11 +1,48 @@
 #include "ui/today/NativeLayerFactory.h"
 
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <cmath>
+
+namespace {
+
+// One glyph's outline extent from its baseline, as QPainterPath::addText outlines it.
+struct GlyphInk {
+    double top = 0;
+    double bottom = 0;
+    bool empty = true;
+};
+
+// Kept per face and glyph: outlining runs the font's hinting program, and a text that changes
+// every minute (a live block's end) holds the same few glyphs. Texts are laid out where they
+// are painted, on the GUI thread.
+GlyphInk glyphInk(const QRawFont& face, quint32 glyph)
+{
+    static QHash<QRawFont, QHash<quint32, GlyphInk>> kept;
+    if (kept.size() > 64)
+        kept.clear();
+    QHash<quint32, GlyphInk>& glyphs = kept[face];
+    if (const auto found = glyphs.constFind(glyph); found != glyphs.constEnd())
+        return *found;
+    GlyphInk ink;
+    const QPainterPath outline = face.pathForGlyph(glyph);
+    if (!outline.isEmpty()) {
+        const QRectF bounds = outline.boundingRect();
+        ink = { bounds.top(), bounds.bottom(), false };
+    }
+    if (glyphs.size() > 4096)
+        glyphs.clear();
+    glyphs.insert(glyph, ink);
+    return ink;
+}
+
+} // namespace
 
 NativeTextLayer::NativeTextLayer(const QFont& font, const QColor& color, Qt::Alignment alignment)
     : m_font(font)
@@ -48,12 +85,33 @@ void NativeTextLayer::prepare() const
     const QTextLine line = layout.createLine();
     layout.endLayout();
     m_lineAscent = line.isValid() ? line.ascent() : m_metrics.ascent();
-    // The outlines, fallback faces included (the metrics' tight rectangle knows one face only).
-    QPainterPath outline;
-    outline.addText(0, 0, m_font, m_elided);
-    const QRectF ink = outline.boundingRect();
-    m_inkTop = ink.top();
-    m_inkBottom = ink.bottom();
+    // The outlines, fallback faces included (the metrics' tight rectangle knows one face only):
+    // the union of the laid-out glyphs' outlines, each placed on the line's baseline.
+    bool inked = false;
+    m_inkTop = 0;
+    m_inkBottom = 0;
+    if (line.isValid()) {
+        for (const QGlyphRun& run : line.glyphRuns()) {
+            const QRawFont face = run.rawFont();
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+                const GlyphInk ink = glyphInk(face, indexes[i]);
+                if (ink.empty)
+                    continue;
+                const double shift = positions[i].y() - line.y() - line.ascent();
+                m_inkTop = inked ? std::min(m_inkTop, ink.top + shift) : ink.top + shift;
+                m_inkBottom = inked ? std::max(m_inkBottom, ink.bottom + shift) : ink.bottom + shift;
+                inked = true;
+            }
+        }
+    }
+}
+
+std::pair<double, double> NativeTextLayer::inkExtent() const
+{
+    prepare();
+    return { m_inkTop, m_inkBottom };
 }
 
 QString NativeTextLayer::displayedText() const

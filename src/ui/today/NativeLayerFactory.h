@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // One line of text inside a timeline layer: a frame in the layer's coordinates, an opacity
 // computed from the layer's height, and a text cut with an ellipsis to the frame's width.
@@ -37,6 +38,8 @@ public:
     // within: a line that would be cut at that edge is lifted onto it, one taller than the
     // height is not drawn. Absent: the glyphs go where the frame puts them.
     void setFitHeight(std::optional<double> height) { m_fitHeight = height; }
+    // The drawn glyphs' top and bottom from the baseline, fallback faces included.
+    std::pair<double, double> inkExtent() const;
 
     // Draws at the frame, translated by the layer's origin; the line is centred on the frame.
     void paint(QPainter& painter, const QPointF& origin, double layerOpacity = 1.0) const;

@@ -105,6 +105,10 @@ TimelinePendingReviewInbox::TimelinePendingReviewInbox(
 
 void TimelinePendingReviewInbox::setPresentation(const PendingReviewInboxPresentation& presentation)
 {
+    // The minute's refresh hands the same figures again: the row over the timeline stays drawn.
+    if (m_presented && presentation == m_presentation)
+        return;
+    m_presented = true;
     m_presentation = presentation;
     setAttribute(Qt::WA_TransparentForMouseEvents, !presentation.canOpenReview);
     setToolTip(presentation.canOpenReview ? QStringLiteral("打开最早的待确认时间块")

@@ -42,6 +42,7 @@ protected:
 
 private:
     PendingReviewInboxPresentation m_presentation;
+    bool m_presented = false;
 };
 
 // The row shown once every block of today is reviewed: "今日时间块已确认 · 收好今天".

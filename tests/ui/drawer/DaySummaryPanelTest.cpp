@@ -9,6 +9,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,6 +99,93 @@ TEST_F(DaySummaryPanelFixture, LegendListsFourOfSixAndFollowsTheClock)
         (QStringList { "P0 17% 10m", "P1 17% 10m", "P2 17% 10m", "P3 17% 10m" }));
     EXPECT_EQ(panel.evidenceTexts(), (QStringList { "75% Xcode 50m", "25% Safari 16m" }));
     EXPECT_TRUE(panel.emptyTexts().isEmpty());
+}
+
+// The minute's refresh moves the figures: the rows that stay are the same widgets with the new
+// texts, rows come and go at the end only, and a row whose figures did not move is not repainted.
+TEST_F(DaySummaryPanelFixture, TheMinutesFiguresRefillTheRowsInPlace)
+{
+    DaySummaryPanel panel(clock);
+    panel.resize(320, 900);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    auto rows = [&](const char* name) {
+        std::vector<QWidget*> shown;
+        for (QWidget* w : panel.findChildren<QWidget*>(QString::fromLatin1(name)))
+            if (!w->isHidden())
+                shown.push_back(w);
+        std::sort(shown.begin(), shown.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+        return shown;
+    };
+    auto day = [](std::vector<double> projectSeconds, std::vector<double> evidenceSeconds) {
+        DaySummaryProjection p;
+        for (std::size_t i = 0; i < projectSeconds.size(); ++i)
+            p.projects.push_back({ QString::number(i), QStringLiteral("P%1").arg(i), projectSeconds[i], ThemeColorToken::focus });
+        for (std::size_t i = 0; i < evidenceSeconds.size(); ++i)
+            p.evidence.push_back({ QStringLiteral("A%1").arg(i), QStringLiteral("A%1").arg(i), evidenceSeconds[i],
+                ThemeColorToken::unconfirmed });
+        for (double s : projectSeconds)
+            p.recordedSeconds += s;
+        return p;
+    };
+    clock.setDaySummaryProjection(day({ 1800, 1200, 600 }, { 1800, 1200, 600 }));
+    QCoreApplication::processEvents();
+    const auto legend = rows("legendRow");
+    const auto evidence = rows("evidenceRow");
+    ASSERT_EQ(legend.size(), 3u);
+    ASSERT_EQ(evidence.size(), 3u);
+
+    clock.setDaySummaryProjection(day({ 1860, 1200, 600 }, { 1860, 1200, 600 }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows("legendRow"), legend);
+    EXPECT_EQ(rows("evidenceRow"), evidence);
+    EXPECT_EQ(panel.legendAccessibleNames(), (QStringList { "P0 51% 31m", "P1 33% 20m", "P2 16% 10m" }));
+    EXPECT_EQ(panel.evidenceTexts(), (QStringList { "51% A0 31m", "33% A1 20m", "16% A2 10m" }));
+
+    // One row fewer, then two more: the first rows stay.
+    clock.setDaySummaryProjection(day({ 1860, 1200 }, { 1860, 1200 }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows("evidenceRow"), std::vector<QWidget*>(evidence.begin(), evidence.begin() + 2));
+    EXPECT_EQ(panel.evidenceTexts(), (QStringList { "61% A0 31m", "39% A1 20m" }));
+    clock.setDaySummaryProjection(day({ 1860, 1200, 600, 300, 60 }, { 1860, 1200, 600, 300 }));
+    QCoreApplication::processEvents();
+    const auto grown = rows("evidenceRow");
+    ASSERT_EQ(grown.size(), 4u);
+    EXPECT_EQ(grown[0], evidence[0]);
+    EXPECT_EQ(grown[1], evidence[1]);
+    EXPECT_EQ(rows("legendRow").size(), 4u); // four of five
+    EXPECT_EQ(panel.evidenceTexts(), (QStringList { "47% A0 31m", "30% A1 20m", "15% A2 10m", "8% A3 5m" }));
+
+    // A change the rows do not show (the pending line's count) paints none of them.
+    struct PaintCounter : QObject {
+        std::map<QObject*, int> paints;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints[o];
+            return false;
+        }
+    } counter;
+    for (QWidget* row : grown)
+        row->installEventFilter(&counter);
+    // What the added rows left to lay out and paint is done first.
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    panel.repaint();
+    counter.paints.clear();
+    auto moved = day({ 1860, 1200, 600, 300, 60 }, { 1860, 1200, 600, 300 });
+    moved.pendingCount = 2;
+    moved.pendingSeconds = 600;
+    const QString pendingBefore = panel.pendingText();
+    clock.setDaySummaryProjection(moved);
+    QTRY_VERIFY(panel.pendingText() != pendingBefore);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints.count(grown[0]), 0u);
+    EXPECT_EQ(counter.paints.count(grown[1]), 0u);
+    EXPECT_EQ(counter.paints.count(grown[2]), 0u);
+    EXPECT_EQ(counter.paints.count(grown[3]), 0u);
 }
 
 TEST_F(DaySummaryPanelFixture, InputsAddTheirSectionsAndActions)

@@ -4,6 +4,7 @@
 #include "ui/today/NativeActivityLayer.h"
 #include "ui/today/NativeBlockLayer.h"
 #include "ui/today/NativeFocusLayers.h"
+#include "ui/today/NativeLayerFactory.h"
 #include "ui/today/NativeManualBlockLayers.h"
 
 #include <QFontMetricsF>
@@ -113,6 +114,31 @@ TEST(NativeBlockLayer, AShortBlocksTitleIsNeverCutByItsEdge)
                 EXPECT_GE(layer.selectionToggleFrame().top(), 1);
                 EXPECT_LE(layer.selectionToggleFrame().bottom(), height - 1);
             }
+        }
+    }
+}
+
+// The glyphs' extent decides whether a short block's line shows whole: kept glyph by glyph, it
+// must equal the outline of the whole text, fallback faces and texts that change each minute
+// (a live block's end) included.
+TEST(NativeTextLayer, InkExtentIsTheWholeTextsOutline)
+{
+    const QFont fonts[] = { NativeLayerFactory::font(13, QFont::DemiBold), NativeLayerFactory::font(11, QFont::Normal, true) };
+    const QString texts[] = { QStringLiteral("记录中 Reply 回邮件"), QStringLiteral("09:41 - 10:23"),
+        QStringLiteral("09:41 - 10:24"), QStringLiteral("gypsy Ägir"), QStringLiteral("   "), QStringLiteral("—"),
+        QStringLiteral("离开电脑 jq") };
+    for (const QFont& font : fonts) {
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            NativeTextLayer layer = NativeLayerFactory::textLayer(font, Qt::black, Qt::AlignLeft);
+            layer.setText(text);
+            layer.setFrame(QRectF(0, 0, 1000, 16));
+            QPainterPath outline;
+            outline.addText(0, 0, font, layer.displayedText());
+            const QRectF whole = outline.isEmpty() ? QRectF() : outline.boundingRect();
+            const auto [top, bottom] = layer.inkExtent();
+            EXPECT_NEAR(top, whole.top(), 1e-6);
+            EXPECT_NEAR(bottom, whole.bottom(), 1e-6);
         }
     }
 }
