@@ -25,9 +25,11 @@
 
 namespace {
 
-ShellButton::Look rowLook(bool selected)
+// A rail row's look; its height with it, so a restyle keeps the row's height.
+ShellButton::Look rowLook(bool selected, int height)
 {
     ShellButton::Look look;
+    look.fixedHeight = height;
     look.font = DrawerPainting::font(AppUIFontSize::body, QFont::Normal);
     look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
     look.fill = selected ? AppColor::controlSelected() : QColor();
@@ -49,8 +51,7 @@ ShellButton::Look symbolLook()
 ShellButton* dateRow(
     const QString& weekday, const QString& title, const QString& count, bool selected, QWidget* parent)
 {
-    auto* button = new ShellButton(QString(), QString(), rowLook(selected), parent);
-    button->setFixedHeight(38);
+    auto* button = new ShellButton(QString(), QString(), rowLook(selected, 38), parent);
     auto* line = new QHBoxLayout(button);
     line->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, 0);
     line->setSpacing(AppSpacing::x3);
@@ -153,8 +154,7 @@ ThoughtsExpandedView::ThoughtsExpandedView(ThoughtsStore& thoughts, const StoreC
     railColumn->setSpacing(0);
     auto* allBox = new QVBoxLayout;
     allBox->setContentsMargins(AppSpacing::x3, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3);
-    m_allDays = new ShellButton(QString(), QString(), rowLook(true), rail);
-    m_allDays->setFixedHeight(40);
+    m_allDays = new ShellButton(QString(), QString(), rowLook(true, 40), rail);
     m_allDays->setObjectName(QStringLiteral("thoughts-all-days"));
     auto* allLine = new QHBoxLayout(m_allDays);
     allLine->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, 0);
@@ -337,7 +337,7 @@ void ThoughtsExpandedView::rebuildRail(const std::vector<ThoughtDay>& days)
         total += d.items.size();
     m_total->setText(QString::number(static_cast<qulonglong>(total)));
     m_allDays->setAccessibleName(QStringLiteral("全部，") + ThoughtsPanelPresentation::countText(total));
-    m_allDays->setLook(rowLook(!selected));
+    m_allDays->setLook(rowLook(!selected, 40));
     const QColor allColor = selected ? AppColor::textMuted() : AppColor::textPrimary();
     for (QLabel* l : m_allDays->findChildren<QLabel*>())
         DrawerPainting::setLabelColor(l, allColor);

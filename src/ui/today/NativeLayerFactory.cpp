@@ -88,11 +88,18 @@ void NativeTextLayer::prepare() const
     // The outlines, fallback faces included (the metrics' tight rectangle knows one face only):
     // the union of the laid-out glyphs' outlines, each placed on the line's baseline.
     bool inked = false;
+    bool kept = true;
     m_inkTop = 0;
     m_inkBottom = 0;
     if (line.isValid()) {
         for (const QGlyphRun& run : line.glyphRuns()) {
             const QRawFont face = run.rawFont();
+            // Where no installed face has the script, Qt draws boxes whose outline the raw face
+            // does not give as the text's outline does: that text is outlined whole.
+            if (!face.isValid() || face.pixelSize() <= 0) {
+                kept = false;
+                break;
+            }
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
@@ -105,6 +112,13 @@ void NativeTextLayer::prepare() const
                 inked = true;
             }
         }
+    }
+    if (!kept) {
+        QPainterPath outline;
+        outline.addText(0, 0, m_font, m_elided);
+        const QRectF ink = outline.boundingRect();
+        m_inkTop = ink.top();
+        m_inkBottom = ink.bottom();
     }
 }
 

@@ -410,12 +410,25 @@ TEST_F(DatabaseFileReplaced, AnEditWhileTheFileIsPutBackIsNotSaidRefusedByAnUnus
 {
     startCapturing();
     tick(QStringLiteral("Code"));
+    // A file of some size, so that its copy back to the path takes many steps and the edit
+    // below comes while it is made. (A sample whose write is refused waits for the copy, so it
+    // can still be back at the path before a look finds it under way; the edit then comes just
+    // after, and must not be refused either way.)
+    LocalSQLiteDatabase(path, SQLiteOpenMode::readWrite, nullptr)
+        .executeBatch(QStringLiteral("CREATE TABLE padding(bytes BLOB); INSERT INTO padding VALUES (zeroblob(48000000));"));
     ASSERT_TRUE(QFile::remove(path));
     tick(QStringLiteral("Slack"));
+    // Looked for before each sample: the sample after the copy is done puts it at the path and
+    // removes it.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
+            if (!besideTheFile(QStringLiteral("pallamo.sqlite.restoring-*")).isEmpty())
+                return true;
+            const auto replacement = store->repository()->fileReplacement();
+            if (QFileInfo::exists(path) && replacement && replacement->state == FileReplacementState::backAtPath)
+                return true;
             capture->captureNow();
-            return !besideTheFile(QStringLiteral("pallamo.sqlite.restoring-*")).isEmpty();
+            return false;
         },
         60000));
     try {

@@ -1,6 +1,7 @@
 // The inspector follows the store in place: while a sample moves the recording block on, its
 // sections and the control that has the keyboard stay the same widgets; after an action in it
 // the keyboard stays in it.
+#include "ShellSettle.h"
 #include "ShellStoreFixture.h"
 
 #include "app/inspector/AppStoreInspectorSession.h"
@@ -74,15 +75,7 @@ struct ShownShell {
     }
 };
 
-// Until the posted work and the background loads are done.
-void settle()
-{
-    for (int round = 0; round < 6; ++round) {
-        backgroundPool()->waitForDone(5000);
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+void settle() { settleShell(); }
 
 std::string describe(const QWidget* w)
 {

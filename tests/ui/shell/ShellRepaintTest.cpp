@@ -1,10 +1,12 @@
 // The minute's refresh repaints only what changed: what the window then shows must be what a
 // full paint of it shows, so no view that changed keeps its old picture on screen.
+#include "ShellSettle.h"
 #include "ShellStoreFixture.h"
 
 #include "core/BackgroundPool.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/today/PendingReviewInbox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,14 +37,7 @@ ActivityCaptureService::SampleFunction alternatingSampler()
     };
 }
 
-void settle()
-{
-    for (int round = 0; round < 6; ++round) {
-        backgroundPool()->waitForDone(5000);
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+void settle() { settleShell(); }
 
 // Where the window's shown picture and a full paint of it differ; empty when they do not.
 QRect difference(const QImage& shown, const QImage& painted)
@@ -68,6 +63,18 @@ TEST(ShellRepaint, AfterEverySampleTheWindowShowsWhatAFullPaintShows)
     for (const bool inspector : { true, false }) {
         SCOPED_TRACE(inspector ? "the recording block's details open" : "nothing selected");
         ShellStoreFixture f(alternatingSampler());
+        // A morning of work before: its blocks wait for review under the pending row.
+        for (int i = 0; i < 4; ++i) {
+            CapturedActivityEvent event;
+            event.id = QUuid::createUuid();
+            event.startedAt = f.now.addSecs(-8400 + 1500 * i); // ended 40 minutes before now
+            event.endedAt = event.startedAt.addSecs(1500);
+            event.appName = i % 2 ? QStringLiteral("Terminal") : QStringLiteral("Code");
+            event.bundleId = i % 2 ? QStringLiteral("terminal") : QStringLiteral("code");
+            event.windowTitle = QStringLiteral("morning %1").arg(i);
+            f.store->repository()->appendActivityEvent(event);
+        }
+        f.store->timeline().reloadCapturedActivityEvents(f.now);
         MainWindow window;
         window.setShell(new AppShellView(*f.store, ShellPages::standard(), nullptr, &window));
         window.resize(1280, 800);
@@ -93,8 +100,21 @@ TEST(ShellRepaint, AfterEverySampleTheWindowShowsWhatAFullPaintShows)
         for (int sample = 0; sample < 16; ++sample) {
             SCOPED_TRACE(sample);
             f.now = f.now.addSecs(15);
+            if (sample == 8) {
+                // The pending row's count goes down.
+                for (const TimeBlock& block : f.store->timeline().todayFlow().blocks) {
+                    if (block.state == TimeBlockState::needsConfirmation) {
+                        f.store->timeline().confirmBlock(block.id);
+                        break;
+                    }
+                }
+            }
             capture->captureNow();
             settle();
+            if (sample == 0) {
+                const auto* inbox = window.findChild<TimelinePendingReviewInbox*>();
+                ASSERT_TRUE(inbox && inbox->isVisible()) << "the morning's block waits under the pending row";
+            }
             const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
             const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
             const QRect differs = difference(shown, painted);

@@ -211,3 +211,19 @@ TEST_F(ThoughtsViews, DayRowsAreNamedTabLeavesAnEditorAndEscapeClosesTheSheet)
     EXPECT_EQ(openRepository()->loadMorningThought(ActionFeedbackCalendar::dayKey(now, calendar()))->text,
         QStringLiteral("day 0 more"));
 }
+
+// The all-days row is 40 high, and a day chosen and left again does not change it.
+TEST_F(ThoughtsViews, TheAllDaysRowKeepsItsHeightWhateverWasChosen)
+{
+    for (int d = 0; d < 2; ++d)
+        ASSERT_TRUE(store->thoughts().saveMorningThought(
+            QStringLiteral("day %1").arg(d), calendar().addingDays(-d, now), now, calendar()));
+    ThoughtsExpandedView view(store->thoughts(), *store, now);
+    auto* all = view.findChild<QAbstractButton*>(QStringLiteral("thoughts-all-days"));
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->maximumHeight(), 40);
+    view.selectDay(now);
+    EXPECT_EQ(all->maximumHeight(), 40) << "a day chosen";
+    view.selectAllDays();
+    EXPECT_EQ(all->maximumHeight(), 40) << "all days again";
+}

@@ -126,7 +126,7 @@ TEST(NativeTextLayer, InkExtentIsTheWholeTextsOutline)
     const QFont fonts[] = { NativeLayerFactory::font(13, QFont::DemiBold), NativeLayerFactory::font(11, QFont::Normal, true) };
     const QString texts[] = { QStringLiteral("记录中 Reply 回邮件"), QStringLiteral("09:41 - 10:23"),
         QStringLiteral("09:41 - 10:24"), QStringLiteral("gypsy Ägir"), QStringLiteral("   "), QStringLiteral("—"),
-        QStringLiteral("离开电脑 jq") };
+        QStringLiteral("离开电脑 jq"), QString::fromUtf8("नमस्ते दुनिया") /* boxes where no face has the script */ };
     for (const QFont& font : fonts) {
         for (const QString& text : texts) {
             SCOPED_TRACE(text.toStdString());
