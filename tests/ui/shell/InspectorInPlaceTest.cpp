@@ -94,11 +94,7 @@ TEST(InspectorInPlace, SamplesOfTheRecordingBlockKeepItsSectionsAndTheKeyboard)
     ShownShell shell(*f.store);
     auto* capture = f.store->timeline().activityCaptureService();
     ASSERT_NE(capture, nullptr);
-    for (int sample = 0; sample < 3; ++sample) {
-        f.now = f.now.addSecs(5);
-        capture->captureNow();
-        settle();
-    }
+    takeSamples(f, *capture, 3, 5);
     const auto recording = f.store->timeline().currentRecordingBlock();
     ASSERT_TRUE(recording.has_value());
     f.store->timeline().selectBlock(recording->id);

@@ -83,11 +83,7 @@ TEST(ShellRepaint, AfterEverySampleTheWindowShowsWhatAFullPaintShows)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         auto* capture = f.store->timeline().activityCaptureService();
         ASSERT_NE(capture, nullptr);
-        for (int sample = 0; sample < 3; ++sample) {
-            f.now = f.now.addSecs(5);
-            capture->captureNow();
-            settle();
-        }
+        takeSamples(f, *capture, 3, 5);
         if (inspector) {
             const auto recording = f.store->timeline().currentRecordingBlock();
             ASSERT_TRUE(recording.has_value());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShellStoreFixture.h"
+
 #include "core/BackgroundPool.h"
 
 #include <QApplication>
@@ -15,4 +17,14 @@ inline void settleShell()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QApplication::processEvents();
+}
+
+// `count` samples taken `seconds` apart on the fixture's clock, each settled.
+inline void takeSamples(ShellStoreFixture& f, ActivityCaptureService& capture, int count, int seconds)
+{
+    for (int sample = 0; sample < count; ++sample) {
+        f.now = f.now.addSecs(seconds);
+        capture.captureNow();
+        settleShell();
+    }
 }
