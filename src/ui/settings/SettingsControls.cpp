@@ -1,4 +1,5 @@
 #include "ui/settings/SettingsControls.h"
+#include "ui/controls/AppControlSize.h"
 #include "ui/controls/FocusRing.h"
 
 #include "ui/controls/AppSwitch.h"
@@ -209,6 +210,10 @@ void SettingsButton::paintEvent(QPaintEvent*)
         FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
         return;
     }
+    // The styles have no disabled look of their own: a disabled button is dimmed whole, as the
+    // platform's controls are, and shows no hover.
+    if (!isEnabled())
+        painter.setOpacity(AppControlSizes::disabledOpacity);
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(shape, 5, 5);
@@ -232,8 +237,6 @@ void SettingsButton::paintEvent(QPaintEvent*)
     QColor foreground = m_role == Role::primary ? AppColor::onAction()
         : m_role == Role::secondary             ? AppColor::textSecondary()
                                                 : AppColor::danger();
-    if (!isEnabled())
-        foreground.setAlphaF(0.45);
     painter.setPen(foreground);
     painter.setFont(font());
     QRect content = rect().adjusted(AppSpacing::x3, 0, -AppSpacing::x3, 0);
