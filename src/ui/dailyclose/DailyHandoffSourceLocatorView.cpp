@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QApplication>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -218,9 +219,17 @@ DailyHandoffSourceLocatorView::DailyHandoffSourceLocatorView(AppStore& store, QW
     footerRow->addWidget(m_openFull, 0, Qt::AlignVCenter);
     column->addWidget(footer);
 
-    auto* escape = new QShortcut(QKeySequence::Cancel, this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { m_store.dailyClose().closeDailyHandoffSourceLocator(); });
+    // Escape ends the trip wherever the keyboard is on the page the locator lies over (a popup
+    // open there closes first).
+    m_escape = new QShortcut(QKeySequence::Cancel, parent ? parent : this);
+    m_escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_escape, &QShortcut::activated, this, [this] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            return;
+        }
+        m_store.dailyClose().closeDailyHandoffSourceLocator();
+    });
 
     connect(&store.dailyClose(), &DailyCloseStore::dailyHandoffSourceChanged, this, &DailyHandoffSourceLocatorView::followSource);
     connect(&store.timeline(), &TimelineStore::todayFlowChanged, this, &DailyHandoffSourceLocatorView::refresh);
@@ -245,10 +254,19 @@ void DailyHandoffSourceLocatorView::refresh()
     rebuildDetail(current);
 }
 
+DailyHandoffSourceLocatorView::~DailyHandoffSourceLocatorView()
+{
+    if (m_escape && m_escape->parent() != this)
+        delete m_escape;
+}
+
 void DailyHandoffSourceLocatorView::followSource()
 {
     refresh();
     const auto& source = m_store.dailyClose().dailyHandoffSource();
+    // A locator leaving with its trip gives the key up at once, before a new one may take it.
+    if (m_escape)
+        m_escape->setEnabled(source && source->phase == DailyHandoffSourceState::Phase::overlay);
     std::optional<std::vector<QUuid>> ids;
     if (source)
         ids = source->sourceBlockIDs;
