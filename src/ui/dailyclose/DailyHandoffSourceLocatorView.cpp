@@ -151,6 +151,8 @@ DailyHandoffSourceLocatorView::DailyHandoffSourceLocatorView(AppStore& store, QW
     titles->addWidget(m_dateLine);
     titles->addStretch();
     headerRow->addLayout(titles, 1);
+    // The row's spacing stands on both sides of the flexible space before the close button.
+    headerRow->addSpacing(AppSpacing::x3);
     auto* close = new QToolButton(header);
     close->setObjectName(QStringLiteral("dailyHandoffSourceClose"));
     close->setIcon(AppIcons::symbolIcon(QStringLiteral("xmark"), AppColor::textMuted(), 12));
@@ -212,6 +214,8 @@ DailyHandoffSourceLocatorView::DailyHandoffSourceLocatorView(AppStore& store, QW
     footerRow->setSpacing(AppSpacing::x3);
     footerRow->addWidget(DrawerPainting::label(
         QStringLiteral("点击线索时临时出现；关闭后继续填写。"), AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), footer));
+    // The row's spacing stands on both sides of the flexible space (a spacer takes none of its own).
+    footerRow->addSpacing(AppSpacing::x3);
     footerRow->addStretch(1);
     m_openFull = new DailyHandoffGhostButton(QStringLiteral("打开完整时间流"), QString(), footer);
     m_openFull->setObjectName(QStringLiteral("dailyHandoffSourceOpenFull"));

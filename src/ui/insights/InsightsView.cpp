@@ -309,7 +309,8 @@ QWidget* InsightsView::buildTopBar()
     titles->addStretch(1);
     row->addLayout(titles);
     row->addStretch(1);
-    row->addSpacing(16);
+    // The row's 16 on both sides of a spacer of at least 16 (a spacer takes none of its own).
+    row->addSpacing(16 + 16);
 
     auto* kinds = new Surface(AppColor::controlTrack(), Qt::BottomEdge, QColor(), bar);
     kinds->setAccessibleName(QStringLiteral("范围"));

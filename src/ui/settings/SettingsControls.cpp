@@ -120,6 +120,8 @@ QVBoxLayout* textBlock(QHBoxLayout* row)
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(3);
     row->addLayout(block, 1);
+    // The row's spacing on both sides of the flexible spacer after the text (a spacer takes none of its own).
+    row->addSpacing(12);
     return block;
 }
 
@@ -320,6 +322,8 @@ SettingsSection::SettingsSection(const QString& title, const std::optional<QStri
     titleLine->addWidget(
         settingsLabel(title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), false, this), 0,
         Qt::AlignBaseline);
+    // The line's spacing stands on both sides of the flexible spacer.
+    titleLine->addSpacing(AppSpacing::x2);
     titleLine->addStretch(1);
     m_note = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), false, this);
     titleLine->addWidget(m_note, 0, Qt::AlignBaseline);
@@ -412,6 +416,8 @@ NotchHoverDelayRow::NotchHoverDelayRow(QWidget* parent)
     auto* row = rowFrame(this);
     row->addWidget(settingsLabel(QStringLiteral("悬停延迟"), AppUIFontSize::body, QFont::Medium,
         AppColor::textPrimary(), false, this));
+    // The row's spacing stands on both sides of the flexible spacer.
+    row->addSpacing(12);
     row->addStretch(1);
     m_stepper = new QDoubleSpinBox(this);
     m_stepper->setRange(0.1, 1.0);
