@@ -26,7 +26,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        DrawerSymbol::paint(painter, QStringLiteral("magnifyingglass"), QRectF(rect()), AppColor::textFaint(), 1.6);
+        DrawerSymbol::paint(painter, QStringLiteral("magnifyingglass"), QRectF(rect()), AppColor::textFaint());
     }
 };
 

@@ -126,13 +126,13 @@ void LabelSelectionRow::paintEvent(QPaintEvent*)
     qreal x = AppSpacing::x2;
     const qreal glyph = 13;
     DrawerSymbol::paint(painter, m_icon, QRectF(x + (18 - glyph) / 2, bounds.center().y() - glyph / 2, glyph, glyph),
-        m_selected ? AppColor::textSecondary() : AppColor::textFaint(), 1.5);
+        m_selected ? AppColor::textSecondary() : AppColor::textFaint());
     x += 18 + AppSpacing::x2;
     qreal right = bounds.width() - AppSpacing::x2;
     if (m_selected) {
         const qreal check = 12;
         DrawerSymbol::paint(painter, QStringLiteral("checkmark"),
-            QRectF(right - check, bounds.center().y() - check / 2, check, check), AppColor::textSecondary(), 1.8);
+            QRectF(right - check, bounds.center().y() - check / 2, check, check), AppColor::textSecondary());
         right -= check + AppSpacing::x1;
     }
     painter.setFont(font());
@@ -154,7 +154,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        DrawerSymbol::paint(painter, QStringLiteral("tag"), QRectF(rect()), AppColor::textMuted(), 1.5);
+        DrawerSymbol::paint(painter, QStringLiteral("tag"), QRectF(rect()), AppColor::textMuted());
     }
 };
 

@@ -59,7 +59,7 @@ void SemanticChoiceButton::paintEvent(QPaintEvent*)
     if (m_selected) {
         DrawerSymbol::paint(painter, QStringLiteral("checkmark"),
             QRectF(right - checkSide, bounds.center().y() - checkSide / 2, checkSide, checkSide),
-            AppColor::textSecondary(), 1.8);
+            AppColor::textSecondary());
         right -= checkSide + AppSpacing::x3;
     }
     painter.setFont(font());
