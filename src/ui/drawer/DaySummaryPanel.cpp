@@ -259,7 +259,7 @@ protected:
             AppColor::actionHover());
         FocusRing::paint(painter, this, bounds, AppRadius::small);
         const QFontMetrics metrics(font());
-        const qreal glyph = 13;
+        const qreal glyph = AppUIFontSize::caption;
         const qreal gap = AppSpacing::x2;
         const qreal textWidth = metrics.horizontalAdvance(text());
         const qreal left = (bounds.width() - glyph - gap - textWidth) / 2;

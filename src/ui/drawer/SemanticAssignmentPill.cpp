@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int barWidth = 3;
-constexpr int iconSide = 13;
+constexpr int iconSide = AppUIFontSize::caption;
 constexpr int chevronSide = 10;
 
 } // namespace

@@ -54,7 +54,7 @@ void SemanticChoiceButton::paintEvent(QPaintEvent*)
         stroke = m_selected ? AppColor::controlBorder() : AppColor::borderSoft();
     DrawerPainting::roundedRect(painter, bounds, AppRadius::small, fill, stroke);
 
-    const qreal checkSide = 12;
+    const qreal checkSide = AppUIFontSize::caption;
     qreal right = bounds.width() - AppSpacing::x3;
     if (m_selected) {
         DrawerSymbol::paint(painter, QStringLiteral("checkmark"),
