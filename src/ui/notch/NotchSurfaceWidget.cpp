@@ -608,7 +608,7 @@ void NotchSurfaceWidget::paintEvent(QPaintEvent*)
     const QRectF full = surfaceRect();
     const QPainterPath outline
         = NotchShapes::motionMask(full, expanded ? m_view.shellProgress() : 0, m_view.compactSurfaceSize());
-    NotchShadow::paint(p, outline,
+    BlurredShadow::paint(p, outline,
         NotchShadow::look(m_view.profile().mode() == NotchPlacementMode::hardwareNotch, expanded, AppColor::notchBackdrop()));
     p.fillPath(outline, AppColor::notchBackdrop());
     p.save();
