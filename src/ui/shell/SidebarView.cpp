@@ -254,7 +254,6 @@ void SidebarAccountPopover::setEmail(const std::optional<QString>& email)
     m_fullDetail = SidebarPresentation::accountDetail(m_configured ? email : std::nullopt);
     const int available = 220 - 2 * AppSpacing::x4 - 20 - AppSpacing::x3;
     m_detail->setText(QFontMetrics(m_detail->font()).elidedText(m_fullDetail, Qt::ElideMiddle, available));
-    m_detail->setToolTip(m_fullDetail);
 }
 
 QString SidebarAccountPopover::detailText() const
@@ -325,7 +324,6 @@ void GettingStartedSidebarEntry::setNextTopicTitle(const std::optional<QString>&
         shown = cut + QStringLiteral("…");
     }
     m_subtitle->setText(shown);
-    m_subtitle->setToolTip(text);
 }
 
 QString GettingStartedSidebarEntry::subtitle() const

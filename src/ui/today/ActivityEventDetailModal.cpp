@@ -1,4 +1,5 @@
 #include "ui/today/ActivityEventDetailModal.h"
+#include "ui/controls/FocusRing.h"
 
 #include "core/DefaultTodayData.h"
 #include "ui/style/AppColor.h"
@@ -129,16 +130,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         TimelineSymbols::xmark(painter, QRectF(rect()).center(), 10, AppColor::textMuted(), 1.6);
-    }
-    void enterEvent(QEnterEvent* event) override
-    {
-        QAbstractButton::enterEvent(event);
-        update();
-    }
-    void leaveEvent(QEvent* event) override
-    {
-        QAbstractButton::leaveEvent(event);
-        update();
+        FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     }
 };
 

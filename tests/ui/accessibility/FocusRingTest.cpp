@@ -280,4 +280,89 @@ TEST_F(FocusRingTest, RingsAtTheEdgesOfTheirRoomShowOnTheSidesTheyWereCutOn)
     }
 }
 
+// The ring shows the keyboard, not the mouse: a control a mouse press gave the keyboard shows
+// none, Tab and Backtab bring it, and focus the program moves keeps what the last input was,
+// as when the keyboard rule moves it after an action. Controls painted by themselves, by a
+// style sheet ("对话历史") and by a sibling overlay alike.
+TEST_F(FocusRingTest, TheRingShowsTheKeyboardNotTheMouse)
+{
+    struct Case {
+        ShellSection section;
+        const char* name;
+        const char* opens = nullptr;
+    };
+    const Case cases[] = {
+        { ShellSection::insights, "AI 洞察" },
+        { ShellSection::zedeRivi, "对话历史", "打开 Ivra" },
+        { ShellSection::dayPlan, "每日提醒" },
+    };
+    const auto settled = [&] {
+        const auto animations = shell.findChildren<QAbstractAnimation*>();
+        return std::none_of(animations.begin(), animations.end(),
+            [](const QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
+    };
+    const auto shown = [&](const QString& name) -> QWidget* {
+        for (QWidget* w : shell.findChildren<QWidget*>()) {
+            const QString own = !w->accessibleName().isEmpty()   ? w->accessibleName()
+                : qobject_cast<QAbstractButton*>(w) ? static_cast<QAbstractButton*>(w)->text()
+                                                    : QString();
+            if (own == name && w->isVisible() && !w->visibleRegion().isEmpty() && (w->focusPolicy() & Qt::TabFocus))
+                return w;
+        }
+        return nullptr;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellKeyboard::showSection(shell, c.section);
+        if (testing::Test::HasFatalFailure())
+            return;
+        QWidget* control = nullptr;
+        if (c.opens) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (control = shown(QString::fromUtf8(c.opens))); }));
+            QTest::mouseClick(control, Qt::LeftButton);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (control = shown(QString::fromUtf8(c.name))) && settled(); }, 10000));
+        const QRect around = QRect(control->mapTo(&shell, QPoint(0, 0)), control->size()).adjusted(-4, -4, 4, 4) & shell.rect();
+        const auto settle = [] {
+            QApplication::processEvents();
+            QApplication::processEvents();
+        };
+        shell.setFocus();
+        settle();
+        const QImage rest = picture(&shell, around);
+        const auto lit = [&] {
+            settle();
+            return ringPixels(rest, picture(&shell, around));
+        };
+        const int enough = std::min(control->width(), control->height());
+
+        // Pressed and let go off the control: no click, but the control may hold the keyboard.
+        QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
+        QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, QPoint(-60, -60));
+        control->setFocus(Qt::MouseFocusReason);
+        EXPECT_LT(lit(), enough / 2) << "a ring after the mouse";
+
+        // Away and back by the keyboard.
+        QTest::keyClick(control, Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        ASSERT_NE(next, control);
+        QTest::keyClick(next, Qt::Key_Backtab);
+        ASSERT_TRUE(control->hasFocus());
+        EXPECT_GE(lit(), enough) << "no ring after Backtab";
+
+        // The program moves the keyboard after a mouse press: still none; after a key: a ring.
+        QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
+        QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, QPoint(-60, -60));
+        control->clearFocus();
+        control->setFocus(Qt::OtherFocusReason);
+        EXPECT_LT(lit(), enough / 2) << "a ring where the program moved the keyboard after a click";
+        QTest::keyClick(control, Qt::Key_Shift); // a modifier alone is not the keyboard in use
+        EXPECT_LT(lit(), enough / 2) << "a ring for a modifier pressed alone";
+        control->clearFocus();
+        QTest::keyClick(&shell, Qt::Key_F13);
+        control->setFocus(Qt::OtherFocusReason);
+        EXPECT_GE(lit(), enough) << "no ring where the program moved the keyboard after a key";
+    }
+}
+
 } // namespace
