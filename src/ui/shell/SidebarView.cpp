@@ -324,11 +324,12 @@ void GettingStartedSidebarEntry::setNextTopicTitle(const std::optional<QString>&
         shown = cut + QStringLiteral("…");
     }
     m_subtitle->setText(shown);
+    m_subtitleText = text;
 }
 
 QString GettingStartedSidebarEntry::subtitle() const
 {
-    return m_subtitle->toolTip();
+    return m_subtitleText;
 }
 
 void GettingStartedSidebarEntry::setPresented(bool presented)
