@@ -514,7 +514,6 @@ void NotchSurfaceWidget::layoutHeaderButtons()
             button->setAccessibleName(name.isEmpty() ? hint : name);
         if (button->accessibleDescription() != hint)
             button->setAccessibleDescription(hint);
-        button->setToolTip(hint);
         button->show();
     };
     place(m_leadingHeader, leading, m_view.accessibilityText());
