@@ -3,7 +3,9 @@
 // sheet, over a real store and database file.
 #include "../shell/ShellStoreFixture.h"
 #include "ShellKeyboard.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/settings/SettingsStore.h"
+#include "core/planning/DayPlanDestination.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/LayoutTabOrder.h"
 #include "ui/today/NativeTimelineScrollView.h"
@@ -277,6 +279,52 @@ TEST_F(FocusRingTest, RingsAtTheEdgesOfTheirRoomShowOnTheSidesTheyWereCutOn)
         const std::array<bool, 4> shown = ringSides(unfocused, picture(&shell, around));
         for (int side = 0; side < 4; ++side)
             EXPECT_TRUE(!c.sides[side] || shown[side]) << "no ring on side " << side << " (left, top, right, bottom)";
+    }
+}
+
+// Controls that showed no ring: a day plan card's complete box and its edit area, where the
+// keyboard lands after an edit or a removal, and the new project sheet's colour swatches.
+TEST_F(FocusRingTest, CardsAndSwatchesShowTheRing)
+{
+    ASSERT_TRUE(f.store->dayPlan().createDayPlanTodo(
+        QStringLiteral("写周报"), std::nullopt, DayPlanDestination::task, std::nullopt, f.now, f.calendar));
+    struct Case {
+        ShellSection section;
+        const char* opens;
+        const char* name;
+    };
+    const Case cases[] = {
+        { ShellSection::dayPlan, nullptr, "完成 写周报" },
+        { ShellSection::dayPlan, nullptr, "编辑 写周报" },
+        { ShellSection::project, "新建 Project", "选择代表色" },
+    };
+    const auto shown = [&](const QString& name) -> QWidget* {
+        for (QWidget* w : shell.findChildren<QWidget*>()) {
+            const auto* button = qobject_cast<QAbstractButton*>(w);
+            const QString own = !w->accessibleName().isEmpty() ? w->accessibleName() : button ? button->text() : QString();
+            if (own == name && w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
+                return w;
+        }
+        return nullptr;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellKeyboard::showSection(shell, c.section);
+        if (testing::Test::HasFatalFailure())
+            return;
+        QWidget* control = nullptr;
+        if (c.opens) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (control = shown(QString::fromUtf8(c.opens))); }));
+            QTest::mouseClick(control, Qt::LeftButton);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (control = shown(QString::fromUtf8(c.name))); }));
+        const QRect around = QRect(control->mapTo(&shell, QPoint(0, 0)), control->size()).adjusted(-4, -4, 4, 4) & shell.rect();
+        control->clearFocus();
+        QApplication::processEvents();
+        const QImage unfocused = picture(&shell, around);
+        control->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_GE(ringPixels(unfocused, picture(&shell, around)), std::min(control->width(), control->height()));
     }
 }
 
