@@ -128,6 +128,25 @@ QStringList stopsWithoutRing(QWidget* window, QWidget* start)
     return missing;
 }
 
+// A control to reach: in `section`, after a click on `opens` when given, named `name`.
+struct Stop {
+    ShellSection section;
+    const char* opens;
+    const char* name;
+};
+
+// The first shown Tab stop named `name` (its accessible name, else its text).
+QWidget* shownStop(QWidget& window, const QString& name)
+{
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        const auto* button = qobject_cast<QAbstractButton*>(w);
+        const QString own = !w->accessibleName().isEmpty() ? w->accessibleName() : button ? button->text() : QString();
+        if (own == name && w->isVisible() && !w->visibleRegion().isEmpty() && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    }
+    return nullptr;
+}
+
 class FocusRingTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -143,6 +162,47 @@ protected:
         event.windowTitle = QStringLiteral("notes.md");
         f.store->repository()->appendActivityEvent(event);
         ASSERT_TRUE(ShellKeyboard::showActive(shell));
+    }
+
+    // The window around `control` without the keyboard and with it, brought by Tab.
+    struct Pictures {
+        QImage unfocused, focused;
+    };
+    Pictures withoutAndWithRing(QWidget* control)
+    {
+        const QRect around = QRect(control->mapTo(&shell, QPoint(0, 0)), control->size()).adjusted(-4, -4, 4, 4) & shell.rect();
+        control->clearFocus();
+        QApplication::processEvents();
+        Pictures p;
+        p.unfocused = picture(&shell, around);
+        control->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        p.focused = picture(&shell, around);
+        return p;
+    }
+
+    // Shows the stop's section, clicks its opener, and returns it once the window stands still.
+    QWidget* bringUp(const Stop& stop)
+    {
+        const char* opens = stop.opens;
+        const char* name = stop.name;
+        ShellKeyboard::showSection(shell, stop.section);
+        if (testing::Test::HasFatalFailure())
+            return nullptr;
+        QWidget* control = nullptr;
+        if (opens) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return (control = shownStop(shell, QString::fromUtf8(opens))); }));
+            if (!control)
+                return nullptr;
+            QTest::mouseClick(control, Qt::LeftButton);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const auto animations = shell.findChildren<QAbstractAnimation*>();
+            return (control = shownStop(shell, QString::fromUtf8(name)))
+                && std::none_of(animations.begin(), animations.end(),
+                    [](const QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
+        }, 10000)) << "no shown " << name;
+        return control;
     }
 
     ShellStoreFixture f;
@@ -270,13 +330,8 @@ TEST_F(FocusRingTest, RingsAtTheEdgesOfTheirRoomShowOnTheSidesTheyWereCutOn)
             return control && std::none_of(animations.begin(), animations.end(),
                 [](const QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
         }, 10000)) << "not shown";
-        const QRect around = QRect(control->mapTo(&shell, QPoint(0, 0)), control->size()).adjusted(-4, -4, 4, 4) & shell.rect();
-        control->clearFocus();
-        QApplication::processEvents();
-        const QImage unfocused = picture(&shell, around);
-        control->setFocus(Qt::TabFocusReason);
-        QApplication::processEvents();
-        const std::array<bool, 4> shown = ringSides(unfocused, picture(&shell, around));
+        const Pictures p = withoutAndWithRing(control);
+        const std::array<bool, 4> shown = ringSides(p.unfocused, p.focused);
         for (int side = 0; side < 4; ++side)
             EXPECT_TRUE(!c.sides[side] || shown[side]) << "no ring on side " << side << " (left, top, right, bottom)";
     }
@@ -288,43 +343,17 @@ TEST_F(FocusRingTest, CardsAndSwatchesShowTheRing)
 {
     ASSERT_TRUE(f.store->dayPlan().createDayPlanTodo(
         QStringLiteral("写周报"), std::nullopt, DayPlanDestination::task, std::nullopt, f.now, f.calendar));
-    struct Case {
-        ShellSection section;
-        const char* opens;
-        const char* name;
-    };
-    const Case cases[] = {
+    const Stop cases[] = {
         { ShellSection::dayPlan, nullptr, "完成 写周报" },
         { ShellSection::dayPlan, nullptr, "编辑 写周报" },
         { ShellSection::project, "新建 Project", "选择代表色" },
     };
-    const auto shown = [&](const QString& name) -> QWidget* {
-        for (QWidget* w : shell.findChildren<QWidget*>()) {
-            const auto* button = qobject_cast<QAbstractButton*>(w);
-            const QString own = !w->accessibleName().isEmpty() ? w->accessibleName() : button ? button->text() : QString();
-            if (own == name && w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
-                return w;
-        }
-        return nullptr;
-    };
-    for (const Case& c : cases) {
+    for (const Stop& c : cases) {
         SCOPED_TRACE(c.name);
-        ShellKeyboard::showSection(shell, c.section);
-        if (testing::Test::HasFatalFailure())
-            return;
-        QWidget* control = nullptr;
-        if (c.opens) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return (control = shown(QString::fromUtf8(c.opens))); }));
-            QTest::mouseClick(control, Qt::LeftButton);
-        }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (control = shown(QString::fromUtf8(c.name))); }));
-        const QRect around = QRect(control->mapTo(&shell, QPoint(0, 0)), control->size()).adjusted(-4, -4, 4, 4) & shell.rect();
-        control->clearFocus();
-        QApplication::processEvents();
-        const QImage unfocused = picture(&shell, around);
-        control->setFocus(Qt::TabFocusReason);
-        QApplication::processEvents();
-        EXPECT_GE(ringPixels(unfocused, picture(&shell, around)), std::min(control->width(), control->height()));
+        QWidget* control = bringUp(c);
+        ASSERT_NE(control, nullptr);
+        const Pictures p = withoutAndWithRing(control);
+        EXPECT_GE(ringPixels(p.unfocused, p.focused), std::min(control->width(), control->height()));
     }
 }
 
@@ -334,42 +363,15 @@ TEST_F(FocusRingTest, CardsAndSwatchesShowTheRing)
 // style sheet ("对话历史") and by a sibling overlay alike.
 TEST_F(FocusRingTest, TheRingShowsTheKeyboardNotTheMouse)
 {
-    struct Case {
-        ShellSection section;
-        const char* name;
-        const char* opens = nullptr;
+    const Stop cases[] = {
+        { ShellSection::insights, nullptr, "AI 洞察" },
+        { ShellSection::zedeRivi, "打开 Ivra", "对话历史" },
+        { ShellSection::dayPlan, nullptr, "每日提醒" },
     };
-    const Case cases[] = {
-        { ShellSection::insights, "AI 洞察" },
-        { ShellSection::zedeRivi, "对话历史", "打开 Ivra" },
-        { ShellSection::dayPlan, "每日提醒" },
-    };
-    const auto settled = [&] {
-        const auto animations = shell.findChildren<QAbstractAnimation*>();
-        return std::none_of(animations.begin(), animations.end(),
-            [](const QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
-    };
-    const auto shown = [&](const QString& name) -> QWidget* {
-        for (QWidget* w : shell.findChildren<QWidget*>()) {
-            const QString own = !w->accessibleName().isEmpty()   ? w->accessibleName()
-                : qobject_cast<QAbstractButton*>(w) ? static_cast<QAbstractButton*>(w)->text()
-                                                    : QString();
-            if (own == name && w->isVisible() && !w->visibleRegion().isEmpty() && (w->focusPolicy() & Qt::TabFocus))
-                return w;
-        }
-        return nullptr;
-    };
-    for (const Case& c : cases) {
+    for (const Stop& c : cases) {
         SCOPED_TRACE(c.name);
-        ShellKeyboard::showSection(shell, c.section);
-        if (testing::Test::HasFatalFailure())
-            return;
-        QWidget* control = nullptr;
-        if (c.opens) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return (control = shown(QString::fromUtf8(c.opens))); }));
-            QTest::mouseClick(control, Qt::LeftButton);
-        }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (control = shown(QString::fromUtf8(c.name))) && settled(); }, 10000));
+        QWidget* control = bringUp(c);
+        ASSERT_NE(control, nullptr);
         const QRect around = QRect(control->mapTo(&shell, QPoint(0, 0)), control->size()).adjusted(-4, -4, 4, 4) & shell.rect();
         const auto settle = [] {
             QApplication::processEvents();
