@@ -514,7 +514,6 @@ void NotchSurfaceWidget::layoutHeaderButtons()
             button->setAccessibleName(name.isEmpty() ? hint : name);
         if (button->accessibleDescription() != hint)
             button->setAccessibleDescription(hint);
-        button->setToolTip(hint);
         button->show();
     };
     place(m_leadingHeader, leading, m_view.accessibilityText());
@@ -608,7 +607,7 @@ void NotchSurfaceWidget::paintEvent(QPaintEvent*)
     const QRectF full = surfaceRect();
     const QPainterPath outline
         = NotchShapes::motionMask(full, expanded ? m_view.shellProgress() : 0, m_view.compactSurfaceSize());
-    NotchShadow::paint(p, outline,
+    BlurredShadow::paint(p, outline,
         NotchShadow::look(m_view.profile().mode() == NotchPlacementMode::hardwareNotch, expanded, AppColor::notchBackdrop()));
     p.fillPath(outline, AppColor::notchBackdrop());
     p.save();

@@ -259,7 +259,7 @@ void RecordsEventDelegate::paint(
         p->drawText(durationRect, Qt::AlignRight | Qt::AlignVCenter, item->durationText);
         const QRect pill = pillRect(r, *item);
         DrawerPainting::roundedRect(*p, pill, 5, AppColor::tint3());
-        if (option.state & QStyle::State_HasFocus) {
+        if ((option.state & QStyle::State_HasFocus) && FocusRing::keyboardShowsFocus()) {
             // The keyboard's row: Return opens its menu where the pill offers one.
             FocusRing::stroke(*p, QRectF(inner), 7);
         }

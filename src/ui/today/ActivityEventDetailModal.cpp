@@ -1,4 +1,5 @@
 #include "ui/today/ActivityEventDetailModal.h"
+#include "ui/controls/FocusRing.h"
 
 #include "core/DefaultTodayData.h"
 #include "ui/style/AppColor.h"
@@ -131,16 +132,7 @@ protected:
         constexpr int side = AppUIFontSize::body;
         painter.drawPixmap(QPoint((width() - side) / 2, (height() - side) / 2),
             AppIcons::symbol(QStringLiteral("xmark"), AppColor::textMuted(), side, devicePixelRatioF()));
-    }
-    void enterEvent(QEnterEvent* event) override
-    {
-        QAbstractButton::enterEvent(event);
-        update();
-    }
-    void leaveEvent(QEvent* event) override
-    {
-        QAbstractButton::leaveEvent(event);
-        update();
+        FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     }
 };
 
