@@ -92,11 +92,11 @@ QStringList ClampedTextLabel::visibleLines(int width) const
     const QFontMetrics metrics(font());
     const QFontMetricsF exact(font());
     // Only what the lines can show is laid out: a title of any length costs an ordinary one's.
-    const QString shown = ShownTextFit::cut(exact, m_text, width, m_maxLines);
     if (m_maxLines == 1) {
-        const QString single = QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        lines << metrics.elidedText(single, m_elide == Elide::middle ? Qt::ElideMiddle : Qt::ElideRight, width);
+        // One line: its breaks are spaces, and a cut middle keeps the text's own end.
+        lines << ShownTextFit::elided(metrics, m_text, m_elide == Elide::middle ? Qt::ElideMiddle : Qt::ElideRight, width);
     } else {
+        const QString shown = ShownTextFit::cut(exact, m_text, width, m_maxLines);
         // A text layout breaks lines only at line separators.
         QString text = shown;
         text.replace(QLatin1Char('\n'), QChar::LineSeparator);
