@@ -1,5 +1,7 @@
 #include "BenchApplication.h"
+#include "SettleAll.h"
 #include "../../tests/support/OddTitles.h"
+#include "../../tests/support/ShellOverFile.h"
 
 #include "app/preferences/PreferenceSuites.h"
 #include "app/store/AppStore.h"
@@ -104,19 +106,8 @@ struct OddTitleDay {
             OddTitles::storeRawTitle(path, QStringLiteral("invalid-utf8-marker"), OddTitles::invalidUtf8());
         liveTitle = title(0);
 
-        AppStore::Environment e;
-        e.openRepository = [path, this] {
-            return std::make_shared<SQLiteZedeRiviRepository>(
-                path, SQLiteZedeRiviRepository::Environment { [this] { return clock; }, [] { return shanghai(); }, nullptr, true });
-        };
-        e.preferences = PreferenceSuites::inMemory();
-        e.clock = [this] { return clock; };
-        e.calendar = [] { return shanghai(); };
-        e.onlineSuggestionClient = [] { return std::shared_ptr<OnlineTimeBlockDescriptionClient>(); };
-        e.browserSocketPath.reset();
-        e.projectLearningDirectory = folder.filePath(QStringLiteral("learning"));
-        e.startsCapture = true;
-        e.sample = [this](const QDateTime& at, double, bool) -> ActivitySample {
+        auto e = ShellOverFile::environment(path, folder.filePath(QStringLiteral("learning")), [this] { return clock; },
+            [] { return shanghai(); }, [this](const QDateTime& at, double, bool) -> ActivitySample {
             ActivitySnapshot s;
             s.identity = ActivityIdentity { CapturedActivityEventType::appActive, QStringLiteral("Firefox"),
                 QStringLiteral("firefox"), liveTitle, QStringLiteral("example.com"), std::nullopt };
@@ -127,14 +118,9 @@ struct OddTitleDay {
             s.url = QUrl(QStringLiteral("https://example.com"));
             s.access = ActivityCaptureAccess::available;
             return s;
-        };
+        });
         store = std::make_unique<AppStore>(std::move(e));
-        store->userDefaults().setValue(QStringLiteral("gettingStarted.firstShellGuide.v1.completed"), true);
-        window = std::make_unique<MainWindow>();
-        window->setShell(new AppShellView(*store, ShellPages::standard(), nullptr, window.get()));
-        window->resize(1280, 800);
-        window->show();
-        store->setSelectedSection(ShellSection::zedeRivi);
+        window = ShellOverFile::window(*store);
         settle();
         // The recording block exists once its first event is five seconds long.
         sample();
@@ -153,17 +139,7 @@ struct OddTitleDay {
                    : ordinaryTitle(i);
     }
 
-    static void settle()
-    {
-        for (int round = 0; round < 8; ++round) {
-            QThreadPool::globalInstance()->waitForDone(10000);
-            backgroundPool()->waitForDone(10000);
-            QCoreApplication::sendPostedEvents();
-            QApplication::processEvents(QEventLoop::AllEvents);
-            if (QThreadPool::globalInstance()->activeThreadCount() == 0 && backgroundPool()->activeThreadCount() == 0)
-                break;
-        }
-    }
+    static void settle() { settleAll(); }
 
     void sample()
     {

@@ -3,6 +3,7 @@
 // every place that shows them shows a bounded, harmless line that reads as the title's start,
 // and the file keeps what was captured. How long they take is ui_bench's OddTitles figures.
 #include "../../support/OddTitles.h"
+#include "../../support/ShellOverFile.h"
 
 #include "app/preferences/PreferenceSuites.h"
 #include "app/store/AppStore.h"
@@ -97,26 +98,10 @@ struct OddDay {
             }
         }
         OddTitles::storeRawTitle(path, QStringLiteral("invalid-utf8-marker"), OddTitles::invalidUtf8());
-        AppStore::Environment e;
-        e.openRepository = [this] {
-            return std::make_shared<SQLiteZedeRiviRepository>(path,
-                SQLiteZedeRiviRepository::Environment { [this] { return now; }, [this] { return calendar; }, nullptr, true });
-        };
-        e.preferences = PreferenceSuites::inMemory();
-        e.clock = [this] { return now; };
-        e.calendar = [this] { return calendar; };
-        e.onlineSuggestionClient = [] { return std::shared_ptr<OnlineTimeBlockDescriptionClient>(); };
-        e.browserSocketPath.reset();
-        e.projectLearningDirectory = folder.filePath(QStringLiteral("learning"));
-        e.startsCapture = false;
-        store = std::make_unique<AppStore>(std::move(e));
-        store->userDefaults().setValue(QStringLiteral("gettingStarted.firstShellGuide.v1.completed"), true);
+        store = std::make_unique<AppStore>(ShellOverFile::environment(path, folder.filePath(QStringLiteral("learning")),
+            [this] { return now; }, [this] { return calendar; }));
         store->timeline().reloadCapturedActivityEvents(now);
-        window = std::make_unique<MainWindow>();
-        window->setShell(new AppShellView(*store, ShellPages::standard(), nullptr, window.get()));
-        window->resize(1280, 800);
-        window->show();
-        store->setSelectedSection(ShellSection::zedeRivi);
+        window = ShellOverFile::window(*store);
         settle();
     }
 
@@ -224,8 +209,12 @@ TEST(OddTitlesShell, EveryViewShowsABoundedHarmlessStartAndTheFileKeepsTheTitle)
             const QString title = titleOf(shown);
             EXPECT_FALSE(title.isEmpty()) << shown.left(80).toStdString();
             expectShown(shown, title, 600);
-            for (const QString& line : lines)
+            // A wrapped line's trailing space hangs past the edge, as a text layout places it.
+            for (QString line : lines) {
+                while (line.endsWith(QLatin1Char(' ')))
+                    line.chop(1);
                 EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(line), label->width()) << line.toStdString();
+            }
             matched << shown.left(10);
         }
         EXPECT_GE(matched.size(), 3) << matched.join(u'|').toStdString();
