@@ -1,5 +1,7 @@
 #include "ui/notch/NotchSurfaceWidget.h"
 
+#include "ui/controls/ShownTextFit.h"
+
 #include "app/agent/CodexCompletionController.h"
 #include "app/focus/FocusStore.h"
 #include "app/notch/NativeNotchView.h"
@@ -49,7 +51,7 @@ double drawLine(QPainter& p, double x, double cy, double maxWidth, const QString
     const QColor& colour, Qt::TextElideMode elide = Qt::ElideRight)
 {
     const QFontMetricsF fm(font);
-    const QString shown = fm.elidedText(text, elide, std::max(0.0, maxWidth));
+    const QString shown = ShownTextFit::elided(fm, text, elide, std::max(0.0, maxWidth));
     const double w = fm.horizontalAdvance(shown);
     p.setFont(font);
     p.setPen(colour);
