@@ -819,7 +819,8 @@ QWidget* DayPlanBoardView::sectionHeader(
     row->addSpacing(AppSpacing::x2);
     row->addStretch(1);
     const QString help = destination == DayPlanDestination::core ? QStringLiteral("新建核心任务") : QStringLiteral("新建任务");
-    ShellButton* add = DayPlanControls::iconButton(QStringLiteral("plus"), help, 28, AppColor::textMuted(), QColor(), header);
+    ShellButton* add = DayPlanControls::iconButton(
+        QStringLiteral("plus"), help, 28, AppColor::textMuted(), QColor(), header, AppUIFontSize::body);
     add->setObjectName(destination == DayPlanDestination::core ? QStringLiteral("addCore") : QStringLiteral("addTask"));
     const bool allowed = DayPlanBoardRules::canAdd(destination, m_inputs.isPlanEditable(), m_inputs.isViewingToday());
     add->setEnabled(allowed);

@@ -32,7 +32,7 @@ ThoughtEditorRow::ThoughtEditorRow(ThoughtsStore& store, const ThoughtItem& item
     source->setSpacing(AppSpacing::x2);
     auto* icon = new QLabel(this);
     icon->setPixmap(AppIcons::symbol(ThoughtsPanelPresentation::iconName(item.kind), AppColor::textMuted(),
-        AppUIFontSize::caption + 1, devicePixelRatioF()));
+        AppUIFontSize::caption, devicePixelRatioF()));
     source->addWidget(icon);
     source->addWidget(DrawerPainting::label(item.sourceTitle, AppUIFontSize::caption, QFont::Medium,
                           AppColor::textMuted(), this),

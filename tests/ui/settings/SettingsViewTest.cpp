@@ -115,6 +115,11 @@ TEST_F(SettingsPageTest, AnUnwritableAutostartFolderShowsItsMessageAndOpensTheFo
     ASSERT_TRUE(store->settings().launchAtLoginError());
     auto* open = named<SettingsButton>(QStringLiteral("打开设置"));
     ASSERT_TRUE(open->isVisible());
+    // The footer's 10 stands on both sides of the flexible space between its text and the button.
+    const auto texts = open->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts.front()->text(), *store->settings().launchAtLoginError());
+    EXPECT_EQ(open->x() - (texts.front()->x() + texts.front()->width()), 10 + 10);
     QTest::mouseClick(open, Qt::LeftButton);
     ASSERT_EQ(openedURLs.size(), 1U);
     EXPECT_TRUE(openedURLs.front().isLocalFile());
