@@ -308,8 +308,9 @@ QWidget* InsightsView::buildTopBar()
     titles->addWidget(subtitle);
     titles->addStretch(1);
     row->addLayout(titles);
+    // The row's spacing of 16 on both sides of a gap of at least 16 (a spacer takes none of its own).
+    row->addSpacing(16 + 16);
     row->addStretch(1);
-    row->addSpacing(16);
 
     auto* kinds = new Surface(AppColor::controlTrack(), Qt::BottomEdge, QColor(), bar);
     kinds->setAccessibleName(QStringLiteral("范围"));
