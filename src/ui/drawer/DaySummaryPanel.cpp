@@ -188,7 +188,8 @@ public:
         layout->addWidget(m_swatch);
         m_title = DrawerPainting::oneLineLabel({}, AppUIFontSize::caption, QFont::Medium, AppColor::textSecondary(), this);
         layout->addWidget(m_title, 1);
-        layout->addSpacing(AppSpacing::x1);
+        // The row's spacing on both sides of a gap of at least x1 (a spacer takes none of its own).
+        layout->addSpacing(AppSpacing::x1 + AppSpacing::x2);
         m_duration = DrawerPainting::label({}, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), this);
         m_duration->setFont(DrawerPainting::font(AppUIFontSize::micro, QFont::Normal, true));
         layout->addWidget(m_duration);
@@ -261,7 +262,9 @@ protected:
         painter.setFont(titleFont);
         painter.setPen(AppColor::textSecondary());
         const qreal titleLeft = 28 + AppSpacing::x2;
-        const qreal titleWidth = std::max<qreal>(0, width() - durationWidth - AppSpacing::x2 - titleLeft);
+        // The row's spacing on both sides of a gap of at least x2 before the duration.
+        const qreal durationGap = AppSpacing::x2 + AppSpacing::x2 + AppSpacing::x2;
+        const qreal titleWidth = std::max<qreal>(0, width() - durationWidth - durationGap - titleLeft);
         painter.drawText(QRectF(titleLeft, 0, titleWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
             QFontMetrics(titleFont).elidedText(m_item.title, Qt::ElideMiddle, static_cast<int>(titleWidth)));
 

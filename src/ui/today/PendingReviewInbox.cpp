@@ -224,7 +224,8 @@ PendingReviewInbox::PendingReviewInbox(const PendingReviewInboxPresentation& pre
     top->addWidget(
         textLabel(presentation.observation, AppUIFontSize::caption, QFont::Medium, AppColor::textPrimary()),
         1, Qt::AlignTop);
-    top->addSpacing(AppSpacing::x2);
+    // The row's spacing on both sides of a gap of at least x2 (a spacer takes none of its own).
+    top->addSpacing(AppSpacing::x2 + AppSpacing::x2);
     auto* close = plainButton(QString(), QStringLiteral("xmark"), QStringLiteral("收起 Ivra 的待确认提醒"),
         AppColor::textMuted(), dismiss);
     close->setFixedSize(22, 22);
@@ -256,6 +257,7 @@ PendingReviewCompletionIvraInvitation::PendingReviewCompletionIvraInvitation(std
     top->addWidget(textLabel(QStringLiteral("今天的时间块都确认好了。"), AppUIFontSize::caption,
                        QFont::Medium, AppColor::textPrimary()),
         1);
+    // The row's spacing on both sides of the flexible space.
     top->addSpacing(AppSpacing::x2);
     auto* close = plainButton(QString(), QStringLiteral("xmark"), QStringLiteral("收起 Ivra 的收好今天提醒"),
         AppColor::textMuted(), dismiss);
