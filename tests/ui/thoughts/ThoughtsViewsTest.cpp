@@ -52,8 +52,20 @@ protected:
         return out;
     }
 
+    // Today's morning thought, the drawer's panel and its expanded sheet.
+    ThoughtsExpandedView* expandWith(const QString& morning)
+    {
+        EXPECT_TRUE(store->thoughts().saveMorningThought(morning, now, now, calendar()));
+        panel = new ThoughtsView(*store, [this] { return store->timeline().todayFlow().date; }, &window);
+        panel->show();
+        panel->expand();
+        settle();
+        return window.findChild<ThoughtsExpandedView*>();
+    }
+
     std::unique_ptr<AppStore> store;
     QWidget window;
+    ThoughtsView* panel = nullptr;
 };
 
 } // namespace
@@ -94,13 +106,7 @@ TEST_F(ThoughtsViews, TheDrawerShowsTheTimelinesDayAndTheRecentDays)
 
 TEST_F(ThoughtsViews, ANoteEditedInTheExpandedViewIsStored)
 {
-    ASSERT_TRUE(store->thoughts().saveMorningThought(QStringLiteral("first"), now, now, calendar()));
-    auto* panel = new ThoughtsView(
-        *store, [this] { return store->timeline().todayFlow().date; }, &window);
-    panel->show();
-    panel->expand();
-    settle();
-    ThoughtsExpandedView* expanded = window.findChild<ThoughtsExpandedView*>();
+    ThoughtsExpandedView* expanded = expandWith(QStringLiteral("first"));
     ASSERT_NE(expanded, nullptr);
     EXPECT_TRUE(store->thoughts().thoughtsPresentationState().isExpanded);
     // A second request does not stack a second sheet.
@@ -121,13 +127,7 @@ TEST_F(ThoughtsViews, ANoteEditedInTheExpandedViewIsStored)
 // scrolling inside: the reading column scrolls, and keeps the caret in view while typing.
 TEST_F(ThoughtsViews, TheEditorGrowsWithItsTextAndTheColumnFollowsTheCaret)
 {
-    ASSERT_TRUE(store->thoughts().saveMorningThought(QStringLiteral("short"), now, now, calendar()));
-    auto* panel = new ThoughtsView(
-        *store, [this] { return store->timeline().todayFlow().date; }, &window);
-    panel->show();
-    panel->expand();
-    settle();
-    ThoughtsExpandedView* expanded = window.findChild<ThoughtsExpandedView*>();
+    ThoughtsExpandedView* expanded = expandWith(QStringLiteral("short"));
     ASSERT_NE(expanded, nullptr);
     ASSERT_EQ(expanded->rows().size(), 1u);
     QPlainTextEdit* editor = expanded->rows().front()->editor();
