@@ -2,6 +2,7 @@
 
 #include "app/inspector/AppStoreInspectorBridge.h"
 #include "app/preferences/PreferenceStore.h"
+#include "app/update/AppUpdateController.h"
 #include "ui/controls/AppSwitch.h"
 #include "ui/settings/DiagnosticBundleExportSheet.h"
 #include "ui/settings/SettingsNavigation.h"
@@ -333,8 +334,8 @@ TEST_F(SettingsPageTest, DataChapterCopiesChecksAndOpensTheExportSheet)
     QTest::mouseClick(copy, Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), SettingsPresentation::skillPrompt());
     EXPECT_EQ(copy->text(), QStringLiteral("已复制"));
-    // This build has no update service: the row says so, offers no check and the version
-    // stands without an empty build mark.
+    // This build has no update service: the row says so and offers no check; without a build
+    // number the version reads "(-)" after it.
     auto* update = named<SettingsButton>(QStringLiteral("检查更新"));
     EXPECT_FALSE(update->isEnabled());
     auto* updateRow = page->findChild<SettingsActionRow*>(QStringLiteral("settings-update-row"));
@@ -342,8 +343,8 @@ TEST_F(SettingsPageTest, DataChapterCopiesChecksAndOpensTheExportSheet)
     EXPECT_EQ(updateRow->detailLabel()->text(), QStringLiteral("此版本没有配置更新服务，不会检查更新。"));
     QTest::mouseClick(update, Qt::LeftButton);
     EXPECT_TRUE(page->notice().isEmpty());
-    EXPECT_FALSE(named<ReadonlyRow>(QStringLiteral("版本"))->value().contains(QStringLiteral("(")));
-    EXPECT_FALSE(named<ReadonlyRow>(QStringLiteral("版本"))->value().isEmpty());
+    EXPECT_EQ(named<ReadonlyRow>(QStringLiteral("版本"))->value(), AppUpdateController::versionDescription());
+    EXPECT_TRUE(named<ReadonlyRow>(QStringLiteral("版本"))->value().endsWith(QStringLiteral(")")));
     auto* github = named<SettingsButton>(QStringLiteral("GitHub"));
     QTest::mouseClick(github, Qt::LeftButton);
     ASSERT_EQ(openedURLs.size(), 1U);
