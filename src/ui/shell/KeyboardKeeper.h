@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -55,6 +56,8 @@ private:
         Place place;
         Entry regionEntry;
         Entry panelEntry;
+        // The part inside the panel that closed around the holder (an editor over the page).
+        Entry closedEntry;
     };
 
 protected:
@@ -62,6 +65,9 @@ protected:
 
 private:
     void focusChanged(QWidget* old, QWidget* now);
+    LetGo letGoOf(QWidget* old, QWidget* landing) const;
+    void remember(QWidget* area, QWidget* opener, const Place& openerPlace);
+    bool isOpenedFor(QWidget* widget, const QWidget* up) const;
     bool owns(const QWidget* widget) const;
     Place placeOf(QWidget* widget) const;
     static QWidget* regionOf(const QWidget* widget, const QWidget* panel);
@@ -81,6 +87,14 @@ private:
     std::vector<Entry> m_entries;
     std::vector<LetGo> m_pending;
     QPointer<QWidget> m_filler;
+    // Where the holder that gave the keyboard to the filler stood in the filler's panel.
+    Place m_fillerAfter;
+    QPointer<QWidget> m_fillerOld;
+    // Widgets of the window shown since the keyboard last moved, compared, never followed.
+    QSet<const QObject*> m_shownSinceMove;
+    // The filler took the keyboard from a click; the widget the click was on.
+    bool m_fillerClicked = false;
+    QPointer<QWidget> m_pressed;
     Qt::FocusReason m_lastReason = Qt::OtherFocusReason;
     bool m_queued = false;
     bool m_giving = false;
