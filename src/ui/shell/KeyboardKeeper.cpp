@@ -231,7 +231,6 @@ void KeyboardKeeper::focusChanged(QWidget* old, QWidget* now)
         }
     }
     m_shownSinceMove.clear();
-    const Place oldPlace = old && owns(old) ? placeOf(old) : Place {};
     m_holder = now;
     m_holderPlace = placeOf(now);
     m_holderRegion = region;
@@ -243,7 +242,6 @@ void KeyboardKeeper::focusChanged(QWidget* old, QWidget* now)
     if (byCode || m_lastReason == Qt::MouseFocusReason) {
         m_filler = now;
         m_fillerClicked = !byCode;
-        m_fillerAfter = byCode && oldPlace.panel == panel ? oldPlace : Place {};
         m_fillerOld = old;
         queue();
     }
@@ -262,7 +260,6 @@ void KeyboardKeeper::resolve()
     m_queued = false;
     std::vector<LetGo> pending = std::exchange(m_pending, {});
     QPointer<QWidget> filler = std::exchange(m_filler, nullptr);
-    const Place fillerAfter = std::exchange(m_fillerAfter, {});
     const QPointer<QWidget> fillerOld = std::exchange(m_fillerOld, nullptr);
     const bool fillerClicked = std::exchange(m_fillerClicked, false);
     if (!m_window->isVisible() || !m_window->isActiveWindow())
@@ -291,9 +288,10 @@ void KeyboardKeeper::resolve()
         return;
     if (fillerClicked) {
         // After a click: the first control of what was clicked, else of what holds it (the
-        // card a drag started on, the editor whose button was pressed).
+        // card a drag started on, the editor whose button was pressed). Said to be the
+        // mouse's, so no keyboard ring shows.
         if (fillerOld && owns(fillerOld) && (!fillerOld->isVisible() || isLeaving(fillerOld))) {
-            give(choose(letGoOf(fillerOld, filler)));
+            give(choose(letGoOf(fillerOld, filler)), Qt::MouseFocusReason);
             return;
         }
         QWidget* from = m_pressed && filler->isAncestorOf(m_pressed) ? m_pressed.data() : filler.data();
@@ -301,15 +299,11 @@ void KeyboardKeeper::resolve()
         for (QWidget* up = from; up; up = up == filler ? nullptr : up->parentWidget()) {
             for (QWidget* w = m_window->nextInFocusChain(); w && w != m_window; w = w->nextInFocusChain()) {
                 if (up->isAncestorOf(w) && panelOf(w) == panel && isSensibleHolder(w)) {
-                    give(w);
+                    give(w, Qt::MouseFocusReason);
                     return;
                 }
             }
         }
-    }
-    if (QWidget* after = stopAt(fillerAfter, fillerOld)) {
-        give(after);
-        return;
     }
     const std::vector<QWidget*> stops = stopsOf(panelOf(focused));
     if (!stops.empty())
@@ -366,14 +360,14 @@ QWidget* KeyboardKeeper::stopAt(const Place& place, const QWidget* excluded)
     return stops[std::size_t(std::clamp(place.index, 0, int(stops.size()) - 1))];
 }
 
-void KeyboardKeeper::give(QWidget* target)
+void KeyboardKeeper::give(QWidget* target, Qt::FocusReason reason)
 {
     if (!target && m_fallback)
         target = m_fallback();
     if (!target)
         return;
     m_giving = true;
-    target->setFocus(Qt::OtherFocusReason);
+    target->setFocus(reason);
     m_giving = false;
 }
 

@@ -4,6 +4,7 @@
 
 #include "persistence/LocalSQLiteDatabase.h"
 
+#include "ui/controls/ButtonReturnKey.h"
 #include "ui/projects/NewProjectSheet.h"
 #include "ui/projects/ProjectConfirmationSheet.h"
 #include "ui/projects/ProjectControls.h"
@@ -163,6 +164,8 @@ TEST_F(ProjectPage, TheNewProjectSheetCreatesAndWarnsOfADuplicate)
 // name field's Return and 创建 create.
 TEST_F(ProjectPage, ReturnOnAColourSwatchPicksItsColour)
 {
+    // Return presses the focused button, as the window's filter has it.
+    ButtonReturnKey::install();
     QTest::mouseClick(page->createButton(), Qt::LeftButton);
     NewProjectSheet* sheet = page->newProjectSheet();
     ASSERT_NE(sheet, nullptr);

@@ -1,9 +1,8 @@
 // Under Xvfb (QT_QPA_PLATFORM=xcb) with openbox and xdotool: the window brought forward from
 // outside while another program's window is in front, through the application object, its
 // shell and a store over a real database file.
-#include "ShellStoreFixture.h"
+#include "ShellProgram.h"
 
-#include "app/account/AccountSessionController.h"
 #include "ui/dayplan/DayPlanView.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/shell/AppShellView.h"
@@ -60,12 +59,8 @@ void bringForwardOverAnotherWindow(const Road& road)
     ASSERT_TRUE(X11Probe::startWindowManager(wm, x));
 
     ShellStoreFixture f;
-    std::unique_ptr<AccountSessionController> account = AccountSessionController::unconfigured();
-    PallamoApp::Options options;
-    options.observesSystemSleep = false;
-    options.account = account.get();
-    PallamoApp app(*f.store, options);
-    app.start();
+    ShellProgram program(f);
+    PallamoApp& app = *program.app;
     MainWindow* window = app.mainWindow();
     AppShellView* shell = window->shell();
     ASSERT_TRUE(pumpUntil([&] { return x.isViewable(xcb_window_t(window->winId())); }, 120000));
@@ -109,7 +104,6 @@ void bringForwardOverAnotherWindow(const Road& road)
                          << ", not on " << describe(expected).toStdString();
     other.kill();
     other.waitForFinished(30000);
-    app.quit();
 }
 
 } // namespace

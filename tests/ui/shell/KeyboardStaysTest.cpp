@@ -2,6 +2,7 @@
 // object, its window and shell and a store over a real database file: each row does one
 // action from the keyboard and checks that the control holding the keyboard afterwards is a
 // named, shown control of the panel acted in.
+#include "ShellProgram.h"
 #include "ShellSettle.h"
 #include "ShellStoreFixture.h"
 
@@ -53,25 +54,21 @@ namespace {
 
 struct App {
     ShellStoreFixture f;
-    std::unique_ptr<AccountSessionController> account = AccountSessionController::unconfigured();
-    std::unique_ptr<PallamoApp> app;
+    std::unique_ptr<ShellProgram> program;
+    PallamoApp* app = nullptr;
 
     // `before` readies the store's preferences before the program starts.
     explicit App(const std::function<void(ShellStoreFixture&)>& before = {})
     {
         if (before)
             before(f);
-        PallamoApp::Options options;
-        options.observesSystemSleep = false;
-        options.account = account.get();
-        app = std::make_unique<PallamoApp>(*f.store, options);
-        app->start();
+        program = std::make_unique<ShellProgram>(f);
+        app = program->app.get();
         MainWindow* w = window();
         w->resize(1280, 800);
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w));
     }
-    ~App() { app->quit(); }
     MainWindow* window() const { return app->mainWindow(); }
     AppShellView* shell() const { return window()->shell(); }
 };
