@@ -1261,6 +1261,11 @@ void DayPlanBoardView::fadeReminderEditor(double target)
             // The scrim draws through an effect only while it is between shown and gone.
             if (opacity == target) {
                 layer->setGraphicsEffect(nullptr);
+                // The editor closing with the keyboard gives it to the button that opened it,
+                // before anything of another panel could take it.
+                if (target == 0 && layer == m_panel && layer->isAncestorOf(QApplication::focusWidget())
+                    && m_edit->isVisible())
+                    m_edit->setFocus(Qt::OtherFocusReason);
                 layer->setVisible(target > 0);
                 continue;
             }
