@@ -433,7 +433,8 @@ TEST(TrayDBusTest, TheExportedItemAndMenuSpeakTheirPublishedInterfaces)
         QStringList published = object.published;
         published.sort();
         const QString xml = TrayHostStandIn::introspect(*item, object.path);
-        EXPECT_EQ(membersOf(xml, object.interface), published) << xml.toStdString();
+        EXPECT_EQ(membersOf(xml, object.interface).join(QLatin1Char('\n')).toStdString(), published.join(QLatin1Char('\n')).toStdString())
+            << xml.toStdString();
     }
     tray.stop();
 }
@@ -463,8 +464,8 @@ TEST(TrayDBusTest, AClickSentByLibdbusmenuActsAndAnEventGroupNamesOnlyTheIdsNotF
     for (const QString& line : reading.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         if (const qsizetype tab = line.indexOf(QLatin1Char('\t')); tab > 0)
             labels << line.mid(tab + 1);
-    EXPECT_EQ(labels,
-        (QStringList { "记录中 (off)", "-", "开始专注", "休息 5 分钟", "暂停记录", "-", "打开时间流", "设置…", "-", "退出 Pallamo" }))
+    EXPECT_EQ(labels.join(QStringLiteral(" / ")).toStdString(),
+        "记录中 (off) / - / 开始专注 / 休息 5 分钟 / 暂停记录 / - / 打开时间流 / 设置… / - / 退出 Pallamo")
         << reading.toStdString();
     EXPECT_TRUE(reading.trimmed().endsWith(QStringLiteral("delivered"))) << reading.toStdString();
     ASSERT_TRUE(pumpUntil([&] { return f.store->focus().hasActiveFocus(); })) << "the click did nothing";
