@@ -465,6 +465,8 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     noteHeader->setSpacing(AppSpacing::x2);
     noteHeader->addWidget(DrawerPainting::label(
         QStringLiteral("每日提醒"), AppUIFontSize::body, QFont::DemiBold, AppColor::textMuted(), m_note));
+    // The row's spacing stands on both sides of the flexible space (a spacer takes none of its own).
+    noteHeader->addSpacing(AppSpacing::x2);
     noteHeader->addStretch(1);
     m_collapse = DayPlanControls::iconButton(
         QStringLiteral("chevron.down"), QStringLiteral("收起每日提醒"), 28, AppColor::textMuted(), QColor(), m_note);
@@ -803,6 +805,8 @@ QWidget* DayPlanBoardView::sectionHeader(
     number->setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal, true));
     number->setObjectName(QStringLiteral("sectionCount"));
     row->addWidget(number);
+    // The header's spacing stands on both sides of the flexible space.
+    row->addSpacing(AppSpacing::x2);
     row->addStretch(1);
     const QString help = destination == DayPlanDestination::core ? QStringLiteral("新建核心任务") : QStringLiteral("新建任务");
     ShellButton* add = DayPlanControls::iconButton(QStringLiteral("plus"), help, 28, AppColor::textMuted(), QColor(), header);
@@ -900,6 +904,8 @@ void DayPlanBoardView::buildDayPanel()
         detail->setObjectName(QStringLiteral("bannerDetail"));
         lines->addWidget(detail);
         row->addLayout(lines);
+        // The banner's spacing stands on both sides of the flexible space.
+        row->addSpacing(AppSpacing::x2);
         row->addStretch(1);
         m_retry = new ShellButton(QStringLiteral("重试"), QString(),
             plainLook(AppColor::textSecondary(), AppUIFontSize::caption, QFont::Medium), banner);
@@ -1352,6 +1358,8 @@ QWidget* DayPlanBoardView::nearbyColumn(const QDateTime& day, QWidget* parent)
     names->addWidget(DrawerPainting::label(dateLine, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), header));
     names->addStretch(1);
     headerRow->addLayout(names);
+    // The row's spacing on both sides of a spacer of at least x2 (a spacer takes none of its own).
+    headerRow->addSpacing(AppSpacing::x2 + AppSpacing::x2);
     headerRow->addStretch(1);
     QLabel* count = DrawerPainting::label(QString::number(todos.size()), AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), header);
     count->setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal, true));

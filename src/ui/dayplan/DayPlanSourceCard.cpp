@@ -91,7 +91,8 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
     } else {
         row->addWidget(summary, 1);
     }
-    row->addSpacing(AppSpacing::x1);
+    // The row's spacing on both sides of a spacer of at least x1 (a spacer takes none of its own).
+    row->addSpacing(AppSpacing::x1 + AppSpacing::x3);
     if (!m_inputs.isEditable)
         return;
 

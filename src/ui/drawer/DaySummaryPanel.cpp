@@ -122,7 +122,8 @@ public:
         layout->addWidget(m_swatch);
         m_title = DrawerPainting::oneLineLabel({}, AppUIFontSize::caption, QFont::Medium, AppColor::textSecondary(), this);
         layout->addWidget(m_title, 1);
-        layout->addSpacing(AppSpacing::x1);
+        // The row's spacing on both sides of a gap of at least x1 (a spacer takes none of its own).
+        layout->addSpacing(AppSpacing::x1 + AppSpacing::x2);
         m_duration = DrawerPainting::label({}, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), this);
         m_duration->setFont(DrawerPainting::font(AppUIFontSize::micro, QFont::Normal, true));
         layout->addWidget(m_duration);
@@ -195,7 +196,9 @@ protected:
         painter.setFont(titleFont);
         painter.setPen(AppColor::textSecondary());
         const qreal titleLeft = 28 + AppSpacing::x2;
-        const qreal titleWidth = std::max<qreal>(0, width() - durationWidth - AppSpacing::x2 - titleLeft);
+        // The row's spacing on both sides of a gap of at least x2 before the duration.
+        const qreal durationGap = AppSpacing::x2 + AppSpacing::x2 + AppSpacing::x2;
+        const qreal titleWidth = std::max<qreal>(0, width() - durationWidth - durationGap - titleLeft);
         painter.drawText(QRectF(titleLeft, 0, titleWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
             QFontMetrics(titleFont).elidedText(m_item.title, Qt::ElideMiddle, static_cast<int>(titleWidth)));
 
@@ -259,12 +262,12 @@ protected:
             AppColor::actionHover());
         FocusRing::paint(painter, this, bounds, AppRadius::small);
         const QFontMetrics metrics(font());
-        const qreal glyph = 13;
+        const qreal glyph = AppUIFontSize::caption;
         const qreal gap = AppSpacing::x2;
         const qreal textWidth = metrics.horizontalAdvance(text());
         const qreal left = (bounds.width() - glyph - gap - textWidth) / 2;
         DrawerSymbol::paint(painter, QStringLiteral("tray.and.arrow.down"),
-            QRectF(left, bounds.center().y() - glyph / 2, glyph, glyph), AppColor::onAction(), 1.5);
+            QRectF(left, bounds.center().y() - glyph / 2, glyph, glyph), AppColor::onAction());
         painter.setFont(font());
         painter.setPen(AppColor::onAction());
         painter.drawText(QRectF(left + glyph + gap, 0, textWidth + 2, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft,

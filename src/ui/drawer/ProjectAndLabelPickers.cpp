@@ -124,17 +124,19 @@ void LabelSelectionRow::paintEvent(QPaintEvent*)
     DrawerPainting::roundedRect(painter, bounds, AppRadius::small, fill, m_selected ? AppColor::controlBorder() : QColor());
     FocusRing::paint(painter, this, bounds, AppRadius::small);
     qreal x = AppSpacing::x2;
-    const qreal glyph = 13;
+    const qreal glyph = AppUIFontSize::caption;
     DrawerSymbol::paint(painter, m_icon, QRectF(x + (18 - glyph) / 2, bounds.center().y() - glyph / 2, glyph, glyph),
-        m_selected ? AppColor::textSecondary() : AppColor::textFaint(), 1.5);
+        m_selected ? AppColor::textSecondary() : AppColor::textFaint());
     x += 18 + AppSpacing::x2;
     qreal right = bounds.width() - AppSpacing::x2;
     if (m_selected) {
-        const qreal check = 12;
+        const qreal check = AppUIFontSize::caption;
         DrawerSymbol::paint(painter, QStringLiteral("checkmark"),
-            QRectF(right - check, bounds.center().y() - check / 2, check, check), AppColor::textSecondary(), 1.8);
-        right -= check + AppSpacing::x1;
+            QRectF(right - check, bounds.center().y() - check / 2, check, check), AppColor::textSecondary());
+        right -= check + AppSpacing::x2;
     }
+    // The row's spacing before the flexible space of at least x1 (and after it, before the checkmark).
+    right -= AppSpacing::x2 + AppSpacing::x1;
     painter.setFont(font());
     painter.setPen(AppColor::textSecondary());
     painter.drawText(QRectF(x, 0, right - x, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
@@ -147,14 +149,14 @@ public:
     explicit PopoverHeaderGlyph(QWidget* parent)
         : QWidget(parent)
     {
-        setFixedSize(14, 14);
+        setFixedSize(AppUIFontSize::body, AppUIFontSize::body);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        DrawerSymbol::paint(painter, QStringLiteral("tag"), QRectF(rect()), AppColor::textMuted(), 1.5);
+        DrawerSymbol::paint(painter, QStringLiteral("tag"), QRectF(rect()), AppColor::textMuted());
     }
 };
 

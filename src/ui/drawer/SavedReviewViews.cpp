@@ -32,7 +32,8 @@ public:
         label->setWordWrap(true);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(label, 1);
-        row->addSpacing(14);
+        // The painted chevron's 10, and the row's spacing on both sides of the flexible space before it.
+        row->addSpacing(10 + AppSpacing::x2 + AppSpacing::x2);
     }
 
 protected:
@@ -41,7 +42,7 @@ protected:
         QPainter painter(this);
         const qreal side = 10;
         DrawerSymbol::paint(painter, QStringLiteral("chevron.down"),
-            QRectF(width() - side, height() / 2.0 - side / 2, side, side), AppColor::textMuted(), 1.5);
+            QRectF(width() - side, height() / 2.0 - side / 2, side, side), AppColor::textMuted());
         FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     }
 };

@@ -611,6 +611,8 @@ FlowSoundStage::FlowSoundStage(
     row->setSpacing(AppSpacing::x3);
     m_applyLabel = DrawerPainting::label({}, AppUIFontSize::caption, QFont::Medium, AppColor::textMuted(), m_applyRow);
     row->addWidget(m_applyLabel);
+    // The row's spacing on both sides of a gap of at least x3 (a spacer takes none of its own).
+    row->addSpacing(AppSpacing::x3 + AppSpacing::x3);
     row->addStretch(1);
     m_apply = FocusStyles::button(QStringLiteral("应用调整"), QStringLiteral("checkmark"), FocusStyles::ghost(), m_applyRow);
     m_apply->setObjectName(QStringLiteral("flow-apply"));

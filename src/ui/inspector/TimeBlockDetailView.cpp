@@ -1,4 +1,6 @@
 #include "ui/inspector/TimeBlockDetailView.h"
+
+#include "ui/icons/AppIcons.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/EdgeLine.h"
 
@@ -373,7 +375,8 @@ QWidget* TimeBlockDetailView::header(const TimeBlock& block)
     timesLayout->addWidget(duration);
     layout->addWidget(times, 0, Qt::AlignTop);
     layout->addStretch(1);
-    layout->addSpacing(AppSpacing::x2);
+    // The header's spacing on both sides of a gap of at least x2 (a spacer takes none of its own).
+    layout->addSpacing(AppSpacing::x2 + AppSpacing::x3);
 
     auto* trailing = new QWidget;
     auto* trailingLayout = hbox(trailing, AppSpacing::x2);
@@ -678,10 +681,8 @@ QWidget* TimeBlockDetailView::userNote(const TimeBlock& block)
     button->setAccessibleName(button->toolTip());
     auto* layout = hbox(button, AppSpacing::x3, { AppSpacing::x3, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3 });
     const QString iconName = present ? QStringLiteral("note.text") : QStringLiteral("square.and.pencil");
-    auto* icon = label(inspectorGlyph(iconName), AppUIFontSize::meta, QFont::Medium, AppColor::textMuted());
-    icon->setObjectName(QStringLiteral("icon:") + iconName);
+    auto* icon = new SymbolMark(iconName, AppUIFontSize::meta, AppColor::textMuted());
     icon->setFixedSize(20, 20);
-    icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto* column = new QWidget;
     auto* columnLayout = vbox(column, AppSpacing::x1);
@@ -692,9 +693,9 @@ QWidget* TimeBlockDetailView::userNote(const TimeBlock& block)
     text->setObjectName(QStringLiteral("noteText"));
     columnLayout->addWidget(text);
     layout->addWidget(column, 1);
-    layout->addSpacing(AppSpacing::x2);
-    auto* chevron = label(inspectorGlyph(QStringLiteral("chevron.right")), AppUIFontSize::micro, QFont::DemiBold,
-        AppColor::textFaint());
+    // The row's spacing on both sides of a gap of at least x2.
+    layout->addSpacing(AppSpacing::x2 + AppSpacing::x3);
+    auto* chevron = new SymbolMark(QStringLiteral("chevron.right"), AppUIFontSize::micro, AppColor::textFaint());
     chevron->setContentsMargins(0, 3, 0, 0);
     layout->addWidget(chevron, 0, Qt::AlignTop);
     const QUuid blockID = block.id;
@@ -725,8 +726,7 @@ QWidget* TimeBlockDetailView::stateFeedback(const TimeBlock& block)
     case Kind::failure: {
         auto* row = new QWidget;
         auto* layout = hbox(row, AppSpacing::x2);
-        auto* icon = label(inspectorGlyph(QStringLiteral("exclamationmark.circle")), AppUIFontSize::meta, QFont::Medium,
-            AppColor::warning());
+        auto* icon = new SymbolMark(QStringLiteral("exclamationmark.circle"), AppUIFontSize::meta, AppColor::warning());
         icon->setContentsMargins(0, 1, 0, 0);
         layout->addWidget(icon, 0, Qt::AlignTop);
         auto* column = new QWidget;
@@ -842,7 +842,8 @@ QWidget* TimeBlockDetailView::structuralActions(const TimeBlock& block)
     layout->addWidget(
         label(QStringLiteral("时间块结构"), AppUIFontSize::caption, QFont::Medium, AppColor::textFaint()), 0, Qt::AlignVCenter);
     layout->addStretch(1);
-    layout->addSpacing(AppSpacing::x3);
+    // The row's spacing on both sides of a gap of at least x3.
+    layout->addSpacing(AppSpacing::x3 + AppSpacing::x2);
 
     auto* merge = new InspectorButton(
         InspectorButtonKind::structuralControl, QStringLiteral("合并"), QStringLiteral("arrow.triangle.merge"));
@@ -856,10 +857,12 @@ QWidget* TimeBlockDetailView::structuralActions(const TimeBlock& block)
     AppMenuStyle::apply(*menu);
     // Changes that came while the menu was open (it kept the section) show once it closes.
     connect(menu, &QMenu::aboutToHide, this, &TimeBlockDetailView::rebuild, Qt::QueuedConnection);
-    QAction* previous = menu->addAction(inspectorGlyph(QStringLiteral("arrow.up")) + QStringLiteral("  与上一个合并"));
+    QAction* previous = menu->addAction(
+        AppIcons::symbolIcon(QStringLiteral("arrow.up"), AppColor::textSecondary(), 14), QStringLiteral("与上一个合并"));
     previous->setObjectName(QStringLiteral("mergePrevious"));
     previous->setEnabled(canPrevious);
-    QAction* next = menu->addAction(inspectorGlyph(QStringLiteral("arrow.down")) + QStringLiteral("  与下一个合并"));
+    QAction* next = menu->addAction(
+        AppIcons::symbolIcon(QStringLiteral("arrow.down"), AppColor::textSecondary(), 14), QStringLiteral("与下一个合并"));
     next->setObjectName(QStringLiteral("mergeNext"));
     next->setEnabled(canNext);
     connect(previous, &QAction::triggered, this, [this] { m_store.mergeBlockWithPrevious(shownBlock()); });

@@ -19,15 +19,12 @@ using namespace InspectorWidgets;
 
 namespace {
 
-QLabel* iconLabel(const QString& systemImage, int width, int height = 0)
+// The row's symbol at the caption size, centred in its box; without a height the box is the
+// caption's line.
+SymbolMark* iconMark(const QString& systemImage, int width, int height = 0)
 {
-    auto* icon = label(inspectorGlyph(systemImage), AppUIFontSize::caption, QFont::Medium, AppColor::textFaint());
-    icon->setObjectName(QStringLiteral("icon:") + systemImage);
-    icon->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    if (height > 0)
-        icon->setFixedSize(width, height);
-    else
-        icon->setFixedWidth(width);
+    auto* icon = new SymbolMark(systemImage, AppUIFontSize::caption, AppColor::textFaint());
+    icon->setFixedSize(width, height > 0 ? height : QFontMetrics(font(AppUIFontSize::caption, QFont::Medium)).height());
     return icon;
 }
 
@@ -88,7 +85,7 @@ AppEvidenceRow::AppEvidenceRow(const AppUsage& app, double totalDuration, QWidge
     : UsageEvidenceRow(false, parent)
 {
     auto* layout = hbox(this, AppSpacing::x2, { 0, AppSpacing::x2, 0, AppSpacing::x2 });
-    layout->addWidget(iconLabel(QStringLiteral("app"), 16), 0, Qt::AlignTop);
+    layout->addWidget(iconMark(QStringLiteral("app"), 16), 0, Qt::AlignTop);
     auto* column = new QWidget;
     auto* lines = vbox(column, AppSpacing::x1);
     auto* first = new QWidget;
@@ -96,7 +93,8 @@ AppEvidenceRow::AppEvidenceRow(const AppUsage& app, double totalDuration, QWidge
     auto* name = new ClampedTextLabel(ShownText::line(app.name), InspectorWidgets::font(AppUIFontSize::meta, QFont::Medium), AppColor::textSecondary(), 1);
     name->setObjectName(QStringLiteral("name"));
     firstLayout->addWidget(name, 1);
-    firstLayout->addSpacing(8);
+    // The line's spacing on both sides of a gap of at least 8 (a spacer takes none of its own).
+    firstLayout->addSpacing(8 + AppSpacing::x2);
     firstLayout->addWidget(durationLabel(app.duration));
     lines->addWidget(first);
     lines->addWidget(shareLine(app.duration, totalDuration));
@@ -119,7 +117,8 @@ TitleEvidenceRow::TitleEvidenceRow(const TitleUsage& item, double totalDuration,
     vbox(titleBox, 0, { 0, std::max(0, -lift), 0, 0 })->addWidget(title);
     duration->setContentsMargins(0, std::max(0, lift), 0, 0);
     firstLayout->addWidget(titleBox, 1, Qt::AlignTop);
-    firstLayout->addSpacing(8);
+    // The line's spacing on both sides of a gap of at least 8 (a spacer takes none of its own).
+    firstLayout->addSpacing(8 + AppSpacing::x2);
     firstLayout->addWidget(duration, 0, Qt::AlignTop);
     lines->addWidget(first);
     lines->addWidget(shareLine(item.duration, totalDuration));
@@ -146,7 +145,7 @@ EventLogSummaryRow::EventLogSummaryRow(const EventLogItem& event, const Calendar
     : EvidenceRowFrame(false, parent)
 {
     auto* layout = hbox(this, AppSpacing::x2, { 0, AppSpacing::x2, 0, AppSpacing::x2 });
-    layout->addWidget(iconLabel(iconName(event.kind), 16, 18), 0, Qt::AlignTop);
+    layout->addWidget(iconMark(iconName(event.kind), 16, 18), 0, Qt::AlignTop);
     auto* column = new QWidget;
     auto* lines = vbox(column, 2);
     auto* title = new ClampedTextLabel(ShownText::line(event.title), InspectorWidgets::font(AppUIFontSize::meta, QFont::Medium), AppColor::textSecondary(), 1);
@@ -159,7 +158,8 @@ EventLogSummaryRow::EventLogSummaryRow(const EventLogItem& event, const Calendar
         lines->addWidget(detail);
     }
     layout->addWidget(column, 1);
-    layout->addSpacing(8);
+    // The row's spacing on both sides of a gap of at least 8.
+    layout->addSpacing(8 + AppSpacing::x2);
     auto* time = label(DefaultTodayData::timeString(event.startAt, calendar), AppUIFontSize::micro, QFont::Normal,
         AppColor::textFaint(), true);
     time->setObjectName(QStringLiteral("time"));
@@ -173,6 +173,8 @@ EvidenceRow::EvidenceRow(const Evidence& evidence, QWidget* parent)
     auto* title = new ClampedTextLabel(ShownText::line(evidence.title), InspectorWidgets::font(AppUIFontSize::body), AppColor::textSecondary(), 1);
     title->setObjectName(QStringLiteral("title"));
     layout->addWidget(title, 1);
+    // The row's spacing on both sides of the flexible space between title and detail.
+    layout->addSpacing(AppSpacing::x3);
     auto* detail = new ClampedTextLabel(ShownText::line(evidence.detail.value_or(QString())), InspectorWidgets::font(AppUIFontSize::caption, QFont::Normal, true),
         AppColor::textFaint(), 1, ClampedTextLabel::Elide::middle);
     detail->setObjectName(QStringLiteral("detail"));
@@ -185,7 +187,7 @@ VisualEvidenceTextRow::VisualEvidenceTextRow(const TimeBlockVisualEvidencePresen
 {
     auto* layout = hbox(this, AppSpacing::x3, { 0, AppSpacing::x2, 0, AppSpacing::x2 });
     layout->addWidget(
-        iconLabel(item.kind == EvidenceKind::visualTopic ? QStringLiteral("text.viewfinder") : QStringLiteral("viewfinder"),
+        iconMark(item.kind == EvidenceKind::visualTopic ? QStringLiteral("text.viewfinder") : QStringLiteral("viewfinder"),
             18, 18),
         0, Qt::AlignTop);
     auto* column = new QWidget;
@@ -200,5 +202,7 @@ VisualEvidenceTextRow::VisualEvidenceTextRow(const TimeBlockVisualEvidencePresen
     summary->setWordWrap(true);
     lines->addWidget(summary);
     layout->addWidget(column, 1);
+    // The flexible space that ends the row keeps the row's spacing before it.
+    layout->addSpacing(AppSpacing::x3);
     setAccessibleName(item.title + QLatin1Char(' ') + TimeBlockVisualEvidencePresentation::summary(item));
 }

@@ -186,7 +186,8 @@ protected:
         const QFont font = NotchFonts::system(13, QFont::Normal);
         p.setFont(font);
         p.setPen(m_selected ? AppColor::textPrimary() : AppColor::textSecondary());
-        const double right = width() - 10 - (m_selected ? 20 : 0);
+        // The row's 10 stand on both sides of the flexible spacer: before the inset, or before the checkmark.
+        const double right = width() - 10 - 10 - (m_selected ? 10 + 10 : 0);
         const QRectF textRect(28, 0, std::max(0.0, right - 28), height());
         p.drawText(textRect, Qt::AlignVCenter, QFontMetricsF(font).elidedText(text(), Qt::ElideRight, textRect.width()));
         if (m_selected)
@@ -499,6 +500,8 @@ void NotchPanelView::buildRecording()
     auto* header = row(8);
     header->setContentsMargins(0, 0, 0, 8);
     header->addWidget(new NotchText(NotchTexts::todayTodos, NotchFonts::system(11, QFont::Medium), AppColor::textFaint(), this));
+    // The row's 8 on both sides of a spacer of at least 8.
+    header->addSpacing(8 + 8);
     header->addStretch(1);
     auto* create = new NotchButton(NotchButton::Style::plain, {}, QStringLiteral("plus"), this);
     create->setSymbolSize(11);
@@ -984,7 +987,8 @@ void NotchPanelView::buildCompletion()
     rest->setPrimary(true);
     connectButton(rest, [view] { view->startBreakFromReview(); }, false);
     actions->addWidget(open);
-    actions->addSpacing(8);
+    // The row's 8 on both sides of a spacer of at least 8 (a Qt spacer takes none of its own).
+    actions->addSpacing(8 + 8);
     actions->addStretch(1);
     actions->addWidget(okay);
     actions->addWidget(rest);
@@ -1018,6 +1022,8 @@ void NotchPanelView::buildCodex()
         connect(next, &QAbstractButton::clicked, reminders, [reminders] { reminders->next(); });
         footer->addWidget(next);
     }
+    // The footer's 12 stand on both sides of the spacer before the open button.
+    footer->addSpacing(12);
     footer->addStretch(0);
     auto* open = new NotchButton(NotchButton::Style::codexOpen,
         permission ? NotchTexts::codexOpenPermission : NotchTexts::codexOpenTask, QStringLiteral("arrow.up.right"), this);

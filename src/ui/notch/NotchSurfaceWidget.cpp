@@ -819,8 +819,8 @@ void NotchSurfaceWidget::paintContextRow(QPainter& p, const QRectF& row)
         chipWidth = 6 + 6 + std::min(chip.horizontalAdvance(context->project->name), row.width() / 3);
     else if (context->detail)
         chipWidth = std::min(chip.horizontalAdvance(*context->detail), row.width() / 3);
-    // The row spaces its parts by 10, around a spacer of at least 8.
-    drawLine(p, row.left(), cy, row.width() - chipWidth - (chipWidth > 0 ? 10 + 8 + 10 : 0), context->title,
+    // The row spaces its parts by 10, around a spacer of at least 8 (which ends the row without a chip).
+    drawLine(p, row.left(), cy, row.width() - chipWidth - (chipWidth > 0 ? 10 + 8 + 10 : 10 + 8), context->title,
         NotchFonts::system(12, QFont::Medium), AppColor::textSecondary());
     if (context->project) {
         const double x = row.right() - chipWidth;

@@ -472,7 +472,8 @@ ProjectActualBlockRow::ProjectActualBlockRow(
     detail->addStretch(1);
     text->addLayout(detail);
     line->addLayout(text, 1);
-    line->addSpacing(AppSpacing::x2);
+    // The row's spacing on both sides of a space of at least x2 (a spacer takes none of its own).
+    line->addSpacing(AppSpacing::x2 + AppSpacing::x3);
     const QString counted = ProjectCatalogPresentation::durationText(countedSeconds(block));
     QLabel* countedLabel
         = DrawerPainting::label(counted, AppUIFontSize::micro, QFont::Medium, AppColor::textMuted(), this);

@@ -58,7 +58,8 @@ HabitDefinitionRow::HabitDefinitionRow(
     title->setWordWrap(true);
     title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
     header->addWidget(title, 1);
-    header->addSpacing(AppSpacing::x2);
+    // The row's spacing on both sides of a gap of at least x2 (a spacer takes none of its own).
+    header->addSpacing(AppSpacing::x2 + AppSpacing::x3);
 
     const auto occurrence = store.dayPlan().actionTodoOccurrence(m_definition.id, now, calendar);
     const P::HabitTodayStatus status = P::habitTodayStatus(occurrence, m_definition, now, calendar);

@@ -603,3 +603,41 @@ TEST_F(SettingsPlatformRowsTest, ExportAsksWhereWritesOffTheMainThreadAndReveals
 }
 
 } // namespace
+
+// A row the chapter disables shows its buttons dimmed whole, fill and label alike (the
+// platform's disabled look; the styles have none of their own), and the pointer over them
+// changes nothing; enabled, the same buttons show their hover.
+TEST_F(SettingsPageTest, DisabledButtonsAreDimmedWholeAndShowNoHover)
+{
+    open();
+    const auto hover = [](QWidget* button, bool in) {
+        if (in) {
+            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), button->mapToGlobal(QPointF(4, 4)));
+            QApplication::sendEvent(button, &enter);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(button, &leave);
+        }
+        QApplication::processEvents();
+    };
+    for (const char* name : { "生成排查包…", "恢复默认", "清空今日记录…" }) {
+        SCOPED_TRACE(name);
+        auto* button = named<SettingsButton>(QString::fromUtf8(name));
+        ASSERT_TRUE(button);
+        const QImage enabled = button->grab().toImage();
+        button->parentWidget()->setEnabled(false);
+        const QImage rest = button->grab().toImage();
+        // In the leading padding only the fill shows: dimmed too, not only the label.
+        const QPoint padding(4, button->height() / 2);
+        EXPECT_NE(rest.pixelColor(padding), enabled.pixelColor(padding));
+        hover(button, true);
+        EXPECT_EQ(button->grab().toImage(), rest);
+        hover(button, false);
+        button->parentWidget()->setEnabled(true);
+        if (button->role() != SettingsButton::Role::danger) {
+            hover(button, true);
+            EXPECT_NE(button->grab().toImage(), enabled) << "an enabled button shows its hover";
+            hover(button, false);
+        }
+    }
+}
