@@ -197,22 +197,6 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return !menuOpen(); })) << "the menu stayed open";
     }
 
-    // Whether a window of the program lies inside trayer's window (its icon docked there).
-    bool trayerHoldsIcon(quint32 trayerPid)
-    {
-        const std::function<bool(xcb_window_t, bool)> holds = [&](xcb_window_t window, bool insideTray) {
-            const std::optional<quint32> pid = x.cardinal(window, "_NET_WM_PID");
-            if (insideTray && pid == quint32(program.processId()))
-                return true;
-            const bool inside = insideTray || pid == trayerPid;
-            for (const xcb_window_t child : x.children(window))
-                if (holds(child, inside))
-                    return true;
-            return false;
-        };
-        return holds(x.root(), false);
-    }
-
     // A window of the test's own made active, so that an entry bringing the program forward shows.
     void activateOther()
     {
@@ -314,12 +298,12 @@ TEST_F(RealProgramTrayHost, TheItemFollowsAHostThatQuitsToTheXEmbedTrayAndBack)
         ASSERT_TRUE(openMenu()) << "the host shows no icon of the program";
         xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
         ASSERT_TRUE(pumpUntil([&] { return !menuOpen(); }));
-        EXPECT_TRUE(pumpUntil([&] { return !trayerHoldsIcon(trayer.pid()); })) << "the XEmbed icon stayed beside the host's";
+        EXPECT_TRUE(pumpUntil([&] { return !trayHoldsIcon(trayer.pid()); })) << "the XEmbed icon stayed beside the host's";
 
         host.stop();
         EXPECT_TRUE(pumpUntil([] { return watcherProperty(QStringLiteral("IsStatusNotifierHostRegistered")).contains(QStringLiteral("false")); }))
             << "the watcher kept the host that quit";
-        EXPECT_TRUE(pumpUntil([&] { return trayerHoldsIcon(trayer.pid()); }))
+        EXPECT_TRUE(pumpUntil([&] { return trayHoldsIcon(trayer.pid()); }))
             << "the icon did not move to the XEmbed tray\n" << programLog().toStdString();
         EXPECT_TRUE(pumpUntil([&] { return !watcherProperty(QStringLiteral("RegisteredStatusNotifierItems")).contains(item->service); }))
             << "the item of the host that went stayed on the bus";

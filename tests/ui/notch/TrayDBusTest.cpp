@@ -114,6 +114,25 @@ bool xembedIconDocked()
     return false;
 }
 
+// The tray item over a store and its file, in the tray mode, with the stand-in host.
+struct RegisteredTray {
+    TrayHostStandIn host;
+    ShellStoreFixture f;
+    MenuBarStatusController tray { *f.store, MenuBarStatusController::Environment {} };
+    std::optional<TrayHostStandIn::Item> item;
+    QString menuPath;
+
+    // Whether the item registered with the host and named its menu.
+    bool registered()
+    {
+        tray.start();
+        f.store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
+        item = host.waitForItem();
+        menuPath = item ? TrayHostStandIn::menuPath(*item) : QString();
+        return !menuPath.isEmpty();
+    }
+};
+
 const std::string recordingMenu = "记录中 / 开始专注 / 休息 5 分钟 / 暂停记录 / 打开时间流 / 设置… / 退出 Pallamo";
 const std::string focusMenu = "专注中 / 暂停专注 / 结束专注 / 暂停记录 / 打开时间流 / 设置… / 退出 Pallamo";
 
@@ -172,16 +191,13 @@ TEST(TrayDBusTest, TheFirstReadingOfTheMenuIsCompleteAndItsIdsHoldUntilTheStateC
 {
     if (!hasTrayRoad())
         GTEST_SKIP() << "needs the xcb platform, a session bus and gdbus";
-    TrayHostStandIn host;
-    ASSERT_TRUE(host.isRunning());
-    ShellStoreFixture f;
-    MenuBarStatusController tray(*f.store, MenuBarStatusController::Environment {});
-    tray.start();
-    f.store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
-    const std::optional<TrayHostStandIn::Item> item = host.waitForItem();
-    ASSERT_TRUE(item) << "the item never registered";
-    const QString menuPath = TrayHostStandIn::menuPath(*item);
-    ASSERT_FALSE(menuPath.isEmpty());
+    RegisteredTray t;
+    ASSERT_TRUE(t.host.isRunning());
+    ASSERT_TRUE(t.registered()) << "the item never registered, or named no menu";
+    ShellStoreFixture& f = t.f;
+    MenuBarStatusController& tray = t.tray;
+    const std::optional<TrayHostStandIn::Item>& item = t.item;
+    const QString& menuPath = t.menuPath;
 
     QString layout;
     const std::vector<TrayHostStandIn::MenuEntry> first = TrayHostStandIn::readLayout(*item, menuPath, &layout);
@@ -365,16 +381,13 @@ TEST(TrayDBusTest, TheExportedItemAndMenuSpeakTheirPublishedInterfaces)
 {
     if (!hasTrayRoad())
         GTEST_SKIP() << "needs the xcb platform, a session bus and gdbus";
-    TrayHostStandIn host;
-    ASSERT_TRUE(host.isRunning());
-    ShellStoreFixture f;
-    MenuBarStatusController tray(*f.store, MenuBarStatusController::Environment {});
-    tray.start();
-    f.store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
-    const std::optional<TrayHostStandIn::Item> item = host.waitForItem();
-    ASSERT_TRUE(item) << "the item never registered";
-    const QString menuPath = TrayHostStandIn::menuPath(*item);
-    ASSERT_FALSE(menuPath.isEmpty());
+    RegisteredTray t;
+    ASSERT_TRUE(t.host.isRunning());
+    ASSERT_TRUE(t.registered()) << "the item never registered, or named no menu";
+    ShellStoreFixture& f = t.f;
+    MenuBarStatusController& tray = t.tray;
+    const std::optional<TrayHostStandIn::Item>& item = t.item;
+    const QString& menuPath = t.menuPath;
 
     const struct {
         QString path;
@@ -448,16 +461,13 @@ TEST(TrayDBusTest, AClickSentByLibdbusmenuActsAndAnEventGroupNamesOnlyTheIdsNotF
         GTEST_SKIP() << "needs the xcb platform, a session bus and gdbus";
     if (!TrayHostStandIn::libdbusmenuInstalled())
         GTEST_SKIP() << "needs python3-gi and gir1.2-dbusmenu-glib-0.4";
-    TrayHostStandIn host;
-    ASSERT_TRUE(host.isRunning());
-    ShellStoreFixture f;
-    MenuBarStatusController tray(*f.store, MenuBarStatusController::Environment {});
-    tray.start();
-    f.store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
-    const std::optional<TrayHostStandIn::Item> item = host.waitForItem();
-    ASSERT_TRUE(item) << "the item never registered";
-    const QString menuPath = TrayHostStandIn::menuPath(*item);
-    ASSERT_FALSE(menuPath.isEmpty());
+    RegisteredTray t;
+    ASSERT_TRUE(t.host.isRunning());
+    ASSERT_TRUE(t.registered()) << "the item never registered, or named no menu";
+    ShellStoreFixture& f = t.f;
+    MenuBarStatusController& tray = t.tray;
+    const std::optional<TrayHostStandIn::Item>& item = t.item;
+    const QString& menuPath = t.menuPath;
 
     const QString reading = TrayHostStandIn::libdbusmenu(*item, menuPath, QStringLiteral("开始专注"));
     QStringList labels;
