@@ -194,25 +194,20 @@ TEST(TrayDBusTest, TheFirstReadingOfTheMenuIsCompleteAndItsIdsHoldUntilTheStateC
     RegisteredTray t;
     ASSERT_TRUE(t.host.isRunning());
     ASSERT_TRUE(t.registered()) << "the item never registered, or named no menu";
-    ShellStoreFixture& f = t.f;
-    MenuBarStatusController& tray = t.tray;
-    const std::optional<TrayHostStandIn::Item>& item = t.item;
-    const QString& menuPath = t.menuPath;
 
     QString layout;
-    const std::vector<TrayHostStandIn::MenuEntry> first = TrayHostStandIn::readLayout(*item, menuPath, &layout);
+    const std::vector<TrayHostStandIn::MenuEntry> first = TrayHostStandIn::readLayout(*t.item, t.menuPath, &layout);
     EXPECT_EQ(labelsOf(first), recordingMenu) << layout.toStdString();
-    const std::vector<TrayHostStandIn::MenuEntry> announced = TrayHostStandIn::readMenu(*item, menuPath, &layout);
+    const std::vector<TrayHostStandIn::MenuEntry> announced = TrayHostStandIn::readMenu(*t.item, t.menuPath, &layout);
     ASSERT_EQ(labelsOf(announced), recordingMenu) << layout.toStdString();
     for (const TrayHostStandIn::MenuEntry& entry : first)
         EXPECT_EQ(idOf(announced, entry.label), entry.id) << entry.label.toStdString() << " was renumbered";
 
     // A click on an id of the first reading acts, and the state reaches the exported menu.
-    TrayHostStandIn::trigger(*item, menuPath, idOf(first, QStringLiteral("开始专注")));
-    ASSERT_TRUE(pumpUntil([&] { return f.store->focus().hasActiveFocus(); }));
-    EXPECT_TRUE(pumpUntil([&] { return labelsOf(TrayHostStandIn::readLayout(*item, menuPath, &layout)) == focusMenu; }))
+    TrayHostStandIn::trigger(*t.item, t.menuPath, idOf(first, QStringLiteral("开始专注")));
+    ASSERT_TRUE(pumpUntil([&] { return t.f.store->focus().hasActiveFocus(); }));
+    EXPECT_TRUE(pumpUntil([&] { return labelsOf(TrayHostStandIn::readLayout(*t.item, t.menuPath, &layout)) == focusMenu; }))
         << layout.toStdString();
-    tray.stop();
 }
 
 // The tray set while no host runs (a desktop whose panel starts late, or restarts): the item
@@ -384,17 +379,13 @@ TEST(TrayDBusTest, TheExportedItemAndMenuSpeakTheirPublishedInterfaces)
     RegisteredTray t;
     ASSERT_TRUE(t.host.isRunning());
     ASSERT_TRUE(t.registered()) << "the item never registered, or named no menu";
-    ShellStoreFixture& f = t.f;
-    MenuBarStatusController& tray = t.tray;
-    const std::optional<TrayHostStandIn::Item>& item = t.item;
-    const QString& menuPath = t.menuPath;
 
     const struct {
         QString path;
         QString interface;
         QStringList published;
     } objects[] = {
-        { item->path, QStringLiteral("org.kde.StatusNotifierItem"),
+        { t.item->path, QStringLiteral("org.kde.StatusNotifierItem"),
             {
                 "method Activate(ii) -> ()",
                 "method ContextMenu(ii) -> ()",
@@ -423,7 +414,7 @@ TEST(TrayDBusTest, TheExportedItemAndMenuSpeakTheirPublishedInterfaces)
                 "signal NewTitle()",
                 "signal NewToolTip()",
             } },
-        { menuPath, QStringLiteral("com.canonical.dbusmenu"),
+        { t.menuPath, QStringLiteral("com.canonical.dbusmenu"),
             {
                 "method AboutToShow(i) -> (b)",
                 "method AboutToShowGroup(ai) -> (aiai)",
@@ -445,11 +436,10 @@ TEST(TrayDBusTest, TheExportedItemAndMenuSpeakTheirPublishedInterfaces)
         SCOPED_TRACE(object.interface.toStdString());
         QStringList published = object.published;
         published.sort();
-        const QString xml = TrayHostStandIn::introspect(*item, object.path);
+        const QString xml = TrayHostStandIn::introspect(*t.item, object.path);
         EXPECT_EQ(membersOf(xml, object.interface).join(QLatin1Char('\n')).toStdString(), published.join(QLatin1Char('\n')).toStdString())
             << xml.toStdString();
     }
-    tray.stop();
 }
 
 // A host built on libdbusmenu-glib (gtk-sni-tray, and the panels that use libdbusmenu-gtk)
@@ -464,12 +454,8 @@ TEST(TrayDBusTest, AClickSentByLibdbusmenuActsAndAnEventGroupNamesOnlyTheIdsNotF
     RegisteredTray t;
     ASSERT_TRUE(t.host.isRunning());
     ASSERT_TRUE(t.registered()) << "the item never registered, or named no menu";
-    ShellStoreFixture& f = t.f;
-    MenuBarStatusController& tray = t.tray;
-    const std::optional<TrayHostStandIn::Item>& item = t.item;
-    const QString& menuPath = t.menuPath;
 
-    const QString reading = TrayHostStandIn::libdbusmenu(*item, menuPath, QStringLiteral("开始专注"));
+    const QString reading = TrayHostStandIn::libdbusmenu(*t.item, t.menuPath, QStringLiteral("开始专注"));
     QStringList labels;
     for (const QString& line : reading.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         if (const qsizetype tab = line.indexOf(QLatin1Char('\t')); tab > 0)
@@ -478,20 +464,19 @@ TEST(TrayDBusTest, AClickSentByLibdbusmenuActsAndAnEventGroupNamesOnlyTheIdsNotF
         "记录中 (off) / - / 开始专注 / 休息 5 分钟 / 暂停记录 / - / 打开时间流 / 设置… / - / 退出 Pallamo")
         << reading.toStdString();
     EXPECT_TRUE(reading.trimmed().endsWith(QStringLiteral("delivered"))) << reading.toStdString();
-    ASSERT_TRUE(pumpUntil([&] { return f.store->focus().hasActiveFocus(); })) << "the click did nothing";
+    ASSERT_TRUE(pumpUntil([&] { return t.f.store->focus().hasActiveFocus(); })) << "the click did nothing";
 
     // A group with an entry and an id no entry has.
     QString layout;
     std::vector<TrayHostStandIn::MenuEntry> entries;
     ASSERT_TRUE(pumpUntil([&] {
-        entries = TrayHostStandIn::readLayout(*item, menuPath, &layout);
+        entries = TrayHostStandIn::readLayout(*t.item, t.menuPath, &layout);
         return labelsOf(entries) == focusMenu;
     })) << layout.toStdString();
     const int pause = idOf(entries, QStringLiteral("暂停专注"));
-    EXPECT_EQ(TrayHostStandIn::clickGroup(*item, menuPath, { pause, 9999 }).trimmed(), QStringLiteral("([9999],)"));
-    EXPECT_TRUE(pumpUntil([&] { return f.store->focus().focus().phase() == FocusPhase::paused; }))
+    EXPECT_EQ(TrayHostStandIn::clickGroup(*t.item, t.menuPath, { pause, 9999 }).trimmed(), QStringLiteral("([9999],)"));
+    EXPECT_TRUE(pumpUntil([&] { return t.f.store->focus().focus().phase() == FocusPhase::paused; }))
         << "the entry of the group did not act";
-    tray.stop();
 }
 
 namespace {
