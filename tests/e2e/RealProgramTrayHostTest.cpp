@@ -142,11 +142,22 @@ protected:
                 return frame;
         return std::nullopt;
     }
-    bool menuOpen()
+    // The labels of the entries the host's open menu shows, as its accessibility tree gives them.
+    QStringList shownEntries()
     {
-        const std::vector<std::pair<xcb_window_t, QRect>> windows = hostWindows();
-        return std::any_of(windows.begin(), windows.end(), [&](const auto& w) { return w.second.width() < area.width() / 2; });
+        QStringList labels;
+        if (hostTree.first != host.pid() || !hostTree.second)
+            hostTree = { host.pid(), a11y.applicationOf(host.pid(), 1) };
+        if (!hostTree.second)
+            return labels;
+        for (const AtSpi::Node& node : a11y.showingUnder({ *hostTree.second, AtSpi::rootPath }))
+            if (node.role == QStringLiteral("menu item"))
+                labels << node.name;
+        return labels;
     }
+
+    // Whether the host's menu is open: its entries show (a tooltip over the icon is no menu).
+    bool menuOpen() { return !shownEntries().isEmpty(); }
 
     // A right-click on the program's icon, the host's first, opens the host's menu.
     bool openMenu()
@@ -175,26 +186,44 @@ protected:
         return labels;
     }
 
-    // Opens the host's menu and chooses `label` by keyboard: Down over the entries that can be
-    // chosen, then Return.
+    // Opens the host's menu and chooses `label` by keyboard, once the menu shows the program's
+    // entries as they are now and holds the keyboard: Down over the entries that can be chosen,
+    // then Return.
     void choose(const TrayHostStandIn::Item& item, const QString& label)
     {
-        const QStringList labels = menuLabels(item);
+        QStringList entries;
         int downs = 0;
         bool found = false;
-        for (const QString& entry : labels) {
-            if (entry == QStringLiteral("-") || entry.endsWith(QStringLiteral(" (off)")))
+        for (const QString& entry : menuLabels(item)) {
+            if (entry == QStringLiteral("-"))
+                continue;
+            entries << QString(entry).remove(QStringLiteral(" (off)"));
+            if (found || entry.endsWith(QStringLiteral(" (off)")))
                 continue;
             ++downs;
-            if ((found = entry == label))
-                break;
+            found = entry == label;
         }
-        ASSERT_TRUE(found) << label.toStdString() << " is not in " << labels.join(QStringLiteral(" / ")).toStdString();
-        ASSERT_TRUE(openMenu()) << "the host's menu did not open";
+        ASSERT_TRUE(found) << label.toStdString() << " is not in " << entries.join(QStringLiteral(" / ")).toStdString();
+        // A host still reading the last change may open the menu it had: closed and opened again.
+        bool current = false;
+        for (int attempt = 0; attempt < 10 && !current; ++attempt) {
+            ASSERT_TRUE(openMenu()) << "the host's menu did not open";
+            current = pumpUntil([&] { return shownEntries() == entries; }, 5000);
+            if (!current) {
+                xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+                ASSERT_TRUE(pumpUntil([&] { return !menuOpen(); }));
+            }
+        }
+        ASSERT_TRUE(current) << "the host's menu shows " << shownEntries().join(QStringLiteral(" / ")).toStdString() << ", not "
+                             << entries.join(QStringLiteral(" / ")).toStdString();
+        // Keys reach the menu once it holds the keyboard.
+        ASSERT_TRUE(pumpUntil([&] { return x.keyboardGrabbedElsewhere(); })) << "the open menu never took the keyboard";
         for (int i = 0; i < downs; ++i)
             xdotool({ QStringLiteral("key"), QStringLiteral("Down") });
         xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
-        ASSERT_TRUE(pumpUntil([&] { return !menuOpen(); })) << "the menu stayed open";
+        ASSERT_TRUE(pumpUntil([&] { return !menuOpen() && !x.keyboardGrabbedElsewhere(); }))
+            << "the menu stayed open, showing " << shownEntries().join(QStringLiteral(" / ")).toStdString() << " after "
+            << downs << " Down";
     }
 
     // A window of the test's own made active, so that an entry bringing the program forward shows.
@@ -209,10 +238,10 @@ protected:
     }
 
     // Whether the program's settings page shows: its "显示内容" picker is on screen.
-    bool settingsShow(AtSpi::Bus& bus, const AtSpi::Ref& application)
+    bool settingsShow(const AtSpi::Ref& application)
     {
-        for (const AtSpi::Ref& window : bus.children(application))
-            for (const AtSpi::Node& node : bus.showingUnder(window))
+        for (const AtSpi::Ref& window : a11y.children(application))
+            for (const AtSpi::Node& node : a11y.showingUnder(window))
                 if (node.name == QStringLiteral("显示内容"))
                     return true;
         return false;
@@ -221,6 +250,9 @@ protected:
     Helper watcher { QStringLiteral("status-notifier-watcher"), {} };
     Helper host { QStringLiteral("gtk-sni-tray-standalone"), { QStringLiteral("--top") } };
     QWidget other;
+    AtSpi::Bus a11y;
+    // The host's process and the name its accessibility tree has on the bus.
+    std::pair<quint32, std::optional<QString>> hostTree;
 };
 
 // Every entry of the tray menu, in each state that shows it, chosen from gtk-sni-tray's own
@@ -233,11 +265,10 @@ TEST_F(RealProgramTrayHost, EveryEntryOfTheMenuWorksFromGtkSniTray)
     ASSERT_NE(mainWindow, XCB_WINDOW_NONE) << programLog().toStdString();
     const std::optional<TrayHostStandIn::Item> item = registeredItem();
     ASSERT_TRUE(item) << "the item never registered\n" << programLog().toStdString();
-    AtSpi::Bus bus;
-    ASSERT_TRUE(bus.isConnected()) << bus.error().toStdString();
-    const std::optional<QString> a11y = bus.applicationOf(program.processId());
-    ASSERT_TRUE(a11y) << "the program published no accessibility tree";
-    const AtSpi::Ref application { *a11y, AtSpi::rootPath };
+    ASSERT_TRUE(a11y.isConnected()) << a11y.error().toStdString();
+    const std::optional<QString> tree = a11y.applicationOf(program.processId());
+    ASSERT_TRUE(tree) << "the program published no accessibility tree";
+    const AtSpi::Ref application { *tree, AtSpi::rootPath };
 
     const auto menuHas = [&](const QString& label) {
         return [this, &item, label] { return menuLabels(*item).contains(label); };
@@ -261,7 +292,7 @@ TEST_F(RealProgramTrayHost, EveryEntryOfTheMenuWorksFromGtkSniTray)
         { QStringLiteral("打开时间流"), [&] { activateOther(); },
             [&] { return X11Probe::activeWindow() == quint32(mainWindow); }, "the window came forward" },
         { QStringLiteral("设置…"), [&] { activateOther(); },
-            [&] { return X11Probe::activeWindow() == quint32(mainWindow) && settingsShow(bus, application); },
+            [&] { return X11Probe::activeWindow() == quint32(mainWindow) && settingsShow(application); },
             "settings came forward" },
         { QStringLiteral("退出 Pallamo"), {}, [&] { return program.state() == QProcess::NotRunning; }, "the program quit" },
     };
