@@ -43,6 +43,12 @@
 
 namespace {
 
+// The reminder panel's shadow: shadowStrong, radius 24, 12 down.
+BlurredShadow::Look reminderPanelShadow()
+{
+    return { AppColor::shadowStrong(), AppSpacing::x6, QPointF(0, AppSpacing::x3) };
+}
+
 QScrollArea* quietScrollArea(QWidget* parent, Qt::Orientation orientation = Qt::Vertical)
 {
     auto* area = new QScrollArea(parent);
@@ -573,8 +579,12 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     // The reminder panel over the board.
     m_scrim = new Veil([this] { cancelReminderEditor(); }, this);
     m_scrim->hide();
-    auto* panel = new DayPlanCard(AppColor::controlSelected(), QColor(), AppRadius::medium, AppSpacing::x6, this);
+    auto* panel = new DayPlanCard(AppColor::controlSelected(), QColor(), AppRadius::medium, 0, this);
     panel->setObjectName(QStringLiteral("dayPlanReminderPanel"));
+    // Its shadow comes with the effect that fades it in and out.
+    auto* panelEffect = new ScaleFadeEffect(QPointF(0.5, 0.5), panel);
+    panelEffect->setShadow(reminderPanelShadow(), AppRadius::medium);
+    panel->setGraphicsEffect(panelEffect);
     m_panel = panel;
     auto* panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(22, AppSpacing::x5, 22, 18);
@@ -1237,21 +1247,20 @@ void DayPlanBoardView::fadeReminderEditor(double target)
     const auto apply = [this, target](double opacity) {
         m_reminderOpacity = opacity;
         for (QWidget* layer : { m_scrim, m_panel }) {
-            // The layer draws through an effect only while it is between shown and gone.
+            if (layer == m_panel) {
+                // The panel also grows from 0.985 about its centre as it fades in; its effect
+                // casts the panel's shadow, during the fade and at rest.
+                auto* effect = static_cast<ScaleFadeEffect*>(layer->graphicsEffect());
+                effect->setOpacity(opacity);
+                effect->setScale(reminderHiddenScale + (1 - reminderHiddenScale) * opacity);
+                if (opacity == target)
+                    layer->setVisible(target > 0);
+                continue;
+            }
+            // The scrim draws through an effect only while it is between shown and gone.
             if (opacity == target) {
                 layer->setGraphicsEffect(nullptr);
                 layer->setVisible(target > 0);
-                continue;
-            }
-            if (layer == m_panel) {
-                // The panel also grows from 0.985 about its centre as it fades in.
-                auto* effect = qobject_cast<ScaleFadeEffect*>(layer->graphicsEffect());
-                if (!effect) {
-                    effect = new ScaleFadeEffect(QPointF(0.5, 0.5), layer);
-                    layer->setGraphicsEffect(effect);
-                }
-                effect->setOpacity(opacity);
-                effect->setScale(reminderHiddenScale + (1 - reminderHiddenScale) * opacity);
                 continue;
             }
             auto* effect = qobject_cast<QGraphicsOpacityEffect*>(layer->graphicsEffect());

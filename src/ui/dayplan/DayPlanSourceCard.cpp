@@ -212,7 +212,9 @@ void DayPlanSourceCard::startDrag()
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     const auto project = DayPlanProjectPresentation::make(m_inputs.todo, m_store.projects().direction().directions);
-    drag->setPixmap(DayPlanControls::dragPreview(QSize(320, 68), AppColor::projectColor(project.token), m_inputs.todo.title));
+    drag->setPixmap(
+        DayPlanControls::shadowedDragPreview(QSize(320, 68), AppColor::projectColor(project.token), m_inputs.todo.title));
+    drag->setHotSpot(DayPlanControls::shadowedCardAt);
     drag->exec(Qt::MoveAction);
 }
 

@@ -255,7 +255,6 @@ void LabelManagerSheet::refresh()
         row.name->setText(label.name);
         const QFontMetrics metrics(row.desc->font());
         row.desc->setText(metrics.elidedText(label.desc, Qt::ElideRight, 360));
-        row.desc->setToolTip(label.desc);
         row.usage->setText(DirectionSurfacePresentation::usageText(label, state.directions));
         const QSignalBlocker a(row.focus), b(row.breakDetection);
         row.focus->setOn(label.isFocusEligible);

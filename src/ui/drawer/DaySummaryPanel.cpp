@@ -2,6 +2,8 @@
 #include "ui/controls/FocusRing.h"
 
 #include "app/timeline/ZedeRiviPresentationClock.h"
+#include "core/text/ShownText.h"
+#include "ui/controls/ShownTextFit.h"
 #include "ui/drawer/DaySummaryPresentation.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/drawer/DrawerSymbol.h"
@@ -162,6 +164,8 @@ public:
         m_shown = true;
         m_item = item;
         m_total = total;
+        // An application's or a window's name as captured: kept as far as a line shows it.
+        m_title = ShownText::boundedMiddle(item.title);
         setAccessibleName(text());
         update();
     }
@@ -171,7 +175,7 @@ public:
     }
     QString text() const
     {
-        return percentText() + QLatin1Char(' ') + m_item.title + QLatin1Char(' ')
+        return percentText() + QLatin1Char(' ') + m_title + QLatin1Char(' ')
             + DaySummaryPresentation::durationText(m_item.seconds);
     }
 
@@ -200,7 +204,7 @@ protected:
         const qreal durationGap = AppSpacing::x2 + AppSpacing::x2 + AppSpacing::x2;
         const qreal titleWidth = std::max<qreal>(0, width() - durationWidth - durationGap - titleLeft);
         painter.drawText(QRectF(titleLeft, 0, titleWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetrics(titleFont).elidedText(m_item.title, Qt::ElideMiddle, static_cast<int>(titleWidth)));
+            ShownTextFit::elided(QFontMetrics(titleFont), m_title, Qt::ElideMiddle, static_cast<int>(titleWidth)));
 
         const QRectF bar(0, lineHeight + AppSpacing::x1, width(), 4);
         DrawerPainting::roundedRect(painter, bar, AppRadius::pill, AppColor::meterTrack());
@@ -212,6 +216,7 @@ protected:
 
 private:
     Item m_item;
+    QString m_title;
     double m_total = 0;
     bool m_shown = false;
 };

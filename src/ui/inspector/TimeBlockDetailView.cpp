@@ -763,7 +763,6 @@ QWidget* TimeBlockDetailView::detailActions(const TimeBlock& block)
             InspectorButtonKind::detailAction, QStringLiteral("接受"), QStringLiteral("checkmark"), true);
         accept->setObjectName(QStringLiteral("accept"));
         accept->setKeyCaps({ QStringLiteral("Ctrl"), QStringLiteral("↵") });
-        accept->setToolTip(QStringLiteral("Ctrl+Return"));
         connect(accept, &QPushButton::clicked, this, [this] { acceptPendingSuggestion(); });
         layout->addWidget(accept);
         auto* reject = new InspectorButton(

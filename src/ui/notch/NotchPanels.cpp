@@ -1,4 +1,5 @@
 #include "ui/notch/NotchPanels.h"
+#include "ui/controls/FocusRing.h"
 #include "app/focus/FocusStore.h"
 #include "ui/controls/PaintedAccessibility.h"
 
@@ -136,7 +137,7 @@ protected:
         p.drawPixmap(QPointF(chevronX, cy - 4),
             AppIcons::symbol(m_open ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), AppColor::textSecondary(), 8,
                 devicePixelRatioF()));
-        if (hasFocus())
+        if (FocusRing::shows(this))
             NotchKeyboard::paintRing(p, QRectF(rect()), 6);
     }
 
@@ -193,7 +194,7 @@ protected:
         if (m_selected)
             p.drawPixmap(QPointF(width() - 10 - 10, cy - 5),
                 AppIcons::symbol(QStringLiteral("checkmark"), AppColor::textSecondary(), 10, devicePixelRatioF()));
-        if (hasFocus())
+        if (FocusRing::shows(this))
             NotchKeyboard::paintRing(p, QRectF(rect()), 6);
     }
 
@@ -254,7 +255,7 @@ protected:
             p.drawText(QRectF(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignTop, line);
             y += fm.lineSpacing() + previewLineGap;
         }
-        if (hasFocus())
+        if (FocusRing::shows(this))
             NotchKeyboard::paintRing(p, QRectF(rect()), 6);
     }
 

@@ -77,6 +77,8 @@ protected:
             p.setPen(QPen(AppColor::textPrimary(), 2));
             p.drawRoundedRect(swatch.adjusted(-3, -3, 3, 3), 4, 4);
         }
+        // The keyboard's ring lies over the chosen swatch's ring: it says where the keys act.
+        FocusRing::paint(p, this, swatch.adjusted(-4, -3, 4, 3), 6);
     }
 
 private:

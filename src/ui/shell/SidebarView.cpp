@@ -259,7 +259,6 @@ void SidebarAccountPopover::setEmail(const std::optional<QString>& email)
     // The row's spacing stands before the flexible space that ends it too.
     const int available = 220 - 2 * AppSpacing::x4 - 20 - AppSpacing::x3 - AppSpacing::x3;
     m_detail->setText(QFontMetrics(m_detail->font()).elidedText(m_fullDetail, Qt::ElideMiddle, available));
-    m_detail->setToolTip(m_fullDetail);
 }
 
 QString SidebarAccountPopover::detailText() const
@@ -332,12 +331,12 @@ void GettingStartedSidebarEntry::setNextTopicTitle(const std::optional<QString>&
         shown = cut + QStringLiteral("…");
     }
     m_subtitle->setText(shown);
-    m_subtitle->setToolTip(text);
+    m_subtitleText = text;
 }
 
 QString GettingStartedSidebarEntry::subtitle() const
 {
-    return m_subtitle->toolTip();
+    return m_subtitleText;
 }
 
 void GettingStartedSidebarEntry::setPresented(bool presented)

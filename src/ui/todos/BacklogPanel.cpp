@@ -90,7 +90,7 @@ void BacklogPanel::rebuildNow()
     column->addLayout(header);
 
     if (openCount == 0) {
-        auto* empty = new TodoCardWidget(false, content);
+        auto* empty = new TodoCardWidget(content);
         empty->setObjectName(QStringLiteral("backlogEmptyState"));
         empty->setMinimumHeight(160);
         auto* inner = new QVBoxLayout(empty);

@@ -214,7 +214,6 @@ public:
         setText(m_row.title);
         setAccessibleName(m_row.title);
         setMinimumHeight(AppSpacing::x8);
-        setAttribute(Qt::WA_Hover);
     }
     const ChoicePopoverRow& row() const { return m_row; }
     QSize sizeHint() const override { return { 100, AppSpacing::x8 }; }
@@ -244,6 +243,7 @@ protected:
         const qreal room = width() - x - AppSpacing::x2 - AppSpacing::x2;
         painter.drawText(QRectF(x, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft,
             metrics.elidedText(m_row.title, Qt::ElideRight, int(room)));
+        FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     }
 
 private:
@@ -765,9 +765,8 @@ void TopRuleWidget::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(0, 0, width(), 1), AppColor::borderSoft());
 }
 
-TodoCardWidget::TodoCardWidget(bool shadow, QWidget* parent)
+TodoCardWidget::TodoCardWidget(QWidget* parent)
     : QWidget(parent)
-    , m_shadow(shadow)
 {
 }
 
@@ -775,16 +774,7 @@ void TodoCardWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QRectF card = QRectF(rect()).adjusted(0, 0, 0, m_shadow ? -4 : 0);
-    if (m_shadow) {
-        // A soft 4 px shadow 2 px below the card.
-        for (int i = 4; i >= 1; --i) {
-            QColor shade = AppColor::shadow();
-            shade.setAlphaF(shade.alphaF() * 0.18);
-            DrawerPainting::roundedRect(painter, card.translated(0, 2).adjusted(-i / 2.0, -i / 2.0 + 1, i / 2.0, i / 2.0),
-                AppRadius::small + i / 2.0, shade);
-        }
-    }
+    const QRectF card = QRectF(rect());
     DrawerPainting::roundedRect(painter, card, AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft());
 }
 

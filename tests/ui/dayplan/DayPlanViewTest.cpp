@@ -1122,7 +1122,10 @@ TEST_F(DayPlanViewTest, TheReminderEditorFadesInAndOut)
     EXPECT_EQ(effect->anchor(), QPointF(0.5, 0.5));
     in->setCurrentTime(140);
     EXPECT_EQ(board->reminderOpacity(), 1);
-    EXPECT_EQ(board->reminderPanel()->graphicsEffect(), nullptr) << "drawn plainly once shown";
+    // Its effect stays once shown: it casts the panel's shadow, at full opacity and size.
+    ASSERT_EQ(board->reminderPanel()->graphicsEffect(), effect);
+    EXPECT_EQ(effect->opacity(), 1);
+    EXPECT_EQ(effect->scale(), 1);
 
     board->cancelReminderEditor();
     EXPECT_FALSE(board->reminderEditor().isPresented);

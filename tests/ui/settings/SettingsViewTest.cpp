@@ -14,6 +14,7 @@
 #include "ui/style/AppColor.h"
 
 #include "app/agent/CodexAgentSettings.h"
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
@@ -223,6 +224,61 @@ TEST_F(SettingsPageTest, TopStatusControlsFollowThePresentation)
         QStringLiteral("iconOnly"));
     EXPECT_EQ(
         defaults.stringValue(QStringLiteral("pallamo.top-status.presentation")), QStringLiteral("menuBar"));
+}
+
+// A picker of the page opens whole in the real window: every choice in view, no scroll arrow
+// over the last ones.
+TEST_F(SettingsPageTest, APickerOpensWithEveryChoiceInView)
+{
+    store = std::make_unique<AppStore>(environment());
+    store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
+    AppShellView shell(*store, ShellPages::standard());
+    shell.setWindowTitle(QStringLiteral("Pallamo"));
+    shell.resize(1280, 800);
+    shell.show();
+    settle();
+    SettingsNavigation::open(*store, {});
+    settle();
+    ASSERT_TRUE(shell.settingsView());
+    for (const QString name : { QStringLiteral("显示位置"), QStringLiteral("显示内容") }) {
+        SCOPED_TRACE(name.toStdString());
+        QComboBox* picker = nullptr;
+        for (auto* box : shell.settingsView()->findChildren<QComboBox*>()) {
+            if (box->accessibleName() == name)
+                picker = box;
+        }
+        ASSERT_NE(picker, nullptr);
+        for (QWidget* w = picker->parentWidget(); w; w = w->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                area->ensureWidgetVisible(picker);
+                break;
+            }
+        }
+        settle();
+        ASSERT_TRUE(picker->isVisible());
+        for (int chosen = 0; chosen < picker->count(); ++chosen) {
+            // Wherever the list opens from, the choice shown now included.
+            picker->setCurrentIndex(chosen);
+            picker->showPopup();
+            QAbstractItemView* view = picker->view();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 5000));
+            settle();
+            const QRect inView = view->viewport()->rect();
+            for (int row = 0; row < picker->count(); ++row) {
+                const QRect item = view->visualRect(picker->model()->index(row, 0));
+                EXPECT_TRUE(item.top() >= inView.top() && item.bottom() <= inView.bottom())
+                    << picker->itemText(row).toStdString() << " at " << item.x() << "," << item.y() << " "
+                    << item.width() << "x" << item.height() << " in " << inView.width() << "x" << inView.height()
+                    << ", opened on " << chosen;
+            }
+            for (auto* part : view->parentWidget()->findChildren<QWidget*>()) {
+                if (QByteArray(part->metaObject()->className()).contains("Scroller"))
+                    EXPECT_FALSE(part->isVisible()) << "a scroll arrow shows, opened on " << chosen;
+            }
+            picker->hidePopup();
+            settle();
+        }
+    }
 }
 
 TEST_F(SettingsPageTest, ClearTodayAsksFirstAndReportsTheOutcome)
