@@ -1254,18 +1254,18 @@ void DayPlanBoardView::fadeReminderEditor(double target)
                 auto* effect = static_cast<ScaleFadeEffect*>(layer->graphicsEffect());
                 effect->setOpacity(opacity);
                 effect->setScale(reminderHiddenScale + (1 - reminderHiddenScale) * opacity);
-                if (opacity == target)
+                if (opacity == target) {
+                    // The editor closing with the keyboard gives it to the button that opened it,
+                    // before anything of another panel could take it.
+                    if (target == 0 && layer->isAncestorOf(QApplication::focusWidget()) && m_edit->isVisible())
+                        m_edit->setFocus(Qt::OtherFocusReason);
                     layer->setVisible(target > 0);
+                }
                 continue;
             }
             // The scrim draws through an effect only while it is between shown and gone.
             if (opacity == target) {
                 layer->setGraphicsEffect(nullptr);
-                // The editor closing with the keyboard gives it to the button that opened it,
-                // before anything of another panel could take it.
-                if (target == 0 && layer == m_panel && layer->isAncestorOf(QApplication::focusWidget())
-                    && m_edit->isVisible())
-                    m_edit->setFocus(Qt::OtherFocusReason);
                 layer->setVisible(target > 0);
                 continue;
             }
