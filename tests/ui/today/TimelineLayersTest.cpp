@@ -28,6 +28,18 @@ NativeBlockLayer layerFor(
     return layer;
 }
 
+// The layer as drawn, in its own coordinates.
+QImage painted(const NativeBlockLayer& layer)
+{
+    QImage image(layer.frame().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(-layer.frame().topLeft());
+    layer.paint(painter);
+    painter.end();
+    return image;
+}
+
 NativeTimelineSnapshot::Block idleBlock(std::vector<QString> options)
 {
     auto item = block(1, at(14, 0), at(15, 0), TimeBlockState::idle);
@@ -205,12 +217,7 @@ TEST(NativeBlockLayer, AChipPastTheEdgeIsCutByTheBlockAndStillHit)
     EXPECT_DOUBLE_EQ(layer.optionRects()[2].second.left(), 98);
     EXPECT_DOUBLE_EQ(layer.optionLayers()[2].opacity(), 1);
     EXPECT_EQ(layer.idleChoice(QPointF(176 + 99, 400 + NativeBlockLayer::chipTop + 5)), QStringLiteral("开会讨论中"));
-    QImage image(100, 96, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.translate(-176, -400);
-    layer.paint(painter);
-    painter.end();
+    const QImage image = painted(layer);
     EXPECT_NE(image.pixelColor(99, int(NativeBlockLayer::chipTop) + 10), AppKitColor::raisedSurface())
         << "the third chip's start is drawn at the edge";
 }
@@ -220,12 +227,7 @@ TEST(NativeBlockLayer, TheHatchLiesOverTheRail)
     auto item = block(1, at(9, 0), at(10, 0), TimeBlockState::recording);
     item.usesDashedRail = false;
     const auto layer = layerFor(item, 100);
-    QImage image(400, 100, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.translate(-176, -400);
-    layer.paint(painter);
-    painter.end();
+    const QImage image = painted(layer);
     // A solid rail under the hatch would be one colour from top to bottom.
     QSet<QRgb> railColours;
     for (int y = 10; y < 90; ++y)
