@@ -95,10 +95,11 @@ public:
         auto* name = new ClampedTextLabel(ShownText::bounded(app.activity.name),
             NativeLayerFactory::font(AppUIFontSize::title, QFont::Medium), AppColor::textPrimary(), 1);
         name->setMinimumWidth(1);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         column->addWidget(name);
         column->addWidget(new ShareBar(app.share));
         layout->addLayout(column, 1);
+        layout->setAlignment(column, Qt::AlignVCenter);
         auto* duration = label(ActivityEventDetailProjection::durationLabel(app), AppUIFontSize::meta,
             QFont::Medium, AppColor::textMuted(), true);
         duration->setFixedWidth(72);

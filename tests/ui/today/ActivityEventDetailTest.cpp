@@ -155,6 +155,8 @@ TEST(ActivityEventDetailModal, TheSummarysLineLiesInsideItAndALongNameEndsInAnEl
         if (l->text() == longName)
             name = l;
     ASSERT_NE(name, nullptr);
+    // The name over its 4-pixel bar, 8 apart, centred in the row.
+    EXPECT_NEAR(name->y(), (name->parentWidget()->height() - (name->height() + 8 + 4)) / 2.0, 1);
     const QStringList lines = name->visibleLines(name->width());
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.front().endsWith(QChar(0x2026))) << lines.front().toStdString();
