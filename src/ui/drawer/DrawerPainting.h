@@ -2,7 +2,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPoint>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 class QLabel;
@@ -22,12 +24,23 @@ void setLabelColor(QLabel* label, const QColor& color);
 // tail where the width is too small; it never asks for more width than it is given.
 QLabel* oneLineLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
     QWidget* parent = nullptr);
+// The whole width `text` needs on one line in `font`, rounded up, so a control as wide as its
+// content never cuts it.
+int textWidth(const QFont& font, const QString& text);
 // A rounded rectangle filled and/or stroked with a 1 px line that stays on whole pixels.
 void roundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke = {},
     qreal strokeWidth = 1);
 // A popover's rounded body with its arrow on the top or bottom edge, the tip at `tipX`, filled and
 // stroked with a 1 px control border; `rect` holds the arrow too.
 void arrowPopover(QPainter& painter, const QRect& rect, int arrow, qreal tipX, bool arrowOnTop, const QColor& fill);
+// Where an arrowed popover of `size` opens for `anchor`: centred `gap` below it with the arrow on
+// the anchor's bottom edge, or above it when the screen has no room below; kept on the screen.
+struct ArrowPlacement {
+    QPoint at; // global top-left
+    qreal tipX = 0; // the arrow's tip, in the popover
+    bool arrowOnTop = true;
+};
+ArrowPlacement arrowPlacement(const QWidget* anchor, QSize size, int gap);
 // A 1 px rectangle in `color`: the dividers and hairlines between sections.
 QWidget* hairline(const QColor& color, QWidget* parent = nullptr);
 
