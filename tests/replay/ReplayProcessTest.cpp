@@ -227,6 +227,23 @@ TEST_F(ReplayTest, AFileThatIsNotADatabase)
     EXPECT_EQ(snapshot(path()), before);
 }
 
+// The rules are read before the events: another program's database warns of its rules,
+// then fails on its events, and the warning stays written.
+TEST_F(ReplayTest, AnotherProgramsDatabaseWarnsOfItsRulesThenFails)
+{
+    {
+        LocalSQLiteDatabase raw(path(), SQLiteOpenMode::readWrite, nullptr);
+        raw.execute(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)"));
+    }
+    const Result result = run({ "--dogfood-replay", day, "--db", path() });
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, QString());
+    const QStringList err = lines(result.err);
+    ASSERT_EQ(err.size(), 2) << result.err.toStdString();
+    EXPECT_TRUE(err[0].startsWith(QStringLiteral("Recognition rules unavailable; using built-in catalog: ")));
+    EXPECT_TRUE(err[1].startsWith(failed));
+}
+
 TEST_F(ReplayTest, ANewerSchemaIsRefused)
 {
     makeDatabase(path(), morning());

@@ -62,7 +62,9 @@ struct DayFields {
 
 std::optional<DayFields> dayFields(const QString& dayText)
 {
-    static const QRegularExpression pattern(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})$"));
+    // Anchored at the text's very end: `$` would also match before a trailing line feed.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{4})-([0-9]{2})-([0-9]{2})")));
     const auto match = pattern.match(dayText);
     if (!match.hasMatch())
         return std::nullopt;
@@ -131,7 +133,8 @@ std::optional<QDateTime> repairTime(const QString& dayText, const QString& timeT
     const auto fields = dayFields(dayText);
     if (!fields || !date(dayText, calendar))
         return std::nullopt;
-    static const QRegularExpression pattern(QStringLiteral("^([0-9]{2}):([0-9]{2})(?::([0-9]{2}))?$"));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{2}):([0-9]{2})(?::([0-9]{2}))?")));
     const auto match = pattern.match(timeText);
     if (!match.hasMatch())
         return std::nullopt;
@@ -444,8 +447,6 @@ void run(const Options& options, const Environment& environment)
     once.keepsEventMetadata = false;
     SQLiteZedeRiviRepository store(SQLiteZedeRiviRepository::ReadOnly { path, true }, std::move(once));
 
-    // The events first: a file of another program fails here, before anything is printed.
-    const std::vector<CapturedActivityEvent>& events = built->events = store.loadActivityEvents(*dayStart, dayEnd);
     std::vector<EventLabelRecognitionRule> rules;
     try {
         rules = store.loadRecognitionRules();
@@ -457,6 +458,8 @@ void run(const Options& options, const Environment& environment)
     if (rules.empty())
         rules = EventLabelRecognitionRuleCatalog::rules();
     const LocalRuleEventLabelRecognizer& recognizer = built->recognizer.emplace(std::move(rules));
+    // After the rules: a file whose rules cannot be read warns of them, then fails here.
+    const std::vector<CapturedActivityEvent>& events = built->events = store.loadActivityEvents(*dayStart, dayEnd);
 
     const QDateTime signalsSince = calendar.addingDays(-14, *dayStart);
     const std::vector<TimeBlockCorrectionSignal>& correctionSignals = built->correctionSignals

@@ -580,7 +580,6 @@ QWidget* TimeBlockDetailView::pendingFields(const TimeBlock& block, const TimeBl
     layout->addWidget(m_controlRow);
 
     QWidget* progress = loadingRow(QStringLiteral("本机推荐计算中…"), QStringLiteral("recommendationProgress"));
-    progress->layout()->setContentsMargins(0, 0, 0, 0);
     m_recommendationProgress = progress;
     progress->setVisible(m_state->semanticLoadingBlockID() == block.id && m_store.canUseProjectLearning()
         && !m_state->pendingProjectRecommendation().hasExplicitPrimaryDecision);

@@ -134,7 +134,8 @@ void ShellButton::paintEvent(QPaintEvent*)
     const qreal centreY = content.center().y();
 
     const auto drawIcon = [&](qreal left) {
-        const QPixmap pixmap = AppIcons::symbol(m_symbol, foreground, m_look.iconSize, devicePixelRatioF());
+        const QColor ink = m_look.symbolColor.isValid() ? m_look.symbolColor : foreground;
+        const QPixmap pixmap = AppIcons::symbol(m_symbol, ink, m_look.iconSize, devicePixelRatioF());
         const qreal ix = left + (box - m_look.iconSize) / 2.0;
         painter.drawPixmap(QPointF(std::round(ix), std::round(centreY - m_look.iconSize / 2.0)), pixmap);
     };

@@ -14,6 +14,7 @@ public:
     struct Look {
         QColor foreground;
         QColor foregroundPressed; // invalid: `foreground`
+        QColor symbolColor; // invalid: the label's colour
         QColor fill; // invalid or clear: none
         QColor fillHover;
         QColor fillPressed;

@@ -102,18 +102,21 @@ SidebarView::SidebarView(QWidget* parent)
     accountLook.radius = AppRadius::small;
     accountLook.font = ShellPainting::font(AppUIFontSize::title, QFont::DemiBold);
     accountLook.iconSize = 11;
+    accountLook.symbolColor = AppColor::textMuted();
     accountLook.spacing = AppSpacing::x1;
-    accountLook.paddingLeft = 6;
-    accountLook.paddingRight = 6;
-    accountLook.fixedHeight = 32;
+    // The label's own rectangle is the button: no padding, as high as its line.
+    accountLook.paddingLeft = 0;
+    accountLook.paddingRight = 0;
+    accountLook.fixedHeight = 0;
     accountLook.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     accountLook.iconAfterText = true;
     m_accountButton = new ShellButton(QStringLiteral("Pallamo"), QStringLiteral("chevron.down"), accountLook, band);
     m_accountButton->setFixedWidth(AppLayout::sidebarWidth - 2 * AppLayout::gutterChrome);
+    m_accountButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_accountButton->setToolTip(QStringLiteral("打开账户状态"));
     m_accountButton->setAccessibleName(QStringLiteral("Pallamo 账户状态"));
     m_accountButton->setAccessibleDescription(SidebarPresentation::accountAccessibleValue(std::nullopt));
-    bandRow->addWidget(m_accountButton);
+    bandRow->addWidget(m_accountButton, 0, Qt::AlignVCenter);
     column->addWidget(band);
     m_popover = new SidebarAccountPopover(this);
     connect(m_accountButton, &QAbstractButton::clicked, this, [this] {

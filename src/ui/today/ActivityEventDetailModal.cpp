@@ -1,4 +1,5 @@
 #include "ui/today/ActivityEventDetailModal.h"
+#include "ui/controls/EdgeLine.h"
 #include "ui/controls/FocusRing.h"
 
 #include "core/text/ShownText.h"
@@ -10,6 +11,7 @@
 #include "ui/today/ApplicationIconLookup.h"
 #include "ui/today/NativeLayerFactory.h"
 #include "ui/icons/AppIcons.h"
+#include "ui/inspector/InspectorWidgets.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -90,12 +92,14 @@ public:
         layout->addWidget(new AppIconView(app.activity, 30));
         auto* column = new QVBoxLayout;
         column->setSpacing(8);
-        auto* name = label(ShownText::bounded(app.activity.name), AppUIFontSize::title, QFont::Medium, AppColor::textPrimary());
+        auto* name = new ClampedTextLabel(ShownText::bounded(app.activity.name),
+            NativeLayerFactory::font(AppUIFontSize::title, QFont::Medium), AppColor::textPrimary(), 1);
         name->setMinimumWidth(1);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         column->addWidget(name);
         column->addWidget(new ShareBar(app.share));
         layout->addLayout(column, 1);
+        layout->setAlignment(column, Qt::AlignVCenter);
         auto* duration = label(ActivityEventDetailProjection::durationLabel(app), AppUIFontSize::meta,
             QFont::Medium, AppColor::textMuted(), true);
         duration->setFixedWidth(72);
@@ -217,7 +221,8 @@ ActivityEventDetailModal::ActivityEventDetailModal(
     bodyLayout->setContentsMargins(AppSpacing::x8, 0, AppSpacing::x8, 0);
     bodyLayout->setSpacing(0);
 
-    auto* summary = new QWidget;
+    // The line lies along the summary's bottom edge, inside its inset.
+    auto* summary = new EdgeLine(false);
     auto* summaryLayout = new QHBoxLayout(summary);
     summaryLayout->setContentsMargins(0, AppSpacing::x5, 0, AppSpacing::x5);
     summaryLayout->setSpacing(0);
@@ -242,7 +247,6 @@ ActivityEventDetailModal::ActivityEventDetailModal(
         summaryLayout->addLayout(column, 1);
     }
     bodyLayout->addWidget(summary);
-    bodyLayout->addWidget(rule(Qt::Horizontal));
     bodyLayout->addSpacing(24);
     bodyLayout->addWidget(label(QStringLiteral("App 与网站 · %1").arg(m_projection.apps.size()),
         AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary()));

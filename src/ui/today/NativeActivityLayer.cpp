@@ -7,24 +7,11 @@
 
 #include <algorithm>
 
-namespace {
-
-// The duration column is 34 points wide; "1h 40m" in a 10-point fixed face is a little
-// wider, so the face is drawn a shade tighter instead of cutting the text.
-QFont durationFont()
-{
-    QFont font = NativeLayerFactory::font(10, QFont::Normal, true);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
-    return font;
-}
-
-} // namespace
-
 NativeActivityLayer::NativeActivityLayer(IconSource icons)
     : m_icons(icons ? std::move(icons) : IconSource(NativeTimelineIconCache::image))
     , m_title(NativeLayerFactory::textLayer(
           NativeLayerFactory::font(10, QFont::Medium), AppKitColor::textMuted(), Qt::AlignLeft))
-    , m_durationLabel(NativeLayerFactory::textLayer(durationFont(), AppKitColor::textFaint(), Qt::AlignRight))
+    , m_durationLabel(NativeLayerFactory::textLayer(NativeLayerFactory::font(10, QFont::Normal, true), AppKitColor::textFaint(), Qt::AlignRight))
 {
 }
 

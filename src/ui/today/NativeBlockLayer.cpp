@@ -140,7 +140,6 @@ void NativeBlockLayer::apply(
 
     m_optionRects.clear();
     const bool chipsShown = H >= chipMinimumHeight;
-    const QRectF bounds(0, 0, W, H);
     double x = 12;
     for (size_t i = 0; i < m_optionLayers.size(); ++i) {
         NativeTextLayer& chip = m_optionLayers[i];
@@ -148,10 +147,9 @@ void NativeBlockLayer::apply(
         const double width = m_chipWidths[i];
         const QRectF rect(x, chipTop, width, chipHeight);
         chip.setFrame(rect);
-        // A chip shows whole or not at all: half a word is no choice to click.
-        const bool shown = chipsShown && rect.right() <= bounds.right();
-        chip.setOpacity(shown ? 1 : 0);
-        if (shown)
+        // A chip past the block's edge is cut by it, as the texts are.
+        chip.setOpacity(chipsShown ? 1 : 0);
+        if (chipsShown)
             m_optionRects.emplace_back(text, rect);
         x += width + 5;
     }
@@ -214,14 +212,6 @@ void NativeBlockLayer::paint(QPainter& painter) const
         painter.drawRoundedRect(bounds, radius, radius);
     }
 
-    if (m_hatchOpacity > 0 && !m_hatchPath.isEmpty()) {
-        painter.setOpacity(m_hatchOpacity);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(AppKitColor::textFaint(), 0.5));
-        painter.drawPath(m_hatchPath);
-        painter.setOpacity(1);
-    }
-
     auto drawRail = [&](const QColor& color, double from, double to) {
         if (to <= from)
             return;
@@ -238,6 +228,15 @@ void NativeBlockLayer::paint(QPainter& painter) const
     drawRail(m_railColor, cornerInset, std::min(split, H - cornerInset));
     if (m_secondaryRailColor)
         drawRail(*m_secondaryRailColor, std::max(split, cornerInset), H - cornerInset);
+
+    // The hatch lies over the rails.
+    if (m_hatchOpacity > 0 && !m_hatchPath.isEmpty()) {
+        painter.setOpacity(m_hatchOpacity);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(AppKitColor::textFaint(), 0.5));
+        painter.drawPath(m_hatchPath);
+        painter.setOpacity(1);
+    }
 
     const QPointF origin(0, 0);
     m_primary.paint(painter, origin);

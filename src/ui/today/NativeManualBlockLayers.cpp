@@ -87,10 +87,7 @@ void NativeManualBlockSelectionLayer::paint(QPainter& painter) const
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppKitColor::raisedSurface());
         painter.drawRoundedRect(badge, AppRadius::small, AppRadius::small);
-        // The badge's text sits inside its rounded ends.
-        NativeTextLayer inset = m_title;
-        inset.setFrame(m_title.frame().adjusted(8, 0, -4, 0));
-        inset.paint(painter, m_frame.topLeft());
+        m_title.paint(painter, m_frame.topLeft());
     }
 }
 

@@ -83,9 +83,8 @@ ShellButton* plainButton(const QString& text, const QString& symbol, const QStri
     look.iconSize = symbol.isEmpty() ? 0 : AppUIFontSize::micro;
     look.iconAfterText = !text.isEmpty();
     look.spacing = AppSpacing::x1;
-    look.paddingLeft = look.paddingRight = text.isEmpty() ? 0 : 2;
+    look.paddingLeft = look.paddingRight = 0;
     look.fixedHeight = 0;
-    look.paddingVertical = 2;
     auto* button = new ShellButton(text, symbol, look);
     button->setToolTip(help);
     button->setAccessibleName(help);
@@ -254,8 +253,8 @@ PendingReviewCompletionIvraInvitation::PendingReviewCompletionIvraInvitation(std
     top->addWidget(textLabel(QStringLiteral("今天的时间块都确认好了。"), AppUIFontSize::caption,
                        QFont::Medium, AppColor::textPrimary()),
         1);
-    // The row's spacing on both sides of the flexible space.
-    top->addSpacing(AppSpacing::x2);
+    // Laid out as the pending bubble's row: its spacing on both sides of a gap of at least x2.
+    top->addSpacing(AppSpacing::x2 + AppSpacing::x2);
     auto* close = plainButton(QString(), QStringLiteral("xmark"), QStringLiteral("收起 Ivra 的收好今天提醒"),
         AppColor::textMuted(), dismiss);
     close->setFixedSize(22, 22);

@@ -181,6 +181,23 @@ TEST_F(DetailView, APendingSuggestionIsEditedAndAcceptedWithControlReturn)
     EXPECT_EQ(store.accepts.front().label, TimeBlockLabel::writing);
 }
 
+TEST_F(DetailView, TheRecommendationProgressIsTheEvidenceLoadingRowWithAnotherText)
+{
+    TimeBlock block = makeBlock(1);
+    TimeBlockSuggestion suggestion;
+    suggestion.id = QUuid::createUuid();
+    suggestion.proposedDescription = QStringLiteral("整理周报");
+    block.suggestion = suggestion;
+    show(block);
+    auto* progress = find<QWidget>(QStringLiteral("recommendationProgress"));
+    auto* loading = find<QWidget>(QStringLiteral("evidenceLoading"));
+    ASSERT_NE(progress, nullptr);
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(progress->layout()->contentsMargins(), loading->layout()->contentsMargins());
+    EXPECT_EQ(progress->layout()->contentsMargins().top(), 12);
+    EXPECT_EQ(progress->accessibleName(), QStringLiteral("本机推荐计算中…"));
+}
+
 TEST_F(DetailView, TheRegenerateButtonWaitsWhileTheRequestRuns)
 {
     TimeBlock block = makeBlock(1);

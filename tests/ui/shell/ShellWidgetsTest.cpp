@@ -137,6 +137,43 @@ TEST(SidebarViewTest, EightRowsTheHighlightFollowsTheSectionAndEveryClickIsRepor
     EXPECT_EQ(sidebar.gettingStartedEntry()->subtitle(), QStringLiteral("下一步：看懂时间流"));
 }
 
+TEST(SidebarViewTest, TheAccountLabelIsItsOwnRectangleWithAMutedChevron)
+{
+    SidebarView sidebar;
+    sidebar.resize(200, 720);
+    sidebar.show();
+    QApplication::processEvents();
+    ShellButton* account = sidebar.accountButton();
+    const QFont font = account->look().font;
+    // As high as its line, centred in the band, at the band's margin.
+    EXPECT_EQ(account->height(), QFontMetrics(font).height());
+    EXPECT_NEAR(account->y() + account->height() / 2.0, 24, 1);
+    const QImage band = sidebar.grab(QRect(0, 0, 200, 48)).toImage();
+    const QColor ground = band.pixelColor(2, 2);
+    auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    auto ink = [&](int x, int y) { return distance(band.pixelColor(x, y), ground); };
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < band.width(); ++x)
+        for (int y = 0; y < band.height(); ++y)
+            if (ink(x, y) > 60) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+    EXPECT_GE(first, 16);
+    EXPECT_LE(first, 18) << "\"Pallamo\" starts at the band's margin";
+    // The chevron is the ink furthest right; its strongest pixel is muted, not primary.
+    QColor strongest = ground;
+    for (int x = last - 10; x <= last; ++x)
+        for (int y = 0; y < band.height(); ++y)
+            if (ink(x, y) > distance(strongest, ground))
+                strongest = band.pixelColor(x, y);
+    EXPECT_LT(distance(strongest, AppColor::textMuted()), distance(strongest, AppColor::textPrimary()));
+}
+
 TEST(GlobalRightContextViewTest, ACollapseByHandIsRememberedAndWidensTheViewByEighty)
 {
     PreferenceStore defaults;

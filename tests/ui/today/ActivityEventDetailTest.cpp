@@ -1,5 +1,7 @@
 #include "TimelineFixtures.h"
 
+#include "ui/controls/EdgeLine.h"
+#include "ui/inspector/InspectorWidgets.h"
 #include "ui/today/ActivityEventDetailModal.h"
 #include "ui/today/ActivityEventDetailProjection.h"
 #include "ui/today/ApplicationIconLookup.h"
@@ -7,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -123,4 +126,38 @@ TEST(ActivityEventDetailModal, ShowsRowsAndClosesWithEscape)
     AppIconView site(entry(QStringLiteral(" github.com"), 1), 30);
     EXPECT_FALSE(site.showsIcon());
     EXPECT_EQ(site.fallbackLetter(), QStringLiteral("g"));
+}
+
+TEST(ActivityEventDetailModal, TheSummarysLineLiesInsideItAndALongNameEndsInAnEllipsis)
+{
+    const QString longName = QStringLiteral("一个名字非常非常长的应用程序，长到一行里怎么也放不下它的全部文字，还要再长一些才行");
+    ActivityEventDetailModal sheet(event({ entry(longName, 2400), entry(QStringLiteral("github.com"), 600) }), shanghai());
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EdgeLine* summary = nullptr;
+    for (QWidget* w : sheet.findChildren<QWidget*>())
+        if (auto* line = dynamic_cast<EdgeLine*>(w))
+            summary = line;
+    ASSERT_NE(summary, nullptr);
+    const QImage picture = summary->grab().toImage();
+    EXPECT_NE(picture.pixel(picture.width() / 2, picture.height() - 1), picture.pixel(picture.width() / 2, picture.height() - 3))
+        << "the line is drawn on the summary's last row";
+    QLabel* section = nullptr;
+    for (QLabel* l : sheet.findChildren<QLabel*>())
+        if (l->text().startsWith(QStringLiteral("App 与网站")))
+            section = l;
+    ASSERT_NE(section, nullptr);
+    const int summaryEnd = summary->mapTo(&sheet, QPoint(0, summary->height())).y();
+    EXPECT_EQ(section->mapTo(&sheet, QPoint(0, 0)).y() - summaryEnd, 24) << "no row of its own under the summary";
+
+    ClampedTextLabel* name = nullptr;
+    for (ClampedTextLabel* l : sheet.findChildren<ClampedTextLabel*>())
+        if (l->text() == longName)
+            name = l;
+    ASSERT_NE(name, nullptr);
+    // The name over its 4-pixel bar, 8 apart, centred in the row.
+    EXPECT_NEAR(name->y(), (name->parentWidget()->height() - (name->height() + 8 + 4)) / 2.0, 1);
+    const QStringList lines = name->visibleLines(name->width());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.front().endsWith(QChar(0x2026))) << lines.front().toStdString();
 }

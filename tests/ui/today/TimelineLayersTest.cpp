@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,18 @@ NativeBlockLayer layerFor(
     layer.update(item);
     layer.apply(QRectF(176, 400, width, height), false, false, controls);
     return layer;
+}
+
+// The layer as drawn, in its own coordinates.
+QImage painted(const NativeBlockLayer& layer)
+{
+    QImage image(layer.frame().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(-layer.frame().topLeft());
+    layer.paint(painter);
+    painter.end();
+    return image;
 }
 
 NativeTimelineSnapshot::Block idleBlock(std::vector<QString> options)
@@ -195,14 +208,31 @@ TEST(NativeBlockLayer, IdleChipsSitBelowTheDetailLineAndAreHitWhereDrawn)
     EXPECT_DOUBLE_EQ(layerFor(idleBlock({ QStringLiteral("是") }), 96).optionRects()[0].second.width(), 34);
 }
 
-TEST(NativeBlockLayer, ChipsThatDoNotFitAreNeitherDrawnNorHit)
+TEST(NativeBlockLayer, AChipPastTheEdgeIsCutByTheBlockAndStillHit)
 {
     const auto layer = layerFor(
         idleBlock({ QStringLiteral("跳过"), QStringLiteral("工作"), QStringLiteral("开会讨论中") }), 96,
         false, 100);
-    ASSERT_EQ(layer.optionRects().size(), 2u);
-    EXPECT_DOUBLE_EQ(layer.optionRects()[1].second.right(), 93);
-    EXPECT_DOUBLE_EQ(layer.optionLayers()[2].opacity(), 0);
+    ASSERT_EQ(layer.optionRects().size(), 3u);
+    EXPECT_DOUBLE_EQ(layer.optionRects()[2].second.left(), 98);
+    EXPECT_DOUBLE_EQ(layer.optionLayers()[2].opacity(), 1);
+    EXPECT_EQ(layer.idleChoice(QPointF(176 + 99, 400 + NativeBlockLayer::chipTop + 5)), QStringLiteral("开会讨论中"));
+    const QImage image = painted(layer);
+    EXPECT_NE(image.pixelColor(99, int(NativeBlockLayer::chipTop) + 10), AppKitColor::raisedSurface())
+        << "the third chip's start is drawn at the edge";
+}
+
+TEST(NativeBlockLayer, TheHatchLiesOverTheRail)
+{
+    auto item = block(1, at(9, 0), at(10, 0), TimeBlockState::recording);
+    item.usesDashedRail = false;
+    const auto layer = layerFor(item, 100);
+    const QImage image = painted(layer);
+    // A solid rail under the hatch would be one colour from top to bottom.
+    QSet<QRgb> railColours;
+    for (int y = 10; y < 90; ++y)
+        railColours.insert(image.pixel(0, y));
+    EXPECT_GT(railColours.size(), 1);
 }
 
 TEST(NativeBlockLayer, SelectionToggleFollowsTheHeight)
@@ -285,6 +315,8 @@ TEST(NativeActivityLayer, IconsReplaceTheNameAndEverythingFadesWithTheHeight)
     EXPECT_DOUBLE_EQ(plain.durationLabel().opacity(), 0);
     plain.apply(QRectF(56, 100, 104, 26), 96);
     EXPECT_DOUBLE_EQ(plain.durationLabel().opacity(), 1);
+    // The duration is the plain 10-point fixed face of the block's time line, cut at its end.
+    EXPECT_EQ(plain.durationLabel().font(), layerFor(block(1, at(9, 0), at(10, 0)), 60).time().font());
 }
 
 TEST(NativeFocusLayers, LooksOfManualInferredAndSelected)
@@ -317,6 +349,19 @@ TEST(NativeManualBlockLayers, ActionBarAreasAndSelectionTitle)
     EXPECT_DOUBLE_EQ(range.title().opacity(), 0);
     range.apply(QRectF(0, 0, 200, 26), QStringLiteral("10:00 - 10:16"));
     EXPECT_DOUBLE_EQ(range.title().opacity(), 1);
+    // The time starts at the badge's own edge, on its raised background.
+    QImage image(200, 26, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    range.paint(painter);
+    painter.end();
+    int firstInk = -1;
+    for (int x = 8; x < 150 && firstInk < 0; ++x)
+        for (int y = 8; y < 24 && firstInk < 0; ++y)
+            if (qGray(image.pixel(x, y)) > qGray(AppKitColor::raisedSurface().rgb()) + 40)
+                firstInk = x;
+    EXPECT_GE(firstInk, 8);
+    EXPECT_LE(firstInk, 10);
 
     NativeManualBlockLaneHoverLayer hover;
     hover.apply(QRectF(168, 0, 0.5, 100));

@@ -6,7 +6,9 @@
 #include "ui/today/PendingReviewInbox.h"
 #include "ui/today/TodayScreen.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -160,4 +162,57 @@ TEST(PendingReviewInboxPresentation, CountsBadgesAndSentences)
     QTest::mouseClick(&row, Qt::LeftButton, {}, TimelinePendingReviewInbox::buttonRect().center());
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(row.toolTip(), QStringLiteral("目前没有待确认的时间块"));
+}
+
+namespace {
+
+QAbstractButton* namedButton(QWidget& root, const QString& name)
+{
+    for (QAbstractButton* button : root.findChildren<QAbstractButton*>())
+        if (button->accessibleName() == name)
+            return button;
+    return nullptr;
+}
+
+// The first column from the left where the picture differs from its corner.
+int firstInkColumn(const QImage& image)
+{
+    const QColor ground = image.pixelColor(0, 0);
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green())
+                    + std::abs(c.blue() - ground.blue()) > 60)
+                return x;
+        }
+    return -1;
+}
+
+} // namespace
+
+TEST(PendingReviewBubbles, BothRowsKeepTwentyFourBeforeTheCloseAndTheTextButtonsHaveNoPadding)
+{
+    struct Case {
+        std::unique_ptr<QWidget> bubble;
+        QString close;
+        QString action;
+    };
+    Case cases[2];
+    cases[0] = { std::make_unique<PendingReviewInbox>(*PendingReviewInboxPresentation::make(3), true, [] {}, [] {}, [] {}),
+        QStringLiteral("收起 Ivra 的待确认提醒"), QStringLiteral("打开最早的待确认时间块") };
+    cases[1] = { std::make_unique<PendingReviewCompletionIvraInvitation>([] {}, [] {}, [] {}),
+        QStringLiteral("收起 Ivra 的收好今天提醒"), QStringLiteral("打开收好今天") };
+    for (Case& c : cases) {
+        c.bubble->resize(260, c.bubble->sizeHint().height());
+        c.bubble->show();
+        QApplication::processEvents();
+        QAbstractButton* close = namedButton(*c.bubble, c.close);
+        QAbstractButton* action = namedButton(*c.bubble, c.action);
+        ASSERT_NE(close, nullptr);
+        ASSERT_NE(action, nullptr);
+        const QLabel* top = c.bubble->findChild<QLabel*>();
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(close->x() - (top->x() + top->width()), 8 + 8 + 8) << c.close.toStdString();
+        EXPECT_LE(firstInkColumn(action->grab().toImage()), 1) << c.action.toStdString();
+    }
 }
