@@ -231,6 +231,18 @@ inline bool startWindowManager(QProcess& process, const Connection& x)
     return pumpUntil([&] { return x.windowManagerRuns(); });
 }
 
+// In a test: skips unless the run has an X display (QT_QPA_PLATFORM=xcb), openbox, xdotool and the
+// other programs named, then opens the connection `x` and starts openbox as `wm` for the test's length.
+// Where it is used, QGuiApplication and GoogleTest are included.
+#define X11_DESKTOP_OR_SKIP(x, wm, ...)                                                                      \
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")                                               \
+        || !X11Probe::hasTools({ "xdotool", "openbox" __VA_OPT__(, ) __VA_ARGS__ }))                           \
+        GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb), openbox, xdotool" __VA_OPT__(" and " #__VA_ARGS__); \
+    const X11Probe::Connection x;                                                                              \
+    ASSERT_TRUE(x.isOpen());                                                                                   \
+    QProcess wm;                                                                                               \
+    ASSERT_TRUE(X11Probe::startWindowManager(wm, x))
+
 inline quint32 activeWindow()
 {
     return xdotool({ QStringLiteral("getactivewindow") }).toUInt();

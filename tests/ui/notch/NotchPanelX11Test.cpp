@@ -30,12 +30,7 @@ using X11Probe::xdotool;
 
 TEST(NotchPanelX11Test, ThePanelStaysAboveLetsClicksThroughAndLendsTheKeyboard)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb") || !X11Probe::hasTools({ "xdotool", "openbox" }))
-        GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb), openbox and xdotool";
-    const X11Probe::Connection x;
-    ASSERT_TRUE(x.isOpen());
-    QProcess wm;
-    ASSERT_TRUE(X11Probe::startWindowManager(wm, x));
+    X11_DESKTOP_OR_SKIP(x, wm);
 
     ShellStoreFixture f;
     f.clockStepMs = 0;
@@ -117,12 +112,7 @@ TEST(NotchPanelX11Test, ThePanelStaysAboveLetsClicksThroughAndLendsTheKeyboard)
 // reached, and the keyboard goes back to the window that had it.
 TEST(NotchPanelX11Test, AClickIntoThePanelLendsTheKeyboardThatTabWalksAndReturnPresses)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb") || !X11Probe::hasTools({ "xdotool", "openbox" }))
-        GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb), openbox and xdotool";
-    const X11Probe::Connection x;
-    ASSERT_TRUE(x.isOpen());
-    QProcess wm;
-    ASSERT_TRUE(X11Probe::startWindowManager(wm, x));
+    X11_DESKTOP_OR_SKIP(x, wm);
 
     ShellStoreFixture f;
     f.clockStepMs = 0;
@@ -199,12 +189,7 @@ TEST(NotchPanelX11Test, TheDesktopReadsThePointerWhereQtDoes)
 // that had it.
 TEST(NotchPanelX11Test, EscapeAfterAClickIntoThePanelsTextGivesTheKeyboardBack)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb") || !X11Probe::hasTools({ "xdotool", "openbox" }))
-        GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb), openbox and xdotool";
-    const X11Probe::Connection x;
-    ASSERT_TRUE(x.isOpen());
-    QProcess wm;
-    ASSERT_TRUE(X11Probe::startWindowManager(wm, x));
+    X11_DESKTOP_OR_SKIP(x, wm);
 
     ShellStoreFixture f;
     f.clockStepMs = 0;

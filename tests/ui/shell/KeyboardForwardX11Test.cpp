@@ -50,13 +50,7 @@ struct Road {
 // the window was behind), a page on what had the keyboard before the window went behind.
 void bringForwardOverAnotherWindow(const Road& road)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")
-        || !X11Probe::hasTools({ "xdotool", "openbox", "xmessage" }))
-        GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb), openbox, xdotool and xmessage";
-    const X11Probe::Connection x;
-    ASSERT_TRUE(x.isOpen());
-    QProcess wm;
-    ASSERT_TRUE(X11Probe::startWindowManager(wm, x));
+    X11_DESKTOP_OR_SKIP(x, wm, "xmessage");
 
     ShellStoreFixture f;
     ShellProgram program(f);

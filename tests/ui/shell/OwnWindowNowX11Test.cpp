@@ -68,12 +68,7 @@ ActivityCaptureService::SampleFunction editorInFront()
 
 TEST(OwnWindowNowX11Test, TheRecordingBlocksMinutesFollowEverySampleWhateverIsInFront)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb") || !X11Probe::hasTools({ "xdotool", "openbox" }))
-        GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb), openbox and xdotool";
-    const X11Probe::Connection x;
-    ASSERT_TRUE(x.isOpen());
-    QProcess wm;
-    ASSERT_TRUE(X11Probe::startWindowManager(wm, x));
+    X11_DESKTOP_OR_SKIP(x, wm);
 
     for (const bool own : { true, false }) {
         SCOPED_TRACE(own ? "Pallamo's own window in front, sampled from the desktop" : "another program in front");

@@ -22,12 +22,7 @@ using X11Probe::xdotool;
 // back, typing nothing into it; the note typed before is the one the file keeps.
 TEST(QuickCaptureX11Test, TabWalksFromTheNoteToItsButtonsAndBack)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb") || !X11Probe::hasTools({ "xdotool", "openbox" }))
-        GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb), openbox and xdotool";
-    const X11Probe::Connection x;
-    ASSERT_TRUE(x.isOpen());
-    QProcess wm;
-    ASSERT_TRUE(X11Probe::startWindowManager(wm, x));
+    X11_DESKTOP_OR_SKIP(x, wm);
 
     ShellStoreFixture f;
     const TimeBlock recording = f.addBlock(f.now.addSecs(-20 * 60), std::nullopt, TimeBlockState::recording);
