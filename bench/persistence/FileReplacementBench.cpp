@@ -88,6 +88,59 @@ void BM_WriteStallWhileAReplacedFileIsCopied(benchmark::State& state)
     state.counters["copy_ms"] = longestCopyMs;
 }
 
+// The database file removed while open: the longest write of capture from the removal until the
+// file is back at its path with everything the run wrote. Its copy beside, then the copy of that
+// back to the path, run on threads of their own; "back_ms" is the time until the file is back.
+void BM_WriteStallWhileARemovedFileIsPutBack(benchmark::State& state)
+{
+    const int mebibytes = int(state.range(0));
+    double longestBackMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("pallamo.sqlite"));
+        auto repository = std::make_unique<SQLiteZedeRiviRepository>(path);
+        {
+            LocalSQLiteDatabase filler(path, SQLiteOpenMode::readWrite, nullptr);
+            filler.executeBatch(QStringLiteral("CREATE TABLE filler (body BLOB);"));
+            filler.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                                          " INSERT INTO filler SELECT randomblob(1048576) FROM n"),
+                { std::int64_t(mebibytes) });
+            filler.executeBatch(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+        }
+        // A day of capture this run before the removal: every event is carried back.
+        int n = 0;
+        for (; n < 2000; ++n)
+            repository->appendActivityEvent(eventAt(n));
+        ::sync();
+        QFile::remove(path);
+        state.ResumeTiming();
+
+        using Clock = std::chrono::steady_clock;
+        const auto removed = Clock::now();
+        double longestMs = 0;
+        while (true) {
+            const auto before = Clock::now();
+            try {
+                repository->appendActivityEvent(eventAt(n++));
+            } catch (const PersistenceError&) {
+            }
+            longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+            const auto replacement = repository->fileReplacement();
+            if (replacement && replacement->state == FileReplacementState::backAtPath)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        longestBackMs = std::max(longestBackMs, std::chrono::duration<double, std::milli>(Clock::now() - removed).count());
+        state.SetIterationTime(longestMs / 1000.0);
+        state.PauseTiming();
+        repository.reset();
+        state.ResumeTiming();
+    }
+    state.counters["back_ms"] = longestBackMs;
+}
+
 } // namespace
 
+BENCHMARK(BM_WriteStallWhileARemovedFileIsPutBack)->Arg(2)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteStallWhileAReplacedFileIsCopied)->Arg(2)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

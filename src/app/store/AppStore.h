@@ -126,6 +126,9 @@ public:
     QDateTime now() const override;
     Calendar calendar() const override;
     const PersistenceState& persistenceState() const override { return m_persistenceState; }
+    // Whether a save of the user's own edit failed and has not gone through since; the program's
+    // own writes (capture's, the day's draft, what it loads or learns) are done again by itself.
+    bool hasUnsavedUserEdit() const;
     // Null when storage could not be opened; then every role below is null too.
     const std::shared_ptr<SQLiteZedeRiviRepository>& repository() const override { return m_repository; }
     // Whether this start found the database of an earlier run (opened, or there but unusable).

@@ -1,5 +1,8 @@
 #include "../timeline/StoreFixture.h"
 
+#include "capture/ActivitySampler.h"
+#include "capture/CapturedEventMetadata.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "core/StorageProblem.h"
 
 #include <QDir>
@@ -340,6 +343,121 @@ TEST_F(DatabaseFileReplaced, TheWayBackCarriesOnlyThisRunsEvents)
     const QSet<QString> beside = appsInFile(folder.filePath(copies.constFirst()), Review::at(8, 0), clock.addSecs(60));
     for (const char* name : { "Slack", "Mail", "Notes" })
         EXPECT_TRUE(beside.contains(QLatin1String(name))) << name << " is kept in the copy";
+}
+
+// Capture writes into the copy beside a file it cannot use, and an away found there cuts back what
+// came after the last input: the event then open is shortened and the window that came to the
+// front alone is removed. When a usable file (here an older copy that still holds both as they
+// were) comes back, the path holds them as capture left them, not as they were.
+TEST_F(DatabaseFileReplaced, WhatCaptureCutsBackInTheCopyIsCutBackAtThePath)
+{
+    // The sample's own start where the test gives one (an away since the last input).
+    adjustEnvironment = [this](AppStore::Environment& environment) {
+        environment.sample = [this](const QDateTime& now, double, bool) -> ActivitySample {
+            ActivitySnapshot s = activity;
+            if (!s.suggestedStartAt.isValid())
+                s.suggestedStartAt = now;
+            return s;
+        };
+    };
+    startCapturing();
+    tick(QStringLiteral("Code"));
+    tick(QStringLiteral("Mail"));
+    const QDateTime lastInput = clock.addSecs(10);
+    // A window comes to the front 10 s after the last input, with nobody there.
+    activity = app(QStringLiteral("Notes"), QStringLiteral("Notes window"));
+    activity.idleSeconds = 10;
+    clock = clock.addSecs(20);
+    capture->captureNow();
+    const QString older = copyOfTheFile(QStringLiteral("older.sqlite"));
+    ASSERT_TRUE(eventsInFile(older, Review::at(8, 0), clock.addSecs(60)).contains(QStringLiteral("Notes")));
+
+    const QString stranger = folder.filePath(QStringLiteral("stranger"));
+    {
+        QFile file(stranger);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a database\n");
+    }
+    moveOver(stranger, path);
+    capture->captureNow();
+    untilCopied();
+    ASSERT_EQ(shownNotice(), noticeFor(FileReplacementState::pathUnusable));
+
+    // The away, found while capture writes into the copy.
+    activity.identity = ActivityIdentity { CapturedActivityEventType::idle, ActivitySampler::idleAppName };
+    activity.appName = ActivitySampler::idleAppName;
+    activity.bundleId.reset();
+    activity.windowTitle.reset();
+    activity.idleSeconds = 30;
+    activity.suggestedStartAt = lastInput;
+    activity.metadata = CapturedEventMetadata::idleSample(20);
+    clock = clock.addSecs(20);
+    capture->captureNow();
+    const QString copy = folder.filePath(besideTheFile(QStringLiteral("pallamo.sqlite.recovered-*")).constFirst());
+    {
+        const auto inCopy = eventsInFile(copy, Review::at(8, 0), clock.addSecs(60));
+        ASSERT_FALSE(inCopy.contains(QStringLiteral("Notes")));
+        ASSERT_EQ(inCopy[QStringLiteral("Mail")].endedAt, lastInput);
+    }
+
+    moveOver(older, path);
+    clock = clock.addSecs(20);
+    capture->captureNow();
+    EXPECT_EQ(shownNotice(), noticeFor(FileReplacementState::backAtPath));
+    quit();
+    const auto atPath = eventsInFile(path, Review::at(8, 0), clock.addSecs(60));
+    EXPECT_FALSE(atPath.contains(QStringLiteral("Notes"))) << "what capture removed stays removed";
+    ASSERT_TRUE(atPath.contains(QStringLiteral("Mail")));
+    EXPECT_EQ(atPath[QStringLiteral("Mail")].endedAt, lastInput) << "what capture cut back stays cut back";
+    ASSERT_TRUE(atPath.contains(ActivitySampler::idleAppName));
+    EXPECT_EQ(atPath[ActivitySampler::idleAppName].startedAt, lastInput);
+}
+
+// A file removed, replaced by one that is no database, or by a link, while capture runs: the
+// writes the program makes itself and refuses meanwhile (capture's, the day's draft) are no edit
+// of the user's, so nothing is said unsaved at quit; a todo the user adds while the path's file
+// cannot be used is.
+TEST_F(DatabaseFileReplaced, OnlyTheUsersOwnRefusedEditIsUnsaved)
+{
+    enum class Road { removed, notADatabase, linked };
+    for (const Road road : { Road::removed, Road::notADatabase, Road::linked }) {
+        SCOPED_TRACE(road == Road::removed ? "removed" : road == Road::linked ? "a link" : "no database");
+        QDir(folder.path()).removeRecursively();
+        QDir().mkpath(folder.path());
+        clock = Review::at(9, 0);
+        startCapturing();
+        tick(QStringLiteral("Code"));
+        tick(QStringLiteral("Slack"));
+        const QString other = folder.filePath(QStringLiteral("other"));
+        if (road == Road::linked) {
+            // A link to a database of ours under another name.
+            copyOfTheFile(QStringLiteral("other"));
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QFile::link(other, path));
+        } else if (road == Road::notADatabase) {
+            QFile file(other);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not a database\n");
+            file.close();
+            moveOver(other, path);
+        } else {
+            ASSERT_TRUE(QFile::remove(path));
+        }
+        // Switches while the copy is made and after: each one a full refresh and a draft save.
+        for (const char* name : { "Mail", "Notes", "Terminal" }) {
+            tick(QLatin1String(name));
+            untilCopied();
+        }
+        tick(QStringLiteral("Editor"));
+        EXPECT_FALSE(store->hasUnsavedUserEdit()) << "no edit of the user's was made";
+        if (road != Road::removed) {
+            const auto created = store->dayPlan().createDayPlanTodo(
+                QStringLiteral("写周报"), std::nullopt, DayPlanDestination::task, clock, clock, Review::shanghai());
+            EXPECT_FALSE(created) << "refused while the path holds a file that cannot be used";
+            EXPECT_TRUE(store->hasUnsavedUserEdit()) << "the refused todo is the user's";
+        }
+        quit();
+    }
 }
 
 // The store and the companion each hold a connection to the file: a replacement makes one copy,
