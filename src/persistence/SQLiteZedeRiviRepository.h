@@ -134,6 +134,10 @@ public:
     // the path, or where it is one this program cannot use, into the file kept beside it (what
     // would otherwise be lost). Otherwise does nothing. Never throws.
     void keepBeside(const std::vector<CapturedActivityEvent>& events) noexcept;
+    // The newest copy an earlier run kept beside the database at `databasePath`
+    // (`<name>.recovered-<time>`) that can be read, with what it holds; its last end in
+    // `calendar`'s zone. Read-only: nothing beside is changed.
+    static std::optional<CopyBeside> copyBeside(const QString& databasePath, const Calendar& calendar);
     // The messages of the writes refused while the file at the path is not the one opened.
     static QString replacedFileMessage();
     static QString unusableReplacementMessage(const QString& recoveryPath);
@@ -544,6 +548,7 @@ private:
     // Capture's own event write is under way: while the path is unusable it goes into the copy
     // beside, so that what capture took is on the disk as it closes.
     bool m_capturedEventWrite = false;
+    bool m_capturedEventRemoval = false; // of them, a removal
     // The events this run wrote and the ones it removed, each with the count of capture's event
     // writes at its last change: what is carried back to the path, as it last stood.
     std::map<QUuid, std::uint64_t> m_eventsWrittenThisRun;

@@ -82,8 +82,9 @@ public:
         std::function<bool()> browserHostOfAnotherInstall;
         // Whether the session offers a notification service (absent: asked on the bus).
         std::function<bool()> notificationServiceAvailable;
-        // The database file the settings name (absent: the default place) and the home
-        // folder written "~" there (absent: the user's home).
+        // The database file the settings name (absent: the default place; with `openRepository`,
+        // also where a copy an earlier run kept beside it is looked for) and the home folder
+        // written "~" there (absent: the user's home).
         std::function<std::optional<QString>()> databasePath;
         std::optional<QString> homePath;
         // Opens a folder or page with the desktop's handler (absent: the desktop's own).

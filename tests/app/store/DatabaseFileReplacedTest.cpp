@@ -460,6 +460,38 @@ TEST_F(DatabaseFileReplaced, OnlyTheUsersOwnRefusedEditIsUnsaved)
     }
 }
 
+// A file that is no database moved over the open one, kept there until quit: at the next start
+// the words say the file is damaged and name the copy beside it with what it holds, not only that
+// the file is damaged.
+TEST_F(DatabaseFileReplaced, AfterARestartOverAFileThatIsNoDatabaseTheWordsNameTheCopyBeside)
+{
+    startCapturing();
+    tick(QStringLiteral("Code"));
+    tick(QStringLiteral("Slack"));
+    const QString stranger = folder.filePath(QStringLiteral("stranger"));
+    {
+        QFile file(stranger);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a database\n");
+    }
+    moveOver(stranger, path);
+    tick(QStringLiteral("Mail"));
+    untilCopied();
+    tick(QStringLiteral("Notes"));
+    quit();
+    const QStringList copies = besideTheFile(QStringLiteral("pallamo.sqlite.recovered-*"));
+    ASSERT_EQ(copies.size(), 1);
+
+    adjustEnvironment = [this](AppStore::Environment& environment) { environment.databasePath = [this] { return std::optional(path); }; };
+    clock = clock.addSecs(3600);
+    start(true);
+    ASSERT_TRUE(store->persistenceState().isUnavailable());
+    EXPECT_EQ(StorageProblems::shownFor(store->timeline().activityCaptureStatus()),
+        QStringLiteral("活动没有保存：数据库文件已损坏；上次的记录另存在旁边的“%1”（4 条活动，最后一条到 3月5日 09:01）")
+            .arg(copies.constFirst()));
+    store.reset();
+}
+
 // The store and the companion each hold a connection to the file: a replacement makes one copy,
 // which both move to.
 TEST_F(DatabaseFileReplaced, TheStoreAndTheCompanionMakeOneCopy)
@@ -625,39 +657,49 @@ TEST_F(DatabaseFileReplaced, AFileGivenTheLostFilesNumberIsCopiedAnewWhenItIsRep
         EXPECT_TRUE(atPath.contains(QLatin1String(name))) << name << " is in the file at the path";
 }
 
-// The log removed, then a disk too full to move its pages into the file: the connection that holds
-// them is kept and the move is tried again, so nothing of the run is lost once there is room.
+// The log removed (alone, or with its index, as a cleanup of the file's companions does), then a
+// disk too full to move its pages into the file: the connection that holds them is kept and the
+// move is tried again, so nothing of the run is lost once there is room. With the index gone too,
+// a new connection opens over the file alone: taking it then would drop the log's pages.
 TEST_F(DatabaseFileReplaced, ALogThatCannotBeMovedForWantOfRoomIsKeptAndMovedLater)
 {
-    startCapturing();
-    const auto bigTick = [&](const QString& name) {
-        activity = app(name, QString(6000, QLatin1Char('x')) + name);
-        clock = clock.addSecs(20);
-        capture->captureNow();
-    };
-    for (const char* name : { "Code", "Slack", "Mail", "Notes", "Terminal", "Browser" })
-        bigTick(QLatin1String(name));
-    ASSERT_TRUE(QFile::remove(path + QStringLiteral("-wal")));
+    for (const bool indexRemoved : { false, true }) {
+        SCOPED_TRACE(indexRemoved ? "the log and its index removed" : "the log removed");
+        QDir(folder.path()).removeRecursively();
+        QDir().mkpath(folder.path());
+        clock = Review::at(9, 0);
+        startCapturing();
+        const auto bigTick = [&](const QString& name) {
+            activity = app(name, QString(6000, QLatin1Char('x')) + name);
+            clock = clock.addSecs(20);
+            capture->captureNow();
+        };
+        for (const char* name : { "Code", "Slack", "Mail", "Notes", "Terminal", "Browser" })
+            bigTick(QLatin1String(name));
+        ASSERT_TRUE(QFile::remove(path + QStringLiteral("-wal")));
+        if (indexRemoved)
+            ASSERT_TRUE(QFile::remove(path + QStringLiteral("-shm")));
 
-    // No room: the file may not take the log's pages; a new log still has room for a few.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit full = saved;
-    full.rlim_cur = rlim_t(QFileInfo(path).size() + 40960);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
-    bigTick(QStringLiteral("Editor"));
-    const bool failureSaid = shownCause().has_value();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-    EXPECT_TRUE(failureSaid) << "a write that waits is said";
+        // No room: the file may not take the log's pages; a new log still has room for a few.
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit full = saved;
+        full.rlim_cur = rlim_t(QFileInfo(path).size() + 40960);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        bigTick(QStringLiteral("Editor"));
+        const bool failureSaid = shownCause().has_value();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+        EXPECT_TRUE(failureSaid) << "a write that waits is said";
 
-    bigTick(QStringLiteral("Viewer"));
-    EXPECT_FALSE(shownCause());
-    quit();
-    const QSet<QString> apps = appsInFile(path, Review::at(8, 0), clock.addSecs(60));
-    for (const char* name : { "Code", "Slack", "Mail", "Notes", "Terminal", "Browser", "Editor", "Viewer" })
-        EXPECT_TRUE(apps.contains(QLatin1String(name))) << name << " is in the file";
+        bigTick(QStringLiteral("Viewer"));
+        EXPECT_FALSE(shownCause());
+        quit();
+        const QSet<QString> apps = appsInFile(path, Review::at(8, 0), clock.addSecs(60));
+        for (const char* name : { "Code", "Slack", "Mail", "Notes", "Terminal", "Browser", "Editor", "Viewer" })
+            EXPECT_TRUE(apps.contains(QLatin1String(name))) << name << " is in the file";
+    }
 }
 
 // The log removed while capture runs, then a crash: what the files on the disk hold then lacks
