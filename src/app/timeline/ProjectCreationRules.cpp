@@ -1,26 +1,11 @@
 #include "app/timeline/ProjectCreationRules.h"
 
 #include "core/ProjectColorAllocation.h"
+#include "core/text/LocalizedTextOrder.h"
 
 #include <algorithm>
 
 namespace ProjectCreationRules {
-
-namespace {
-
-QString folded(const QString& text)
-{
-    const QString decomposed = text.trimmed().normalized(QString::NormalizationForm_KD);
-    QString result;
-    result.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            result.append(c);
-    }
-    return result.toCaseFolded();
-}
-
-} // namespace
 
 ThemeColorToken suggestedColor(const std::vector<ThemeColorToken>& catalogColors)
 {
@@ -36,7 +21,11 @@ ThemeColorToken suggestedColor(const std::vector<ThemeColorToken>& catalogColors
     return best;
 }
 
-bool sameName(const QString& a, const QString& b) { return folded(a) == folded(b); }
+bool sameName(const QString& existingName, const QString& requestedName)
+{
+    // The drawer's creation row folds the same way: a row that offers a name creates it.
+    return foldedForComparison(existingName) == foldedForComparison(requestedName.trimmed());
+}
 
 std::optional<Theme> existing(const std::vector<Theme>& themes, const QString& name)
 {

@@ -12,8 +12,9 @@ namespace ProjectCreationRules {
 // The palette colour used least among `catalogColors`; ties go to the earlier colour.
 ThemeColorToken suggestedColor(const std::vector<ThemeColorToken>& catalogColors);
 
-// Names equal once trimmed, case-folded and stripped of diacritics.
-bool sameName(const QString& a, const QString& b);
+// Names equal without regard to case and diacritics (canonical forms only: full-width letters
+// stay distinct), the requested name trimmed, the existing one taken as it is.
+bool sameName(const QString& existingName, const QString& requestedName);
 
 // The first unarchived project with that name.
 std::optional<Theme> existing(const std::vector<Theme>& themes, const QString& name);

@@ -6,20 +6,12 @@
 #include "core/planning/CalendarSteps.h"
 #include "core/planning/WeekPlanCalendar.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
-
-Q_LOGGING_CATEGORY(lcWeeklyFeedbackReport, "Pallamo.WeeklyFeedbackReport")
 
 namespace {
 
 constexpr WeeklyFeedbackReportComponent allComponents[] { WeeklyFeedbackReportComponent::changes,
     WeeklyFeedbackReportComponent::understanding, WeeklyFeedbackReportComponent::nextWeek };
-
-QString canonicalID(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
 
 bool hasContent(WeeklyFeedbackReportComponent component, const WeeklyFeedbackReport& answer)
 {
@@ -210,9 +202,6 @@ void WeeklyFeedbackReportRuns::start(WeeklyFeedbackReportComponent component,
     setState(component, { ReportComponentPhase::loading, std::nullopt });
     publishStates();
     refreshPhase();
-    qCInfo(lcWeeklyFeedbackReport, "batch=%s component=%s request=%s phase=started",
-        qUtf8Printable(canonicalID(batchID)), qUtf8Printable(weeklyReportComponentName(component)),
-        qUtf8Printable(request->requestId));
 
     auto cancelled = std::make_shared<bool>(false);
     // Registered before the call: a runner may answer before it returns.
@@ -235,13 +224,9 @@ void WeeklyFeedbackReportRuns::finish(WeeklyFeedbackReportComponent component, c
     if (generation != m_generation || m_batchID != batchID || id == m_requestIDs.end() || id->second != request.requestId
         || !m_weekKey || *m_weekKey != request.weekStart)
         return;
-    const QString batch = canonicalID(batchID);
-    const QString name = weeklyReportComponentName(component);
     if (const auto* error = std::get_if<ReportClientError>(&result)) {
         const ReportErrorCategory category = error->category();
         setState(component, { ReportComponentPhase::failed, category });
-        qCWarning(lcWeeklyFeedbackReport, "batch=%s component=%s request=%s phase=failed", qUtf8Printable(batch),
-            qUtf8Printable(name), qUtf8Printable(request.requestId));
     } else {
         if (m_publisher.acceptsAnswers && !m_publisher.acceptsAnswers())
             return;
@@ -249,8 +234,6 @@ void WeeklyFeedbackReportRuns::finish(WeeklyFeedbackReportComponent component, c
         setReport(m_report.value_or(WeeklyFeedbackReport::empty()).replacing(component, answer));
         setState(component,
             { hasContent(component, answer) ? ReportComponentPhase::ready : ReportComponentPhase::empty, std::nullopt });
-        qCInfo(lcWeeklyFeedbackReport, "batch=%s component=%s request=%s phase=completed", qUtf8Printable(batch),
-            qUtf8Printable(name), qUtf8Printable(request.requestId));
     }
     m_tasks.erase(component);
     publishStates();

@@ -47,14 +47,6 @@ QString percentText(double share)
     return QString::number(static_cast<long long>(std::round(share * 100.0)));
 }
 
-double unionOf(const std::vector<const ClippedBlock*>& pieces)
-{
-    std::vector<std::pair<QDateTime, QDateTime>> intervals;
-    for (const ClippedBlock* piece : pieces)
-        intervals.emplace_back(piece->start, piece->end);
-    return unionDuration(std::move(intervals));
-}
-
 DailyHandoffCue cue(DailyHandoffCueKind kind, QString text, const std::vector<const ClippedBlock*>& sources)
 {
     DailyHandoffCue result;
@@ -183,7 +175,10 @@ std::optional<DailyHandoffCue> projectConcentrationCue(const Clipped& clipped, d
     double chosenTime = 0;
     for (const QUuid& project : order) {
         const auto& group = groups[project];
-        const double time = unionOf(group);
+        // Overlapping blocks of one project each count whole: the share can pass 100 %.
+        double time = 0;
+        for (const ClippedBlock* piece : group)
+            time += piece->seconds();
         if (time < concentrationMinimum || time / unionSeconds < concentrationShare)
             continue;
         if (!chosen || time > chosenTime) {

@@ -45,11 +45,11 @@ private:
 namespace DayPlanControls {
 
 ShellButton* iconButton(const QString& symbol, const QString& help, int side, const QColor& foreground,
-    const QColor& fill, QWidget* parent)
+    const QColor& fill, QWidget* parent, int iconSize)
 {
     ShellButton::Look look = ShellButton::plainLook(foreground, QFont(), fill);
     look.radius = AppRadius::small;
-    look.iconSize = 14;
+    look.iconSize = iconSize;
     look.paddingLeft = 0;
     look.paddingRight = 0;
     look.fixedHeight = side;

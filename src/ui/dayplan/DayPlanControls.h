@@ -13,9 +13,9 @@ class QLabel;
 // Small shared pieces of the day plan's widgets.
 namespace DayPlanControls {
 
-// A square symbol button whose whole frame takes clicks.
+// A square symbol button whose whole frame takes clicks; the symbol is `iconSize` pixels.
 ShellButton* iconButton(const QString& symbol, const QString& help, int side, const QColor& foreground,
-    const QColor& fill, QWidget* parent);
+    const QColor& fill, QWidget* parent, int iconSize = 14);
 // A filled circle of `diameter` in `color`.
 QWidget* dot(const QColor& color, int diameter, QWidget* parent);
 // The reserved state of the planning context: a faint centred text between two hairlines.

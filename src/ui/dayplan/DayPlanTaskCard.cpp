@@ -241,7 +241,8 @@ DayPlanTaskCard::DayPlanTaskCard(Inputs inputs, QWidget* parent)
         m_edit = edit;
         row->addWidget(edit, 1);
         const QString removeText = tomorrow ? QStringLiteral("移出明天") : QStringLiteral("从这一天移除");
-        m_remove = DayPlanControls::iconButton(QStringLiteral("trash"), removeText, 28, AppColor::textFaint(), QColor(), this);
+        m_remove = DayPlanControls::iconButton(
+            QStringLiteral("trash"), removeText, 28, AppColor::textFaint(), QColor(), this, AppUIFontSize::meta);
         m_remove->setObjectName(tomorrow ? QStringLiteral("tomorrowCardRemove") : QStringLiteral("taskCardRemove"));
         m_remove->setAccessibleName(removeText + u' ' + todo.title);
         if (!tomorrow)

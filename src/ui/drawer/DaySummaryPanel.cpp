@@ -259,12 +259,12 @@ protected:
             AppColor::actionHover());
         FocusRing::paint(painter, this, bounds, AppRadius::small);
         const QFontMetrics metrics(font());
-        const qreal glyph = 13;
+        const qreal glyph = AppUIFontSize::caption;
         const qreal gap = AppSpacing::x2;
         const qreal textWidth = metrics.horizontalAdvance(text());
         const qreal left = (bounds.width() - glyph - gap - textWidth) / 2;
         DrawerSymbol::paint(painter, QStringLiteral("tray.and.arrow.down"),
-            QRectF(left, bounds.center().y() - glyph / 2, glyph, glyph), AppColor::onAction(), 1.5);
+            QRectF(left, bounds.center().y() - glyph / 2, glyph, glyph), AppColor::onAction());
         painter.setFont(font());
         painter.setPen(AppColor::onAction());
         painter.drawText(QRectF(left + glyph + gap, 0, textWidth + 2, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft,

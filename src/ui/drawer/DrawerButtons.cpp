@@ -30,7 +30,7 @@ void DrawerSymbolButton::paintEvent(QPaintEvent*)
     FocusRing::paint(painter, this, bounds, AppRadius::small);
     const QRectF glyph(bounds.center().x() - m_glyphSide / 2.0, bounds.center().y() - m_glyphSide / 2.0, m_glyphSide,
         m_glyphSide);
-    DrawerSymbol::paint(painter, m_symbol, glyph, m_color, 1.7);
+    DrawerSymbol::paint(painter, m_symbol, glyph, m_color);
 }
 
 ProjectAllocationAddButton::ProjectAllocationAddButton(const QString& title, QWidget* parent)
@@ -67,7 +67,7 @@ void ProjectAllocationAddButton::paintEvent(QPaintEvent*)
     const qreal glyph = 12;
     qreal x = AppSpacing::x3;
     DrawerSymbol::paint(painter, QStringLiteral("plus"), QRectF(x, bounds.center().y() - glyph / 2, glyph, glyph),
-        AppColor::textSecondary(), 1.6);
+        AppColor::textSecondary());
     x += glyph + AppSpacing::x2;
     painter.setFont(font());
     painter.setPen(AppColor::textSecondary());

@@ -16,30 +16,31 @@ namespace {
 
 class SearchGlyph : public QWidget {
 public:
-    explicit SearchGlyph(QWidget* parent)
+    SearchGlyph(int side, QWidget* parent)
         : QWidget(parent)
     {
-        setFixedSize(14, 14);
+        setFixedSize(side, side);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        DrawerSymbol::paint(painter, QStringLiteral("magnifyingglass"), QRectF(rect()), AppColor::textFaint(), 1.6);
+        DrawerSymbol::paint(painter, QStringLiteral("magnifyingglass"), QRectF(rect()), AppColor::textFaint());
     }
 };
 
 } // namespace
 
-DrawerSearchField::DrawerSearchField(const QString& placeholder, int fieldHeight, bool hasClearButton, QWidget* parent)
+DrawerSearchField::DrawerSearchField(
+    const QString& placeholder, int fieldHeight, bool hasClearButton, int symbolSide, QWidget* parent)
     : QWidget(parent)
 {
     setFixedHeight(fieldHeight);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, 0);
     row->setSpacing(AppSpacing::x2);
-    row->addWidget(new SearchGlyph(this));
+    row->addWidget(new SearchGlyph(symbolSide, this));
     m_edit = new QLineEdit(this);
     m_edit->setFrame(false);
     m_edit->setPlaceholderText(placeholder);
@@ -54,7 +55,7 @@ DrawerSearchField::DrawerSearchField(const QString& placeholder, int fieldHeight
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     row->addWidget(m_edit, 1);
     if (hasClearButton) {
-        m_clear = new DrawerSymbolButton(QStringLiteral("xmark.circle.fill"), 20, 13, AppColor::textFaint(), this);
+        m_clear = new DrawerSymbolButton(QStringLiteral("xmark.circle.fill"), 20, symbolSide, AppColor::textFaint(), this);
         m_clear->setToolTip(QStringLiteral("清除搜索"));
         m_clear->setAccessibleName(QStringLiteral("清除搜索"));
         m_clear->setVisible(false);

@@ -6,11 +6,12 @@ class QLineEdit;
 class DrawerSymbolButton;
 
 // The sheets' search field: a magnifying glass, a borderless text field and, when asked for,
-// a clear button that shows while the field holds any text.
+// a clear button that shows while the field holds any text; both symbols are `symbolSide`.
 class DrawerSearchField : public QWidget {
     Q_OBJECT
 public:
-    DrawerSearchField(const QString& placeholder, int fieldHeight, bool hasClearButton, QWidget* parent = nullptr);
+    DrawerSearchField(
+        const QString& placeholder, int fieldHeight, bool hasClearButton, int symbolSide, QWidget* parent = nullptr);
 
     QString text() const;
     void setText(const QString& text);

@@ -6,12 +6,11 @@
 
 class QPainter;
 
-// Line glyphs for the symbol names the drawer's controls use ("xmark", "cube", "tag", ...),
-// drawn with the painter into a square inside `rect` in one colour. An unknown name draws
-// nothing and reports false.
+// The drawer's controls draw our symbols ("xmark", "cube", "tag", ...) through this: the
+// symbol fills the square centred in `rect`, in one colour. An unknown name draws nothing
+// and reports false.
 namespace DrawerSymbol {
 
-bool paint(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color, qreal weight = 1.6);
-bool isKnown(const QString& name);
+bool paint(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color);
 
 } // namespace DrawerSymbol

@@ -124,15 +124,15 @@ void LabelSelectionRow::paintEvent(QPaintEvent*)
     DrawerPainting::roundedRect(painter, bounds, AppRadius::small, fill, m_selected ? AppColor::controlBorder() : QColor());
     FocusRing::paint(painter, this, bounds, AppRadius::small);
     qreal x = AppSpacing::x2;
-    const qreal glyph = 13;
+    const qreal glyph = AppUIFontSize::caption;
     DrawerSymbol::paint(painter, m_icon, QRectF(x + (18 - glyph) / 2, bounds.center().y() - glyph / 2, glyph, glyph),
-        m_selected ? AppColor::textSecondary() : AppColor::textFaint(), 1.5);
+        m_selected ? AppColor::textSecondary() : AppColor::textFaint());
     x += 18 + AppSpacing::x2;
     qreal right = bounds.width() - AppSpacing::x2;
     if (m_selected) {
-        const qreal check = 12;
+        const qreal check = AppUIFontSize::caption;
         DrawerSymbol::paint(painter, QStringLiteral("checkmark"),
-            QRectF(right - check, bounds.center().y() - check / 2, check, check), AppColor::textSecondary(), 1.8);
+            QRectF(right - check, bounds.center().y() - check / 2, check, check), AppColor::textSecondary());
         right -= check + AppSpacing::x1;
     }
     painter.setFont(font());
@@ -147,14 +147,14 @@ public:
     explicit PopoverHeaderGlyph(QWidget* parent)
         : QWidget(parent)
     {
-        setFixedSize(14, 14);
+        setFixedSize(AppUIFontSize::body, AppUIFontSize::body);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        DrawerSymbol::paint(painter, QStringLiteral("tag"), QRectF(rect()), AppColor::textMuted(), 1.5);
+        DrawerSymbol::paint(painter, QStringLiteral("tag"), QRectF(rect()), AppColor::textMuted());
     }
 };
 

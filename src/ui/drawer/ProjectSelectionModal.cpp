@@ -35,7 +35,7 @@ SemanticSelectionModalShell::SemanticSelectionModalShell(const QString& title, c
     titleLabel->setObjectName(QStringLiteral("sheetTitle"));
     headerRow->addWidget(titleLabel);
     headerRow->addStretch(1);
-    auto* close = new DrawerSymbolButton(QStringLiteral("xmark"), 26, 12, AppColor::textMuted(), header);
+    auto* close = new DrawerSymbolButton(QStringLiteral("xmark"), 26, AppUIFontSize::caption, AppColor::textMuted(), header);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setToolTip(QStringLiteral("关闭"));
     close->setAccessibleName(QStringLiteral("关闭"));
@@ -46,7 +46,7 @@ SemanticSelectionModalShell::SemanticSelectionModalShell(const QString& title, c
     auto* searchBox = new QWidget(this);
     auto* searchPad = new QVBoxLayout(searchBox);
     searchPad->setContentsMargins(AppSpacing::x4, AppSpacing::x4, AppSpacing::x4, AppSpacing::x4);
-    m_search = new DrawerSearchField(placeholder, 34, true, searchBox);
+    m_search = new DrawerSearchField(placeholder, 34, true, AppUIFontSize::meta, searchBox);
     searchPad->addWidget(m_search);
     column->addWidget(searchBox);
 

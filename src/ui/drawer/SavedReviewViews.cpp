@@ -41,7 +41,7 @@ protected:
         QPainter painter(this);
         const qreal side = 10;
         DrawerSymbol::paint(painter, QStringLiteral("chevron.down"),
-            QRectF(width() - side, height() / 2.0 - side / 2, side, side), AppColor::textMuted(), 1.5);
+            QRectF(width() - side, height() / 2.0 - side / 2, side, side), AppColor::textMuted());
         FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     }
 };

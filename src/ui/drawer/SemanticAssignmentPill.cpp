@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int barWidth = 3;
-constexpr int iconSide = 13;
+constexpr int iconSide = AppUIFontSize::caption;
 constexpr int chevronSide = 10;
 
 } // namespace
@@ -93,13 +93,13 @@ void SemanticAssignmentPill::paintEvent(QPaintEvent*)
         DrawerPainting::roundedRect(painter, QRectF(x, midY - 8, barWidth, 16), 1, AppColor::projectColor(*m_colorToken));
         x += barWidth + AppSpacing::x2;
     }
-    DrawerSymbol::paint(painter, displayedIcon(), QRectF(x, midY - iconSide / 2.0, iconSide, iconSide), foreground, 1.4);
+    DrawerSymbol::paint(painter, displayedIcon(), QRectF(x, midY - iconSide / 2.0, iconSide, iconSide), foreground);
     x += iconSide + AppSpacing::x2;
 
     qreal right = bounds.width() - AppSpacing::x3;
     if (m_showsDisclosure) {
         const QRectF chevron(right - chevronSide, midY - chevronSide / 2.0, chevronSide, chevronSide);
-        DrawerSymbol::paint(painter, QStringLiteral("chevron.down"), chevron, AppColor::textMuted(), 1.6);
+        DrawerSymbol::paint(painter, QStringLiteral("chevron.down"), chevron, AppColor::textMuted());
         right -= chevronSide + AppSpacing::x1 + AppSpacing::x2;
     }
     const QFontMetrics metrics(font());

@@ -54,12 +54,12 @@ void SemanticChoiceButton::paintEvent(QPaintEvent*)
         stroke = m_selected ? AppColor::controlBorder() : AppColor::borderSoft();
     DrawerPainting::roundedRect(painter, bounds, AppRadius::small, fill, stroke);
 
-    const qreal checkSide = 12;
+    const qreal checkSide = AppUIFontSize::caption;
     qreal right = bounds.width() - AppSpacing::x3;
     if (m_selected) {
         DrawerSymbol::paint(painter, QStringLiteral("checkmark"),
             QRectF(right - checkSide, bounds.center().y() - checkSide / 2, checkSide, checkSide),
-            AppColor::textSecondary(), 1.8);
+            AppColor::textSecondary());
         right -= checkSide + AppSpacing::x3;
     }
     painter.setFont(font());

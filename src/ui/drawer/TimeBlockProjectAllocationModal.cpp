@@ -141,7 +141,7 @@ TimeBlockProjectAllocationModal::TimeBlockProjectAllocationModal(const TimeBlock
     titles->addStretch(1);
     headerRow->addLayout(titles);
     headerRow->addStretch(1);
-    auto* close = new DrawerSymbolButton(QStringLiteral("xmark"), 26, 12, AppColor::textMuted(), header);
+    auto* close = new DrawerSymbolButton(QStringLiteral("xmark"), 26, AppUIFontSize::caption, AppColor::textMuted(), header);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setToolTip(QStringLiteral("关闭"));
     close->setAccessibleName(QStringLiteral("关闭"));
@@ -330,7 +330,7 @@ QWidget* TimeBlockProjectAllocationModal::buildSelector()
     auto* searchBox = new QWidget(page);
     auto* searchPad = new QVBoxLayout(searchBox);
     searchPad->setContentsMargins(AppSpacing::x4, AppSpacing::x4, AppSpacing::x4, AppSpacing::x4);
-    m_search = new DrawerSearchField(QStringLiteral("搜索或新建 Project"), 36, false, searchBox);
+    m_search = new DrawerSearchField(QStringLiteral("搜索或新建 Project"), 36, false, 14, searchBox);
     m_search->setText(m_model.query());
     searchPad->addWidget(m_search);
     column->addWidget(searchBox);

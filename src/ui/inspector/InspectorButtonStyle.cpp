@@ -3,6 +3,7 @@
 #include "ui/inspector/InspectorWidgets.h"
 
 #include "ui/controls/AppLoadingIndicator.h"
+#include "ui/icons/AppIcons.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
@@ -66,34 +67,6 @@ InspectorButtonLook inspectorButtonLook(InspectorButtonKind kind, bool flag, boo
     return look;
 }
 
-QString inspectorGlyph(const QString& systemImage)
-{
-    static const QHash<QString, QString> glyphs {
-        { QStringLiteral("checkmark"), QStringLiteral("✓") },
-        { QStringLiteral("xmark"), QStringLiteral("✕") },
-        { QStringLiteral("arrow.clockwise"), QStringLiteral("↻") },
-        { QStringLiteral("arrow.uturn.backward"), QStringLiteral("↶") },
-        { QStringLiteral("text.badge.plus"), QStringLiteral("＋") },
-        { QStringLiteral("scissors"), QStringLiteral("✂") },
-        { QStringLiteral("arrow.triangle.merge"), QStringLiteral("⤙") },
-        { QStringLiteral("arrow.up"), QStringLiteral("↑") },
-        { QStringLiteral("arrow.down"), QStringLiteral("↓") },
-        { QStringLiteral("gearshape"), QStringLiteral("⚙") },
-        { QStringLiteral("chevron.right"), QStringLiteral("›") },
-        { QStringLiteral("note.text"), QStringLiteral("≡") },
-        { QStringLiteral("square.and.pencil"), QStringLiteral("✎") },
-        { QStringLiteral("exclamationmark.circle"), QStringLiteral("ⓘ") },
-        { QStringLiteral("app"), QStringLiteral("▢") },
-        { QStringLiteral("globe"), QStringLiteral("◍") },
-        { QStringLiteral("moon"), QStringLiteral("☾") },
-        { QStringLiteral("powersleep"), QStringLiteral("⏾") },
-        { QStringLiteral("lock"), QStringLiteral("⚿") },
-        { QStringLiteral("viewfinder"), QStringLiteral("⌖") },
-        { QStringLiteral("text.viewfinder"), QStringLiteral("⌗") },
-    };
-    return glyphs.value(systemImage);
-}
-
 InspectorButton::InspectorButton(
     InspectorButtonKind kind, const QString& text, const QString& systemImage, bool flag, QWidget* parent)
     : QPushButton(text, parent)
@@ -142,7 +115,7 @@ void InspectorButton::resizeEvent(QResizeEvent* event)
         m_indicator->move(glyphOrigin());
 }
 
-// Where the glyph (or the indicator that stands for it) starts: the content is centred.
+// Where the symbol (or the indicator that stands for it) starts: the content is centred.
 QPoint InspectorButton::glyphOrigin() const
 {
     const InspectorButtonLook look = currentLook();
@@ -187,14 +160,14 @@ int InspectorButton::capsWidth() const
     return width - 2;
 }
 
-// An icon alone sits in a 16-wide frame, as the indicator that replaces it while busy, so
-// the button keeps its width.
-int InspectorButton::markWidth(const QFontMetrics& metrics, const QString& glyph) const
+// The symbol is drawn at the look's font size. An icon alone sits in a 16-wide frame, as the
+// indicator that replaces it while busy, so the button keeps its width.
+int InspectorButton::markWidth(const InspectorButtonLook& look) const
 {
-    const int advance = metrics.horizontalAdvance(glyph);
+    const int side = look.fontPixelSize;
     if (m_framedMark)
-        return std::max(16, advance);
-    return text().isEmpty() && m_square == 0 ? std::max(16, advance) : advance;
+        return std::max(16, side);
+    return text().isEmpty() && m_square == 0 ? std::max(16, side) : side;
 }
 
 int InspectorButton::markGap() const
@@ -226,11 +199,10 @@ QSize InspectorButton::sizeHint() const
     f.setWeight(look.fontWeight);
     const QFontMetrics metrics(f);
     int width = 0;
-    const QString glyph = inspectorGlyph(m_systemImage);
     if (m_busy)
         width += 16 + markGap();
-    else if (!glyph.isEmpty())
-        width += markWidth(metrics, glyph) + markGap();
+    else if (!m_systemImage.isEmpty())
+        width += markWidth(look) + markGap();
     width += metrics.horizontalAdvance(text());
     width += capsWidth();
     // Key caps are 22 high and sit inside the padding like the text; the height is the
@@ -267,17 +239,20 @@ void InspectorButton::paintEvent(QPaintEvent*)
     painter.setFont(f);
     painter.setPen(look.foreground);
     const QFontMetrics metrics(f);
-    const QString glyph = m_busy ? QString() : inspectorGlyph(m_systemImage);
-    const bool hasMark = m_busy || !glyph.isEmpty();
-    const int markWidth = m_busy ? 16 : (glyph.isEmpty() ? 0 : this->markWidth(metrics, glyph));
+    const bool hasSymbol = !m_busy && !m_systemImage.isEmpty();
+    const bool hasMark = m_busy || hasSymbol;
+    const int markWidth = m_busy ? 16 : (hasSymbol ? this->markWidth(look) : 0);
     const int gap = hasMark ? markGap() : 0;
     int contentWidth = markWidth + gap + metrics.horizontalAdvance(text());
     const int trailingWidth = capsWidth();
     int x = (width() - contentWidth - trailingWidth) / 2;
     const int baseline = (height() + metrics.ascent() - metrics.descent()) / 2;
     if (hasMark) {
-        if (!glyph.isEmpty())
-            painter.drawText(x + (markWidth - metrics.horizontalAdvance(glyph)) / 2, baseline, glyph);
+        if (hasSymbol) {
+            const int side = look.fontPixelSize;
+            const QPixmap symbol = AppIcons::symbol(m_systemImage, look.foreground, side, devicePixelRatioF());
+            painter.drawPixmap(QPoint(x + (markWidth - side) / 2, (height() - side) / 2), symbol);
+        }
         x += markWidth + gap;
     }
     painter.drawText(x, baseline, text());

@@ -30,7 +30,8 @@ struct InspectorButtonLook {
 // tab style has no pressed and no disabled look.
 InspectorButtonLook inspectorButtonLook(InspectorButtonKind kind, bool flag, bool isEnabled, bool isPressed);
 
-// A push button drawn in one of the inspector's looks: an optional glyph, then the text.
+// A push button drawn in one of the inspector's looks: an optional symbol (ours, at the look's
+// font size, in its foreground colour), then the text.
 // A disabled ancestor disables it like any widget.
 class InspectorButton : public QPushButton {
     Q_OBJECT
@@ -49,7 +50,7 @@ public:
     const QStringList& keyCaps() const { return m_caps; }
     // The symbol in a 16 × 16 frame, 8 px before the text (the batch's regenerate button).
     void setFramedMark(bool framed);
-    // Replaces the glyph with the small loading indicator in a 16 × 16 frame while busy.
+    // Replaces the symbol with the small loading indicator in a 16 × 16 frame while busy.
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
 
@@ -74,11 +75,8 @@ private:
     QWidget* m_indicator = nullptr;
     QPoint glyphOrigin() const;
     int capsWidth() const;
-    int markWidth(const QFontMetrics& metrics, const QString& glyph) const;
+    int markWidth(const InspectorButtonLook& look) const;
     int markGap() const;
     bool m_framedMark = false;
     int m_square = 0;
 };
-
-// A drawn glyph for a system image name of the original platform ("checkmark", "xmark", ...).
-QString inspectorGlyph(const QString& systemImage);

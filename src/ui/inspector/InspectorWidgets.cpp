@@ -1,5 +1,6 @@
 #include "ui/inspector/InspectorWidgets.h"
 
+#include "ui/icons/AppIcons.h"
 #include "ui/style/AppColor.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -218,4 +220,30 @@ void StatusDot::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_color);
     painter.drawEllipse(QRectF(rect()));
+}
+
+SymbolMark::SymbolMark(const QString& name, int side, const QColor& color, Qt::Alignment alignment, QWidget* parent)
+    : QWidget(parent)
+    , m_name(name)
+    , m_side(side)
+    , m_color(color)
+    , m_alignment(alignment)
+{
+    setObjectName(QStringLiteral("icon:") + name);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize SymbolMark::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    return { m_side + margins.left() + margins.right(), m_side + margins.top() + margins.bottom() };
+}
+
+void SymbolMark::paintEvent(QPaintEvent*)
+{
+    const QRect box = contentsRect();
+    const QRect mark = QStyle::alignedRect(layoutDirection(), m_alignment, QSize(m_side, m_side), box);
+    QPainter painter(this);
+    painter.drawPixmap(mark.topLeft(), AppIcons::symbol(m_name, m_color, m_side, devicePixelRatioF()));
 }

@@ -88,6 +88,29 @@ private:
     QColor m_color;
 };
 
+// One of our symbols at `side` pixels in one colour, placed in its box by `alignment` (the box
+// is `side` square unless the caller sizes it). Its object name is "icon:" and the name.
+class SymbolMark : public QWidget {
+    Q_OBJECT
+public:
+    SymbolMark(const QString& name, int side, const QColor& color, Qt::Alignment alignment = Qt::AlignCenter,
+        QWidget* parent = nullptr);
+    const QString& name() const { return m_name; }
+    int side() const { return m_side; }
+    const QColor& color() const { return m_color; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_name;
+    int m_side;
+    QColor m_color;
+    Qt::Alignment m_alignment;
+};
+
 // A small filled circle.
 class StatusDot : public QWidget {
     Q_OBJECT

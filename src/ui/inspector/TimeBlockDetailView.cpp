@@ -1,4 +1,6 @@
 #include "ui/inspector/TimeBlockDetailView.h"
+
+#include "ui/icons/AppIcons.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/EdgeLine.h"
 
@@ -678,10 +680,8 @@ QWidget* TimeBlockDetailView::userNote(const TimeBlock& block)
     button->setAccessibleName(button->toolTip());
     auto* layout = hbox(button, AppSpacing::x3, { AppSpacing::x3, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3 });
     const QString iconName = present ? QStringLiteral("note.text") : QStringLiteral("square.and.pencil");
-    auto* icon = label(inspectorGlyph(iconName), AppUIFontSize::meta, QFont::Medium, AppColor::textMuted());
-    icon->setObjectName(QStringLiteral("icon:") + iconName);
+    auto* icon = new SymbolMark(iconName, AppUIFontSize::meta, AppColor::textMuted());
     icon->setFixedSize(20, 20);
-    icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto* column = new QWidget;
     auto* columnLayout = vbox(column, AppSpacing::x1);
@@ -693,8 +693,7 @@ QWidget* TimeBlockDetailView::userNote(const TimeBlock& block)
     columnLayout->addWidget(text);
     layout->addWidget(column, 1);
     layout->addSpacing(AppSpacing::x2);
-    auto* chevron = label(inspectorGlyph(QStringLiteral("chevron.right")), AppUIFontSize::micro, QFont::DemiBold,
-        AppColor::textFaint());
+    auto* chevron = new SymbolMark(QStringLiteral("chevron.right"), AppUIFontSize::micro, AppColor::textFaint());
     chevron->setContentsMargins(0, 3, 0, 0);
     layout->addWidget(chevron, 0, Qt::AlignTop);
     const QUuid blockID = block.id;
@@ -725,8 +724,7 @@ QWidget* TimeBlockDetailView::stateFeedback(const TimeBlock& block)
     case Kind::failure: {
         auto* row = new QWidget;
         auto* layout = hbox(row, AppSpacing::x2);
-        auto* icon = label(inspectorGlyph(QStringLiteral("exclamationmark.circle")), AppUIFontSize::meta, QFont::Medium,
-            AppColor::warning());
+        auto* icon = new SymbolMark(QStringLiteral("exclamationmark.circle"), AppUIFontSize::meta, AppColor::warning());
         icon->setContentsMargins(0, 1, 0, 0);
         layout->addWidget(icon, 0, Qt::AlignTop);
         auto* column = new QWidget;
@@ -856,10 +854,12 @@ QWidget* TimeBlockDetailView::structuralActions(const TimeBlock& block)
     AppMenuStyle::apply(*menu);
     // Changes that came while the menu was open (it kept the section) show once it closes.
     connect(menu, &QMenu::aboutToHide, this, &TimeBlockDetailView::rebuild, Qt::QueuedConnection);
-    QAction* previous = menu->addAction(inspectorGlyph(QStringLiteral("arrow.up")) + QStringLiteral("  与上一个合并"));
+    QAction* previous = menu->addAction(
+        AppIcons::symbolIcon(QStringLiteral("arrow.up"), AppColor::textSecondary(), 14), QStringLiteral("与上一个合并"));
     previous->setObjectName(QStringLiteral("mergePrevious"));
     previous->setEnabled(canPrevious);
-    QAction* next = menu->addAction(inspectorGlyph(QStringLiteral("arrow.down")) + QStringLiteral("  与下一个合并"));
+    QAction* next = menu->addAction(
+        AppIcons::symbolIcon(QStringLiteral("arrow.down"), AppColor::textSecondary(), 14), QStringLiteral("与下一个合并"));
     next->setObjectName(QStringLiteral("mergeNext"));
     next->setEnabled(canNext);
     connect(previous, &QAction::triggered, this, [this] { m_store.mergeBlockWithPrevious(shownBlock()); });

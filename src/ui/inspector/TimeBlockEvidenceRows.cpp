@@ -19,15 +19,12 @@ using namespace InspectorWidgets;
 
 namespace {
 
-QLabel* iconLabel(const QString& systemImage, int width, int height = 0)
+// The row's symbol at the caption size, centred in its box; without a height the box is the
+// caption's line.
+SymbolMark* iconMark(const QString& systemImage, int width, int height = 0)
 {
-    auto* icon = label(inspectorGlyph(systemImage), AppUIFontSize::caption, QFont::Medium, AppColor::textFaint());
-    icon->setObjectName(QStringLiteral("icon:") + systemImage);
-    icon->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    if (height > 0)
-        icon->setFixedSize(width, height);
-    else
-        icon->setFixedWidth(width);
+    auto* icon = new SymbolMark(systemImage, AppUIFontSize::caption, AppColor::textFaint());
+    icon->setFixedSize(width, height > 0 ? height : QFontMetrics(font(AppUIFontSize::caption, QFont::Medium)).height());
     return icon;
 }
 
@@ -88,7 +85,7 @@ AppEvidenceRow::AppEvidenceRow(const AppUsage& app, double totalDuration, QWidge
     : UsageEvidenceRow(false, parent)
 {
     auto* layout = hbox(this, AppSpacing::x2, { 0, AppSpacing::x2, 0, AppSpacing::x2 });
-    layout->addWidget(iconLabel(QStringLiteral("app"), 16), 0, Qt::AlignTop);
+    layout->addWidget(iconMark(QStringLiteral("app"), 16), 0, Qt::AlignTop);
     auto* column = new QWidget;
     auto* lines = vbox(column, AppSpacing::x1);
     auto* first = new QWidget;
@@ -146,7 +143,7 @@ EventLogSummaryRow::EventLogSummaryRow(const EventLogItem& event, const Calendar
     : EvidenceRowFrame(false, parent)
 {
     auto* layout = hbox(this, AppSpacing::x2, { 0, AppSpacing::x2, 0, AppSpacing::x2 });
-    layout->addWidget(iconLabel(iconName(event.kind), 16, 18), 0, Qt::AlignTop);
+    layout->addWidget(iconMark(iconName(event.kind), 16, 18), 0, Qt::AlignTop);
     auto* column = new QWidget;
     auto* lines = vbox(column, 2);
     auto* title = new ClampedTextLabel(ShownText::line(event.title), InspectorWidgets::font(AppUIFontSize::meta, QFont::Medium), AppColor::textSecondary(), 1);
@@ -185,7 +182,7 @@ VisualEvidenceTextRow::VisualEvidenceTextRow(const TimeBlockVisualEvidencePresen
 {
     auto* layout = hbox(this, AppSpacing::x3, { 0, AppSpacing::x2, 0, AppSpacing::x2 });
     layout->addWidget(
-        iconLabel(item.kind == EvidenceKind::visualTopic ? QStringLiteral("text.viewfinder") : QStringLiteral("viewfinder"),
+        iconMark(item.kind == EvidenceKind::visualTopic ? QStringLiteral("text.viewfinder") : QStringLiteral("viewfinder"),
             18, 18),
         0, Qt::AlignTop);
     auto* column = new QWidget;

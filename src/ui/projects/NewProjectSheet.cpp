@@ -1,5 +1,7 @@
 #include "ui/projects/NewProjectSheet.h"
 
+#include "core/text/LocalizedTextOrder.h"
+
 #include "app/projects/ProjectsStore.h"
 #include "app/timeline/TimelineStore.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -22,26 +24,11 @@
 
 namespace NewProjectRules {
 
-namespace {
-// Canonical decomposition only: accents and case go, full-width letters stay distinct.
-QString folded(const QString& text)
-{
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    QString result;
-    result.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            result.append(c);
-    }
-    return result.toCaseFolded();
-}
-} // namespace
-
 bool hasDuplicate(const std::vector<QString>& catalogNames, const QString& trimmedName)
 {
-    const QString wanted = folded(trimmedName);
+    const QString wanted = foldedForComparison(trimmedName);
     for (const QString& name : catalogNames) {
-        if (folded(name) == wanted)
+        if (foldedForComparison(name) == wanted)
             return true;
     }
     return false;

@@ -7,7 +7,7 @@
 #include "ui/style/AppUIFontSize.h"
 #include "ui/today/ApplicationIconLookup.h"
 #include "ui/today/NativeLayerFactory.h"
-#include "ui/today/TimelineSymbols.h"
+#include "ui/icons/AppIcons.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -128,7 +128,9 @@ protected:
         // A plain button: no fill under the pointer or the press.
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        TimelineSymbols::xmark(painter, QRectF(rect()).center(), 10, AppColor::textMuted(), 1.6);
+        constexpr int side = AppUIFontSize::body;
+        painter.drawPixmap(QPoint((width() - side) / 2, (height() - side) / 2),
+            AppIcons::symbol(QStringLiteral("xmark"), AppColor::textMuted(), side, devicePixelRatioF()));
     }
     void enterEvent(QEnterEvent* event) override
     {

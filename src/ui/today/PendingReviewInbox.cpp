@@ -6,7 +6,7 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 #include "ui/today/NativeLayerFactory.h"
-#include "ui/today/TimelineSymbols.h"
+#include "ui/icons/AppIcons.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 std::optional<PendingReviewInboxPresentation> PendingReviewInboxPresentation::make(std::int64_t count)
 {
@@ -52,6 +54,14 @@ double drawText(
     const double baseline = centreY - (metrics.ascent() + metrics.descent()) / 2 + metrics.ascent();
     painter.drawText(QPointF(x, baseline), text);
     return metrics.horizontalAdvance(text);
+}
+
+// One of our symbols, `side` square, from `x` and centred on `centreY`.
+void drawSymbol(QPainter& painter, const QWidget* widget, const QString& name, double x, double centreY, int side,
+    const QColor& color)
+{
+    painter.drawPixmap(QPointF(std::round(x), std::round(centreY - side / 2.0)),
+        AppIcons::symbol(name, color, side, widget->devicePixelRatioF()));
 }
 
 QLabel* textLabel(const QString& text, int size, QFont::Weight weight, const QColor& color)
@@ -137,10 +147,10 @@ void TimelinePendingReviewInbox::paintEvent(QPaintEvent*)
     // Centred content: tray 14, "待确认", badge 32, chevron 11, with 9 between.
     const QFont titleFont = NativeLayerFactory::font(13, QFont::DemiBold);
     const double titleWidth = QFontMetricsF(titleFont).horizontalAdvance(QStringLiteral("待确认"));
-    const double total = 16 + 9 + titleWidth + 9 + 32 + 9 + 7;
+    const double total = 14 + 9 + titleWidth + 9 + 32 + 9 + 11;
     double x = row.left() + (row.width() - total) / 2;
-    TimelineSymbols::tray(painter, QPointF(x + 8, cy), 15, content, 1.4);
-    x += 16 + 9;
+    drawSymbol(painter, this, QStringLiteral("tray"), x, cy, 14, content);
+    x += 14 + 9;
     x += drawText(painter, x, cy, QStringLiteral("待确认"), titleFont, content) + 9;
     const QRectF badge(x, cy - 11, 32, 22);
     painter.setPen(Qt::NoPen);
@@ -150,7 +160,7 @@ void TimelinePendingReviewInbox::paintEvent(QPaintEvent*)
     painter.setPen(m_presentation.canOpenReview ? QColor(Qt::white) : AppColor::textMuted());
     painter.drawText(badge, Qt::AlignCenter, m_presentation.badgeText);
     x += 32 + 9;
-    TimelineSymbols::chevronRight(painter, QPointF(x + 3, cy), 9, AppColor::textMuted(), 1.6);
+    drawSymbol(painter, this, QStringLiteral("chevron.right"), x, cy, 11, AppColor::textMuted());
     FocusRing::paint(painter, this, row, 7);
 }
 
@@ -186,15 +196,15 @@ void TimelinePendingReviewCompletion::paintEvent(QPaintEvent*)
     paintFloatingRow(painter, row);
     const double cy = row.center().y();
     double x = row.left() + 14;
-    TimelineSymbols::checkmarkCircle(painter, QPointF(x + 7, cy), 14, AppColor::textPrimary(), 1.3);
+    drawSymbol(painter, this, QStringLiteral("checkmark.circle"), x, cy, 14, AppColor::textPrimary());
     x += 14 + 9;
     drawText(painter, x, cy, QStringLiteral("今日时间块已确认"),
         NativeLayerFactory::font(13, QFont::DemiBold), AppColor::textPrimary());
     const QFont actionFont = NativeLayerFactory::font(12, QFont::Medium);
     const double actionWidth = QFontMetricsF(actionFont).horizontalAdvance(QStringLiteral("收好今天"));
     const double right = row.right() - 14;
-    TimelineSymbols::chevronRight(painter, QPointF(right - 3, cy), 9, AppColor::textMuted(), 1.6);
-    drawText(painter, right - 7 - 9 - actionWidth, cy, QStringLiteral("收好今天"), actionFont,
+    drawSymbol(painter, this, QStringLiteral("chevron.right"), right - 11, cy, 11, AppColor::textMuted());
+    drawText(painter, right - 11 - 9 - actionWidth, cy, QStringLiteral("收好今天"), actionFont,
         AppColor::projectTeal());
     FocusRing::paint(painter, this, row, 7);
 }

@@ -104,6 +104,9 @@ TEST(ProjectCreationRules, LeastUsedPaletteColourAndNamesWithoutCaseOrAccents)
     const Theme archived = Review::project(QStringLiteral("Café"), ThemeColorToken::plum, true);
     EXPECT_EQ(ProjectCreationRules::existing({ archived, writing }, QStringLiteral("  Writing \n")), writing);
     EXPECT_TRUE(ProjectCreationRules::sameName(QStringLiteral("Wrïting"), QStringLiteral("writing")));
+    // Only case and diacritics fold: width forms stay apart, and a stored name keeps its blanks.
+    EXPECT_FALSE(ProjectCreationRules::sameName(QStringLiteral("writing"), QStringLiteral("ｗｒｉｔｉｎｇ")));
+    EXPECT_FALSE(ProjectCreationRules::sameName(QStringLiteral(" writing"), QStringLiteral("writing")));
     EXPECT_FALSE(ProjectCreationRules::existing({ archived }, QStringLiteral("cafe")));
 }
 

@@ -167,15 +167,16 @@ TEST(DailyHandoffCueIntentContact, FirstTodoWinsATie)
     EXPECT_EQ(cue->text, "Todo「第一」的 Project「写作」今天实际有 1h 10m");
 }
 
-TEST(DailyHandoffCueConcentration, OverlappingBlocksOfOneProjectNeverExceedTheWhole)
+TEST(DailyHandoffCueConcentration, OverlappingBlocksOfOneProjectEachCountWhole)
 {
+    // 09:00-11:00 and 10:00-12:00: 3 visible hours, 4 of the project.
     const Theme writing = project(1, QStringLiteral("写作"));
     const auto cues = P::make({ block(2, at(10), at(12), TimeBlockState::confirmed, writing),
                                   block(1, at(9), at(11), TimeBlockState::confirmed, writing) },
         {}, at(23), shanghai);
     const auto cue = cueOf(cues, DailyHandoffCueKind::projectConcentration);
     ASSERT_TRUE(cue);
-    EXPECT_EQ(cue->text, "「写作」占今天可见时间的 3h（100%）");
+    EXPECT_EQ(cue->text, "「写作」占今天可见时间的 4h（133%）");
     EXPECT_EQ(cue->sourceBlockIDs, (std::vector { id(1), id(2) }));
 }
 

@@ -2,6 +2,7 @@
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
+#include "core/ZedeRiviDayBoundary.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ActionFeedbackRepository.h"
 #include "core/planning/DailyHandoffReturnProjection.h"
@@ -477,6 +478,47 @@ TEST_F(DailyCloseViewsTest, ACueLeadsToItsSourcesTheFullTimeFlowAndBack)
     page = shell.findChild<DailyHandoffView*>();
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->sourceLocator()) << "the locator is open again over the close";
+}
+
+// A project's overlapping blocks each count whole in its cue, as stored in the file and read at a
+// start: 09:00-11:00 and 10:00-12:00 make 3 visible hours and 4 of the project.
+TEST_F(DailyCloseViewsTest, AProjectsOverlappingBlocksCountWholeInItsCue)
+{
+    clock = at(5, 21, 30);
+    {
+        auto first = open();
+        const auto writing = first->timeline().createProject(QStringLiteral("写作"), ThemeColorToken::lime);
+        ASSERT_TRUE(writing);
+        auto flow = first->timeline().todayFlow();
+        for (const auto& [hour, title] : { std::pair { 9, QStringLiteral("初稿") }, std::pair { 10, QStringLiteral("改稿") } }) {
+            TimeBlock block;
+            block.id = QUuid::createUuid();
+            block.title = title;
+            block.startAt = at(5, hour, 0);
+            block.endAt = at(5, hour + 2, 0);
+            block.state = TimeBlockState::confirmed;
+            block.theme = *writing;
+            flow.blocks.push_back(block);
+        }
+        first->timeline().setTodayFlow(flow);
+        first->repository()->save(first->timeline().todayFlow());
+    }
+    auto store = open();
+    store->timeline().loadZedeRiviDay(ZedeRiviDayBoundary::identifier(clock, calendar), clock, calendar);
+    AppShellView shell(*store, ShellPages::standard());
+    shell.resize(1440, 900);
+    shell.show();
+    store->selectShellSection(ShellSection::dailyShutdown, clock, calendar);
+    ASSERT_TRUE(store->dailyClose().dailyHandoffDraft());
+    QApplication::processEvents();
+    auto* page = shell.findChild<DailyHandoffView*>();
+    ASSERT_TRUE(page);
+    DailyHandoffCueList* cues = page->facts()->cues();
+    ASSERT_TRUE(cues);
+    const QString expected = QStringLiteral("「写作」占今天可见时间的 4h（133%）");
+    const auto labels = cues->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const QLabel* l) { return l->text() == expected; }))
+        << "the cue list shows the project's summed time and its share above 100 %";
 }
 
 // Leaving the handoff page for the full time flow brings the flow to the source block once

@@ -297,7 +297,7 @@ TEST_F(DetailView, TheNoteRowNamesItsActionAndClampsTheNote)
     EXPECT_EQ(note->toolTip(), QStringLiteral("编辑随手记"));
     auto* text = note->findChild<ClampedTextLabel*>(QStringLiteral("noteText"));
     EXPECT_EQ(text->visibleLines(300).size(), 4);
-    EXPECT_NE(note->findChild<QLabel*>(QStringLiteral("icon:note.text")), nullptr);
+    EXPECT_NE(note->findChild<SymbolMark*>(QStringLiteral("icon:note.text")), nullptr);
 }
 
 TEST(BatchDetailView, CountsAndActionsOfAMultiSelection)

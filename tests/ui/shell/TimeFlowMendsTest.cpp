@@ -340,6 +340,66 @@ TEST(TimeFlowMends, AProjectMadeInTheSecondSlotLandsThere)
     EXPECT_EQ(shown->secondaryProjectAllocation->theme.name, QStringLiteral("评审"));
 }
 
+// The creation row and the store fold names alike: a row that offers a name makes that project,
+// and a name the row does not offer is the existing project's.
+TEST(TimeFlowMends, TheCreationRowOffersExactlyTheNamesTheStoreCreates)
+{
+    struct Case {
+        QString typed;
+        std::optional<QString> offered; // the create row's name, none when no row shows
+    };
+    const std::vector<Case> cases {
+        { QStringLiteral("ｗｒｉｔｉｎｇ"), QStringLiteral("ｗｒｉｔｉｎｇ") }, // full width is another name
+        { QStringLiteral("  Wrïting \n"), std::nullopt }, // case and accents fold, the typed name is trimmed
+        { QStringLiteral("writing"), std::nullopt },
+        { QStringLiteral("ﬁling"), QStringLiteral("ﬁling") }, // a ligature is not "filing"
+        { QStringLiteral("Filing"), std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 16, 0));
+        p.show();
+        const TimeBlock b = p.addBlock(QStringLiteral("写周报"), p.local(5, 9, 0), p.local(5, 10, 0),
+            TimeBlockState::confirmed, TimeBlockLabel::writing, { appLine(QStringLiteral("Notes"), 3600) });
+        const auto writing = p.store->timeline().createProject(QStringLiteral("writing"), ThemeColorToken::lime);
+        const auto filing = p.store->timeline().createProject(QStringLiteral("filing"), ThemeColorToken::plum);
+        ASSERT_TRUE(writing && filing);
+        p.store->timeline().selectBlock(b.id);
+        p.settle();
+
+        auto* control = p.window->findChild<TimeBlockProjectAllocationButton*>(QStringLiteral("projectControl"));
+        ASSERT_NE(control, nullptr);
+        control->face()->click();
+        p.settle();
+        ASSERT_NE(control->sheet()->searchField(), nullptr);
+        control->sheet()->searchField()->lineEdit()->setText(c.typed);
+        p.settle();
+        QAbstractButton* create = p.button(QStringLiteral("createChoice"));
+        if (!c.offered) {
+            EXPECT_TRUE(create == nullptr || create->isHidden()) << "no row for a name the store would reuse";
+            const auto reused = p.store->timeline().createProject(c.typed, ThemeColorToken::focus);
+            ASSERT_TRUE(reused);
+            EXPECT_TRUE(reused->id == writing->id || reused->id == filing->id);
+            continue;
+        }
+        ASSERT_NE(create, nullptr);
+        EXPECT_EQ(create->text(), QStringLiteral("新建「") + *c.offered + QStringLiteral("」"));
+        p.click(create);
+        const TimeBlock* shown = p.block(b.id);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(shown->theme);
+        EXPECT_EQ(shown->theme->name, *c.offered);
+        EXPECT_NE(shown->theme->id, writing->id);
+        EXPECT_NE(shown->theme->id, filing->id);
+        // As stored: the new project is a direction of its own beside the existing ones.
+        const auto stored = p.store->repository()->loadTimeBlocks(p.local(5, 3, 0), p.local(6, 3, 0));
+        const auto it = std::find_if(stored.begin(), stored.end(), [&](const TimeBlock& t) { return t.id == b.id; });
+        ASSERT_NE(it, stored.end());
+        ASSERT_TRUE(it->theme);
+        EXPECT_EQ(it->theme->id, shown->theme->id);
+    }
+}
+
 // A sampler that always finds the program's own window in front.
 auto ownWindowSampler()
 {
