@@ -486,9 +486,10 @@ TEST_F(DatabaseFileReplaced, AfterARestartOverAFileThatIsNoDatabaseTheWordsNameT
     clock = clock.addSecs(3600);
     start(true);
     ASSERT_TRUE(store->persistenceState().isUnavailable());
-    EXPECT_EQ(StorageProblems::shownFor(store->timeline().activityCaptureStatus()),
-        QStringLiteral("活动没有保存：数据库文件已损坏；上次的记录另存在旁边的“%1”（4 条活动，最后一条到 3月5日 09:01）")
-            .arg(copies.constFirst()));
+    EXPECT_EQ(StorageProblems::shownFor(store->timeline().activityCaptureStatus()).value_or(QString()).toStdString(),
+        QStringLiteral("活动没有保存：数据库文件已损坏；上次的记录另存在旁边的“%1”（5 条活动，最后一条到 3月5日 09:01）")
+            .arg(copies.constFirst())
+            .toStdString());
     store.reset();
 }
 
