@@ -681,12 +681,14 @@ TEST_F(DatabaseFileReplaced, ALogThatCannotBeMovedForWantOfRoomIsKeptAndMovedLat
         if (indexRemoved)
             ASSERT_TRUE(QFile::remove(path + QStringLiteral("-shm")));
 
-        // No room: the file may not take the log's pages; a new log still has room for a few.
+        // No room: the file may not grow by one page for the log's pages (a write past its end
+        // fails outright, as on a full disk, not short); a new log, smaller than the file, still
+        // has room.
         struct rlimit saved {};
         ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
         const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit full = saved;
-        full.rlim_cur = rlim_t(QFileInfo(path).size() + 40960);
+        full.rlim_cur = rlim_t(QFileInfo(path).size());
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
         bigTick(QStringLiteral("Editor"));
         const bool failureSaid = shownCause().has_value();
