@@ -32,6 +32,18 @@ CapturedActivityEvent eventAt(int n)
     return event;
 }
 
+// The database at `path` made `mebibytes` larger, all of it in the file, as the log's automatic
+// moves keep it (a log of a few MiB at most).
+void fill(const QString& path, int mebibytes)
+{
+    LocalSQLiteDatabase filler(path, SQLiteOpenMode::readWrite, nullptr);
+    filler.executeBatch(QStringLiteral("CREATE TABLE filler (body BLOB);"));
+    filler.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                                  " INSERT INTO filler SELECT randomblob(1048576) FROM n"),
+        { std::int64_t(mebibytes) });
+    filler.executeBatch(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+}
+
 void BM_WriteStallWhileAReplacedFileIsCopied(benchmark::State& state)
 {
     const int mebibytes = int(state.range(0));
@@ -41,15 +53,7 @@ void BM_WriteStallWhileAReplacedFileIsCopied(benchmark::State& state)
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("pallamo.sqlite"));
         auto repository = std::make_unique<SQLiteZedeRiviRepository>(path);
-        {
-            LocalSQLiteDatabase filler(path, SQLiteOpenMode::readWrite, nullptr);
-            filler.executeBatch(QStringLiteral("CREATE TABLE filler (body BLOB);"));
-            filler.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
-                                          " INSERT INTO filler SELECT randomblob(1048576) FROM n"),
-                { std::int64_t(mebibytes) });
-            // In the file, as the log's automatic moves keep it (a log of a few MiB at most).
-            filler.executeBatch(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
-        }
+        fill(path, mebibytes);
         // On the disk, as a file written long before its replacement is.
         ::sync();
         int n = 0;
@@ -100,15 +104,8 @@ void BM_WriteStallWhileARemovedFileIsPutBack(benchmark::State& state)
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("pallamo.sqlite"));
         auto repository = std::make_unique<SQLiteZedeRiviRepository>(path);
-        {
-            LocalSQLiteDatabase filler(path, SQLiteOpenMode::readWrite, nullptr);
-            filler.executeBatch(QStringLiteral("CREATE TABLE filler (body BLOB);"));
-            filler.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
-                                          " INSERT INTO filler SELECT randomblob(1048576) FROM n"),
-                { std::int64_t(mebibytes) });
-            filler.executeBatch(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
-        }
-        // A day of capture this run before the removal: every event is carried back.
+        fill(path, mebibytes);
+        // A day of capture this run before the removal.
         int n = 0;
         for (; n < 2000; ++n)
             repository->appendActivityEvent(eventAt(n));

@@ -108,6 +108,17 @@ protected:
         });
         return files;
     }
+    // A file of somebody else's that is no database, moved over the database.
+    void moveNotADatabaseOver()
+    {
+        const QString stranger = folder.filePath(QStringLiteral("stranger"));
+        {
+            QFile file(stranger);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not a database\n");
+        }
+        moveOver(stranger, path);
+    }
     static void moveOver(const QString& from, const QString& to)
     {
         ASSERT_EQ(std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
@@ -372,13 +383,7 @@ TEST_F(DatabaseFileReplaced, WhatCaptureCutsBackInTheCopyIsCutBackAtThePath)
     const QString older = copyOfTheFile(QStringLiteral("older.sqlite"));
     ASSERT_TRUE(eventsInFile(older, Review::at(8, 0), clock.addSecs(60)).contains(QStringLiteral("Notes")));
 
-    const QString stranger = folder.filePath(QStringLiteral("stranger"));
-    {
-        QFile file(stranger);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a database\n");
-    }
-    moveOver(stranger, path);
+    moveNotADatabaseOver();
     capture->captureNow();
     untilCopied();
     ASSERT_EQ(shownNotice(), noticeFor(FileReplacementState::pathUnusable));
@@ -435,11 +440,7 @@ TEST_F(DatabaseFileReplaced, OnlyTheUsersOwnRefusedEditIsUnsaved)
             ASSERT_TRUE(QFile::remove(path));
             ASSERT_TRUE(QFile::link(other, path));
         } else if (road == Road::notADatabase) {
-            QFile file(other);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("not a database\n");
-            file.close();
-            moveOver(other, path);
+            moveNotADatabaseOver();
         } else {
             ASSERT_TRUE(QFile::remove(path));
         }
@@ -468,13 +469,7 @@ TEST_F(DatabaseFileReplaced, AfterARestartOverAFileThatIsNoDatabaseTheWordsNameT
     startCapturing();
     tick(QStringLiteral("Code"));
     tick(QStringLiteral("Slack"));
-    const QString stranger = folder.filePath(QStringLiteral("stranger"));
-    {
-        QFile file(stranger);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a database\n");
-    }
-    moveOver(stranger, path);
+    moveNotADatabaseOver();
     tick(QStringLiteral("Mail"));
     untilCopied();
     tick(QStringLiteral("Notes"));

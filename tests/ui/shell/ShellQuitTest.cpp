@@ -34,6 +34,34 @@
 
 namespace {
 
+// The window's Ctrl+Q action.
+QAction* quitActionOf(PallamoApp& app)
+{
+    for (QAction* action : app.mainWindow()->actions())
+        if (action->shortcut() == QKeySequence(QKeySequence::Quit))
+            return action;
+    return nullptr;
+}
+
+// Ctrl+Q; the question, when one comes, is answered with staying. What it asked, or nothing.
+QString askedOnQuit(QAction& quit)
+{
+    QString asked;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked = box->text();
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::RejectRole)
+                button->click();
+    });
+    answer.start(10);
+    quit.trigger();
+    return asked;
+}
+
 // After quit the database file alone (without its log) holds every row, so a backup or
 // a sync of that one file is complete.
 TEST(ShellQuitTest, AfterQuitTheDatabaseFileAloneHoldsEveryRow)
@@ -96,36 +124,16 @@ TEST(ShellQuitTest, QuittingWithATodoTypedButNotSavedAsksFirst)
     QTest::mouseClick(composer->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(page->composer().isPresented) << "the failed save keeps the draft";
 
-    QAction* quit = nullptr;
-    for (QAction* action : app.mainWindow()->actions())
-        if (action->shortcut() == QKeySequence(QKeySequence::Quit))
-            quit = action;
+    QAction* quit = quitActionOf(app);
     ASSERT_TRUE(quit);
-    // Ctrl+Q; the question, when one comes, is answered with staying.
-    const auto askedOnQuit = [&]() -> QString {
-        QString asked;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            asked = box->text();
-            for (QAbstractButton* button : box->buttons())
-                if (box->buttonRole(button) == QMessageBox::RejectRole)
-                    button->click();
-        });
-        answer.start(10);
-        quit->trigger();
-        return asked;
-    };
-    const QString asked = askedOnQuit();
+    const QString asked = askedOnQuit(*quit);
     EXPECT_TRUE(asked.contains(QStringLiteral("输入框里还没保存的 Todo"))) << asked.toStdString();
     EXPECT_TRUE(page->composer().isPresented);
     EXPECT_EQ(composer->titleField()->text(), QStringLiteral("call the landlord"));
 
     QTest::mouseClick(composer->cancelButton(), Qt::LeftButton);
     ASSERT_FALSE(page->composer().isPresented);
-    EXPECT_EQ(askedOnQuit(), QString()) << "nothing typed is left, so nothing is asked";
+    EXPECT_EQ(askedOnQuit(*quit), QString()) << "nothing typed is left, so nothing is asked";
     app.quit();
 }
 
@@ -180,32 +188,13 @@ TEST(ShellQuitTest, AReplacedFileAloneAsksNothingAtQuit)
                 },
                 60000));
         }
-        QAction* quit = nullptr;
-        for (QAction* action : app.mainWindow()->actions())
-            if (action->shortcut() == QKeySequence(QKeySequence::Quit))
-                quit = action;
+        QAction* quit = quitActionOf(app);
         ASSERT_TRUE(quit);
-        const auto askedOnQuit = [&]() -> QString {
-            QString asked;
-            QTimer answer;
-            QObject::connect(&answer, &QTimer::timeout, [&] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                if (!box)
-                    return;
-                asked = box->text();
-                for (QAbstractButton* button : box->buttons())
-                    if (box->buttonRole(button) == QMessageBox::RejectRole)
-                        button->click();
-            });
-            answer.start(10);
-            quit->trigger();
-            return asked;
-        };
-        EXPECT_EQ(askedOnQuit(), QString()) << "no edit of the user's was made";
+        EXPECT_EQ(askedOnQuit(*quit), QString()) << "no edit of the user's was made";
         if (road != Road::removed) {
             EXPECT_FALSE(f.store->dayPlan().createDayPlanTodo(
                 QStringLiteral("写周报"), std::nullopt, DayPlanDestination::task, f.now, f.now, f.calendar));
-            EXPECT_TRUE(askedOnQuit().contains(QStringLiteral("最近一次没有保存的更改"))) << "the refused todo is";
+            EXPECT_TRUE(askedOnQuit(*quit).contains(QStringLiteral("最近一次没有保存的更改"))) << "the refused todo is";
         }
         app.quit();
     }
