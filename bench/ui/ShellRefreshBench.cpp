@@ -1,5 +1,6 @@
 #include "../app/FullRefreshFixture.h"
 #include "BenchApplication.h"
+#include "SettleAll.h"
 
 #include "core/BackgroundPool.h"
 #include "ui/shell/AppShellView.h"
@@ -20,19 +21,6 @@ namespace {
 
 using namespace FullRefreshFixture;
 
-// Until nothing posted, queued or handed to a thread pool (Qt's or the program's) is left.
-void settle()
-{
-    for (int round = 0; round < 8; ++round) {
-        QThreadPool::globalInstance()->waitForDone(10000);
-        backgroundPool()->waitForDone(10000);
-        QCoreApplication::sendPostedEvents();
-        QApplication::processEvents(QEventLoop::AllEvents);
-        if (QThreadPool::globalInstance()->activeThreadCount() == 0 && backgroundPool()->activeThreadCount() == 0)
-            break;
-    }
-}
-
 void RefreshWithShellOverDayEventsRead(benchmark::State& state)
 {
     ensureBenchApplication();
@@ -48,7 +36,7 @@ void RefreshWithShellOverDayEventsRead(benchmark::State& state)
     window.setShell(new AppShellView(*day.store, ShellPages::standard(), nullptr, &window));
     window.resize(1280, 800);
     window.show();
-    settle();
+    settleAll();
     DayEventsReader reader(day);
     const QDateTime dayEnd = ZedeRiviDayBoundary::rangeContaining(day.clock, shanghai()).end;
     std::vector<double> ratios; // every thread, the views included
@@ -56,12 +44,12 @@ void RefreshWithShellOverDayEventsRead(benchmark::State& state)
     std::vector<double> reads;
     for (auto _ : state) {
         day.appendNextEvent();
-        settle();
+        settleAll();
         const double started = processCpuSeconds();
         const double threadStarted = threadCpuSeconds();
         day.refresh();
         const double threadRefreshed = threadCpuSeconds();
-        settle();
+        settleAll();
         const double drawn = processCpuSeconds();
         const double threadDrawn = threadCpuSeconds();
         benchmark::DoNotOptimize(reader.read());

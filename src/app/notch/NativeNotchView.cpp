@@ -224,7 +224,7 @@ QString NativeNotchView::compactStatusText() const
         const std::vector<TimeBlock> blocks = m_store.timeline().currentDayBlocks();
         for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
             if (it->state == TimeBlockState::recording && !it->endAt && !it->title.trimmed().isEmpty())
-                return QStringLiteral("记录中 · ") + ShownText::line(it->title.trimmed());
+                return QStringLiteral("记录中 · ") + ShownText::bounded(it->title.trimmed());
         }
     }
     if (state.kind == K::focusActive || state.kind == K::focusPaused || state.kind == K::focusStartReceipt) {
@@ -238,19 +238,19 @@ QString NativeNotchView::compactStatusText() const
 QString NativeNotchView::codexTitle() const
 {
     const auto& current = m_reminders.current();
-    return current ? ShownText::line(current->taskTitle()) : NotchTexts::codexTask;
+    return current ? ShownText::bounded(current->taskTitle()) : NotchTexts::codexTask;
 }
 
 QString NativeNotchView::codexPreview() const
 {
     const auto& current = m_reminders.current();
-    return current ? ShownText::line(current->preview()) : NotchTexts::codexNoReply;
+    return current ? ShownText::bounded(current->preview()) : NotchTexts::codexNoReply;
 }
 
 QString NativeNotchView::codexWorkspace() const
 {
     const auto& current = m_reminders.current();
-    const QString workspace = current ? ShownText::line(current->workspace) : QString();
+    const QString workspace = current ? ShownText::bounded(current->workspace) : QString();
     return workspace.trimmed().isEmpty() ? NotchTexts::codexTask : workspace;
 }
 

@@ -18,8 +18,9 @@ QString normalizedText(const QString& text)
 {
     QStringList pieces;
     QString current;
-    // Controls become spaces and bidirectional controls go before the spaces are folded.
-    for (const QChar c : ShownText::line(text)) {
+    // Controls become spaces and bidirectional controls go before the spaces are folded; a
+    // title is kept only as far as a line shows it.
+    for (const QChar c : ShownText::bounded(text)) {
         if (c.isSpace()) {
             if (!current.isEmpty())
                 pieces.push_back(std::exchange(current, {}));

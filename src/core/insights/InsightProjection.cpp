@@ -3,6 +3,7 @@
 #include "core/DefaultTodayData.h"
 #include "core/insights/InsightAnalysis.h"
 #include "core/insights/InsightTime.h"
+#include "core/text/ShownText.h"
 #include "core/text/PerceivedCharacters.h"
 
 #include <algorithm>
@@ -267,7 +268,8 @@ std::vector<InsightFact> makeRhythmFacts(InsightDataState state, const std::vect
 
 QString InsightProjection::shownTitle(const QString& title)
 {
-    const QString joined = title.simplified();
+    // A block's title may be a captured window title: kept as far as a line shows it.
+    const QString joined = ShownText::bounded(title).simplified();
     return joined == QStringLiteral("切换较多") ? QStringLiteral("待确认") : joined;
 }
 
@@ -416,7 +418,7 @@ std::optional<InsightStableObservation> InsightProjection::makeStableObservation
         std::min(selection.endDate, best->endAt.value_or(now)), selection, calendar);
     for (const Evidence& e : best->evidence) {
         if ((e.kind == EvidenceKind::app || e.kind == EvidenceKind::switchFrequency) && o.evidenceItems.size() < 3)
-            o.evidenceItems.push_back(e.title);
+            o.evidenceItems.push_back(ShownText::bounded(e.title));
     }
     if (o.evidenceItems.empty())
         o.evidenceItems.push_back(QStringLiteral("已整理 Time Block"));

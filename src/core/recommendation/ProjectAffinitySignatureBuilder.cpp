@@ -19,7 +19,7 @@ constexpr qsizetype subjectKeyLimit = 256;
 constexpr qsizetype visualSubjectLimit = 200;
 constexpr size_t maximumSubjects = 64;
 
-QString graphemePrefix(const QString& text, qsizetype count)
+QString graphemePrefixWhole(const QString& text, qsizetype count)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype position = 0;
@@ -27,6 +27,25 @@ QString graphemePrefix(const QString& text, qsizetype count)
         const qsizetype next = finder.toNextBoundary();
         if (next == -1)
             return text;
+        position = next;
+    }
+    return text.left(position);
+}
+
+QString graphemePrefix(const QString& text, qsizetype count)
+{
+    // The finder reads the whole text it is given: a window well past `count` characters
+    // gives the same breaks before its end (the rules look back), the whole text only when
+    // the characters are longer than the window allows.
+    const qsizetype window = count * 32;
+    const bool windowed = text.size() > window;
+    const QString read = windowed ? text.left(window) : text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, read);
+    qsizetype position = 0;
+    for (qsizetype seen = 0; seen < count; ++seen) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1 || (windowed && next >= window))
+            return windowed ? graphemePrefixWhole(text, count) : text;
         position = next;
     }
     return text.left(position);
@@ -125,6 +144,24 @@ Source sourceOf(const CapturedActivityEvent& event)
     return source;
 }
 
+// The sources of the signals this thread worked out lately: a block's events are read again
+// at every sample while its inspector is open, and a title may be a hundred kilobytes long.
+Source rememberedSourceOf(const QString& signal, const CapturedActivityEvent& event)
+{
+    thread_local QHash<QString, Source> remembered;
+    thread_local qsizetype rememberedLength = 0;
+    if (const auto found = remembered.constFind(signal); found != remembered.constEnd())
+        return *found;
+    Source source = sourceOf(event);
+    if (remembered.size() >= 512 || rememberedLength > 8 * 1024 * 1024) {
+        remembered.clear();
+        rememberedLength = 0;
+    }
+    rememberedLength += signal.size() + source.key.size();
+    remembered.insert(signal, source);
+    return source;
+}
+
 } // namespace
 
 QString ProjectAffinitySignature::normalizedToken(const QString& text)
@@ -141,19 +178,25 @@ QString ProjectAffinitySignature::normalizedToken(const QString& text)
     QString result;
     result.reserve(text.size());
     bool pendingSpace = false;
-    const auto keep = [&](const QString& piece) {
+    // Characters are appended in place: a window title may be a hundred kilobytes long.
+    const auto keep = [&](char32_t scalar) {
         if (pendingSpace && !result.isEmpty())
             result.append(QLatin1Char(' '));
         pendingSpace = false;
-        result.append(piece);
+        if (QChar::requiresSurrogates(scalar)) {
+            result.append(QChar(QChar::highSurrogate(scalar)));
+            result.append(QChar(QChar::lowSurrogate(scalar)));
+        } else {
+            result.append(QChar(char16_t(scalar)));
+        }
     };
     if (ascii) {
         for (const QChar c : text) {
             const char16_t u = c.unicode();
             if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9'))
-                keep(QString(c));
+                keep(u);
             else if (u >= 'A' && u <= 'Z')
-                keep(QString(QChar(u + 32)));
+                keep(u + 32);
             else
                 pendingSpace = true;
         }
@@ -163,15 +206,30 @@ QString ProjectAffinitySignature::normalizedToken(const QString& text)
     const QString decomposed = text.toLower().normalized(QString::NormalizationForm_D);
     QString folded;
     folded.reserve(decomposed.size());
-    for (const char32_t c : decomposed.toUcs4()) {
-        if (QChar::category(c) == QChar::Mark_NonSpacing)
-            continue;
-        folded.append(QString::fromUcs4(&c, 1));
+    for (qsizetype i = 0; i < decomposed.size(); ++i) {
+        const QChar c = decomposed[i];
+        char32_t scalar = c.unicode();
+        const bool pair = c.isHighSurrogate() && i + 1 < decomposed.size() && decomposed[i + 1].isLowSurrogate();
+        if (pair)
+            scalar = QChar::surrogateToUcs4(c, decomposed[i + 1]);
+        if (QChar::category(scalar) != QChar::Mark_NonSpacing) {
+            folded.append(c);
+            if (pair)
+                folded.append(decomposed[i + 1]);
+        }
+        if (pair)
+            ++i;
     }
-    for (const uint c : folded.normalized(QString::NormalizationForm_C).toUcs4()) {
-        const char32_t scalar = c;
+    const QString composed = folded.normalized(QString::NormalizationForm_C);
+    for (qsizetype i = 0; i < composed.size(); ++i) {
+        const QChar c = composed[i];
+        char32_t scalar = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < composed.size() && composed[i + 1].isLowSurrogate())
+            scalar = QChar::surrogateToUcs4(c, composed[++i]);
+        else if (c.isSurrogate())
+            scalar = QChar::ReplacementCharacter; // as toUcs4 reads a lone half
         if (QChar::isLetterOrNumber(scalar) || QChar::isMark(scalar) || isIdeographic(scalar))
-            keep(QString::fromUcs4(&scalar, 1));
+            keep(scalar);
         else
             pendingSpace = true;
     }
@@ -255,7 +313,7 @@ ProjectAffinitySignature ProjectAffinitySignature::make(
         QString signal = signalKey(event);
         auto known = identityBySignal.constFind(signal);
         if (known == identityBySignal.constEnd()) {
-            Source source = sourceOf(event);
+            Source source = rememberedSourceOf(signal, event);
             known = identityBySignal.insert(std::move(signal), source.identity());
             sources.insert(*known, std::move(source));
         }

@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace PerceivedCharacters {
@@ -64,6 +65,80 @@ QString prefix(QStringView text, qsizetype limit)
     if (static_cast<qsizetype>(ends.size()) <= limit)
         return text.toString();
     return text.left(ends[static_cast<size_t>(limit - 1)]).toString();
+}
+
+namespace {
+
+// The code-unit offset at or before `at` that splits no surrogate pair.
+qsizetype codePointStart(QStringView text, qsizetype at)
+{
+    if (at > 0 && at < text.size() && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate())
+        return at - 1;
+    return at;
+}
+
+} // namespace
+
+qsizetype prefixEnd(QStringView text, qsizetype limit, qsizetype maxUnitsPerCharacter)
+{
+    if (limit <= 0)
+        return 0;
+    if (text.size() <= limit)
+        return text.size(); // never more characters than code units
+    const qsizetype window = std::min(text.size(), limit * std::max<qsizetype>(1, maxUnitsPerCharacter));
+    icu::BreakIterator* it = characterIterator();
+    if (!it) {
+        qsizetype at = 0;
+        for (qsizetype seen = 0; seen < limit && at < window; ++seen)
+            at += (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) ? 2 : 1;
+        return at;
+    }
+    // Walked one character at a time: only what is kept is read. A break found before the
+    // window's end is the text's own, as the rules look only back.
+    const icu::UnicodeString unicode(false, reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(window));
+    it->setText(unicode);
+    qsizetype end = 0;
+    for (qsizetype seen = 0; seen < limit; ++seen) {
+        const int32_t next = it->next();
+        if (next == icu::BreakIterator::DONE)
+            break;
+        if (next >= window && window < text.size())
+            return end > 0 ? end : codePointStart(text, window);
+        end = next;
+    }
+    return end;
+}
+
+qsizetype suffixStart(QStringView text, qsizetype limit, qsizetype maxUnitsPerCharacter)
+{
+    if (limit <= 0)
+        return text.size();
+    if (text.size() <= limit)
+        return 0;
+    const qsizetype window = std::min(text.size(), limit * std::max<qsizetype>(1, maxUnitsPerCharacter));
+    const qsizetype from = codePointStart(text, text.size() - window);
+    icu::BreakIterator* it = characterIterator();
+    if (!it) {
+        qsizetype at = text.size();
+        for (qsizetype seen = 0; seen < limit && at > from; ++seen)
+            at -= (text[at - 1].isLowSurrogate() && at - 2 >= from && text[at - 2].isHighSurrogate()) ? 2 : 1;
+        return at;
+    }
+    const icu::UnicodeString unicode(
+        false, reinterpret_cast<const UChar*>(text.utf16() + from), static_cast<int32_t>(text.size() - from));
+    it->setText(unicode);
+    it->last();
+    qsizetype start = text.size() - from;
+    for (qsizetype seen = 0; seen < limit; ++seen) {
+        const int32_t previous = it->previous();
+        if (previous == icu::BreakIterator::DONE)
+            break;
+        // The window's own start may fall inside a character: the suffix begins after it.
+        if (previous == 0 && from > 0)
+            break;
+        start = previous;
+    }
+    return from + start;
 }
 
 bool isWhiteSpace(char32_t scalar)

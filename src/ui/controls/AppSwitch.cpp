@@ -86,7 +86,7 @@ void AppSwitch::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
-        painter.setOpacity(0.4);
+        painter.setOpacity(AppControlSizes::disabledOpacity);
 
     const QRect track = trackRect();
     if (!text().isEmpty()) {

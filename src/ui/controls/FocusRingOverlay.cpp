@@ -48,7 +48,7 @@ bool FocusRingOverlay::eventFilter(QObject* watched, QEvent* event)
 
 void FocusRingOverlay::follow()
 {
-    if (!m_control || !m_control->hasFocus() || !m_control->isVisible()) {
+    if (!m_control || !FocusRing::shows(m_control) || !m_control->isVisible()) {
         hide();
         return;
     }

@@ -14,6 +14,8 @@ public:
     // `outset` beyond each edge (a negative side lies inside the control).
     static FocusRingOverlay* attach(QWidget* control, QMargins outset = { 6, 6, 6, 6 }, qreal radius = 6);
     QWidget* control() const { return m_control; }
+    // Shows the ring around the control while it shows keyboard focus, else hides.
+    void follow();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -21,7 +23,6 @@ protected:
 
 private:
     FocusRingOverlay(QWidget* control, QMargins outset, qreal radius);
-    void follow();
 
     QPointer<QWidget> m_control;
     QMargins m_outset;

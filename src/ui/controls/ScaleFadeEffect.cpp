@@ -24,14 +24,39 @@ void ScaleFadeEffect::setScale(double scale)
     update();
 }
 
+void ScaleFadeEffect::setShadow(const BlurredShadow::Look& shadow, qreal cornerRadius)
+{
+    m_shadow = shadow;
+    m_cornerRadius = cornerRadius;
+    updateBoundingRect();
+    update();
+}
+
+QRectF ScaleFadeEffect::boundingRectFor(const QRectF& rect) const
+{
+    return m_shadow ? rect.united(BlurredShadow::reach(rect, *m_shadow)) : rect;
+}
+
 void ScaleFadeEffect::draw(QPainter* painter)
 {
-    if (m_opacity >= 1 && m_scale == 1) {
+    if (m_opacity <= 0)
+        return;
+    const bool still = m_opacity >= 1 && m_scale == 1;
+    if (m_shadow) {
+        const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
+        const QPointF pivot(source.left() + source.width() * m_anchor.x(), source.top() + source.height() * m_anchor.y());
+        painter->save();
+        painter->setOpacity(painter->opacity() * m_opacity);
+        painter->translate(pivot);
+        painter->scale(m_scale, m_scale);
+        painter->translate(-pivot);
+        BlurredShadow::paintRounded(*painter, source, m_cornerRadius, *m_shadow);
+        painter->restore();
+    }
+    if (still) {
         drawSource(painter);
         return;
     }
-    if (m_opacity <= 0)
-        return;
     QPoint offset;
     const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
     if (pixmap.isNull())

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "ui/controls/BlurredShadow.h"
+
 #include <QGraphicsEffect>
 #include <QPointF>
 
+#include <optional>
+
 // Draws a widget faded and scaled about an anchor given as a fraction of its size ((0, 0) the
 // top-left corner, (0.5, 0.5) the centre), for transitions that grow a view into place. At
-// opacity 1 and scale 1 it draws the widget as it is.
+// opacity 1 and scale 1 it draws the widget as it is. A widget that casts a shadow gives it
+// here (Qt draws one effect per widget): it fades and scales with the widget and stays at rest.
 class ScaleFadeEffect : public QGraphicsEffect {
     Q_OBJECT
 public:
@@ -16,12 +21,17 @@ public:
     QPointF anchor() const { return m_anchor; }
     void setOpacity(double opacity);
     void setScale(double scale);
+    // The shadow of the widget's rounded rectangle of `cornerRadius`.
+    void setShadow(const BlurredShadow::Look& shadow, qreal cornerRadius);
 
 protected:
+    QRectF boundingRectFor(const QRectF& rect) const override;
     void draw(QPainter* painter) override;
 
 private:
     QPointF m_anchor;
     double m_opacity = 1;
     double m_scale = 1;
+    std::optional<BlurredShadow::Look> m_shadow;
+    qreal m_cornerRadius = 0;
 };

@@ -274,6 +274,8 @@ void DailyReviewTodoReportView::rebuild()
         lines->addWidget(text(project.name, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), row, false));
         lines->addStretch(1);
         line->addLayout(lines, 1);
+        // The row's spacing on both sides of the flexible space after the texts.
+        line->addSpacing(AppSpacing::x3);
         if (selected) {
             line->addWidget(text(QStringLiteral("明天"), AppUIFontSize::micro, QFont::Medium, AppColor::textSecondary(), row, false));
             m_tags[id] = true;
@@ -336,7 +338,8 @@ void DailyReviewTodoReportView::rebuild()
         lines->addWidget(text(project.name, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), surface, false));
         lines->addStretch(1);
         line->addLayout(lines, 1);
-        line->addSpacing(AppSpacing::x2);
+        // The row's spacing on both sides of a gap of at least x2 (a spacer takes none of its own).
+        line->addSpacing(AppSpacing::x2 + AppSpacing::x3);
         line->addWidget(text(item.stateText, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), surface, false));
         const QUuid id = item.id;
         connect(button, &QAbstractButton::clicked, this, [this, id] { m_store.dailyClose().toggleDailyReviewTodoCompletion(id, m_store.now()); });
@@ -564,6 +567,8 @@ QWidget* DailyHandoffAIReportView::component(DailyHandoffReportComponent which, 
     auto* header = new QHBoxLayout;
     header->setSpacing(AppSpacing::x3);
     header->addWidget(text(title, AppUIFontSize::caption, QFont::DemiBold, AppColor::projectTeal(), widget, false));
+    // The row's spacing on both sides of a gap of at least x3.
+    header->addSpacing(AppSpacing::x3 + AppSpacing::x3);
     header->addStretch(1);
     const bool loading = state.phase == ReportComponentPhase::loading;
     auto* retry = DayPlanControls::iconButton(loading ? QString() : QStringLiteral("arrow.clockwise"),

@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QApplication>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -150,6 +151,8 @@ DailyHandoffSourceLocatorView::DailyHandoffSourceLocatorView(AppStore& store, QW
     titles->addWidget(m_dateLine);
     titles->addStretch();
     headerRow->addLayout(titles, 1);
+    // The row's spacing stands on both sides of the flexible space before the close button.
+    headerRow->addSpacing(AppSpacing::x3);
     auto* close = new QToolButton(header);
     close->setObjectName(QStringLiteral("dailyHandoffSourceClose"));
     close->setIcon(AppIcons::symbolIcon(QStringLiteral("xmark"), AppColor::textMuted(), 12));
@@ -211,6 +214,8 @@ DailyHandoffSourceLocatorView::DailyHandoffSourceLocatorView(AppStore& store, QW
     footerRow->setSpacing(AppSpacing::x3);
     footerRow->addWidget(DrawerPainting::label(
         QStringLiteral("点击线索时临时出现；关闭后继续填写。"), AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), footer));
+    // The row's spacing stands on both sides of the flexible space (a spacer takes none of its own).
+    footerRow->addSpacing(AppSpacing::x3);
     footerRow->addStretch(1);
     m_openFull = new DailyHandoffGhostButton(QStringLiteral("打开完整时间流"), QString(), footer);
     m_openFull->setObjectName(QStringLiteral("dailyHandoffSourceOpenFull"));
@@ -218,9 +223,17 @@ DailyHandoffSourceLocatorView::DailyHandoffSourceLocatorView(AppStore& store, QW
     footerRow->addWidget(m_openFull, 0, Qt::AlignVCenter);
     column->addWidget(footer);
 
-    auto* escape = new QShortcut(QKeySequence::Cancel, this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { m_store.dailyClose().closeDailyHandoffSourceLocator(); });
+    // Escape ends the trip wherever the keyboard is on the page the locator lies over (a popup
+    // open there closes first).
+    m_escape = new QShortcut(QKeySequence::Cancel, parent ? parent : this);
+    m_escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_escape, &QShortcut::activated, this, [this] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            return;
+        }
+        m_store.dailyClose().closeDailyHandoffSourceLocator();
+    });
 
     connect(&store.dailyClose(), &DailyCloseStore::dailyHandoffSourceChanged, this, &DailyHandoffSourceLocatorView::followSource);
     connect(&store.timeline(), &TimelineStore::todayFlowChanged, this, &DailyHandoffSourceLocatorView::refresh);
@@ -245,10 +258,19 @@ void DailyHandoffSourceLocatorView::refresh()
     rebuildDetail(current);
 }
 
+DailyHandoffSourceLocatorView::~DailyHandoffSourceLocatorView()
+{
+    if (m_escape && m_escape->parent() != this)
+        delete m_escape;
+}
+
 void DailyHandoffSourceLocatorView::followSource()
 {
     refresh();
     const auto& source = m_store.dailyClose().dailyHandoffSource();
+    // A locator leaving with its trip gives the key up at once, before a new one may take it.
+    if (m_escape)
+        m_escape->setEnabled(source && source->phase == DailyHandoffSourceState::Phase::overlay);
     std::optional<std::vector<QUuid>> ids;
     if (source)
         ids = source->sourceBlockIDs;

@@ -2,6 +2,7 @@
 
 #include "app/dailyclose/DailyHandoffSourceLocatorProjection.h"
 
+#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -12,12 +13,14 @@ class AppStore;
 class QAbstractButton;
 class QLabel;
 class QScrollArea;
+class QShortcut;
 class QVBoxLayout;
 
 // The read-only source locator over the daily handoff screen: the shown day's blocks on a
 // compact timeline with the sources highlighted and scrolled into view, beside the list of
 // the sources. Its close control ends the trip, its footer button leaves for the full time
-// flow. Everything is read from the store at each refresh; nothing is kept between them.
+// flow; Escape ends the trip from anywhere on the page it lies over. Everything is read from
+// the store at each refresh; nothing is kept between them.
 class DailyHandoffSourceLocatorView : public QWidget {
     Q_OBJECT
 
@@ -29,6 +32,7 @@ public:
     static constexpr int timelineWidth = 190;
 
     DailyHandoffSourceLocatorView(AppStore& store, QWidget* parent = nullptr);
+    ~DailyHandoffSourceLocatorView() override;
 
     static QString factualMetaText(const DailyHandoffSourceLocatorProjection::SourceBlock& block)
     {
@@ -54,6 +58,7 @@ private:
     QScrollArea* m_timeline = nullptr;
     QScrollArea* m_detail = nullptr;
     QAbstractButton* m_openFull = nullptr;
+    QPointer<QShortcut> m_escape; // on the page under the locator, or on the locator alone
     std::optional<std::vector<QUuid>> m_shownSourceIDs; // none: no source state
     bool m_scrolledOnce = false;
 };

@@ -26,6 +26,8 @@ DailyHandoffSourceReturnBar::DailyHandoffSourceReturnBar(DailyCloseStore& store,
     m_label = DrawerPainting::label(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), this);
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_label, 1);
+    // The row's spacing stands on both sides of the flexible space before the button.
+    row->addSpacing(AppSpacing::x2);
     auto* back = new DailyHandoffPrimaryButton(QStringLiteral("返回收好今天"), QStringLiteral("arrow.uturn.left"), this);
     back->setObjectName(QStringLiteral("returnToDailyHandoff"));
     connect(back, &QAbstractButton::clicked, this, [this] { m_store.returnToDailyHandoffFromSource(); });

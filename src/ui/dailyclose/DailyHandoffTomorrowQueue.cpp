@@ -145,6 +145,8 @@ QWidget* DailyHandoffTomorrowQueue::sectionHeader(
         QStringLiteral("0"), AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), header);
     (*count)->setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal, true));
     row->addWidget(*count);
+    // The row's spacing stands on both sides of the flexible spacer (a spacer takes none of its own).
+    row->addSpacing(AppSpacing::x2);
     row->addStretch(1);
     const QString help = destination == DayPlanDestination::core ? QStringLiteral("新建明天的核心任务")
                                                                  : QStringLiteral("新建明天的任务");

@@ -75,7 +75,8 @@ QWidget* memoryCard(const DailyReviewLocalReportProjection::BlockItem& item, int
     column->setSpacing(AppSpacing::x2);
     column->addWidget(dailyHandoffText(item.title, AppUIFontSize::meta, QFont::Medium, AppColor::textPrimary(), card, true));
     column->addStretch(1);
-    column->addSpacing(4);
+    // The card's spacing on both sides of a space of at least 4 (a spacer takes none of its own).
+    column->addSpacing(4 + AppSpacing::x2);
     QLabel* length = dailyHandoffText(duration(item.seconds), AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), card);
     length->setFont(DrawerPainting::font(AppUIFontSize::micro, QFont::Normal, true));
     column->addWidget(length);
@@ -155,6 +156,8 @@ void DailyReviewFactsView::rebuild()
             AppColor::textSecondary(), 1, ClampedTextLabel::Elide::end, 0, portrait);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(title, 1);
+        // The row's spacing stands on both sides of the flexible space before the duration.
+        row->addSpacing(AppSpacing::x2);
         QLabel* seconds = dailyHandoffText(duration(item.seconds), AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), portrait);
         seconds->setFont(DrawerPainting::font(AppUIFontSize::micro, QFont::Normal, true));
         row->addWidget(seconds);

@@ -43,6 +43,12 @@
 
 namespace {
 
+// The reminder panel's shadow: shadowStrong, radius 24, 12 down.
+BlurredShadow::Look reminderPanelShadow()
+{
+    return { AppColor::shadowStrong(), AppSpacing::x6, QPointF(0, AppSpacing::x3) };
+}
+
 QScrollArea* quietScrollArea(QWidget* parent, Qt::Orientation orientation = Qt::Vertical)
 {
     auto* area = new QScrollArea(parent);
@@ -465,6 +471,8 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     noteHeader->setSpacing(AppSpacing::x2);
     noteHeader->addWidget(DrawerPainting::label(
         QStringLiteral("每日提醒"), AppUIFontSize::body, QFont::DemiBold, AppColor::textMuted(), m_note));
+    // The row's spacing stands on both sides of the flexible space (a spacer takes none of its own).
+    noteHeader->addSpacing(AppSpacing::x2);
     noteHeader->addStretch(1);
     m_collapse = DayPlanControls::iconButton(
         QStringLiteral("chevron.down"), QStringLiteral("收起每日提醒"), 28, AppColor::textMuted(), QColor(), m_note);
@@ -571,8 +579,12 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     // The reminder panel over the board.
     m_scrim = new Veil([this] { cancelReminderEditor(); }, this);
     m_scrim->hide();
-    auto* panel = new DayPlanCard(AppColor::controlSelected(), QColor(), AppRadius::medium, AppSpacing::x6, this);
+    auto* panel = new DayPlanCard(AppColor::controlSelected(), QColor(), AppRadius::medium, 0, this);
     panel->setObjectName(QStringLiteral("dayPlanReminderPanel"));
+    // Its shadow comes with the effect that fades it in and out.
+    auto* panelEffect = new ScaleFadeEffect(QPointF(0.5, 0.5), panel);
+    panelEffect->setShadow(reminderPanelShadow(), AppRadius::medium);
+    panel->setGraphicsEffect(panelEffect);
     m_panel = panel;
     auto* panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(22, AppSpacing::x5, 22, 18);
@@ -803,6 +815,8 @@ QWidget* DayPlanBoardView::sectionHeader(
     number->setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal, true));
     number->setObjectName(QStringLiteral("sectionCount"));
     row->addWidget(number);
+    // The header's spacing stands on both sides of the flexible space.
+    row->addSpacing(AppSpacing::x2);
     row->addStretch(1);
     const QString help = destination == DayPlanDestination::core ? QStringLiteral("新建核心任务") : QStringLiteral("新建任务");
     ShellButton* add = DayPlanControls::iconButton(QStringLiteral("plus"), help, 28, AppColor::textMuted(), QColor(), header);
@@ -900,6 +914,8 @@ void DayPlanBoardView::buildDayPanel()
         detail->setObjectName(QStringLiteral("bannerDetail"));
         lines->addWidget(detail);
         row->addLayout(lines);
+        // The banner's spacing stands on both sides of the flexible space.
+        row->addSpacing(AppSpacing::x2);
         row->addStretch(1);
         m_retry = new ShellButton(QStringLiteral("重试"), QString(),
             plainLook(AppColor::textSecondary(), AppUIFontSize::caption, QFont::Medium), banner);
@@ -1231,21 +1247,20 @@ void DayPlanBoardView::fadeReminderEditor(double target)
     const auto apply = [this, target](double opacity) {
         m_reminderOpacity = opacity;
         for (QWidget* layer : { m_scrim, m_panel }) {
-            // The layer draws through an effect only while it is between shown and gone.
+            if (layer == m_panel) {
+                // The panel also grows from 0.985 about its centre as it fades in; its effect
+                // casts the panel's shadow, during the fade and at rest.
+                auto* effect = static_cast<ScaleFadeEffect*>(layer->graphicsEffect());
+                effect->setOpacity(opacity);
+                effect->setScale(reminderHiddenScale + (1 - reminderHiddenScale) * opacity);
+                if (opacity == target)
+                    layer->setVisible(target > 0);
+                continue;
+            }
+            // The scrim draws through an effect only while it is between shown and gone.
             if (opacity == target) {
                 layer->setGraphicsEffect(nullptr);
                 layer->setVisible(target > 0);
-                continue;
-            }
-            if (layer == m_panel) {
-                // The panel also grows from 0.985 about its centre as it fades in.
-                auto* effect = qobject_cast<ScaleFadeEffect*>(layer->graphicsEffect());
-                if (!effect) {
-                    effect = new ScaleFadeEffect(QPointF(0.5, 0.5), layer);
-                    layer->setGraphicsEffect(effect);
-                }
-                effect->setOpacity(opacity);
-                effect->setScale(reminderHiddenScale + (1 - reminderHiddenScale) * opacity);
                 continue;
             }
             auto* effect = qobject_cast<QGraphicsOpacityEffect*>(layer->graphicsEffect());
@@ -1352,6 +1367,8 @@ QWidget* DayPlanBoardView::nearbyColumn(const QDateTime& day, QWidget* parent)
     names->addWidget(DrawerPainting::label(dateLine, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), header));
     names->addStretch(1);
     headerRow->addLayout(names);
+    // The row's spacing on both sides of a spacer of at least x2 (a spacer takes none of its own).
+    headerRow->addSpacing(AppSpacing::x2 + AppSpacing::x2);
     headerRow->addStretch(1);
     QLabel* count = DrawerPainting::label(QString::number(todos.size()), AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), header);
     count->setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal, true));

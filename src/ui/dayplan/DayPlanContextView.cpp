@@ -315,6 +315,8 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
         goalText->setMinimumWidth(40);
         texts->addWidget(goalText);
         label->addLayout(texts, 1);
+        // The label's spacing on both sides of a spacer of at least x2 (a spacer takes none of its own).
+        label->addSpacing(AppSpacing::x2 + AppSpacing::x3);
         if (const auto reference = DayPlanPageRules::weeklyReferenceText(goal))
             label->addWidget(faint(*reference, AppUIFontSize::micro, toggle, true));
         QLabel* count = faint(QString::number(todos.size()), AppUIFontSize::micro, toggle, true);

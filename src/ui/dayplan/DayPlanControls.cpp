@@ -7,6 +7,9 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
+#include "ui/controls/BlurredShadow.h"
+#include "ui/controls/FocusRing.h"
+
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLayout>
@@ -136,6 +139,19 @@ QPixmap dragPreview(QSize size, const QColor& bar, const QString& title, const Q
     return preview;
 }
 
+QPixmap shadowedDragPreview(QSize size, const QColor& bar, const QString& title, const QString& detail)
+{
+    const BlurredShadow::Look shadow { AppColor::shadowStrong(), AppSpacing::x3, QPointF(0, AppSpacing::x2) };
+    const QPoint at = shadowedCardAt;
+    QPixmap picture(size + QSize(2 * at.x(), 2 * at.y() + AppSpacing::x2));
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    BlurredShadow::paintRounded(painter, QRectF(QPointF(at), QSizeF(size)), AppRadius::small, shadow);
+    painter.drawPixmap(at, dragPreview(size, bar, title, detail));
+    return picture;
+}
+
 } // namespace DayPlanControls
 
 DayPlanCard::DayPlanCard(QColor fill, QColor outline, int radius, int shadowBlur, QWidget* parent)
@@ -187,4 +203,9 @@ DayPlanClickableArea::DayPlanClickableArea(QWidget* parent)
 QSize DayPlanClickableArea::sizeHint() const { return layout() ? layout()->sizeHint() : QSize(); }
 QSize DayPlanClickableArea::minimumSizeHint() const { return layout() ? layout()->minimumSize() : QSize(); }
 
-void DayPlanClickableArea::paintEvent(QPaintEvent*) { }
+void DayPlanClickableArea::paintEvent(QPaintEvent*)
+{
+    // Nothing of its own but the keyboard's ring around what it holds.
+    QPainter painter(this);
+    FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
+}

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QPixmap>
+#include <QPoint>
 #include <QString>
 
 class QLabel;
@@ -26,6 +27,10 @@ QString withShortClausesWhole(const QString& text);
 // What follows the pointer while a todo or goal is dragged: a rounded card with the project's
 // colour bar and the title, over a second line (the project's name) when one is given.
 QPixmap dragPreview(QSize size, const QColor& bar, const QString& title, const QString& detail = {});
+// The same card casting the dragged card's shadow (shadowStrong, radius 12, 8 down): a
+// larger picture whose card lies at `shadowedCardAt`, so a hot spot on the card moves by it.
+inline constexpr QPoint shadowedCardAt { 20, 20 };
+QPixmap shadowedDragPreview(QSize size, const QColor& bar, const QString& title, const QString& detail = {});
 
 } // namespace DayPlanControls
 

@@ -16,10 +16,12 @@
 #include "ui/style/AppUIFontSize.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -46,6 +48,50 @@ ShellButton::Look segmentLook(bool selected)
     look.fixedHeight = 28;
     return look;
 }
+
+// The chip's project popover: the rounded body with its arrow on the chip's bottom edge (or on
+// its top edge from above the chip when the screen has no room below).
+class ProjectPopover : public QFrame {
+public:
+    static constexpr int arrow = 7;
+    explicit ProjectPopover(QWidget* parent)
+        : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+    void place(QWidget* chip)
+    {
+        const QPoint chipTopLeft = chip->mapToGlobal(QPoint(0, 0));
+        QPoint at(chipTopLeft.x() + (chip->width() - width()) / 2, chipTopLeft.y() + chip->height() + 2);
+        bool onTop = true;
+        if (const QScreen* screen = chip->screen()) {
+            const QRect area = screen->availableGeometry();
+            at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
+            if (at.y() + height() > area.bottom() + 1 && chipTopLeft.y() - height() - 2 >= area.top()) {
+                onTop = false;
+                at.setY(chipTopLeft.y() - height() - 2);
+            }
+        }
+        m_arrowOnTop = onTop;
+        // The arrow's room on its edge, so the rows keep the full inset (the height stays).
+        layout()->setContentsMargins(AppSpacing::x2, AppSpacing::x2 + (onTop ? arrow : 0), AppSpacing::x2,
+            AppSpacing::x2 + (onTop ? 0 : arrow));
+        m_tipX = chipTopLeft.x() + chip->width() / 2.0 - at.x();
+        move(at);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        DrawerPainting::arrowPopover(painter, rect(), arrow, m_tipX, m_arrowOnTop, AppColor::panel());
+    }
+
+private:
+    qreal m_tipX = 0;
+    bool m_arrowOnTop = true;
+};
 
 } // namespace
 
@@ -131,9 +177,10 @@ DayPlanQuickComposer::DayPlanQuickComposer(ProjectsStore& projects, TimelineStor
     chipLook.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Normal);
     chipLook.iconSize = AppUIFontSize::micro;
     chipLook.iconAfterText = true;
-    // The name, then a flexible gap of at least 4, then the chevron at the trailing edge.
+    // The name, then a flexible gap of at least 4, then the chevron at the trailing edge; the row's
+    // spacing of 9 stands on both sides of the gap.
     chipLook.iconAtTrailingEdge = true;
-    chipLook.spacing = AppSpacing::x1;
+    chipLook.spacing = 9 + AppSpacing::x1 + 9;
     chipLook.paddingLeft = 10 + 6 + 9;
     chipLook.paddingRight = 10;
     chipLook.fixedHeight = 34;
@@ -173,7 +220,8 @@ DayPlanQuickComposer::DayPlanQuickComposer(ProjectsStore& projects, TimelineStor
     });
     controls->addWidget(m_segments);
     controls->addStretch(1);
-    controls->addSpacing(AppSpacing::x3);
+    // The row's 10 on both sides of a gap of at least 12 (a spacer takes none of its own).
+    controls->addSpacing(AppSpacing::x3 + 10);
     m_cancel = DayPlanControls::iconButton(
         QStringLiteral("xmark"), QStringLiteral("取消"), 34, AppColor::textMuted(), QColor(), this);
     m_cancel->setObjectName(QStringLiteral("composerCancel"));
@@ -280,14 +328,11 @@ void DayPlanQuickComposer::openProjectPopover()
 {
     if (m_popover)
         m_popover->deleteLater();
-    auto* popover = new DayPlanCard(AppColor::panel(), AppColor::border(), AppRadius::medium, 0, this);
-    popover->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    popover->setAttribute(Qt::WA_TranslucentBackground);
-    popover->setAttribute(Qt::WA_DeleteOnClose);
+    auto* popover = new ProjectPopover(this);
     popover->setObjectName(QStringLiteral("composerProjectPopover"));
     popover->setFixedWidth(220);
     auto* column = new QVBoxLayout(popover);
-    column->setContentsMargins(AppSpacing::x2, AppSpacing::x2, AppSpacing::x2, AppSpacing::x2);
+    column->setContentsMargins(AppSpacing::x2, AppSpacing::x2 + ProjectPopover::arrow, AppSpacing::x2, AppSpacing::x2);
     column->setSpacing(2);
     auto row = [popover, column](const QString& title, const QColor& color, const QString& symbol) {
         ShellButton::Look look
@@ -296,7 +341,8 @@ void DayPlanQuickComposer::openProjectPopover()
         look.iconSize = symbol.isEmpty() ? 0 : 10;
         look.iconBox = 6;
         look.paddingLeft = symbol.isEmpty() ? AppSpacing::x2 + 6 + AppSpacing::x2 : AppSpacing::x2;
-        look.paddingRight = AppSpacing::x2;
+        // The inset, and the row's spacing before the flexible space that ends it.
+        look.paddingRight = AppSpacing::x2 + AppSpacing::x2;
         look.fixedHeight = AppSpacing::x8;
         look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
         auto* button = new ShellButton(title, symbol, look, popover);
@@ -341,6 +387,6 @@ void DayPlanQuickComposer::openProjectPopover()
     });
     m_popover = popover;
     popover->adjustSize();
-    popover->move(m_chip->mapToGlobal(QPoint(0, m_chip->height() + 4)));
+    popover->place(m_chip);
     popover->show();
 }

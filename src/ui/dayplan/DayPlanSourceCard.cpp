@@ -91,7 +91,8 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
     } else {
         row->addWidget(summary, 1);
     }
-    row->addSpacing(AppSpacing::x1);
+    // The row's spacing on both sides of a spacer of at least x1 (a spacer takes none of its own).
+    row->addSpacing(AppSpacing::x1 + AppSpacing::x3);
     if (!m_inputs.isEditable)
         return;
 
@@ -211,7 +212,9 @@ void DayPlanSourceCard::startDrag()
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     const auto project = DayPlanProjectPresentation::make(m_inputs.todo, m_store.projects().direction().directions);
-    drag->setPixmap(DayPlanControls::dragPreview(QSize(320, 68), AppColor::projectColor(project.token), m_inputs.todo.title));
+    drag->setPixmap(
+        DayPlanControls::shadowedDragPreview(QSize(320, 68), AppColor::projectColor(project.token), m_inputs.todo.title));
+    drag->setHotSpot(DayPlanControls::shadowedCardAt);
     drag->exec(Qt::MoveAction);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/dayplan/DayPlanTaskCard.h"
+#include "ui/controls/FocusRing.h"
 #include "ui/controls/PaintedAccessibility.h"
 #include "ui/style/AppEasing.h"
 
@@ -56,6 +57,8 @@ protected:
         if (m_checked)
             painter.drawPixmap(QRect(10, 10, 10, 10),
                 AppIcons::symbol(QStringLiteral("checkmark"), AppColor::canvas(), 10, devicePixelRatioF()));
+        painter.setOpacity(1);
+        FocusRing::paint(painter, this, QRectF(rect()).adjusted(2, 2, -2, -2), AppRadius::small);
     }
 
 private:
@@ -311,7 +314,7 @@ QString DayPlanTaskCard::detailText(const ActionTodo& todo, const DayPlanProject
 
 QPixmap DayPlanTaskCard::dragPreview(const ActionTodo& todo, const DayPlanProjectPresentation& project)
 {
-    return DayPlanControls::dragPreview(QSize(340, 68), AppColor::projectColor(project.token), todo.title, project.name);
+    return DayPlanControls::shadowedDragPreview(QSize(340, 68), AppColor::projectColor(project.token), todo.title, project.name);
 }
 
 void DayPlanTaskCard::setDragging(bool dragging)
@@ -461,8 +464,13 @@ void DayPlanTaskCard::startSystemDrag()
     auto* drag = new QDrag(m_inputs.dragOwner ? m_inputs.dragOwner : this);
     drag->setMimeData(data);
     // Tomorrow's queue carries the card itself.
-    drag->setPixmap(m_inputs.place == Place::tomorrowQueue ? grab() : dragPreview(m_inputs.todo, m_inputs.project));
-    drag->setHotSpot(QPoint(24, 34));
+    if (m_inputs.place == Place::tomorrowQueue) {
+        drag->setPixmap(grab());
+        drag->setHotSpot(QPoint(24, 34));
+    } else {
+        drag->setPixmap(dragPreview(m_inputs.todo, m_inputs.project));
+        drag->setHotSpot(QPoint(24, 34) + DayPlanControls::shadowedCardAt);
+    }
     drag->exec(Qt::MoveAction);
 }
 

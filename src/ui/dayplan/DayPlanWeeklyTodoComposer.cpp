@@ -78,7 +78,8 @@ DayPlanWeeklyTodoComposer::DayPlanWeeklyTodoComposer(AppStore& store, QWidget* p
         QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), this);
     m_caption->setObjectName(QStringLiteral("weeklyTodoCaption"));
     footer->addWidget(m_caption, 1);
-    footer->addSpacing(AppSpacing::x3);
+    // The row's spacing on both sides of a space of at least x3.
+    footer->addSpacing(AppSpacing::x3 + AppSpacing::x2);
     m_cancel = DayPlanControls::iconButton(
         QStringLiteral("xmark"), QStringLiteral("取消"), 34, AppColor::textMuted(), QColor(), this);
     connect(m_cancel, &QAbstractButton::clicked, this, &DayPlanWeeklyTodoComposer::cancelRequested);

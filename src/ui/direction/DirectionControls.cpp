@@ -184,7 +184,9 @@ void DirectionLabelChip::paintEvent(QPaintEvent*)
     painter.setFont(font);
     painter.setPen(m_ticked ? AppColor::textPrimary() : AppColor::textMuted());
     const int left = 14 + 8;
-    painter.drawText(QRect(left, 0, width() - left, height()), Qt::AlignVCenter | Qt::AlignLeft,
-        QFontMetrics(font).elidedText(text(), Qt::ElideRight, width() - left));
+    // The row's 8 stand before the flexible space that ends it.
+    const int room = std::max(0, width() - left - 8);
+    painter.drawText(QRect(left, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft,
+        QFontMetrics(font).elidedText(text(), Qt::ElideRight, room));
     FocusRing::paint(painter, this, QRectF(rect()), 3);
 }

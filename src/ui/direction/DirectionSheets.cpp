@@ -218,7 +218,8 @@ void LabelManagerSheet::refresh()
             text->addWidget(row.name);
             text->addWidget(row.desc);
             line->addLayout(text, 1);
-            line->addSpacing(12);
+            // The row's 12 on both sides of a gap of at least 12 (a spacer takes none of its own).
+            line->addSpacing(12 + 12);
             row.usage = DrawerPainting::label({}, AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), rowWidget);
             line->addWidget(row.usage);
             const QUuid id = label.id;
@@ -254,7 +255,6 @@ void LabelManagerSheet::refresh()
         row.name->setText(label.name);
         const QFontMetrics metrics(row.desc->font());
         row.desc->setText(metrics.elidedText(label.desc, Qt::ElideRight, 360));
-        row.desc->setToolTip(label.desc);
         row.usage->setText(DirectionSurfacePresentation::usageText(label, state.directions));
         const QSignalBlocker a(row.focus), b(row.breakDetection);
         row.focus->setOn(label.isFocusEligible);

@@ -51,6 +51,8 @@ DirectionView::DirectionView(ProjectsStore& store, QWidget* parent)
         QStringLiteral("我希望时间流向哪里"), AppUIFontSize::body, QFont::Normal, AppColor::textMuted(), header));
     titles->addStretch(1);
     headerRow->addLayout(titles);
+    // The row's 16 on both sides of a gap of at least 16 (a spacer takes none of its own).
+    headerRow->addSpacing(16 + 16);
     headerRow->addStretch(1);
     ShellButton::Look addLook = ShellButton::plainLook(AppColor::textPrimary(), QFont(), AppColor::raisedSurface());
     addLook.border = AppColor::border();

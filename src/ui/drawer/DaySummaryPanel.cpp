@@ -2,6 +2,8 @@
 #include "ui/controls/FocusRing.h"
 
 #include "app/timeline/ZedeRiviPresentationClock.h"
+#include "core/text/ShownText.h"
+#include "ui/controls/ShownTextFit.h"
 #include "ui/drawer/DaySummaryPresentation.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/drawer/DrawerSymbol.h"
@@ -122,7 +124,8 @@ public:
         layout->addWidget(m_swatch);
         m_title = DrawerPainting::oneLineLabel({}, AppUIFontSize::caption, QFont::Medium, AppColor::textSecondary(), this);
         layout->addWidget(m_title, 1);
-        layout->addSpacing(AppSpacing::x1);
+        // The row's spacing on both sides of a gap of at least x1 (a spacer takes none of its own).
+        layout->addSpacing(AppSpacing::x1 + AppSpacing::x2);
         m_duration = DrawerPainting::label({}, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), this);
         m_duration->setFont(DrawerPainting::font(AppUIFontSize::micro, QFont::Normal, true));
         layout->addWidget(m_duration);
@@ -161,6 +164,8 @@ public:
         m_shown = true;
         m_item = item;
         m_total = total;
+        // An application's or a window's name as captured: kept as far as a line shows it.
+        m_title = ShownText::boundedMiddle(item.title);
         setAccessibleName(text());
         update();
     }
@@ -170,7 +175,7 @@ public:
     }
     QString text() const
     {
-        return percentText() + QLatin1Char(' ') + m_item.title + QLatin1Char(' ')
+        return percentText() + QLatin1Char(' ') + m_title + QLatin1Char(' ')
             + DaySummaryPresentation::durationText(m_item.seconds);
     }
 
@@ -195,9 +200,11 @@ protected:
         painter.setFont(titleFont);
         painter.setPen(AppColor::textSecondary());
         const qreal titleLeft = 28 + AppSpacing::x2;
-        const qreal titleWidth = std::max<qreal>(0, width() - durationWidth - AppSpacing::x2 - titleLeft);
+        // The row's spacing on both sides of a gap of at least x2 before the duration.
+        const qreal durationGap = AppSpacing::x2 + AppSpacing::x2 + AppSpacing::x2;
+        const qreal titleWidth = std::max<qreal>(0, width() - durationWidth - durationGap - titleLeft);
         painter.drawText(QRectF(titleLeft, 0, titleWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetrics(titleFont).elidedText(m_item.title, Qt::ElideMiddle, static_cast<int>(titleWidth)));
+            ShownTextFit::elided(QFontMetrics(titleFont), m_title, Qt::ElideMiddle, static_cast<int>(titleWidth)));
 
         const QRectF bar(0, lineHeight + AppSpacing::x1, width(), 4);
         DrawerPainting::roundedRect(painter, bar, AppRadius::pill, AppColor::meterTrack());
@@ -209,6 +216,7 @@ protected:
 
 private:
     Item m_item;
+    QString m_title;
     double m_total = 0;
     bool m_shown = false;
 };

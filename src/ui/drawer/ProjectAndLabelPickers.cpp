@@ -133,8 +133,10 @@ void LabelSelectionRow::paintEvent(QPaintEvent*)
         const qreal check = AppUIFontSize::caption;
         DrawerSymbol::paint(painter, QStringLiteral("checkmark"),
             QRectF(right - check, bounds.center().y() - check / 2, check, check), AppColor::textSecondary());
-        right -= check + AppSpacing::x1;
+        right -= check + AppSpacing::x2;
     }
+    // The row's spacing before the flexible space of at least x1 (and after it, before the checkmark).
+    right -= AppSpacing::x2 + AppSpacing::x1;
     painter.setFont(font());
     painter.setPen(AppColor::textSecondary());
     painter.drawText(QRectF(x, 0, right - x, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, text());

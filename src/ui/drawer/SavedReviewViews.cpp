@@ -32,7 +32,8 @@ public:
         label->setWordWrap(true);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(label, 1);
-        row->addSpacing(14);
+        // The painted chevron's 10, and the row's spacing on both sides of the flexible space before it.
+        row->addSpacing(10 + AppSpacing::x2 + AppSpacing::x2);
     }
 
 protected:

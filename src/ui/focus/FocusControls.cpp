@@ -1,4 +1,5 @@
 #include "ui/focus/FocusControls.h"
+#include "ui/controls/BlurredShadow.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/PaintedAccessibility.h"
 #include "ui/style/AppEasing.h"
@@ -297,7 +298,6 @@ FlowSoundField::FlowSoundField(Read read, Write write, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setFixedHeight(140);
     setMinimumWidth(120);
-    setCursor(Qt::CrossCursor);
     setAccessibleName(QStringLiteral("Flow 声场控制"));
     setAccessibleDescription(QStringLiteral("用方向键调整，应用后更新声音。"));
 }
@@ -386,11 +386,10 @@ void FlowSoundField::paintEvent(QPaintEvent*)
     centred(QStringLiteral("结构"), { s.width() - 14, s.height() / 2 }, 90);
 
     const QPointF thumb = thumbPoint();
-    for (int i = 7; i > 0; --i) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(AppColor::temporalSignal(), 0.2 / 7));
-        painter.drawEllipse(thumb, 11.0 + i, 11.0 + i);
-    }
+    QPainterPath thumbShape;
+    thumbShape.addEllipse(thumb, 11, 11);
+    BlurredShadow::paint(painter, thumbShape, BlurredShadow::Look { withAlpha(AppColor::temporalSignal(), 0.2), 7, QPointF() });
+    painter.setPen(Qt::NoPen);
     painter.setBrush(AppColor::controlPressed());
     painter.setPen(QPen(AppColor::textSecondary(), 2));
     painter.drawEllipse(thumb, 10, 10);
@@ -611,6 +610,8 @@ FlowSoundStage::FlowSoundStage(
     row->setSpacing(AppSpacing::x3);
     m_applyLabel = DrawerPainting::label({}, AppUIFontSize::caption, QFont::Medium, AppColor::textMuted(), m_applyRow);
     row->addWidget(m_applyLabel);
+    // The row's spacing on both sides of a gap of at least x3 (a spacer takes none of its own).
+    row->addSpacing(AppSpacing::x3 + AppSpacing::x3);
     row->addStretch(1);
     m_apply = FocusStyles::button(QStringLiteral("应用调整"), QStringLiteral("checkmark"), FocusStyles::ghost(), m_applyRow);
     m_apply->setObjectName(QStringLiteral("flow-apply"));

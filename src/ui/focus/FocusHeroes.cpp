@@ -95,7 +95,8 @@ void FocusTopBar::paintEvent(QPaintEvent*)
     painter.setPen(AppColor::textMuted());
     const int subtitleX = gutter + titleWidth + AppSpacing::x4;
     const int dateWidth = QFontMetrics(meta).horizontalAdvance(m_date);
-    const int subtitleRoom = width() - gutter - dateWidth - AppSpacing::x4 - subtitleX;
+    // The bar's spacing of 16 on both sides of a gap of at least 16 before the date.
+    const int subtitleRoom = width() - gutter - dateWidth - (AppSpacing::x4 + AppSpacing::x4 + AppSpacing::x4) - subtitleX;
     painter.drawText(QRect(subtitleX, 0, std::max(0, subtitleRoom), height()), Qt::AlignVCenter | Qt::AlignLeft,
         QFontMetrics(meta).elidedText(subtitle, Qt::ElideRight, std::max(0, subtitleRoom)));
     painter.setPen(AppColor::textFaint());

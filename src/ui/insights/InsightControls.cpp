@@ -1,5 +1,6 @@
 #include "ui/insights/InsightControls.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/controls/ShownTextFit.h"
 
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
@@ -86,7 +87,8 @@ ElidedText::ElidedText(const QString& value, int pixelSize, QFont::Weight weight
 QSize ElidedText::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return { metrics.horizontalAdvance(m_text) + 1, metrics.height() };
+    // The natural width matters only up to a wide window's: no more is measured.
+    return { metrics.horizontalAdvance(ShownTextFit::bounded(QFontMetricsF(font()), m_text, 4096)) + 1, metrics.height() };
 }
 
 QSize ElidedText::minimumSizeHint() const { return { 0, QFontMetrics(font()).height() }; }
@@ -97,7 +99,7 @@ void ElidedText::paintEvent(QPaintEvent*)
     painter.setPen(m_color);
     const QFontMetrics metrics(font());
     painter.drawText(rect(), int(m_alignment | Qt::AlignVCenter) | Qt::TextSingleLine,
-        metrics.elidedText(m_text, Qt::ElideRight, width()));
+        ShownTextFit::elided(metrics, m_text, Qt::ElideRight, width()));
 }
 
 TextButton::TextButton(const QString& value, Style style, QWidget* parent)
@@ -187,7 +189,7 @@ void TextButton::paintEvent(QPaintEvent*)
         return;
     }
     painter.drawText(rect().adjusted(inset, 0, -inset, 0), Qt::AlignCenter | Qt::TextSingleLine,
-        QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - inset * 2));
+        ShownTextFit::elided(QFontMetrics(font()), text(), Qt::ElideRight, width() - inset * 2));
 }
 
 SymbolButton::SymbolButton(const QString& symbol, const QString& value, Look look, QWidget* parent)

@@ -96,7 +96,8 @@ QWidget* findingsList(const std::vector<InsightFinding>& findings, const Actions
         texts->addWidget(text(f.detail, 12, QFont::Normal, AppColor::textSecondary(), row, true, 2));
         texts->addWidget(new ElidedText(f.basis, 10, QFont::Normal, AppColor::textFaint(), row));
         line->addLayout(texts, 1);
-        line->addSpacing(12);
+        // The row's 12 on both sides of a space of at least 12 (a spacer takes none of its own).
+        line->addSpacing(12 + 12);
         line->addWidget(symbol(QStringLiteral("arrow.up.right"), 10, AppColor::textFaint(), row, 2), 0, Qt::AlignTop);
         const InsightSourceTarget target = f.sourceTarget;
         QObject::connect(row, &QAbstractButton::clicked, row, [actions, target] { actions.openSource(target); });
@@ -127,6 +128,8 @@ QWidget* linkLine(const QColor& dot, const QString& label, bool arrow, QWidget* 
     line->setSpacing(8);
     line->addWidget(new Swatch(QSize(6, 6), dot, true, panel));
     line->addWidget(text(label, 12, QFont::Medium, AppColor::textSecondary(), panel));
+    // The row's spacing stands on both sides of the flexible space.
+    line->addSpacing(8);
     line->addStretch(1);
     if (arrow)
         line->addWidget(symbol(QStringLiteral("arrow.up.right"), 10, AppColor::textFaint(), panel));
@@ -213,9 +216,12 @@ QWidget* distributionRow(const QString& title, const QString& detail, std::optio
     if (!meta) {
         auto* figure = text(detail, 11, QFont::Medium, AppColor::textMuted(), row);
         figure->setFont(DrawerPainting::font(11, QFont::Medium, true));
+        // The line's spacing on both sides of the flexible spacer.
+        head->addSpacing(8);
         head->addWidget(figure);
     } else if (delta) {
-        head->addSpacing(6);
+        // The line's 8 on both sides of a space of at least 6.
+        head->addSpacing(6 + 8);
         head->addWidget(text(*delta, 10, QFont::Medium, deltaColor, row));
     }
     lines->addLayout(head);
@@ -394,7 +400,8 @@ QWidget* continuityRow(const InsightStableObservation& o, const InsightFact& fac
     texts->addWidget(text(o.timeRangeText + QStringLiteral(" · ") + o.evidence, 11, QFont::Normal, AppColor::textMuted(),
         card, true, 2));
     line->addLayout(texts, 1);
-    line->addSpacing(12);
+    // The row's 12 on both sides of a spacer of at least 12.
+    line->addSpacing(12 + 12);
     line->addWidget(symbol(QStringLiteral("arrow.up.right"), 10, AppColor::textFaint(), card, 2), 0, Qt::AlignTop);
     outer->addWidget(card);
     const InsightSourceTarget target = fact.sourceTarget;
@@ -446,6 +453,8 @@ QWidget* loadErrorRow(const Actions& actions, QWidget* parent)
     line->setContentsMargins(12, 0, 12, 0);
     line->setSpacing(12);
     line->addWidget(text(QStringLiteral("暂时无法读取这个时间范围。"), 12, QFont::Normal, AppColor::textMuted(), tinted));
+    // The row's spacing stands on both sides of the flexible spacer.
+    line->addSpacing(12);
     line->addStretch(1);
     auto* retry = new TextButton(QStringLiteral("重试"), TextButton::Style::ghost, tinted);
     retry->setObjectName(QStringLiteral("insightLoadRetry"));

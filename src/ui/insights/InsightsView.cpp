@@ -309,7 +309,8 @@ QWidget* InsightsView::buildTopBar()
     titles->addStretch(1);
     row->addLayout(titles);
     row->addStretch(1);
-    row->addSpacing(16);
+    // The row's 16 on both sides of a spacer of at least 16 (a spacer takes none of its own).
+    row->addSpacing(16 + 16);
 
     auto* kinds = new Surface(AppColor::controlTrack(), Qt::BottomEdge, QColor(), bar);
     kinds->setAccessibleName(QStringLiteral("范围"));
@@ -387,6 +388,8 @@ QWidget* InsightsView::buildDrawer()
     titles->addWidget(m_drawerRange);
     titles->addStretch(1);
     headerRow->addLayout(titles);
+    // The row's spacing stands on both sides of the flexible space (a spacer takes none of its own).
+    headerRow->addSpacing(10);
     headerRow->addStretch(1);
     SymbolButton::Look closeLook;
     closeLook.content = AppColor::textMuted();
@@ -539,13 +542,12 @@ void InsightsView::renderDrawer(const InsightProjection& p)
             row->addWidget(label, 1);
             lines->addLayout(row);
         }
-        auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
+        // "重试" and the link are elements of the column of their own, its 10 apart.
         if (response->showsRetry) {
             auto* retry = new TextButton(QStringLiteral("重试"), TextButton::Style::primary, block);
             retry->setObjectName(QStringLiteral("insightRetry"));
             connect(retry, &QAbstractButton::clicked, this, &InsightsView::submitAsk);
-            buttons->addWidget(retry);
+            lines->addWidget(retry, 0, Qt::AlignLeft);
         }
         if (const auto& link = response->link) {
             auto* button = new TextButton(link->title, TextButton::Style::sourceLink, block);
@@ -559,10 +561,8 @@ void InsightsView::renderDrawer(const InsightProjection& p)
                 else
                     openDestination(destination);
             });
-            buttons->addWidget(button);
+            lines->addWidget(button, 0, Qt::AlignLeft);
         }
-        buttons->addStretch(1);
-        lines->addLayout(buttons);
         column->addWidget(block);
     }
     auto* questions = new QWidget(content);

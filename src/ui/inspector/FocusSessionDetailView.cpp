@@ -58,6 +58,8 @@ QWidget* metricRow(const QString& title, const QString& value, const QString& na
     auto* titleLabel = label(title, AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary());
     titleLabel->setObjectName(QStringLiteral("title"));
     layout->addWidget(titleLabel, 0, Qt::AlignVCenter);
+    // The row's spacing stands on both sides of the flexible space.
+    layout->addSpacing(AppSpacing::x2);
     layout->addStretch(1);
     auto* valueLabel = label(value, AppUIFontSize::meta, QFont::DemiBold, AppColor::textPrimary(), true);
     valueLabel->setObjectName(QStringLiteral("value"));
@@ -142,7 +144,8 @@ void FocusSessionDetailView::rebuild()
     textsLayout->addWidget(range);
     headerLayout->addWidget(texts, 0, Qt::AlignTop);
     headerLayout->addStretch(1);
-    headerLayout->addSpacing(AppSpacing::x2);
+    // The header's spacing on both sides of a gap of at least x2 (a spacer takes none of its own).
+    headerLayout->addSpacing(AppSpacing::x2 + AppSpacing::x3);
     auto* close = new InspectorButton(InspectorButtonKind::close, {}, QStringLiteral("xmark"));
     close->setObjectName(QStringLiteral("closeDetail"));
     close->setFixedSquare(26);

@@ -1,5 +1,6 @@
 #include "ui/inspector/InspectorWidgets.h"
 
+#include "ui/controls/ShownTextFit.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/style/AppColor.h"
 
@@ -85,44 +86,51 @@ ClampedTextLabel::ClampedTextLabel(const QString& text, const QFont& font, const
 
 QStringList ClampedTextLabel::visibleLines(int width) const
 {
-    QStringList lines;
     if (width <= 0)
-        return lines;
+        return {};
+    if (width == m_linesWidth)
+        return m_lines;
+    QStringList lines;
     const QFontMetrics metrics(font());
+    const QFontMetricsF exact(font());
+    // Only what the lines can show is laid out: a title of any length costs an ordinary one's.
     if (m_maxLines == 1) {
-        const QString single = QString(m_text).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        lines << metrics.elidedText(single, m_elide == Elide::middle ? Qt::ElideMiddle : Qt::ElideRight, width);
-        return lines;
-    }
-    // A text layout breaks lines only at line separators.
-    QString text = m_text;
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(text, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QList<QPair<int, int>> ranges;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        ranges.append({ line.textStart(), line.textLength() });
-    }
-    layout.endLayout();
-    for (int i = 0; i < ranges.size() && i < m_maxLines; ++i) {
-        const bool last = i == m_maxLines - 1 && ranges.size() > m_maxLines;
-        QString piece = text.mid(ranges[i].first, ranges[i].second);
-        while (piece.endsWith(QChar::LineSeparator))
-            piece.chop(1);
-        if (last) {
-            // The rest of the text folded into the last line, cut at its end.
-            const QString rest = m_text.mid(ranges[i].first).replace(QLatin1Char('\n'), QLatin1Char(' '));
-            piece = metrics.elidedText(rest, Qt::ElideRight, width);
+        // One line: its breaks are spaces, and a cut middle keeps the text's own end.
+        lines << ShownTextFit::elided(metrics, m_text, m_elide == Elide::middle ? Qt::ElideMiddle : Qt::ElideRight, width);
+    } else {
+        const QString shown = ShownTextFit::cut(exact, m_text, width, m_maxLines);
+        // A text layout breaks lines only at line separators.
+        QString text = shown;
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(text, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QList<QPair<int, int>> ranges;
+        while (ranges.size() <= m_maxLines) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            ranges.append({ line.textStart(), line.textLength() });
         }
-        lines << piece;
+        layout.endLayout();
+        for (int i = 0; i < ranges.size() && i < m_maxLines; ++i) {
+            const bool last = i == m_maxLines - 1 && ranges.size() > m_maxLines;
+            QString piece = text.mid(ranges[i].first, ranges[i].second);
+            while (piece.endsWith(QChar::LineSeparator))
+                piece.chop(1);
+            if (last) {
+                // The rest of the text folded into the last line, cut at its end.
+                const QString rest = shown.mid(ranges[i].first).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                piece = metrics.elidedText(rest, Qt::ElideRight, width);
+            }
+            lines << piece;
+        }
     }
+    m_linesWidth = width;
+    m_lines = lines;
     return lines;
 }
 
@@ -136,7 +144,7 @@ int ClampedTextLabel::heightForWidth(int width) const
 QSize ClampedTextLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int width = std::min(320, metrics.horizontalAdvance(m_text) + 2);
+    const int width = std::min(320, metrics.horizontalAdvance(ShownTextFit::cut(QFontMetricsF(font()), m_text, 320, 1)) + 2);
     return { width, heightForWidth(width) };
 }
 
@@ -144,6 +152,13 @@ QSize ClampedTextLabel::minimumSizeHint() const
 {
     const QFontMetrics metrics(font());
     return { 20, metrics.height() };
+}
+
+void ClampedTextLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_linesWidth = -1;
+    QWidget::changeEvent(event);
 }
 
 void ClampedTextLabel::paintEvent(QPaintEvent*)

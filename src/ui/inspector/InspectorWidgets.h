@@ -49,6 +49,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QString m_text;
@@ -56,6 +57,9 @@ private:
     int m_maxLines;
     Elide m_elide;
     qreal m_lineSpacing;
+    // The lines at the last width asked: layouts ask the height many times over.
+    mutable int m_linesWidth = -1;
+    mutable QStringList m_lines;
 };
 
 // A thin capsule bar: the track over the full width, the fill for the share.

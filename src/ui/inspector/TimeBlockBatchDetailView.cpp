@@ -134,7 +134,8 @@ QWidget* TimeBlockBatchDetailView::selectionRow(const TimeBlock& block)
     time->setObjectName(QStringLiteral("time"));
     columnLayout->addWidget(time);
     layout->addWidget(column, 1);
-    layout->addSpacing(AppSpacing::x2);
+    // The row's spacing on both sides of a gap of at least x2 (a spacer takes none of its own).
+    layout->addSpacing(AppSpacing::x2 + AppSpacing::x2);
     auto* tag = label(
         TimeBlockStatePresentation::stateTag(block.state), AppUIFontSize::micro, QFont::Medium, AppColor::textFaint());
     tag->setObjectName(QStringLiteral("stateTag"));
@@ -156,7 +157,8 @@ void TimeBlockBatchDetailView::rebuild()
     count->setObjectName(QStringLiteral("count"));
     headerLayout->addWidget(count, 0, Qt::AlignTop);
     headerLayout->addStretch(1);
-    headerLayout->addSpacing(AppSpacing::x2);
+    // The header's spacing on both sides of a gap of at least x2.
+    headerLayout->addSpacing(AppSpacing::x2 + AppSpacing::x3);
     auto* close = new InspectorButton(InspectorButtonKind::close, {}, QStringLiteral("xmark"));
     close->setObjectName(QStringLiteral("closeDetail"));
     close->setFixedSquare(26);

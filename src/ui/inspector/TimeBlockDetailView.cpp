@@ -375,7 +375,8 @@ QWidget* TimeBlockDetailView::header(const TimeBlock& block)
     timesLayout->addWidget(duration);
     layout->addWidget(times, 0, Qt::AlignTop);
     layout->addStretch(1);
-    layout->addSpacing(AppSpacing::x2);
+    // The header's spacing on both sides of a gap of at least x2 (a spacer takes none of its own).
+    layout->addSpacing(AppSpacing::x2 + AppSpacing::x3);
 
     auto* trailing = new QWidget;
     auto* trailingLayout = hbox(trailing, AppSpacing::x2);
@@ -692,7 +693,8 @@ QWidget* TimeBlockDetailView::userNote(const TimeBlock& block)
     text->setObjectName(QStringLiteral("noteText"));
     columnLayout->addWidget(text);
     layout->addWidget(column, 1);
-    layout->addSpacing(AppSpacing::x2);
+    // The row's spacing on both sides of a gap of at least x2.
+    layout->addSpacing(AppSpacing::x2 + AppSpacing::x3);
     auto* chevron = new SymbolMark(QStringLiteral("chevron.right"), AppUIFontSize::micro, AppColor::textFaint());
     chevron->setContentsMargins(0, 3, 0, 0);
     layout->addWidget(chevron, 0, Qt::AlignTop);
@@ -761,7 +763,6 @@ QWidget* TimeBlockDetailView::detailActions(const TimeBlock& block)
             InspectorButtonKind::detailAction, QStringLiteral("接受"), QStringLiteral("checkmark"), true);
         accept->setObjectName(QStringLiteral("accept"));
         accept->setKeyCaps({ QStringLiteral("Ctrl"), QStringLiteral("↵") });
-        accept->setToolTip(QStringLiteral("Ctrl+Return"));
         connect(accept, &QPushButton::clicked, this, [this] { acceptPendingSuggestion(); });
         layout->addWidget(accept);
         auto* reject = new InspectorButton(
@@ -840,7 +841,8 @@ QWidget* TimeBlockDetailView::structuralActions(const TimeBlock& block)
     layout->addWidget(
         label(QStringLiteral("时间块结构"), AppUIFontSize::caption, QFont::Medium, AppColor::textFaint()), 0, Qt::AlignVCenter);
     layout->addStretch(1);
-    layout->addSpacing(AppSpacing::x3);
+    // The row's spacing on both sides of a gap of at least x3.
+    layout->addSpacing(AppSpacing::x3 + AppSpacing::x2);
 
     auto* merge = new InspectorButton(
         InspectorButtonKind::structuralControl, QStringLiteral("合并"), QStringLiteral("arrow.triangle.merge"));

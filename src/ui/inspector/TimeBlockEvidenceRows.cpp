@@ -90,10 +90,11 @@ AppEvidenceRow::AppEvidenceRow(const AppUsage& app, double totalDuration, QWidge
     auto* lines = vbox(column, AppSpacing::x1);
     auto* first = new QWidget;
     auto* firstLayout = hbox(first, AppSpacing::x2);
-    auto* name = new ClampedTextLabel(ShownText::line(app.name), InspectorWidgets::font(AppUIFontSize::meta, QFont::Medium), AppColor::textSecondary(), 1);
+    auto* name = new ClampedTextLabel(ShownText::bounded(app.name), InspectorWidgets::font(AppUIFontSize::meta, QFont::Medium), AppColor::textSecondary(), 1);
     name->setObjectName(QStringLiteral("name"));
     firstLayout->addWidget(name, 1);
-    firstLayout->addSpacing(8);
+    // The line's spacing on both sides of a gap of at least 8 (a spacer takes none of its own).
+    firstLayout->addSpacing(8 + AppSpacing::x2);
     firstLayout->addWidget(durationLabel(app.duration));
     lines->addWidget(first);
     lines->addWidget(shareLine(app.duration, totalDuration));
@@ -107,7 +108,7 @@ TitleEvidenceRow::TitleEvidenceRow(const TitleUsage& item, double totalDuration,
     auto* first = new QWidget;
     auto* firstLayout = hbox(first, AppSpacing::x2);
     const QFont titleFont = InspectorWidgets::font(AppUIFontSize::meta, QFont::Medium);
-    auto* title = new ClampedTextLabel(ShownText::line(item.title), titleFont, AppColor::textSecondary(), 2);
+    auto* title = new ClampedTextLabel(ShownText::bounded(item.title), titleFont, AppColor::textSecondary(), 2);
     title->setObjectName(QStringLiteral("title"));
     QLabel* duration = durationLabel(item.duration);
     // The title and the duration stand on the first line's baseline.
@@ -116,7 +117,8 @@ TitleEvidenceRow::TitleEvidenceRow(const TitleUsage& item, double totalDuration,
     vbox(titleBox, 0, { 0, std::max(0, -lift), 0, 0 })->addWidget(title);
     duration->setContentsMargins(0, std::max(0, lift), 0, 0);
     firstLayout->addWidget(titleBox, 1, Qt::AlignTop);
-    firstLayout->addSpacing(8);
+    // The line's spacing on both sides of a gap of at least 8 (a spacer takes none of its own).
+    firstLayout->addSpacing(8 + AppSpacing::x2);
     firstLayout->addWidget(duration, 0, Qt::AlignTop);
     lines->addWidget(first);
     lines->addWidget(shareLine(item.duration, totalDuration));
@@ -146,17 +148,18 @@ EventLogSummaryRow::EventLogSummaryRow(const EventLogItem& event, const Calendar
     layout->addWidget(iconMark(iconName(event.kind), 16, 18), 0, Qt::AlignTop);
     auto* column = new QWidget;
     auto* lines = vbox(column, 2);
-    auto* title = new ClampedTextLabel(ShownText::line(event.title), InspectorWidgets::font(AppUIFontSize::meta, QFont::Medium), AppColor::textSecondary(), 1);
+    auto* title = new ClampedTextLabel(ShownText::bounded(event.title), InspectorWidgets::font(AppUIFontSize::meta, QFont::Medium), AppColor::textSecondary(), 1);
     title->setObjectName(QStringLiteral("title"));
     lines->addWidget(title);
     if (event.detail) {
-        auto* detail = new ClampedTextLabel(ShownText::line(*event.detail), InspectorWidgets::font(AppUIFontSize::micro), AppColor::textFaint(), 1,
+        auto* detail = new ClampedTextLabel(ShownText::boundedMiddle(*event.detail), InspectorWidgets::font(AppUIFontSize::micro), AppColor::textFaint(), 1,
             ClampedTextLabel::Elide::middle);
         detail->setObjectName(QStringLiteral("detail"));
         lines->addWidget(detail);
     }
     layout->addWidget(column, 1);
-    layout->addSpacing(8);
+    // The row's spacing on both sides of a gap of at least 8.
+    layout->addSpacing(8 + AppSpacing::x2);
     auto* time = label(DefaultTodayData::timeString(event.startAt, calendar), AppUIFontSize::micro, QFont::Normal,
         AppColor::textFaint(), true);
     time->setObjectName(QStringLiteral("time"));
@@ -167,10 +170,12 @@ EvidenceRow::EvidenceRow(const Evidence& evidence, QWidget* parent)
     : EvidenceRowFrame(false, parent)
 {
     auto* layout = hbox(this, AppSpacing::x3, { 0, AppSpacing::x2, 0, AppSpacing::x2 });
-    auto* title = new ClampedTextLabel(ShownText::line(evidence.title), InspectorWidgets::font(AppUIFontSize::body), AppColor::textSecondary(), 1);
+    auto* title = new ClampedTextLabel(ShownText::bounded(evidence.title), InspectorWidgets::font(AppUIFontSize::body), AppColor::textSecondary(), 1);
     title->setObjectName(QStringLiteral("title"));
     layout->addWidget(title, 1);
-    auto* detail = new ClampedTextLabel(ShownText::line(evidence.detail.value_or(QString())), InspectorWidgets::font(AppUIFontSize::caption, QFont::Normal, true),
+    // The row's spacing on both sides of the flexible space between title and detail.
+    layout->addSpacing(AppSpacing::x3);
+    auto* detail = new ClampedTextLabel(ShownText::boundedMiddle(evidence.detail.value_or(QString())), InspectorWidgets::font(AppUIFontSize::caption, QFont::Normal, true),
         AppColor::textFaint(), 1, ClampedTextLabel::Elide::middle);
     detail->setObjectName(QStringLiteral("detail"));
     detail->setMaximumWidth(180);
@@ -187,7 +192,8 @@ VisualEvidenceTextRow::VisualEvidenceTextRow(const TimeBlockVisualEvidencePresen
         0, Qt::AlignTop);
     auto* column = new QWidget;
     auto* lines = vbox(column, AppSpacing::x1);
-    auto* title = label(item.title, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary());
+    const QString shownTitle = ShownText::bounded(item.title);
+    auto* title = label(shownTitle, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary());
     title->setObjectName(QStringLiteral("title"));
     title->setWordWrap(true);
     lines->addWidget(title);
@@ -197,5 +203,7 @@ VisualEvidenceTextRow::VisualEvidenceTextRow(const TimeBlockVisualEvidencePresen
     summary->setWordWrap(true);
     lines->addWidget(summary);
     layout->addWidget(column, 1);
-    setAccessibleName(item.title + QLatin1Char(' ') + TimeBlockVisualEvidencePresentation::summary(item));
+    // The flexible space that ends the row keeps the row's spacing before it.
+    layout->addSpacing(AppSpacing::x3);
+    setAccessibleName(shownTitle + QLatin1Char(' ') + TimeBlockVisualEvidencePresentation::summary(item));
 }

@@ -2,6 +2,7 @@
 
 #include "app/inspector/TimeBlockVisualEvidencePresentation.h"
 #include "core/DefaultTodayData.h"
+#include "core/text/ShownText.h"
 #include "ui/inspector/InspectorButtonStyle.h"
 #include "ui/inspector/InspectorWidgets.h"
 #include "ui/inspector/TimeBlockEvidenceRows.h"
@@ -103,7 +104,8 @@ QStringList TimeBlockEvidenceSurface::rowIdentity(const TimeBlock& block,
     const auto lines = [&](auto keep, size_t cap) {
         for (const Evidence& line : block.evidence) {
             if (keep(line) && static_cast<size_t>(identity.size()) < cap + 1)
-                identity << line.title + QLatin1Char('\n') + line.detail.value_or(QString())
+                identity << ShownText::bounded(line.title) + QLatin1Char('\n')
+                        + ShownText::boundedMiddle(line.detail.value_or(QString()))
                         + QLatin1Char('\n') + QString::number(line.detail.has_value());
         }
     };
@@ -111,7 +113,7 @@ QStringList TimeBlockEvidenceSurface::rowIdentity(const TimeBlock& block,
         identity << tabs[1];
         if (!projection.apps.empty()) {
             for (size_t i = 0; i < projection.apps.size() && i < 6; ++i)
-                identity << QStringLiteral("app:") + projection.apps[i].name;
+                identity << QStringLiteral("app:") + ShownText::bounded(projection.apps[i].name);
         } else {
             lines([](const Evidence& e) { return e.kind == EvidenceKind::app; }, 6);
         }
@@ -119,8 +121,9 @@ QStringList TimeBlockEvidenceSurface::rowIdentity(const TimeBlock& block,
         identity << tabs[2];
         if (!projection.eventLog.empty()) {
             for (const EventLogItem& item : projection.eventLog) {
-                identity << QString::number(static_cast<int>(item.kind)) + QLatin1Char('\n') + item.title
-                        + QLatin1Char('\n') + item.detail.value_or(QString()) + QLatin1Char('\n')
+                identity << QString::number(static_cast<int>(item.kind)) + QLatin1Char('\n')
+                        + ShownText::bounded(item.title) + QLatin1Char('\n')
+                        + ShownText::boundedMiddle(item.detail.value_or(QString())) + QLatin1Char('\n')
                         + QString::number(item.detail.has_value()) + QLatin1Char('\n')
                         + DefaultTodayData::timeString(item.startAt, calendar);
             }
@@ -133,11 +136,12 @@ QStringList TimeBlockEvidenceSurface::rowIdentity(const TimeBlock& block,
     } else if (selectedTab == tabs[3]) {
         identity << tabs[3];
         for (const auto& item : TimeBlockVisualEvidencePresentation::items(projection))
-            identity << item.title + QLatin1Char('\n') + TimeBlockVisualEvidencePresentation::summary(item);
+            identity << ShownText::bounded(item.title) + QLatin1Char('\n')
+                    + TimeBlockVisualEvidencePresentation::summary(item);
     } else {
         identity << tabs[0];
         for (size_t i = 0; i < projection.titles.size() && i < 8; ++i)
-            identity << QStringLiteral("title:") + projection.titles[i].title;
+            identity << QStringLiteral("title:") + ShownText::bounded(projection.titles[i].title);
     }
     return identity;
 }

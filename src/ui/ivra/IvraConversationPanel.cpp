@@ -350,6 +350,8 @@ void IvraConversationPanel::buildCompact()
     auto* header = new QHBoxLayout;
     header->setSpacing(AppSpacing::x2);
     header->addWidget(identity(m_compact));
+    // The row's 8 on both sides of a space of at least 8 (a spacer takes none of its own).
+    header->addSpacing(AppSpacing::x2 + AppSpacing::x2);
     header->addStretch(1);
     header->addWidget(IvraControls::symbolButton(QStringLiteral("clock.arrow.circlepath"), QStringLiteral("对话历史"), 12,
         QSize(24, 24), AppColor::textFaint(),
@@ -415,7 +417,8 @@ void IvraConversationPanel::buildExpanded()
         m_isRenaming = false;
         updateTitle();
     });
-    header->addSpacing(AppSpacing::x2);
+    // The row's 4 on both sides of a space of at least 8.
+    header->addSpacing(AppSpacing::x2 + AppSpacing::x1);
     const QSize box(26, 26);
     header->addWidget(IvraControls::symbolButton(QStringLiteral("plus"), QStringLiteral("新对话"), 14, box, AppColor::textMuted(),
         [this] {
@@ -666,6 +669,8 @@ void IvraConversationPanel::rebuildQuestions()
         auto* text = IvraControls::label(question, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), button);
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(text, 1);
+        // The row's 8 on both sides of a space of at least 8 (a spacer takes none of its own).
+        row->addSpacing(AppSpacing::x2 + AppSpacing::x2);
         auto* arrow = new QLabel(button);
         arrow->setFixedWidth(14);
         arrow->setPixmap(AppIcons::symbol(QStringLiteral("arrow.right"), AppColor::textFaint(), 10, devicePixelRatioF()));

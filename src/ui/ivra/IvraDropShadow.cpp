@@ -1,6 +1,6 @@
 #include "ui/ivra/IvraDropShadow.h"
 
-#include "ui/notch/NotchShadow.h"
+#include "ui/controls/BlurredShadow.h"
 #include "ui/style/AppColor.h"
 
 #include <QCache>
@@ -69,8 +69,8 @@ Rendered rendered(const IvraDropShadow& shadow)
     entry->origin = QPointF(-pad, -pad);
     {
         QPainter painter(&entry->image);
-        painter.translate(pad + shadow.offset.x(), pad);
-        NotchShadow::paint(painter, atOrigin, NotchShadow::Look { AppColor::shadow(), shadow.blur, shadow.offset.y() });
+        painter.translate(pad, pad);
+        BlurredShadow::paint(painter, atOrigin, BlurredShadow::Look { AppColor::shadow(), shadow.blur, shadow.offset });
     }
     const Rendered result { entry->image, entry->origin };
     const qsizetype kilobytes = std::max<qsizetype>(1, entry->image.sizeInBytes() / 1024);

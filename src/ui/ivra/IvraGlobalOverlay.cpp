@@ -76,6 +76,8 @@ QWidget* resultBubbleContent(const QString& message, const QString& button, std:
     auto* header = new QHBoxLayout;
     header->setSpacing(AppSpacing::x2);
     header->addWidget(IvraControls::label(message, AppUIFontSize::caption, QFont::Medium, AppColor::textPrimary(), content), 1);
+    // The row's spacing stands on both sides of the flexible space before the close button.
+    header->addSpacing(AppSpacing::x2);
     header->addWidget(closeButton(std::move(dismiss), content));
     column->addLayout(header);
     column->addWidget(IvraControls::textButton(button, AppColor::projectTeal(), std::move(open), content), 0, Qt::AlignLeft);

@@ -1,4 +1,5 @@
 #include "ui/ivra/IvraWindowOverlay.h"
+#include "ui/controls/BlurredShadow.h"
 #include "ui/controls/FocusRing.h"
 
 #include "ui/ivra/IvraArtwork.h"
@@ -112,12 +113,8 @@ void IvraEdgeRecallButton::paintEvent(QPaintEvent*)
     QColor glow = AppColor::temporalSignal();
     const qreal glowAlpha = 0.28 + 0.14 * h;
     const qreal blur = 5 + 2 * h;
-    for (int i = 4; i >= 1; --i) {
-        glow.setAlphaF(glowAlpha / 4);
-        painter.setBrush(glow);
-        const qreal grow = blur * i / 4;
-        painter.drawRoundedRect(signal.adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), 1 + grow / 2, 1 + grow / 2);
-    }
+    glow.setAlphaF(glowAlpha);
+    BlurredShadow::paintRounded(painter, signal, 1, BlurredShadow::Look { glow, blur, QPointF() });
     painter.setBrush(mixed(AppColor::temporalSignalMuted(), AppColor::temporalSignal(), h));
     painter.drawRoundedRect(signal, 1, 1);
     painter.restore();

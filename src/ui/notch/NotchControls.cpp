@@ -326,7 +326,7 @@ void NotchButton::paintEvent(QPaintEvent*)
         p.setPen(AppColor::textFaint());
         p.drawText(cap, Qt::AlignCenter, content.keyCap);
     }
-    if (hasFocus())
+    if (FocusRing::shows(this))
         NotchKeyboard::paintRing(p, QRectF(rect()), radius);
 }
 
@@ -373,7 +373,7 @@ NotchRowAction::NotchRowAction(QWidget* parent)
 
 void NotchRowAction::paintEvent(QPaintEvent*)
 {
-    if (!hasFocus())
+    if (!FocusRing::shows(this))
         return;
     QPainter p(this);
     NotchKeyboard::paintRing(p, QRectF(rect()), 5);

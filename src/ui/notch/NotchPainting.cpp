@@ -1,4 +1,5 @@
 #include "ui/notch/NotchPainting.h"
+#include "ui/controls/BlurredShadow.h"
 
 #include "core/notch/NotchGeometry.h"
 #include "ui/notch/NotchControls.h"
@@ -67,13 +68,10 @@ void statusDot(QPainter& p, const QPointF& centre, const QColor& colour, const Q
     p.save();
     p.setPen(Qt::NoPen);
     if (aura.alpha() > 0) {
-        // The aura: a soft halo of radius 2.5 around the dot.
-        QRadialGradient glow(centre, diameter / 2 + 2.5);
-        glow.setColorAt(0, aura);
-        glow.setColorAt(diameter / 2 / (diameter / 2 + 2.5), aura);
-        glow.setColorAt(1, Qt::transparent);
-        p.setBrush(glow);
-        p.drawEllipse(centre, diameter / 2 + 2.5, diameter / 2 + 2.5);
+        // The aura: the dot's shadow of radius 2.5, not moved.
+        QPainterPath shape;
+        shape.addEllipse(centre, diameter / 2, diameter / 2);
+        BlurredShadow::paint(p, shape, BlurredShadow::Look { aura, 2.5, QPointF() });
     }
     p.setBrush(colour);
     p.drawEllipse(centre, diameter / 2, diameter / 2);
@@ -232,8 +230,10 @@ void GlintRail::paint(QPainter& p, const QPointF& origin) const
         highlight(left, g.highlightWidth));
     // 5. The accent dot at its right end.
     const QPointF dot(left + g.highlightWidth - g.accentDiameter / 2, cy);
-    p.setBrush(alpha(look.accent, 0.7 * 0.5));
-    p.drawEllipse(dot, g.accentDiameter / 2 + 1, g.accentDiameter / 2 + 1);
+    QPainterPath dotShape;
+    dotShape.addEllipse(dot, g.accentDiameter / 2, g.accentDiameter / 2);
+    BlurredShadow::paint(p, dotShape, BlurredShadow::Look { alpha(look.accent, 0.7), 1, QPointF() });
+    p.setPen(Qt::NoPen);
     p.setBrush(look.accent);
     p.drawEllipse(dot, g.accentDiameter / 2, g.accentDiameter / 2);
     p.restore();

@@ -1,4 +1,5 @@
 #include "ui/notch/NotchPanels.h"
+#include "ui/controls/FocusRing.h"
 #include "app/focus/FocusStore.h"
 #include "ui/controls/PaintedAccessibility.h"
 
@@ -136,7 +137,7 @@ protected:
         p.drawPixmap(QPointF(chevronX, cy - 4),
             AppIcons::symbol(m_open ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), AppColor::textSecondary(), 8,
                 devicePixelRatioF()));
-        if (hasFocus())
+        if (FocusRing::shows(this))
             NotchKeyboard::paintRing(p, QRectF(rect()), 6);
     }
 
@@ -186,13 +187,14 @@ protected:
         const QFont font = NotchFonts::system(13, QFont::Normal);
         p.setFont(font);
         p.setPen(m_selected ? AppColor::textPrimary() : AppColor::textSecondary());
-        const double right = width() - 10 - (m_selected ? 20 : 0);
+        // The row's 10 stand on both sides of the flexible spacer: before the inset, or before the checkmark.
+        const double right = width() - 10 - 10 - (m_selected ? 10 + 10 : 0);
         const QRectF textRect(28, 0, std::max(0.0, right - 28), height());
         p.drawText(textRect, Qt::AlignVCenter, QFontMetricsF(font).elidedText(text(), Qt::ElideRight, textRect.width()));
         if (m_selected)
             p.drawPixmap(QPointF(width() - 10 - 10, cy - 5),
                 AppIcons::symbol(QStringLiteral("checkmark"), AppColor::textSecondary(), 10, devicePixelRatioF()));
-        if (hasFocus())
+        if (FocusRing::shows(this))
             NotchKeyboard::paintRing(p, QRectF(rect()), 6);
     }
 
@@ -253,7 +255,7 @@ protected:
             p.drawText(QRectF(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignTop, line);
             y += fm.lineSpacing() + previewLineGap;
         }
-        if (hasFocus())
+        if (FocusRing::shows(this))
             NotchKeyboard::paintRing(p, QRectF(rect()), 6);
     }
 
@@ -499,6 +501,8 @@ void NotchPanelView::buildRecording()
     auto* header = row(8);
     header->setContentsMargins(0, 0, 0, 8);
     header->addWidget(new NotchText(NotchTexts::todayTodos, NotchFonts::system(11, QFont::Medium), AppColor::textFaint(), this));
+    // The row's 8 on both sides of a spacer of at least 8.
+    header->addSpacing(8 + 8);
     header->addStretch(1);
     auto* create = new NotchButton(NotchButton::Style::plain, {}, QStringLiteral("plus"), this);
     create->setSymbolSize(11);
@@ -984,7 +988,8 @@ void NotchPanelView::buildCompletion()
     rest->setPrimary(true);
     connectButton(rest, [view] { view->startBreakFromReview(); }, false);
     actions->addWidget(open);
-    actions->addSpacing(8);
+    // The row's 8 on both sides of a spacer of at least 8 (a Qt spacer takes none of its own).
+    actions->addSpacing(8 + 8);
     actions->addStretch(1);
     actions->addWidget(okay);
     actions->addWidget(rest);
@@ -1018,6 +1023,8 @@ void NotchPanelView::buildCodex()
         connect(next, &QAbstractButton::clicked, reminders, [reminders] { reminders->next(); });
         footer->addWidget(next);
     }
+    // The footer's 12 stand on both sides of the spacer before the open button.
+    footer->addSpacing(12);
     footer->addStretch(0);
     auto* open = new NotchButton(NotchButton::Style::codexOpen,
         permission ? NotchTexts::codexOpenPermission : NotchTexts::codexOpenTask, QStringLiteral("arrow.up.right"), this);

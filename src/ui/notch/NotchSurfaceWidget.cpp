@@ -1,5 +1,7 @@
 #include "ui/notch/NotchSurfaceWidget.h"
 
+#include "ui/controls/ShownTextFit.h"
+
 #include "app/agent/CodexCompletionController.h"
 #include "app/focus/FocusStore.h"
 #include "app/notch/NativeNotchView.h"
@@ -49,7 +51,7 @@ double drawLine(QPainter& p, double x, double cy, double maxWidth, const QString
     const QColor& colour, Qt::TextElideMode elide = Qt::ElideRight)
 {
     const QFontMetricsF fm(font);
-    const QString shown = fm.elidedText(text, elide, std::max(0.0, maxWidth));
+    const QString shown = ShownTextFit::elided(fm, text, elide, std::max(0.0, maxWidth));
     const double w = fm.horizontalAdvance(shown);
     p.setFont(font);
     p.setPen(colour);
@@ -514,7 +516,6 @@ void NotchSurfaceWidget::layoutHeaderButtons()
             button->setAccessibleName(name.isEmpty() ? hint : name);
         if (button->accessibleDescription() != hint)
             button->setAccessibleDescription(hint);
-        button->setToolTip(hint);
         button->show();
     };
     place(m_leadingHeader, leading, m_view.accessibilityText());
@@ -608,7 +609,7 @@ void NotchSurfaceWidget::paintEvent(QPaintEvent*)
     const QRectF full = surfaceRect();
     const QPainterPath outline
         = NotchShapes::motionMask(full, expanded ? m_view.shellProgress() : 0, m_view.compactSurfaceSize());
-    NotchShadow::paint(p, outline,
+    BlurredShadow::paint(p, outline,
         NotchShadow::look(m_view.profile().mode() == NotchPlacementMode::hardwareNotch, expanded, AppColor::notchBackdrop()));
     p.fillPath(outline, AppColor::notchBackdrop());
     p.save();
@@ -819,8 +820,8 @@ void NotchSurfaceWidget::paintContextRow(QPainter& p, const QRectF& row)
         chipWidth = 6 + 6 + std::min(chip.horizontalAdvance(context->project->name), row.width() / 3);
     else if (context->detail)
         chipWidth = std::min(chip.horizontalAdvance(*context->detail), row.width() / 3);
-    // The row spaces its parts by 10, around a spacer of at least 8.
-    drawLine(p, row.left(), cy, row.width() - chipWidth - (chipWidth > 0 ? 10 + 8 + 10 : 0), context->title,
+    // The row spaces its parts by 10, around a spacer of at least 8 (which ends the row without a chip).
+    drawLine(p, row.left(), cy, row.width() - chipWidth - (chipWidth > 0 ? 10 + 8 + 10 : 10 + 8), context->title,
         NotchFonts::system(12, QFont::Medium), AppColor::textSecondary());
     if (context->project) {
         const double x = row.right() - chipWidth;

@@ -1,4 +1,5 @@
 #include "ui/onboarding/FirstShellGuideOverlay.h"
+#include "ui/controls/BlurredShadow.h"
 
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/controls/SpacedPlainText.h"
@@ -39,19 +40,10 @@ QLabel* label(int size, QFont::Weight weight, const QColor& color, QWidget* pare
     return text;
 }
 
-// A soft shadow drawn as rings of falling alpha around a rounded rectangle.
-void paintShadow(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal blur, QPointF offset)
+// A soft shadow of a rounded rectangle, of the given shadow radius.
+void paintShadow(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal shadowRadius, QPointF offset)
 {
-    const int steps = 10;
-    for (int i = steps; i >= 1; --i) {
-        const qreal grow = blur * i / steps;
-        QColor ring = color;
-        ring.setAlphaF(color.alphaF() / steps * 0.9);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ring);
-        painter.drawRoundedRect(rect.translated(offset).adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2),
-            radius + grow / 2, radius + grow / 2);
-    }
+    BlurredShadow::paintRounded(painter, rect, radius, BlurredShadow::Look { color, shadowRadius, offset });
 }
 
 class GuideCard : public QWidget {

@@ -1,4 +1,5 @@
 #include "ui/onboarding/GettingStartedDiagrams.h"
+#include "ui/controls/BlurredShadow.h"
 
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/icons/AppIcons.h"
@@ -259,13 +260,17 @@ void GettingStartedDiagram::paintManualTimeBlock(QPainter& painter, const QRectF
         painter.restore();
     }
     const QPointF cursor(blockX + std::max(w - 42, 24.0), bodyTop + 40 + 42 * p);
-    painter.drawPixmap(cursor + QPointF(0, 1), AppIcons::symbol(QStringLiteral("cursorarrow"), AppColor::shadow(), 13, dpr));
-    painter.drawPixmap(cursor, AppIcons::symbol(QStringLiteral("cursorarrow"), AppColor::textPrimary(), 13, dpr));
+    const QPixmap arrow = AppIcons::symbol(QStringLiteral("cursorarrow"), AppColor::textPrimary(), 13, dpr);
+    BlurredShadow::paintImage(painter, arrow.toImage(), QRectF(cursor, QSizeF(arrow.size()) / arrow.devicePixelRatio()),
+        BlurredShadow::Look { AppColor::shadow(), 2, QPointF(0, 1) });
+    painter.drawPixmap(cursor, arrow);
     if (panelOpacity > 0) {
         painter.save();
         painter.setOpacity(panelOpacity);
         const QRectF panel(blockX + std::max(w - 190, 12.0), bodyTop + 91, 174, 28);
-        ShellPainting::fillRounded(painter, panel.translated(0, 2), 6, QColor(0, 0, 0, 0x52 * 4 / 10));
+        QColor shade = AppColor::shadow();
+        shade.setAlphaF(shade.alphaF() * 0.4);
+        BlurredShadow::paintRounded(painter, panel, 6, BlurredShadow::Look { shade, 6, QPointF(0, 2) });
         ShellPainting::fillRounded(painter, panel, 6, AppColor::raisedSurface());
         painter.save();
         QPainterPath path;

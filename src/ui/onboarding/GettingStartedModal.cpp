@@ -98,7 +98,8 @@ protected:
 
 private:
     // The symbol and its gap: 8 after the text, at least 16 before a trailing one.
-    int symbolReserve() const { return m_symbolSize + (m_afterText ? 8 : 16); }
+    // After the text: 8 apart. At the trailing edge: the row's 16 on both sides of a space of at least 16.
+    int symbolReserve() const { return m_symbolSize + (m_afterText ? 8 : 16 + 16 + 16); }
 
     int m_size;
     QFont::Weight m_weight;
@@ -223,6 +224,8 @@ GettingStartedModal::GettingStartedModal(
     line->setSpacing(12);
     m_summary = label(QString(), 11, QFont::Medium, AppColor::textMuted(), summary);
     line->addWidget(m_summary);
+    // The line's spacing stands on both sides of the flexible space (a spacer takes none of its own).
+    line->addSpacing(12);
     line->addStretch(1);
     auto* next = new PlainRowButton(QString(), 13, QFont::DemiBold, AppColor::textPrimary(),
         QStringLiteral("arrow.down"), 11, AppColor::textPrimary(), summary);

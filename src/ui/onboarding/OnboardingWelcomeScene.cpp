@@ -2,7 +2,7 @@
 
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/onboarding/OnboardingButton.h"
-#include "ui/notch/NotchShadow.h"
+#include "ui/controls/BlurredShadow.h"
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
@@ -27,23 +27,19 @@ QColor alpha(QColor color, double opacity)
     return color;
 }
 
-// A glow: the shape drawn a few times wider and fainter under itself.
+// A glow: the shape's own shadow in `color`, of `radius`, not moved.
 void glowRect(QPainter& painter, const QRectF& rect, const QColor& color, double radius)
 {
-    for (int i = 3; i >= 1; --i) {
-        const double grow = radius * i / 3.0;
-        painter.fillRect(rect.adjusted(-grow, -grow, grow, grow), alpha(color, 0.18));
-    }
+    QPainterPath shape;
+    shape.addRect(rect);
+    BlurredShadow::paint(painter, shape, BlurredShadow::Look { color, radius, QPointF() });
 }
 
 void glowDot(QPainter& painter, const QPointF& center, double diameter, const QColor& color, double radius)
 {
-    painter.setPen(Qt::NoPen);
-    for (int i = 3; i >= 1; --i) {
-        const double d = diameter + 2 * radius * i / 3.0;
-        painter.setBrush(alpha(color, 0.2));
-        painter.drawEllipse(center, d / 2, d / 2);
-    }
+    QPainterPath shape;
+    shape.addEllipse(center, diameter / 2, diameter / 2);
+    BlurredShadow::paint(painter, shape, BlurredShadow::Look { color, radius, QPointF() });
 }
 
 void paintAxis(QPainter& painter, const Quantities& q, bool reduceMotion)
@@ -226,7 +222,7 @@ void paintCopy(QPainter& painter, const Quantities& q, bool reduceMotion)
         glyphs.addText(QPointF(rect.left(), rect.top() + QFontMetricsF(font).ascent()), font, text);
         painter.save();
         painter.setOpacity(painter.opacity() * color.alphaF() * opacity);
-        NotchShadow::paint(painter, glyphs, NotchShadow::Look { AppColor::shadowStrong(), 12, 3 });
+        BlurredShadow::paint(painter, glyphs, BlurredShadow::Look { AppColor::shadowStrong(), 12, QPointF(0, 3) });
         painter.restore();
         painter.setFont(font);
         painter.setPen(alpha(color, opacity));

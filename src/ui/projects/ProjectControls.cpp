@@ -77,6 +77,8 @@ protected:
             p.setPen(QPen(AppColor::textPrimary(), 2));
             p.drawRoundedRect(swatch.adjusted(-3, -3, 3, 3), 4, 4);
         }
+        // The keyboard's ring lies over the chosen swatch's ring: it says where the keys act.
+        FocusRing::paint(p, this, swatch.adjusted(-4, -3, 4, 3), 6);
     }
 
 private:
@@ -472,7 +474,8 @@ ProjectActualBlockRow::ProjectActualBlockRow(
     detail->addStretch(1);
     text->addLayout(detail);
     line->addLayout(text, 1);
-    line->addSpacing(AppSpacing::x2);
+    // The row's spacing on both sides of a space of at least x2 (a spacer takes none of its own).
+    line->addSpacing(AppSpacing::x2 + AppSpacing::x3);
     const QString counted = ProjectCatalogPresentation::durationText(countedSeconds(block));
     QLabel* countedLabel
         = DrawerPainting::label(counted, AppUIFontSize::micro, QFont::Medium, AppColor::textMuted(), this);

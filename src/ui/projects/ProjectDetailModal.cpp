@@ -344,6 +344,8 @@ void ProjectDetailModal::rebuildHeader()
         m_nameChip = chip;
         row->addWidget(chip);
     }
+    // The row's spacing stands on both sides of the flexible space (a spacer takes none of its own).
+    row->addSpacing(AppSpacing::x3);
     row->addStretch(1);
     m_close = new ShellButton(QString(), QStringLiteral("xmark"), symbolLook(12), header);
     m_close->setFixedSize(28, 28);
@@ -437,6 +439,8 @@ QWidget* ProjectDetailModal::buildBody()
         actualTitle->setSpacing(AppSpacing::x3);
         actualTitle->addWidget(DrawerPainting::label(QStringLiteral("实际明细"), AppUIFontSize::caption,
             QFont::DemiBold, AppColor::textSecondary(), actual));
+        // The row's spacing stands on both sides of the flexible space.
+        actualTitle->addSpacing(AppSpacing::x3);
         actualTitle->addStretch(1);
         QLabel* badge = DrawerPainting::label(
             QStringLiteral("本周"), AppUIFontSize::micro, QFont::Medium, AppColor::textMuted(), actual);
@@ -473,6 +477,8 @@ QWidget* ProjectDetailModal::buildBody()
         failure->setSpacing(AppSpacing::x3);
         failure->addWidget(DrawerPainting::label(QStringLiteral("Project 详情暂时无法读取"),
             AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), body));
+        // The row's spacing stands on both sides of the flexible space.
+        failure->addSpacing(AppSpacing::x3);
         failure->addStretch(1);
         auto* retry = new ShellButton(QString(), QStringLiteral("arrow.clockwise"), symbolLook(12), body);
         retry->setFixedSize(28, 28);

@@ -3,6 +3,7 @@
 
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppSpacing.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -12,7 +13,8 @@
 
 namespace {
 
-const QString gap = QStringLiteral("  ");
+// The label's spacing between the name and the count.
+constexpr qreal gap = AppSpacing::x2;
 
 } // namespace
 
@@ -25,7 +27,7 @@ void ProjectFilterTab::setParts(const QString& name, int count)
 {
     m_name = name;
     m_count = QString::number(count);
-    setText(m_name + gap + m_count);
+    setText(m_name + QLatin1Char(' ') + m_count);
     updateGeometry();
     update();
 }
@@ -42,7 +44,7 @@ qreal ProjectFilterTab::digitCell(const QFont& font)
 qreal ProjectFilterTab::contentWidth() const
 {
     const QFontMetricsF metrics(look().font);
-    return metrics.horizontalAdvance(m_name + gap) + digitCell(look().font) * m_count.size();
+    return metrics.horizontalAdvance(m_name) + gap + digitCell(look().font) * m_count.size();
 }
 
 QSize ProjectFilterTab::sizeHint() const
@@ -70,9 +72,9 @@ void ProjectFilterTab::paintEvent(QPaintEvent*)
     qreal x = bounds.left() + (bounds.width() - contentWidth()) / 2;
     const QRectF line(0, bounds.top(), 0, bounds.height());
     painter.setPen(l.foreground);
-    const qreal nameWidth = metrics.horizontalAdvance(m_name + gap);
+    const qreal nameWidth = metrics.horizontalAdvance(m_name);
     painter.drawText(QRectF(x, line.top(), nameWidth, line.height()), Qt::AlignLeft | Qt::AlignVCenter, m_name);
-    x += nameWidth;
+    x += nameWidth + gap;
     painter.setPen(AppColor::textFaint());
     const qreal cell = digitCell(l.font);
     for (const QChar digit : m_count) {

@@ -1,5 +1,6 @@
 #include "ui/records/RecordsEventModel.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/controls/ShownTextFit.h"
 
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
@@ -259,7 +260,7 @@ void RecordsEventDelegate::paint(
         p->drawText(durationRect, Qt::AlignRight | Qt::AlignVCenter, item->durationText);
         const QRect pill = pillRect(r, *item);
         DrawerPainting::roundedRect(*p, pill, 5, AppColor::tint3());
-        if (option.state & QStyle::State_HasFocus) {
+        if ((option.state & QStyle::State_HasFocus) && FocusRing::keyboardShowsFocus()) {
             // The keyboard's row: Return opens its menu where the pill offers one.
             FocusRing::stroke(*p, QRectF(inner), 7);
         }
@@ -286,14 +287,14 @@ void RecordsEventDelegate::paint(
         const QFont nameFont = DrawerPainting::font(13, QFont::Medium);
         p->setFont(nameFont);
         p->setPen(AppColor::textPrimary());
-        const QString name = QFontMetrics(nameFont).elidedText(item->appName, Qt::ElideRight, textWidth);
+        const QString name = ShownTextFit::elided(QFontMetrics(nameFont), item->appName, Qt::ElideRight, textWidth);
         if (detail) {
             p->drawText(QRect(textLeft, cy - 18, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter, name);
             const QFont detailFont = DrawerPainting::font(11, QFont::Normal);
             p->setFont(detailFont);
             p->setPen(AppColor::textMuted());
             p->drawText(QRect(textLeft, cy + 2, textWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(detailFont).elidedText(*detail, Qt::ElideMiddle, textWidth));
+                ShownTextFit::elided(QFontMetrics(detailFont), *detail, Qt::ElideMiddle, textWidth));
         } else {
             p->drawText(
                 QRect(textLeft, row.top(), textWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter, name);

@@ -208,11 +208,14 @@ RecordsListItem makeItem(
     row.kind = kindOf(event.eventType);
     row.startedAt = event.startedAt;
     row.timeText = format.time(event.startedAt);
-    row.appName = displayName(event);
+    // What was captured is shown only as far as a row can show it.
+    row.appName = ShownText::bounded(displayName(event));
     row.title = firstNonEmpty({ event.windowTitle, event.browserTitle });
     if (row.title)
-        row.title = ShownText::line(*row.title);
+        row.title = ShownText::boundedMiddle(*row.title);
     row.host = host(event);
+    if (row.host)
+        row.host = ShownText::boundedMiddle(*row.host);
     row.bundleId = nonEmpty(event.bundleId);
     if (row.kind == RecordsListItem::Kind::app) {
         ApplicationFacts f = facts();

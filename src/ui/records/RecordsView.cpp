@@ -175,6 +175,8 @@ RecordsView::RecordsView(AppStore& store, QWidget* parent)
     titles->addWidget(m_dateLabel);
     titles->addStretch(1);
     headerRow->addLayout(titles);
+    // The row's 16 on both sides of a spacer of at least 16 (a spacer takes none of its own).
+    headerRow->addSpacing(16 + 16);
     headerRow->addStretch(1);
     auto* control = new Track(7, header);
     control->setFixedHeight(34);

@@ -55,6 +55,8 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
     dateLine->setSpacing(12);
     dateLine->addWidget(settingsLabel(QStringLiteral("问题日期"), AppUIFontSize::body, QFont::Medium,
         AppColor::textSecondary(), false, m_dayPart));
+    // The line's spacing stands on both sides of the flexible spacer.
+    dateLine->addSpacing(12);
     dateLine->addStretch(1);
     m_date = new QDateEdit(m_dayPart);
     m_date->setCalendarPopup(true);

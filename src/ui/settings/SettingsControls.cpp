@@ -1,4 +1,5 @@
 #include "ui/settings/SettingsControls.h"
+#include "ui/controls/AppControlSize.h"
 #include "ui/controls/FocusRing.h"
 
 #include "ui/controls/AppSwitch.h"
@@ -119,6 +120,8 @@ QVBoxLayout* textBlock(QHBoxLayout* row)
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(3);
     row->addLayout(block, 1);
+    // The row's spacing on both sides of the flexible spacer after the text (a spacer takes none of its own).
+    row->addSpacing(12);
     return block;
 }
 
@@ -209,6 +212,10 @@ void SettingsButton::paintEvent(QPaintEvent*)
         FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
         return;
     }
+    // The styles have no disabled look of their own: a disabled button is dimmed whole, as the
+    // platform's controls are, and shows no hover.
+    if (!isEnabled())
+        painter.setOpacity(AppControlSizes::disabledOpacity);
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(shape, 5, 5);
@@ -232,8 +239,6 @@ void SettingsButton::paintEvent(QPaintEvent*)
     QColor foreground = m_role == Role::primary ? AppColor::onAction()
         : m_role == Role::secondary             ? AppColor::textSecondary()
                                                 : AppColor::danger();
-    if (!isEnabled())
-        foreground.setAlphaF(0.45);
     painter.setPen(foreground);
     painter.setFont(font());
     QRect content = rect().adjusted(AppSpacing::x3, 0, -AppSpacing::x3, 0);
@@ -317,6 +322,8 @@ SettingsSection::SettingsSection(const QString& title, const std::optional<QStri
     titleLine->addWidget(
         settingsLabel(title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), false, this), 0,
         Qt::AlignBaseline);
+    // The line's spacing stands on both sides of the flexible spacer.
+    titleLine->addSpacing(AppSpacing::x2);
     titleLine->addStretch(1);
     m_note = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), false, this);
     titleLine->addWidget(m_note, 0, Qt::AlignBaseline);
@@ -409,6 +416,8 @@ NotchHoverDelayRow::NotchHoverDelayRow(QWidget* parent)
     auto* row = rowFrame(this);
     row->addWidget(settingsLabel(QStringLiteral("悬停延迟"), AppUIFontSize::body, QFont::Medium,
         AppColor::textPrimary(), false, this));
+    // The row's spacing stands on both sides of the flexible spacer.
+    row->addSpacing(12);
     row->addStretch(1);
     m_stepper = new QDoubleSpinBox(this);
     m_stepper->setRange(0.1, 1.0);

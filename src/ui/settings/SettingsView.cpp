@@ -546,6 +546,8 @@ QWidget* SettingsView::buildShortcuts()
         line->setSpacing(AppSpacing::x4);
         line->addWidget(settingsLabel(QString::fromUtf8(title), AppUIFontSize::meta, QFont::Medium,
             AppColor::textSecondary(), false, holder));
+        // The row's 16 on both sides of a spacer of at least 16 (a spacer takes none of its own).
+        line->addSpacing(16 + 16);
         line->addStretch(1);
         auto* recorder = new QKeySequenceEdit(holder);
         recorder->setAccessibleName(QString::fromUtf8(title));

@@ -497,6 +497,11 @@ void AppShellView::updateStatusBar()
     input.activeSession = m_store.focus().focus().activeSession;
     input.isTrackingPaused = m_store.timeline().isTrackingPaused();
     input.hasRecordingBlock = m_store.timeline().currentRecordingBlock().has_value();
+    // An open away block is today's while the user is away: then nothing is being recorded.
+    const std::vector<TimeBlock>& today = m_store.timeline().currentDayBlocks();
+    input.isCapturing = m_store.timeline().activityCaptureStatus().isRunning && !input.isTrackingPaused
+        && std::none_of(today.begin(), today.end(),
+            [](const TimeBlock& b) { return b.state == TimeBlockState::idle && !b.endAt; });
     input.storageProblem = StorageProblems::shownFor(m_store.timeline().activityCaptureStatus());
     input.preferencesProblem = m_store.userDefaults().problem();
     // A rest ended at this very moment is over, though its end still counts as inside it.

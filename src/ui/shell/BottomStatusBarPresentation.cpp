@@ -22,7 +22,7 @@ LeadingStatus recordingStatus(const Input& input)
         return { DotColor::temporalSignal, QStringLiteral("休息中") };
     if (input.isTrackingPaused)
         return { DotColor::textMuted, QStringLiteral("已暂停") };
-    if (input.hasRecordingBlock)
+    if (input.hasRecordingBlock || input.isCapturing)
         return { DotColor::temporalSignal, QStringLiteral("记录中") };
     return {};
 }

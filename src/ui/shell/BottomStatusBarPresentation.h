@@ -27,6 +27,9 @@ struct Input {
     std::optional<QString> storageProblem;
     // Why changes to preferences are not being saved, while they are not.
     std::optional<PreferenceFileProblem> preferencesProblem;
+    // Capture samples now and the user is not away: recording, though no block is drafted yet
+    // (the first seconds of a start, of each new activity).
+    bool isCapturing = false;
 };
 
 enum class DotColor { none, temporalSignal, textMuted, warning };

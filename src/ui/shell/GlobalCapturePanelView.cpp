@@ -86,7 +86,7 @@ void addShadow(QWidget* widget)
 {
     auto* shadow = new QGraphicsDropShadowEffect(widget);
     shadow->setColor(AppColor::shadowStrong());
-    shadow->setBlurRadius(AppSpacing::x6);
+    shadow->setBlurRadius(2 * AppSpacing::x6);
     shadow->setOffset(0, AppSpacing::x3);
     widget->setGraphicsEffect(shadow);
 }
@@ -148,7 +148,6 @@ void GlobalCapturePanelView::buildNoteCard()
     auto* header = new QHBoxLayout;
     header->setSpacing(AppSpacing::x2);
     auto* titleArea = new DragRegion(m_card);
-    titleArea->setCursor(Qt::OpenHandCursor);
     auto* titles = new QVBoxLayout(titleArea);
     titles->setContentsMargins(0, 0, 0, 0);
     titles->setSpacing(4);

@@ -22,6 +22,9 @@
 
 namespace {
 
+// The getting-started card: between its texts and its chevron, the row's 12 on both sides of at least 4.
+constexpr int chevronGap = AppSpacing::x3 + 4 + AppSpacing::x3;
+
 QLabel* textLabel(const QString& text, int size, QFont::Weight weight, const QColor& color, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
@@ -66,7 +69,8 @@ ShellButton::Look rowLook(bool selected)
     look.iconBox = 16;
     look.spacing = AppSpacing::x2;
     look.paddingLeft = AppSpacing::x3;
-    look.paddingRight = AppSpacing::x3;
+    // The inset, and the row's spacing before the flexible space that ends it.
+    look.paddingRight = AppSpacing::x3 + AppSpacing::x2;
     look.fixedHeight = 32;
     look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     if (selected)
@@ -252,9 +256,9 @@ void SidebarAccountPopover::setEmail(const std::optional<QString>& email)
 {
     m_email = email;
     m_fullDetail = SidebarPresentation::accountDetail(m_configured ? email : std::nullopt);
-    const int available = 220 - 2 * AppSpacing::x4 - 20 - AppSpacing::x3;
+    // The row's spacing stands before the flexible space that ends it too.
+    const int available = 220 - 2 * AppSpacing::x4 - 20 - AppSpacing::x3 - AppSpacing::x3;
     m_detail->setText(QFontMetrics(m_detail->font()).elidedText(m_fullDetail, Qt::ElideMiddle, available));
-    m_detail->setToolTip(m_fullDetail);
 }
 
 QString SidebarAccountPopover::detailText() const
@@ -285,7 +289,7 @@ GettingStartedSidebarEntry::GettingStartedSidebarEntry(QWidget* parent)
     setAccessibleName(QStringLiteral("开始使用 Pallamo"));
     setAccessibleDescription(QStringLiteral("打开从一天到一周的使用指南"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(AppSpacing::x3, 8, AppSpacing::x3, 8);
+    row->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, 0);
     row->setSpacing(AppSpacing::x3);
     auto* book = new QLabel(this);
     book->setFixedWidth(20);
@@ -300,7 +304,9 @@ GettingStartedSidebarEntry::GettingStartedSidebarEntry(QWidget* parent)
     m_subtitle->setMinimumWidth(1);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
-    row->addSpacing(4);
+    row->setAlignment(texts, Qt::AlignVCenter);
+    // The row's spacing on both sides of a gap of at least 4 (a spacer takes none of its own).
+    row->addSpacing(chevronGap - AppSpacing::x3);
     auto* chevron = new QLabel(this);
     chevron->setPixmap(AppIcons::symbol(QStringLiteral("chevron.right"), AppColor::textFaint(), 11, 2.0));
     row->addWidget(chevron, 0, Qt::AlignVCenter);
@@ -314,7 +320,7 @@ void GettingStartedSidebarEntry::setNextTopicTitle(const std::optional<QString>&
     // At most two lines; a longer title ends in an ellipsis on the second.
     const QFontMetrics metrics(m_subtitle->font());
     const int width = std::max(40, AppLayout::sidebarWidth - 2 * AppSpacing::x2 - 2 * AppSpacing::x3 - 20
-            - AppSpacing::x3 - 4 - 11 - AppSpacing::x3);
+            - AppSpacing::x3 - chevronGap - 11);
     QString shown = text;
     if (metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, text).height() > 2 * metrics.lineSpacing()) {
         QString cut = text;
@@ -325,12 +331,12 @@ void GettingStartedSidebarEntry::setNextTopicTitle(const std::optional<QString>&
         shown = cut + QStringLiteral("…");
     }
     m_subtitle->setText(shown);
-    m_subtitle->setToolTip(text);
+    m_subtitleText = text;
 }
 
 QString GettingStartedSidebarEntry::subtitle() const
 {
-    return m_subtitle->toolTip();
+    return m_subtitleText;
 }
 
 void GettingStartedSidebarEntry::setPresented(bool presented)

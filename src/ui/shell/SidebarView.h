@@ -100,6 +100,7 @@ protected:
 
 private:
     QLabel* m_subtitle = nullptr;
+    QString m_subtitleText; // the whole subtitle, before any ellipsis
     bool m_presented = false;
     bool m_hovered = false;
 };

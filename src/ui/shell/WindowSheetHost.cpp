@@ -1,4 +1,5 @@
 #include "ui/shell/WindowSheetHost.h"
+#include "ui/controls/BlurredShadow.h"
 
 #include "ui/shell/KeyboardKeeper.h"
 #include "ui/style/AppColor.h"
@@ -154,16 +155,9 @@ void WindowSheetHost::paintEvent(QPaintEvent*)
     if (!m_options.drawsCard || !m_sheet)
         return;
     const QRectF card = QRectF(m_sheet->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
-    // A soft shadow under the card, a few widening translucent outlines.
-    for (int i = 1; i <= 6; ++i) {
-        QColor shadow(0, 0, 0);
-        shadow.setAlphaF(0.05f);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(shadow);
-        const QRectF r = card.adjusted(-i, -i + 2, i, i + 2);
-        painter.drawRoundedRect(r, AppRadius::cornerRadius(AppRadius::large + i, r),
-            AppRadius::cornerRadius(AppRadius::large + i, r));
-    }
+    // A soft shadow under the card, as a window's sheet casts one.
+    BlurredShadow::paintRounded(painter, card, AppRadius::cornerRadius(AppRadius::large, card),
+        BlurredShadow::Look { QColor(0, 0, 0, 77), 6, QPointF(0, 2) });
     painter.setBrush(AppColor::raisedSurface());
     painter.setPen(QPen(AppColor::controlBorder(), 1));
     const qreal radius = AppRadius::cornerRadius(AppRadius::large, card);

@@ -262,6 +262,8 @@ void ThoughtsView::rebuild()
                                   DrawerPainting::font(AppUIFontSize::caption, QFont::Medium), AppColor::textMuted(), 1,
                                   ClampedTextLabel::Elide::end, 0, row),
                 1);
+            // The line ends in its spacing and a space of at least x2 (a spacer takes none of its own).
+            source->addSpacing(AppSpacing::x2 + AppSpacing::x2);
             lines->addLayout(source);
             QLabel* text = readingText(item.primaryText, AppUIFontSize::body, AppColor::textPrimary(), row);
             text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 8 + 4);

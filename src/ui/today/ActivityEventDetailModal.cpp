@@ -1,5 +1,7 @@
 #include "ui/today/ActivityEventDetailModal.h"
+#include "ui/controls/FocusRing.h"
 
+#include "core/text/ShownText.h"
 #include "core/DefaultTodayData.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -88,7 +90,7 @@ public:
         layout->addWidget(new AppIconView(app.activity, 30));
         auto* column = new QVBoxLayout;
         column->setSpacing(8);
-        auto* name = label(app.activity.name, AppUIFontSize::title, QFont::Medium, AppColor::textPrimary());
+        auto* name = label(ShownText::bounded(app.activity.name), AppUIFontSize::title, QFont::Medium, AppColor::textPrimary());
         name->setMinimumWidth(1);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         column->addWidget(name);
@@ -131,16 +133,7 @@ protected:
         constexpr int side = AppUIFontSize::body;
         painter.drawPixmap(QPoint((width() - side) / 2, (height() - side) / 2),
             AppIcons::symbol(QStringLiteral("xmark"), AppColor::textMuted(), side, devicePixelRatioF()));
-    }
-    void enterEvent(QEnterEvent* event) override
-    {
-        QAbstractButton::enterEvent(event);
-        update();
-    }
-    void leaveEvent(QEvent* event) override
-    {
-        QAbstractButton::leaveEvent(event);
-        update();
+        FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     }
 };
 
@@ -151,7 +144,7 @@ AppIconView::AppIconView(const ActivityEventApp& app, int size, QWidget* parent)
     , m_letter(ActivityEventDetailProjection::fallbackLetter(app.name))
 {
     setFixedSize(size, size);
-    setToolTip(app.name);
+    setToolTip(ShownText::bounded(app.name));
     if (app.bundleId && !app.bundleId->isEmpty())
         m_icon = ApplicationIconLookup::icon(*app.bundleId);
 }

@@ -1,5 +1,8 @@
 #include "ui/today/NativeLayerFactory.h"
 
+#include "core/text/ShownText.h"
+#include "ui/controls/ShownTextFit.h"
+
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -54,9 +57,11 @@ NativeTextLayer::NativeTextLayer(const QFont& font, const QColor& color, Qt::Ali
 
 void NativeTextLayer::setText(const QString& text)
 {
-    if (text == m_text)
+    // Outside text (titles, application names) is kept only as far as a line can show it.
+    QString shown = ShownText::bounded(text);
+    if (shown == m_text)
         return;
-    m_text = text;
+    m_text = std::move(shown);
     m_elidedWidth = -1;
     m_naturalWidth = -1;
 }
@@ -72,7 +77,7 @@ void NativeTextLayer::prepare() const
 {
     if (m_elidedWidth == m_frame.width())
         return;
-    m_elided = m_metrics.elidedText(m_text, Qt::ElideRight, m_frame.width());
+    m_elided = ShownTextFit::elided(m_metrics, m_text, Qt::ElideRight, m_frame.width());
     m_elidedWidth = m_frame.width();
     m_advance = m_metrics.horizontalAdvance(m_elided);
     m_static = QStaticText(m_elided);

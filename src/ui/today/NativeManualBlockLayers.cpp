@@ -1,4 +1,6 @@
 #include "ui/today/NativeManualBlockLayers.h"
+#include "ui/controls/BlurredShadow.h"
+#include "ui/controls/FocusRing.h"
 
 #include "ui/style/AppKitColor.h"
 #include "ui/style/AppRadius.h"
@@ -129,29 +131,18 @@ void NativeManualBlockActionLayer::paint(QPainter& painter) const
     if (m_hidden)
         return;
     painter.save();
-    // A soft shadow: black at 0.28 spread over 8 points, 3 points down.
-    painter.setPen(Qt::NoPen);
-    for (int step = 8; step >= 1; --step) {
-        const double spread = step;
-        painter.setBrush(QColor(0, 0, 0, static_cast<int>(255 * 0.28 / 8)));
-        painter.drawRoundedRect(
-            m_frame.translated(0, 3).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2),
-            6 + spread / 2, 6 + spread / 2);
-    }
+    BlurredShadow::paintRounded(painter, m_frame, 6, BlurredShadow::Look { QColor(0, 0, 0, 71), 8, QPointF(0, 3) });
     painter.setBrush(AppKitColor::raisedSurface());
     painter.setPen(QPen(AppKitColor::controlBorder(), 1));
     painter.drawRoundedRect(m_frame.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     painter.translate(m_frame.topLeft());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(
-        m_hovered == NativeManualBlockAction::create ? AppColor::actionHover() : AppKitColor::action());
+    painter.setBrush(AppKitColor::action());
     painter.drawRoundedRect(createArea, 6, 6);
-    if (m_hovered == NativeManualBlockAction::cancel) {
-        painter.setBrush(AppKitColor::selection());
-        painter.drawRoundedRect(cancelArea, 6, 6);
-    }
     painter.fillRect(QRectF(151, 9, 1, 22), AppKitColor::border());
     m_primaryTitle.paint(painter, {});
     m_cancelTitle.paint(painter, {});
+    if (m_ringed)
+        FocusRing::stroke(painter, (*m_ringed == NativeManualBlockAction::create ? createArea : cancelArea).adjusted(-2, -2, 2, 2), 8);
     painter.restore();
 }

@@ -41,11 +41,13 @@ public:
     void apply(const QRectF& frame);
     // The button under a point in document coordinates; none while hidden.
     std::optional<NativeManualBlockAction> action(const QPointF& point) const;
-    void setHoveredAction(std::optional<NativeManualBlockAction> action) { m_hovered = action; }
+    // The button the keyboard is on, ringed while the keyboard shows focus (the pointer over
+    // a button changes nothing).
+    void setRingedAction(std::optional<NativeManualBlockAction> action) { m_ringed = action; }
     void paint(QPainter& painter) const override;
 
 private:
     NativeTextLayer m_primaryTitle;
     NativeTextLayer m_cancelTitle;
-    std::optional<NativeManualBlockAction> m_hovered;
+    std::optional<NativeManualBlockAction> m_ringed;
 };

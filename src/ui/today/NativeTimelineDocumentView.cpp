@@ -750,7 +750,6 @@ void NativeTimelineDocumentView::updateManualBlockLaneHover(const QPointF& point
 void NativeTimelineDocumentView::updateCursorAndToolTip(const QPointF& point)
 {
     const auto action = m_actionLayer.action(point);
-    m_actionLayer.setHoveredAction(action);
     if (action)
         setCursor(Qt::PointingHandCursor);
     else if (blockResizeHit(point))
@@ -882,7 +881,6 @@ void NativeTimelineDocumentView::mouseReleaseEvent(QMouseEvent* event)
 void NativeTimelineDocumentView::leaveEvent(QEvent* event)
 {
     setLaneHovered(false);
-    m_actionLayer.setHoveredAction(std::nullopt);
     setCursor(Qt::ArrowCursor);
     setToolTip(QString());
     QWidget::leaveEvent(event);
@@ -901,7 +899,6 @@ void NativeTimelineDocumentView::keyPressEvent(QKeyEvent* event)
             // The drawn range's two buttons: 创建时间块 and 取消.
             m_keyboardAction = m_keyboardAction == NativeManualBlockAction::create ? NativeManualBlockAction::cancel
                                                                                     : NativeManualBlockAction::create;
-            m_actionLayer.setHoveredAction(m_keyboardAction);
             QWidget::update();
             announceKeyboardFocus();
             return;
@@ -1103,6 +1100,9 @@ bool NativeTimelineDocumentView::event(QEvent* event)
 
 void NativeTimelineDocumentView::paintEvent(QPaintEvent* event)
 {
+    m_actionLayer.setRingedAction(m_isAwaitingManualBlockConfirmation && FocusRing::shows(this)
+            ? std::optional(m_keyboardAction)
+            : std::nullopt);
     QPainter painter(this);
     paintDocument(painter, event->rect());
 }
@@ -1154,7 +1154,7 @@ void NativeTimelineDocumentView::paintDocument(QPainter& painter, const QRectF& 
     }
     paintLayer(m_actionLayer);
     // The block the keyboard is on; before the arrows chose one, the lane's visible part.
-    if (hasFocus() && !m_isAwaitingManualBlockConfirmation) {
+    if (FocusRing::shows(this) && !m_isAwaitingManualBlockConfirmation) {
         const NativeBlockLayer* layer = m_keyboardBlockID ? findLayer(m_blockLayers, *m_keyboardBlockID) : nullptr;
         if (layer && layer->frame().intersects(rect))
             FocusRing::stroke(painter, layer->frame().adjusted(-3, -3, 3, 3), 7);

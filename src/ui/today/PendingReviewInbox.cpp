@@ -1,4 +1,5 @@
 #include "ui/today/PendingReviewInbox.h"
+#include "ui/controls/BlurredShadow.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/controls/FocusRing.h"
 
@@ -35,11 +36,7 @@ void paintFloatingRow(QPainter& painter, const QRectF& row)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
-    for (int step = 12; step >= 1; step -= 1) {
-        painter.setBrush(QColor(0, 0, 0, static_cast<int>(255 * 0.32 / 12)));
-        const double grow = step / 2.0;
-        painter.drawRoundedRect(row.translated(0, 5).adjusted(-grow, -grow, grow, grow), 7 + grow, 7 + grow);
-    }
+    BlurredShadow::paintRounded(painter, row, 7, BlurredShadow::Look { QColor(0, 0, 0, 82), 12, QPointF(0, 5) });
     painter.setBrush(AppColor::raisedSurface());
     painter.setPen(QPen(QColor(255, 255, 255, static_cast<int>(255 * 0.12)), 1));
     painter.drawRoundedRect(row.adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
@@ -224,7 +221,8 @@ PendingReviewInbox::PendingReviewInbox(const PendingReviewInboxPresentation& pre
     top->addWidget(
         textLabel(presentation.observation, AppUIFontSize::caption, QFont::Medium, AppColor::textPrimary()),
         1, Qt::AlignTop);
-    top->addSpacing(AppSpacing::x2);
+    // The row's spacing on both sides of a gap of at least x2 (a spacer takes none of its own).
+    top->addSpacing(AppSpacing::x2 + AppSpacing::x2);
     auto* close = plainButton(QString(), QStringLiteral("xmark"), QStringLiteral("收起 Ivra 的待确认提醒"),
         AppColor::textMuted(), dismiss);
     close->setFixedSize(22, 22);
@@ -256,6 +254,7 @@ PendingReviewCompletionIvraInvitation::PendingReviewCompletionIvraInvitation(std
     top->addWidget(textLabel(QStringLiteral("今天的时间块都确认好了。"), AppUIFontSize::caption,
                        QFont::Medium, AppColor::textPrimary()),
         1);
+    // The row's spacing on both sides of the flexible space.
     top->addSpacing(AppSpacing::x2);
     auto* close = plainButton(QString(), QStringLiteral("xmark"), QStringLiteral("收起 Ivra 的收好今天提醒"),
         AppColor::textMuted(), dismiss);

@@ -90,7 +90,7 @@ void BacklogPanel::rebuildNow()
     column->addLayout(header);
 
     if (openCount == 0) {
-        auto* empty = new TodoCardWidget(false, content);
+        auto* empty = new TodoCardWidget(content);
         empty->setObjectName(QStringLiteral("backlogEmptyState"));
         empty->setMinimumHeight(160);
         auto* inner = new QVBoxLayout(empty);
@@ -205,7 +205,8 @@ QWidget* BacklogPanel::row(const BacklogItem& item, QWidget* parent)
         text->addLayout(projectLine);
     }
     line->addLayout(text, 1);
-    line->addSpacing(AppSpacing::x2);
+    // The row's 8 on both sides of a gap of at least 8 (a spacer takes none of its own).
+    line->addSpacing(AppSpacing::x2 + AppSpacing::x2);
 
     auto* menuButton = new QToolButton(rowWidget);
     menuButton->setObjectName(QStringLiteral("backlogMenu"));
@@ -265,6 +266,8 @@ QWidget* BacklogPanel::droppedRow(const BacklogItem& item, QWidget* parent)
     line->setSpacing(AppSpacing::x2);
     line->addWidget(TodoLabels::symbol(QStringLiteral("minus.circle"), AppColor::textFaint(), 13, rowWidget));
     line->addWidget(TodoLabels::processedTitle(item.title, true, rowWidget), 1);
+    // The row's 8 stand on both sides of the flexible gap.
+    line->addSpacing(AppSpacing::x2);
     line->addStretch(1);
     ShellButton* restore
         = TodoButtons::track(QStringLiteral("arrow.uturn.backward"), AppUIFontSize::micro, AppColor::textMuted(), rowWidget);

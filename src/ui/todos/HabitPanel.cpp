@@ -1,4 +1,5 @@
 #include "ui/todos/HabitPanel.h"
+#include "ui/controls/BlurredShadow.h"
 #include "ui/controls/FocusRing.h"
 
 #include "app/dayplan/DayPlanStore.h"
@@ -58,7 +59,8 @@ HabitDefinitionRow::HabitDefinitionRow(
     title->setWordWrap(true);
     title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
     header->addWidget(title, 1);
-    header->addSpacing(AppSpacing::x2);
+    // The row's spacing on both sides of a gap of at least x2 (a spacer takes none of its own).
+    header->addSpacing(AppSpacing::x2 + AppSpacing::x3);
 
     const auto occurrence = store.dayPlan().actionTodoOccurrence(m_definition.id, now, calendar);
     const P::HabitTodayStatus status = P::habitTodayStatus(occurrence, m_definition, now, calendar);
@@ -130,12 +132,7 @@ void HabitDefinitionRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -4.5);
-    for (int i = 1; i <= 4; ++i) {
-        QColor shade = AppColor::shadow();
-        shade.setAlphaF(shade.alphaF() * 0.16);
-        DrawerPainting::roundedRect(painter, card.translated(0, 2).adjusted(-i / 2.0, 0, i / 2.0, i / 2.0),
-            AppRadius::small + i / 2.0, shade);
-    }
+    BlurredShadow::paintRounded(painter, card, AppRadius::small, BlurredShadow::Look { AppColor::shadow(), 4, QPointF(0, 2) });
     DrawerPainting::roundedRect(painter, card, AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft());
     FocusRing::paint(painter, this, card, AppRadius::small);
     const QRectF bar(AppSpacing::x4, AppSpacing::x4, 4, std::max<qreal>(card.height() - 2 * AppSpacing::x4, 8));
@@ -253,7 +250,7 @@ void HabitPanel::rebuildNow()
     m_cards = nullptr;
     m_built = 0;
     if (m_habits.empty()) {
-        auto* empty = new TodoCardWidget(false, content);
+        auto* empty = new TodoCardWidget(content);
         empty->setObjectName(QStringLiteral("habitEmptyState"));
         empty->setMinimumHeight(144);
         auto* inner = new QVBoxLayout(empty);

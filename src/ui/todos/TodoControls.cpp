@@ -214,7 +214,6 @@ public:
         setText(m_row.title);
         setAccessibleName(m_row.title);
         setMinimumHeight(AppSpacing::x8);
-        setAttribute(Qt::WA_Hover);
     }
     const ChoicePopoverRow& row() const { return m_row; }
     QSize sizeHint() const override { return { 100, AppSpacing::x8 }; }
@@ -240,8 +239,11 @@ protected:
         painter.setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Normal));
         painter.setPen(AppColor::textSecondary());
         const QFontMetrics metrics(painter.font());
-        painter.drawText(QRectF(x, 0, width() - x - AppSpacing::x2, height()), Qt::AlignVCenter | Qt::AlignLeft,
-            metrics.elidedText(m_row.title, Qt::ElideRight, int(width() - x - AppSpacing::x2)));
+        // The title ends the row's spacing before the flexible gap that ends the row, inside its inset.
+        const qreal room = width() - x - AppSpacing::x2 - AppSpacing::x2;
+        painter.drawText(QRectF(x, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft,
+            metrics.elidedText(m_row.title, Qt::ElideRight, int(room)));
+        FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     }
 
 private:
@@ -383,7 +385,8 @@ void ChoicePopoverButton::paintEvent(QPaintEvent*)
     painter.setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Normal));
     painter.setPen(AppColor::textSecondary());
     const QFontMetrics metrics(painter.font());
-    const int room = int(chevronX - AppSpacing::x1 - x);
+    // The label's spacing of 9 on both sides of a gap of at least 4 before the chevron.
+    const int room = int(chevronX - (9 + AppSpacing::x1 + 9) - x);
     painter.drawText(QRectF(x, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft,
         metrics.elidedText(text(), Qt::ElideRight, room));
     painter.drawPixmap(QPointF(chevronX, std::round(mid - chevron / 2.0)),
@@ -632,7 +635,8 @@ TodoEditorSheetFrame::TodoEditorSheetFrame(const QString& placeholder, QWidget* 
     m_pickers->setContentsMargins(0, 0, 0, 0);
     m_pickers->setSpacing(10);
     bottom->addLayout(m_pickers);
-    bottom->addSpacing(AppSpacing::x3);
+    // The row's 10 on both sides of a gap of at least 12 (a spacer takes none of its own).
+    bottom->addSpacing(AppSpacing::x3 + 10);
     bottom->addStretch(1);
     m_trailing = new QHBoxLayout;
     m_trailing->setContentsMargins(0, 0, 0, 0);
@@ -761,9 +765,8 @@ void TopRuleWidget::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(0, 0, width(), 1), AppColor::borderSoft());
 }
 
-TodoCardWidget::TodoCardWidget(bool shadow, QWidget* parent)
+TodoCardWidget::TodoCardWidget(QWidget* parent)
     : QWidget(parent)
-    , m_shadow(shadow)
 {
 }
 
@@ -771,16 +774,7 @@ void TodoCardWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QRectF card = QRectF(rect()).adjusted(0, 0, 0, m_shadow ? -4 : 0);
-    if (m_shadow) {
-        // A soft 4 px shadow 2 px below the card.
-        for (int i = 4; i >= 1; --i) {
-            QColor shade = AppColor::shadow();
-            shade.setAlphaF(shade.alphaF() * 0.18);
-            DrawerPainting::roundedRect(painter, card.translated(0, 2).adjusted(-i / 2.0, -i / 2.0 + 1, i / 2.0, i / 2.0),
-                AppRadius::small + i / 2.0, shade);
-        }
-    }
+    const QRectF card = QRectF(rect());
     DrawerPainting::roundedRect(painter, card, AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft());
 }
 

@@ -227,17 +227,14 @@ private:
     bool m_shows = true;
 };
 
-// A raised card: raised surface, soft outline, small radius; optional shadow.
+// A raised card: raised surface, soft outline, small radius.
 class TodoCardWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit TodoCardWidget(bool shadow, QWidget* parent = nullptr);
+    explicit TodoCardWidget(QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    bool m_shadow;
 };
 
 namespace TodoLabels {

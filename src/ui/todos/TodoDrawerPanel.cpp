@@ -158,8 +158,9 @@ QWidget* TodoDrawerPanel::openRow(const ActionTodo& todo, QWidget* parent)
         text->addLayout(projectLine);
     }
     line->addLayout(text, 1);
-    // An open row only completes: editing is reached from the processed group.
-    line->addSpacing(AppSpacing::x2);
+    // An open row only completes: editing is reached from the processed group. The row ends in
+    // its spacing and a flexible space of at least x2 (a spacer takes none of its own).
+    line->addSpacing(AppSpacing::x2 + AppSpacing::x2);
     return row;
 }
 
@@ -181,6 +182,8 @@ QWidget* TodoDrawerPanel::processedRow(const ActionTodo& todo, QWidget* parent)
     line->addWidget(title, 1);
     if (todo.recurrence)
         line->addWidget(TodoLabels::symbol(QStringLiteral("repeat"), AppColor::textFaint(), 10, row));
+    // The row's spacing on both sides of the flexible space before the buttons.
+    line->addSpacing(AppSpacing::x2);
     line->addStretch(1);
     ShellButton* edit = TodoButtons::text(QStringLiteral("编辑"), AppUIFontSize::micro, QFont::Medium, AppColor::textMuted(), row);
     edit->setObjectName(QStringLiteral("editTodo"));

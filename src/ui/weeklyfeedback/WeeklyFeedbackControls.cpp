@@ -79,10 +79,9 @@ void WeeklyFeedbackPlainButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor color = m_color;
+    // A plain button: the press changes nothing.
     if (!isEnabled())
         color.setAlphaF(color.alphaF() * 0.4);
-    else if (isDown())
-        color = color.darker(125);
     FocusRing::paint(painter, this, QRectF(rect()), 4);
     const QFontMetrics metrics(font());
     const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());

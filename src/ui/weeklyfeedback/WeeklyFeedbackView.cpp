@@ -381,6 +381,8 @@ void WeeklyFeedbackView::rebuildOutside()
         names->addWidget(WeeklyFeedbackText::label(subtitle, AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), namesWidget));
         // Centred at its own height, so the name and its subtitle stand together in the row.
         row->addWidget(namesWidget, 1, Qt::AlignVCenter);
+        // The row's spacing stands on both sides of the flexible spacer before the duration.
+        row->addSpacing(AppSpacing::x3);
         row->addWidget(WeeklyFeedbackText::label(durationText(seconds), AppUIFontSize::body, QFont::Medium,
             seconds > 0 ? AppColor::textPrimary() : AppColor::textFaint(), rowWidget, false, false, true));
         rows->addWidget(rowWidget);

@@ -47,7 +47,6 @@ public:
         , m_start(std::move(start))
     {
         setFixedSize(28, 28);
-        setCursor(Qt::OpenHandCursor);
         setToolTip(QStringLiteral("拖动调整本周方向"));
         setAccessibleName(QStringLiteral("拖动调整本周方向"));
     }

@@ -99,6 +99,8 @@ WeekPlanView::WeekPlanView(AppStore& store, QWidget* parent)
     bannerRow->addWidget(icon);
     m_bannerText = DrawerPainting::label(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::warning(), m_banner);
     bannerRow->addWidget(m_bannerText);
+    // The row's spacing stands on both sides of the flexible space (a spacer takes none of its own).
+    bannerRow->addSpacing(AppSpacing::x3);
     bannerRow->addStretch(1);
     ShellButton::Look look;
     look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Normal);

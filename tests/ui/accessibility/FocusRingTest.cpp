@@ -3,7 +3,9 @@
 // sheet, over a real store and database file.
 #include "../shell/ShellStoreFixture.h"
 #include "ShellKeyboard.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/settings/SettingsStore.h"
+#include "core/planning/DayPlanDestination.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/LayoutTabOrder.h"
 #include "ui/today/NativeTimelineScrollView.h"
@@ -126,6 +128,25 @@ QStringList stopsWithoutRing(QWidget* window, QWidget* start)
     return missing;
 }
 
+// A control to reach: in `section`, after a click on `opens` when given, named `name`.
+struct Stop {
+    ShellSection section;
+    const char* opens;
+    const char* name;
+};
+
+// The first shown Tab stop named `name` (its accessible name, else its text).
+QWidget* shownStop(QWidget& window, const QString& name)
+{
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        const auto* button = qobject_cast<QAbstractButton*>(w);
+        const QString own = !w->accessibleName().isEmpty() ? w->accessibleName() : button ? button->text() : QString();
+        if (own == name && w->isVisible() && !w->visibleRegion().isEmpty() && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    }
+    return nullptr;
+}
+
 class FocusRingTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -141,6 +162,47 @@ protected:
         event.windowTitle = QStringLiteral("notes.md");
         f.store->repository()->appendActivityEvent(event);
         ASSERT_TRUE(ShellKeyboard::showActive(shell));
+    }
+
+    // The window around `control` without the keyboard and with it, brought by Tab.
+    struct Pictures {
+        QImage unfocused, focused;
+    };
+    Pictures withoutAndWithRing(QWidget* control)
+    {
+        const QRect around = QRect(control->mapTo(&shell, QPoint(0, 0)), control->size()).adjusted(-4, -4, 4, 4) & shell.rect();
+        control->clearFocus();
+        QApplication::processEvents();
+        Pictures p;
+        p.unfocused = picture(&shell, around);
+        control->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        p.focused = picture(&shell, around);
+        return p;
+    }
+
+    // Shows the stop's section, clicks its opener, and returns it once the window stands still.
+    QWidget* bringUp(const Stop& stop)
+    {
+        const char* opens = stop.opens;
+        const char* name = stop.name;
+        ShellKeyboard::showSection(shell, stop.section);
+        if (testing::Test::HasFatalFailure())
+            return nullptr;
+        QWidget* control = nullptr;
+        if (opens) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return (control = shownStop(shell, QString::fromUtf8(opens))); }));
+            if (!control)
+                return nullptr;
+            QTest::mouseClick(control, Qt::LeftButton);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const auto animations = shell.findChildren<QAbstractAnimation*>();
+            return (control = shownStop(shell, QString::fromUtf8(name)))
+                && std::none_of(animations.begin(), animations.end(),
+                    [](const QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
+        }, 10000)) << "no shown " << name;
+        return control;
     }
 
     ShellStoreFixture f;
@@ -268,15 +330,88 @@ TEST_F(FocusRingTest, RingsAtTheEdgesOfTheirRoomShowOnTheSidesTheyWereCutOn)
             return control && std::none_of(animations.begin(), animations.end(),
                 [](const QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
         }, 10000)) << "not shown";
-        const QRect around = QRect(control->mapTo(&shell, QPoint(0, 0)), control->size()).adjusted(-4, -4, 4, 4) & shell.rect();
-        control->clearFocus();
-        QApplication::processEvents();
-        const QImage unfocused = picture(&shell, around);
-        control->setFocus(Qt::TabFocusReason);
-        QApplication::processEvents();
-        const std::array<bool, 4> shown = ringSides(unfocused, picture(&shell, around));
+        const Pictures p = withoutAndWithRing(control);
+        const std::array<bool, 4> shown = ringSides(p.unfocused, p.focused);
         for (int side = 0; side < 4; ++side)
             EXPECT_TRUE(!c.sides[side] || shown[side]) << "no ring on side " << side << " (left, top, right, bottom)";
+    }
+}
+
+// Controls that showed no ring: a day plan card's complete box and its edit area, where the
+// keyboard lands after an edit or a removal, and the new project sheet's colour swatches.
+TEST_F(FocusRingTest, CardsAndSwatchesShowTheRing)
+{
+    ASSERT_TRUE(f.store->dayPlan().createDayPlanTodo(
+        QStringLiteral("写周报"), std::nullopt, DayPlanDestination::task, std::nullopt, f.now, f.calendar));
+    const Stop cases[] = {
+        { ShellSection::dayPlan, nullptr, "完成 写周报" },
+        { ShellSection::dayPlan, nullptr, "编辑 写周报" },
+        { ShellSection::project, "新建 Project", "选择代表色" },
+    };
+    for (const Stop& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* control = bringUp(c);
+        ASSERT_NE(control, nullptr);
+        const Pictures p = withoutAndWithRing(control);
+        EXPECT_GE(ringPixels(p.unfocused, p.focused), std::min(control->width(), control->height()));
+    }
+}
+
+// The ring shows the keyboard, not the mouse: a control a mouse press gave the keyboard shows
+// none, Tab and Backtab bring it, and focus the program moves keeps what the last input was,
+// as when the keyboard rule moves it after an action. Controls painted by themselves, by a
+// style sheet ("对话历史") and by a sibling overlay alike.
+TEST_F(FocusRingTest, TheRingShowsTheKeyboardNotTheMouse)
+{
+    const Stop cases[] = {
+        { ShellSection::insights, nullptr, "AI 洞察" },
+        { ShellSection::zedeRivi, "打开 Ivra", "对话历史" },
+        { ShellSection::dayPlan, nullptr, "每日提醒" },
+    };
+    for (const Stop& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* control = bringUp(c);
+        ASSERT_NE(control, nullptr);
+        const QRect around = QRect(control->mapTo(&shell, QPoint(0, 0)), control->size()).adjusted(-4, -4, 4, 4) & shell.rect();
+        const auto settle = [] {
+            QApplication::processEvents();
+            QApplication::processEvents();
+        };
+        shell.setFocus();
+        settle();
+        const QImage rest = picture(&shell, around);
+        const auto lit = [&] {
+            settle();
+            return ringPixels(rest, picture(&shell, around));
+        };
+        const int enough = std::min(control->width(), control->height());
+
+        // Pressed and let go off the control: no click, but the control may hold the keyboard.
+        QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
+        QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, QPoint(-60, -60));
+        control->setFocus(Qt::MouseFocusReason);
+        EXPECT_LT(lit(), enough / 2) << "a ring after the mouse";
+
+        // Away and back by the keyboard.
+        QTest::keyClick(control, Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        ASSERT_NE(next, control);
+        QTest::keyClick(next, Qt::Key_Backtab);
+        ASSERT_TRUE(control->hasFocus());
+        EXPECT_GE(lit(), enough) << "no ring after Backtab";
+
+        // The program moves the keyboard after a mouse press: still none; after a key: a ring.
+        QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
+        QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, QPoint(-60, -60));
+        control->clearFocus();
+        control->setFocus(Qt::OtherFocusReason);
+        EXPECT_LT(lit(), enough / 2) << "a ring where the program moved the keyboard after a click";
+        QTest::keyClick(control, Qt::Key_Shift); // a modifier alone is not the keyboard in use
+        EXPECT_LT(lit(), enough / 2) << "a ring for a modifier pressed alone";
+        control->clearFocus();
+        QTest::keyClick(&shell, Qt::Key_F13);
+        control->setFocus(Qt::OtherFocusReason);
+        EXPECT_GE(lit(), enough) << "no ring where the program moved the keyboard after a key";
     }
 }
 

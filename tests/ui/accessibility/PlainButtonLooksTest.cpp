@@ -1,6 +1,7 @@
 // Plain (borderless) buttons draw nothing of their own under the pointer or while pressed;
-// a button whose look gives it a hover fill shows it. Through the real shell over a real
-// store and database file, with real pointer events, comparing the window's pixels.
+// a button whose look gives it a hover fill shows it. No button shows a focus ring for a
+// mouse press, while pressed or after. Through the real shell over a real store and database
+// file, with real pointer events, comparing the window's pixels.
 #include "../shell/ShellStoreFixture.h"
 #include "ShellKeyboard.h"
 #include "ui/shell/AppShellView.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -24,7 +26,8 @@ struct Row {
     ShellSection section;
     const char* name; // accessible name, else the title
     Look look;
-    const char* opens = nullptr; // a button clicked first to bring it up
+    std::array<const char*, 2> opens {}; // buttons clicked first, in turn, to bring it up
+    const char* kind = nullptr; // its class, where another button of that name may show first
 };
 
 const Row rows[] = {
@@ -52,6 +55,11 @@ const Row rows[] = {
     { ShellSection::zedeRivi, "对话历史", Look::plain, "打开 Ivra" },
     { ShellSection::zedeRivi, "关闭 Ivra", Look::plain, "打开 Ivra" },
     { ShellSection::zedeRivi, "帮我总结一下今天", Look::plain, "打开 Ivra" },
+    // The todo sheets' shared makers: the choice buttons and the sheet's own buttons.
+    { ShellSection::zedeRivi, "Project", Look::plain, { "Backlog", "添加候选" }, "ChoicePopoverButton" },
+    { ShellSection::zedeRivi, "时间桶", Look::plain, { "Backlog", "添加候选" } },
+    { ShellSection::zedeRivi, "Project", Look::plain, { "习惯", "新建习惯" }, "ChoicePopoverButton" },
+    { ShellSection::zedeRivi, "取消", Look::plain, { "习惯", "新建习惯" } },
     // Their own hover looks: the sidebar's rows and the day plan's lens button.
     { ShellSection::dayPlan, "专注", Look::hoverLook },
     { ShellSection::dayPlan, "展开近日", Look::hoverLook },
@@ -66,9 +74,11 @@ QString nameOf(const QAbstractButton* button)
 }
 
 // The first button of that name the user sees in the window.
-QAbstractButton* shownButton(QWidget& window, const QString& name)
+QAbstractButton* shownButton(QWidget& window, const QString& name, const char* kind = nullptr)
 {
     for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (kind && !button->inherits(kind))
+            continue;
         if (nameOf(button) == name && button->isVisible() && button->isEnabled() && !button->visibleRegion().isEmpty())
             return button;
     }
@@ -111,11 +121,14 @@ TEST_P(PlainButtonLooks, HoverAndPressChangeOnlyWhatTheLookGives)
     if (testing::Test::HasFatalFailure())
         return;
     QAbstractButton* button = nullptr;
-    if (row.opens) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (button = shownButton(shell, QString::fromUtf8(row.opens))); }));
+    for (const char* opener : row.opens) {
+        if (!opener)
+            break;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (button = shownButton(shell, QString::fromUtf8(opener))); }))
+            << "no shown button " << opener;
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (button = shownButton(shell, QString::fromUtf8(row.name))); }))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (button = shownButton(shell, QString::fromUtf8(row.name), row.kind)); }))
         << "no shown button " << row.name;
     // Where the button stands once its page has laid itself out.
     picture(shell.rect());
@@ -140,13 +153,14 @@ TEST_P(PlainButtonLooks, HoverAndPressChangeOnlyWhatTheLookGives)
     QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(-50, -50));
     QTest::mouseMove(&shell, away);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !button->underMouse(); }));
-    // A press may give the button the keyboard: its ring is compared at rest as well.
+    // A press may give the button the keyboard, but the mouse brought it: no ring.
     const QImage restAfter = picture(around);
     ASSERT_EQ(QRect(button->mapTo(&shell, QPoint(0, 0)), button->size()) & shell.rect(), around) << "the button moved";
 
+    EXPECT_TRUE(restAfter == rest) << row.name << " keeps a mark of the press";
     if (row.look == Look::plain) {
         EXPECT_TRUE(hovered == rest) << row.name << " changes under the pointer";
-        EXPECT_TRUE(pressed == restAfter) << row.name << " changes while pressed";
+        EXPECT_TRUE(pressed == rest) << row.name << " changes while pressed";
     } else {
         EXPECT_FALSE(hovered == rest) << row.name << " shows no hover look";
     }

@@ -974,6 +974,56 @@ TEST_F(DailyHandoffViewTest, TheLocatorLayerShowsOnlyOverThePage)
 }
 
 
+// Escape ends the source trip wherever the keyboard is on the page under the locator: in the
+// locator, in a writing field, on the page itself and in the open composer's title.
+TEST_F(DailyHandoffViewTest, EscapeEndsTheSourceTripFromAnywhereOnThePage)
+{
+    // The first shell's guide is behind this user, so it holds no keyboard of its own.
+    store->userDefaults().setValue(QStringLiteral("gettingStarted.firstShellGuide.v1.completed"), true);
+    AppShellView shell(*store, ShellPages::standard());
+    DailyHandoffView* page = composingPageIn(shell);
+    ASSERT_NE(page, nullptr);
+    shell.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shell));
+    const auto openTrip = [&] {
+        store->dailyClose().openDailyHandoffSource(DailyHandoffSourceOpening::forReport(
+            DailyHandoffReportComponent::mainAdvance, 0, QStringLiteral("接口文档写完了主体部分"), { writingBlock }));
+        QApplication::processEvents();
+        return page->sourceLocator();
+    };
+    struct Case {
+        const char* where;
+        std::function<QWidget*()> holder;
+    };
+    const std::vector<Case> cases {
+        { "the locator", [&] { return page->sourceLocator()->findChild<QWidget*>(QStringLiteral("dailyHandoffSourceOpenFull")); } },
+        { "a writing field", [&] { return static_cast<QWidget*>(page->findChild<DailyReviewWritingTextEdit*>()); } },
+        { "the page", [&] { return static_cast<QWidget*>(page); } },
+        { "the composer's title", [&] {
+             page->openComposer(DayPlanDestination::task);
+             QApplication::processEvents();
+             return static_cast<QWidget*>(page->quickComposer()->titleField());
+         } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ASSERT_TRUE(openTrip());
+        QWidget* holder = c.holder();
+        ASSERT_NE(holder, nullptr);
+        holder->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), holder);
+        QTest::keyClick(holder, Qt::Key_Escape);
+        EXPECT_FALSE(store->dailyClose().dailyHandoffSource());
+        QApplication::processEvents();
+        EXPECT_FALSE(page->sourceLocator());
+    }
+    // The trip ended, Escape is the composer's again.
+    ASSERT_TRUE(page->composer().isPresented);
+    QTest::keyClick(page->quickComposer()->titleField(), Qt::Key_Escape);
+    EXPECT_FALSE(page->composer().isPresented);
+}
+
 // The report service as a loopback fake: each component's answer echoes its request's
 // identity; the main advance carries a judgment.
 class LoopbackDailyReportClient final : public DailyHandoffReportClient {

@@ -52,6 +52,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include <sys/stat.h>
@@ -259,6 +260,21 @@ TEST_F(DayPlanViewTest, ComposerProjectPopoverOffersProjectsButNotPending)
     composer->openProjectPopover();
     QWidget* popover = composer->projectPopover();
     ASSERT_NE(popover, nullptr);
+    // Below the chip, its arrow on the chip's bottom edge: above the body only the arrow's tip,
+    // over the chip's centre, is drawn.
+    ShellButton* chip = composer->projectChip();
+    const QPoint chipBottom = chip->mapToGlobal(QPoint(chip->width() / 2, chip->height()));
+    EXPECT_GE(popover->y(), chipBottom.y());
+    EXPECT_LE(popover->y(), chipBottom.y() + 4);
+    const QImage face = popover->grab().toImage();
+    const int tipX = chipBottom.x() - popover->x();
+    const int tipRow = int(std::lround(2 * face.devicePixelRatio()));
+    const int dpr = int(face.devicePixelRatio());
+    EXPECT_GT(face.pixelColor(tipX * dpr, tipRow).alpha(), 0) << "the arrow over the chip's centre";
+    EXPECT_EQ(face.pixelColor((tipX - 30) * dpr, tipRow).alpha(), 0);
+    EXPECT_EQ(face.pixelColor((tipX + 30) * dpr, tipRow).alpha(), 0);
+    if (const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !folder.isEmpty())
+        face.save(folder + QStringLiteral("/composer-project-popover.png"));
     auto* none = popover->findChild<ShellButton*>(QStringLiteral("未分配"));
     ASSERT_NE(none, nullptr);
     QTest::mouseClick(none, Qt::LeftButton);
@@ -1106,7 +1122,10 @@ TEST_F(DayPlanViewTest, TheReminderEditorFadesInAndOut)
     EXPECT_EQ(effect->anchor(), QPointF(0.5, 0.5));
     in->setCurrentTime(140);
     EXPECT_EQ(board->reminderOpacity(), 1);
-    EXPECT_EQ(board->reminderPanel()->graphicsEffect(), nullptr) << "drawn plainly once shown";
+    // Its effect stays once shown: it casts the panel's shadow, at full opacity and size.
+    ASSERT_EQ(board->reminderPanel()->graphicsEffect(), effect);
+    EXPECT_EQ(effect->opacity(), 1);
+    EXPECT_EQ(effect->scale(), 1);
 
     board->cancelReminderEditor();
     EXPECT_FALSE(board->reminderEditor().isPresented);

@@ -624,4 +624,62 @@ TEST_F(InspectorOverAppStore, NotesShowAsPlainTextInTheSettledAndThePendingForm)
     }
 }
 
+// A flexible space keeps its stack's spacing on both sides (a Qt spacer gets none of its own):
+// with texts long enough to fill their rows, each gap is the stack's spacing twice and the
+// space's minimum, measured in the views as the drawer shows them.
+TEST_F(InspectorOverAppStore, FlexibleGapsKeepTheStacksSpacingOnBothSides)
+{
+    const QString longText = QString(80, QChar(u'长'));
+    TimeBlock noted = makeBlock(1, TimeBlockState::confirmed);
+    noted.userNote = longText;
+    TimeBlock other = makeBlock(2, TimeBlockState::confirmed);
+    noted.title = other.title = longText;
+    showDay({ noted, other }, noted.id);
+    TimeBlockDetailView view(*store, noted);
+    view.resize(360, 900);
+    view.show();
+    store->timeline().setSelectedTimeBlockIDs({ noted.id, other.id });
+    TimeBlockBatchDetailView batch(*store, store->timeline().selectedTimeBlocks());
+    batch.resize(360, 900);
+    batch.show();
+    QApplication::processEvents();
+
+    // The widget that follows `widget` in its row's layout.
+    const auto next = [](QWidget* widget) -> QWidget* {
+        QLayout* row = widget->parentWidget()->layout();
+        for (int i = 0; row && i + 1 < row->count(); ++i) {
+            if (row->itemAt(i)->widget() != widget)
+                continue;
+            for (int j = i + 1; j < row->count(); ++j)
+                if (QWidget* after = row->itemAt(j)->widget())
+                    return after;
+        }
+        return nullptr;
+    };
+    QWidget* note = view.findChild<QWidget*>(QStringLiteral("noteText"));
+    ASSERT_NE(note, nullptr);
+    QWidget* batchTitle = batch.findChild<QWidget*>(QStringLiteral("title"));
+    ASSERT_NE(batchTitle, nullptr);
+    struct Case {
+        const char* gap;
+        QWidget* before;
+        QWidget* after;
+        int expected;
+    };
+    const std::vector<Case> cases {
+        // 12 + at least 8 + 12.
+        { "the note's text to its chevron", note->parentWidget(), next(note->parentWidget()), 32 },
+        // 8 + at least 8 + 8.
+        { "a selected block's title to its state", batchTitle->parentWidget(),
+            batch.findChild<QWidget*>(QStringLiteral("stateTag")), 24 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gap);
+        ASSERT_NE(c.after, nullptr);
+        QWidget* row = c.before->parentWidget();
+        const int end = c.before->mapTo(row, QPoint(c.before->width(), 0)).x();
+        EXPECT_EQ(c.after->mapTo(row, QPoint(0, 0)).x() - end, c.expected);
+    }
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include "ui/style/AppColor.h"
 
 #include "app/agent/CodexAgentSettings.h"
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
@@ -223,6 +224,61 @@ TEST_F(SettingsPageTest, TopStatusControlsFollowThePresentation)
         QStringLiteral("iconOnly"));
     EXPECT_EQ(
         defaults.stringValue(QStringLiteral("pallamo.top-status.presentation")), QStringLiteral("menuBar"));
+}
+
+// A picker of the page opens whole in the real window: every choice in view, no scroll arrow
+// over the last ones.
+TEST_F(SettingsPageTest, APickerOpensWithEveryChoiceInView)
+{
+    store = std::make_unique<AppStore>(environment());
+    store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
+    AppShellView shell(*store, ShellPages::standard());
+    shell.setWindowTitle(QStringLiteral("Pallamo"));
+    shell.resize(1280, 800);
+    shell.show();
+    settle();
+    SettingsNavigation::open(*store, {});
+    settle();
+    ASSERT_TRUE(shell.settingsView());
+    for (const QString name : { QStringLiteral("显示位置"), QStringLiteral("显示内容") }) {
+        SCOPED_TRACE(name.toStdString());
+        QComboBox* picker = nullptr;
+        for (auto* box : shell.settingsView()->findChildren<QComboBox*>()) {
+            if (box->accessibleName() == name)
+                picker = box;
+        }
+        ASSERT_NE(picker, nullptr);
+        for (QWidget* w = picker->parentWidget(); w; w = w->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                area->ensureWidgetVisible(picker);
+                break;
+            }
+        }
+        settle();
+        ASSERT_TRUE(picker->isVisible());
+        for (int chosen = 0; chosen < picker->count(); ++chosen) {
+            // Wherever the list opens from, the choice shown now included.
+            picker->setCurrentIndex(chosen);
+            picker->showPopup();
+            QAbstractItemView* view = picker->view();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 5000));
+            settle();
+            const QRect inView = view->viewport()->rect();
+            for (int row = 0; row < picker->count(); ++row) {
+                const QRect item = view->visualRect(picker->model()->index(row, 0));
+                EXPECT_TRUE(item.top() >= inView.top() && item.bottom() <= inView.bottom())
+                    << picker->itemText(row).toStdString() << " at " << item.x() << "," << item.y() << " "
+                    << item.width() << "x" << item.height() << " in " << inView.width() << "x" << inView.height()
+                    << ", opened on " << chosen;
+            }
+            for (auto* part : view->parentWidget()->findChildren<QWidget*>()) {
+                if (QByteArray(part->metaObject()->className()).contains("Scroller"))
+                    EXPECT_FALSE(part->isVisible()) << "a scroll arrow shows, opened on " << chosen;
+            }
+            picker->hidePopup();
+            settle();
+        }
+    }
 }
 
 TEST_F(SettingsPageTest, ClearTodayAsksFirstAndReportsTheOutcome)
@@ -603,3 +659,41 @@ TEST_F(SettingsPlatformRowsTest, ExportAsksWhereWritesOffTheMainThreadAndReveals
 }
 
 } // namespace
+
+// A row the chapter disables shows its buttons dimmed whole, fill and label alike (the
+// platform's disabled look; the styles have none of their own), and the pointer over them
+// changes nothing; enabled, the same buttons show their hover.
+TEST_F(SettingsPageTest, DisabledButtonsAreDimmedWholeAndShowNoHover)
+{
+    open();
+    const auto hover = [](QWidget* button, bool in) {
+        if (in) {
+            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), button->mapToGlobal(QPointF(4, 4)));
+            QApplication::sendEvent(button, &enter);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(button, &leave);
+        }
+        QApplication::processEvents();
+    };
+    for (const char* name : { "生成排查包…", "恢复默认", "清空今日记录…" }) {
+        SCOPED_TRACE(name);
+        auto* button = named<SettingsButton>(QString::fromUtf8(name));
+        ASSERT_TRUE(button);
+        const QImage enabled = button->grab().toImage();
+        button->parentWidget()->setEnabled(false);
+        const QImage rest = button->grab().toImage();
+        // In the leading padding only the fill shows: dimmed too, not only the label.
+        const QPoint padding(4, button->height() / 2);
+        EXPECT_NE(rest.pixelColor(padding), enabled.pixelColor(padding));
+        hover(button, true);
+        EXPECT_EQ(button->grab().toImage(), rest);
+        hover(button, false);
+        button->parentWidget()->setEnabled(true);
+        if (button->role() != SettingsButton::Role::danger) {
+            hover(button, true);
+            EXPECT_NE(button->grab().toImage(), enabled) << "an enabled button shows its hover";
+            hover(button, false);
+        }
+    }
+}

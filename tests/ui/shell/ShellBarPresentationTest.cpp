@@ -65,6 +65,9 @@ TEST(BottomStatusBarPresentationTest, TheFirstMatchingStateDecidesTheLeftZoneAnd
         { "nothing", {}, {}, { Bar::Action::openFocus } },
         { "recording", { false, FocusPhase::ready, std::nullopt, false, true },
             { Bar::DotColor::temporalSignal, QStringLiteral("记录中") }, { Bar::Action::openFocus } },
+        { "capturing before a block is drafted",
+            { false, FocusPhase::ready, std::nullopt, false, false, std::nullopt, std::nullopt, std::nullopt, true },
+            { Bar::DotColor::temporalSignal, QStringLiteral("记录中") }, { Bar::Action::openFocus } },
         { "tracking paused", { false, FocusPhase::ready, std::nullopt, true, true },
             { Bar::DotColor::textMuted, QStringLiteral("已暂停") }, { Bar::Action::resumeTracking } },
         { "focus while tracking is paused", { true, FocusPhase::active, session(FocusDuration::open, start), true, true },
@@ -90,7 +93,7 @@ TEST(BottomStatusBarPresentationTest, TheFirstMatchingStateDecidesTheLeftZoneAnd
     const auto resume = Bar::trailingButtons({ false, FocusPhase::ready, std::nullopt, true, false });
     EXPECT_EQ(resume[0], (Bar::Button { Bar::Action::resumeTracking, QStringLiteral("恢复采集"),
                              QStringLiteral("play.fill"), Bar::ButtonStyle::status }));
-    EXPECT_EQ(Bar::trailingButtons(cases[3].input)[1].style, Bar::ButtonStyle::endFocus);
+    EXPECT_EQ(Bar::trailingButtons(cases[4].input)[1].style, Bar::ButtonStyle::endFocus);
 }
 
 TEST(BottomStatusBarPresentationTest, TheFocusClockCountsUpOrDownAndStandsStillWhenPaused)

@@ -18,7 +18,9 @@
 #include "app/dailyclose/DailyCloseStore.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -312,6 +314,37 @@ TEST(GettingStartedSheetTest, TheCardOpensTheGuideWhoseProgressMovesTheNextTopic
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(shell.gettingStartedSheet(), nullptr);
     EXPECT_FALSE(shell.sidebar()->gettingStartedEntry()->isHidden());
+}
+
+// The card is 56 high with its content centred and no inset above or below; before the chevron
+// the row's 12 stand on both sides of the space of at least 4.
+TEST(GettingStartedSheetTest, TheCardCentresItsContentAndKeepsItsGapBeforeTheChevron)
+{
+    ShellStoreFixture f;
+    AppShellView shell(*f.store, ShellPages::standard());
+    shell.show();
+    QApplication::processEvents();
+    GettingStartedSidebarEntry* card = shell.sidebar()->gettingStartedEntry();
+    EXPECT_EQ(card->height(), 56);
+    auto* row = qobject_cast<QHBoxLayout*>(card->layout());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->contentsMargins().top(), 0);
+    EXPECT_EQ(row->contentsMargins().bottom(), 0);
+    QRect texts;
+    QWidget* chevron = nullptr;
+    for (int i = 0; i < row->count(); ++i) {
+        if (QLayout* column = row->itemAt(i)->layout()) {
+            for (int j = 0; j < column->count(); ++j)
+                if (QWidget* w = column->itemAt(j)->widget())
+                    texts |= w->geometry();
+        } else if (QWidget* w = row->itemAt(i)->widget()) {
+            chevron = w;
+        }
+    }
+    ASSERT_TRUE(texts.isValid());
+    ASSERT_NE(chevron, nullptr);
+    EXPECT_NEAR(texts.top(), card->height() - 1 - texts.bottom(), 1) << "centred";
+    EXPECT_EQ(chevron->x() - (texts.x() + texts.width()), 12 + 4 + 12);
 }
 
 } // namespace

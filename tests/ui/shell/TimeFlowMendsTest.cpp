@@ -660,6 +660,60 @@ TEST(TimeFlowMends, ARefreshOfAnUnchangedDayRepaintsOnlyTheNowLine)
         EXPECT_FALSE(recorder.painted.isEmpty());
 }
 
+// From the window's first moment, while capture records, the status bar says so: before the
+// first event is long enough to be drafted, after a switch to another window and a change of
+// page, every sample; paused, it says that.
+TEST(TimeFlowMends, TheStatusBarIsNeverBlankWhileCaptureRecords)
+{
+    QString front = QStringLiteral("Code");
+    const auto sampler = [&front](const QDateTime& at, double, bool) -> ActivitySample {
+        ActivitySnapshot s;
+        s.identity = ActivityIdentity { CapturedActivityEventType::appActive, front, front.toLower(),
+            front + QStringLiteral(" window"), std::nullopt, std::nullopt };
+        s.suggestedStartAt = at;
+        s.appName = front;
+        s.bundleId = front.toLower();
+        s.windowTitle = front + QStringLiteral(" window");
+        s.access = ActivityCaptureAccess::available;
+        return s;
+    };
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 16, 0), sampler);
+    p.show();
+    const auto leading = [&] { return p.shell()->statusBar()->leadingText(); };
+    EXPECT_EQ(leading(), QStringLiteral("记录中")) << "at the start";
+    const auto sample = [&](int seconds) {
+        p.now = p.now.addSecs(seconds);
+        p.store->timeline().activityCaptureService()->captureNow();
+        p.settle();
+    };
+    sample(2);
+    EXPECT_EQ(leading(), QStringLiteral("记录中")) << "before the first event is drafted";
+    sample(5);
+    sample(5);
+    EXPECT_EQ(leading(), QStringLiteral("记录中"));
+    front = QStringLiteral("Slack");
+    sample(5);
+    EXPECT_EQ(leading(), QStringLiteral("记录中")) << "just after a switch";
+    sample(5);
+    sample(5);
+    // Into this window to change its page.
+    front = QCoreApplication::applicationName();
+    sample(5);
+    p.store->setSelectedSection(ShellSection::records);
+    p.settle();
+    EXPECT_EQ(leading(), QStringLiteral("记录中")) << "after a page switch";
+    for (int i = 0; i < 3; ++i) {
+        sample(5);
+        EXPECT_EQ(leading(), QStringLiteral("记录中")) << "in this window, sample " << i;
+    }
+    p.store->timeline().pauseTracking();
+    p.settle();
+    EXPECT_EQ(leading(), QStringLiteral("已暂停"));
+    p.store->timeline().resumeTracking();
+    p.settle();
+    EXPECT_EQ(leading(), QStringLiteral("记录中")) << "back from a pause";
+}
+
 // While yesterday is shown the status bar follows today's recording block as the background
 // redraft of today makes it: it starts, and it stops when the user goes away.
 TEST(TimeFlowMends, TheStatusBarFollowsTodayWhileAnotherDayIsShown)
