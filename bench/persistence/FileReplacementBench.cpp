@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <cstdio>
 #include <thread>
 
@@ -44,6 +46,27 @@ void fill(const QString& path, int mebibytes)
     filler.executeBatch(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
 }
 
+// Capture's writes from event `n` on until `done` says the replacement is where it should be: the
+// longest one, in milliseconds.
+double longestWriteUntil(SQLiteZedeRiviRepository& repository, int& n,
+    const std::function<bool(const std::optional<FileReplacement>&)>& done)
+{
+    using Clock = std::chrono::steady_clock;
+    double longestMs = 0;
+    while (true) {
+        const auto before = Clock::now();
+        try {
+            repository.appendActivityEvent(eventAt(n++));
+        } catch (const PersistenceError&) {
+        }
+        longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+        if (done(repository.fileReplacement()))
+            return longestMs;
+        // Capture's ticks come 5 s apart; here a few milliseconds, to catch the longest one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 void BM_WriteStallWhileAReplacedFileIsCopied(benchmark::State& state)
 {
     const int mebibytes = int(state.range(0));
@@ -69,20 +92,9 @@ void BM_WriteStallWhileAReplacedFileIsCopied(benchmark::State& state)
 
         using Clock = std::chrono::steady_clock;
         const auto replaced = Clock::now();
-        double longestMs = 0;
-        while (true) {
-            const auto before = Clock::now();
-            try {
-                repository->appendActivityEvent(eventAt(n++));
-            } catch (const PersistenceError&) {
-            }
-            longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
-            const auto replacement = repository->fileReplacement();
-            if (replacement && replacement->state != FileReplacementState::copying)
-                break;
-            // Capture's ticks come 5 s apart; here a few milliseconds, to catch the longest one.
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        const double longestMs = longestWriteUntil(*repository, n, [](const std::optional<FileReplacement>& replacement) {
+            return replacement && replacement->state != FileReplacementState::copying;
+        });
         longestCopyMs = std::max(longestCopyMs, std::chrono::duration<double, std::milli>(Clock::now() - replaced).count());
         state.SetIterationTime(longestMs / 1000.0);
         state.PauseTiming();
@@ -115,19 +127,9 @@ void BM_WriteStallWhileARemovedFileIsPutBack(benchmark::State& state)
 
         using Clock = std::chrono::steady_clock;
         const auto removed = Clock::now();
-        double longestMs = 0;
-        while (true) {
-            const auto before = Clock::now();
-            try {
-                repository->appendActivityEvent(eventAt(n++));
-            } catch (const PersistenceError&) {
-            }
-            longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
-            const auto replacement = repository->fileReplacement();
-            if (replacement && replacement->state == FileReplacementState::backAtPath)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        const double longestMs = longestWriteUntil(*repository, n, [](const std::optional<FileReplacement>& replacement) {
+            return replacement && replacement->state == FileReplacementState::backAtPath;
+        });
         longestBackMs = std::max(longestBackMs, std::chrono::duration<double, std::milli>(Clock::now() - removed).count());
         state.SetIterationTime(longestMs / 1000.0);
         state.PauseTiming();

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,9 @@ QAction* quitActionOf(PallamoApp& app)
     return nullptr;
 }
 
-// Ctrl+Q; the question, when one comes, is answered with staying. What it asked, or nothing.
-QString askedOnQuit(QAction& quit)
+// Quits by `quitting`; the question, when one comes, is answered with staying. What it asked,
+// or nothing.
+QString askedWhile(const std::function<void()>& quitting)
 {
     QString asked;
     QTimer answer;
@@ -58,8 +60,14 @@ QString askedOnQuit(QAction& quit)
                 button->click();
     });
     answer.start(10);
-    quit.trigger();
+    quitting();
     return asked;
+}
+
+// Ctrl+Q.
+QString askedOnQuit(QAction& quit)
+{
+    return askedWhile([&] { quit.trigger(); });
 }
 
 // After quit the database file alone (without its log) holds every row, so a backup or
@@ -275,30 +283,19 @@ TEST(ShellQuitTest, EveryComposerHoldingTypedTextIsAskedAboutOnBothRoadsOut)
 
             // Quits by the road; the question, when one comes, is answered with staying.
             const auto askedOnQuit = [&]() -> QString {
-                QString asked;
-                QTimer answer;
-                QObject::connect(&answer, &QTimer::timeout, [&] {
-                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                    if (!box)
-                        return;
-                    asked = box->text();
-                    for (QAbstractButton* button : box->buttons())
-                        if (box->buttonRole(button) == QMessageBox::RejectRole)
-                            button->click();
+                return askedWhile([&] {
+                    switch (road) {
+                    case Road::windowShortcut:
+                        shortcut->trigger();
+                        break;
+                    case Road::trayMenu:
+                        app.trayEnvironment().quit();
+                        break;
+                    case Road::loopEnded:
+                        app.quit(); // what the end of the event loop runs
+                        break;
+                    }
                 });
-                answer.start(10);
-                switch (road) {
-                case Road::windowShortcut:
-                    shortcut->trigger();
-                    break;
-                case Road::trayMenu:
-                    app.trayEnvironment().quit();
-                    break;
-                case Road::loopEnded:
-                    app.quit(); // what the end of the event loop runs
-                    break;
-                }
-                return asked;
             };
             const QString asked = askedOnQuit();
             if (road == Road::loopEnded) {
