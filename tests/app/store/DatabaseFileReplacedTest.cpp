@@ -53,6 +53,11 @@ protected:
         capture = store->timeline().activityCaptureService();
         ASSERT_TRUE(capture);
     }
+    // A case of a table: an empty folder, capture started at 09:00.
+    void startAfresh()
+    {
+        startAfresh();
+    }
     void tick(const QString& name)
     {
         activity = app(name, name + QStringLiteral(" window"));
@@ -148,10 +153,7 @@ TEST_F(DatabaseFileReplaced, EverythingCapturedReachesTheFileAtThePath)
     };
     for (const auto& [name, replacement, usableFileComesBack] : cases) {
         SCOPED_TRACE(name);
-        QDir(folder.path()).removeRecursively();
-        QDir().mkpath(folder.path());
-        clock = Review::at(9, 0);
-        startCapturing();
+        startAfresh();
         tick(QStringLiteral("Code"));
         const QString older = copyOfTheFile(QStringLiteral("older.sqlite"));
         tick(QStringLiteral("Slack"));
@@ -244,10 +246,7 @@ TEST_F(DatabaseFileReplaced, TheRoadBackNeverFollowsALink)
     };
     for (const Case& c : { Case { "a link to a database of another name", true }, Case { "a link to nothing", false } }) {
         SCOPED_TRACE(c.name);
-        QDir(folder.path()).removeRecursively();
-        QDir().mkpath(folder.path());
-        clock = Review::at(9, 0);
-        startCapturing();
+        startAfresh();
         tick(QStringLiteral("Code"));
         tick(QStringLiteral("Slack"));
         const QString other = folder.filePath(QStringLiteral("other.sqlite"));
@@ -427,10 +426,7 @@ TEST_F(DatabaseFileReplaced, OnlyTheUsersOwnRefusedEditIsUnsaved)
     enum class Road { removed, notADatabase, linked };
     for (const Road road : { Road::removed, Road::notADatabase, Road::linked }) {
         SCOPED_TRACE(road == Road::removed ? "removed" : road == Road::linked ? "a link" : "no database");
-        QDir(folder.path()).removeRecursively();
-        QDir().mkpath(folder.path());
-        clock = Review::at(9, 0);
-        startCapturing();
+        startAfresh();
         tick(QStringLiteral("Code"));
         tick(QStringLiteral("Slack"));
         const QString other = folder.filePath(QStringLiteral("other"));
@@ -528,10 +524,7 @@ TEST_F(DatabaseFileReplaced, AQuitBeforeTheCopyIsTakenOverLeavesEverythingAtTheP
 {
     for (const Replacement replacement : { Replacement::removed, Replacement::olderCopy }) {
         SCOPED_TRACE(replacement == Replacement::removed ? "the file removed" : "an older copy moved over it");
-        QDir(folder.path()).removeRecursively();
-        QDir().mkpath(folder.path());
-        clock = Review::at(9, 0);
-        startCapturing();
+        startAfresh();
         tick(QStringLiteral("Code"));
         const QString older = copyOfTheFile(QStringLiteral("older.sqlite"));
         tick(QStringLiteral("Slack"));
@@ -661,10 +654,7 @@ TEST_F(DatabaseFileReplaced, ALogThatCannotBeMovedForWantOfRoomIsKeptAndMovedLat
 {
     for (const bool indexRemoved : { false, true }) {
         SCOPED_TRACE(indexRemoved ? "the log and its index removed" : "the log removed");
-        QDir(folder.path()).removeRecursively();
-        QDir().mkpath(folder.path());
-        clock = Review::at(9, 0);
-        startCapturing();
+        startAfresh();
         const auto bigTick = [&](const QString& name) {
             activity = app(name, QString(6000, QLatin1Char('x')) + name);
             clock = clock.addSecs(20);
