@@ -56,7 +56,10 @@ protected:
     // A case of a table: an empty folder, capture started at 09:00.
     void startAfresh()
     {
-        startAfresh();
+        QDir(folder.path()).removeRecursively();
+        QDir().mkpath(folder.path());
+        clock = Review::at(9, 0);
+        startCapturing();
     }
     void tick(const QString& name)
     {
