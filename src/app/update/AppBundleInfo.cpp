@@ -28,9 +28,8 @@ QString versionDescription(const QVariantMap& info)
     const QVariant build = info.value(QStringLiteral("CFBundleVersion"));
     const QString first
         = shortVersion.typeId() == QMetaType::QString ? shortVersion.toString() : QStringLiteral("开发版本");
-    // Without a build number the version stands alone: an empty mark tells the user nothing.
-    const QString second = build.typeId() == QMetaType::QString ? build.toString().trimmed() : QString();
-    return second.isEmpty() ? first : first + QStringLiteral(" (") + second + QStringLiteral(")");
+    const QString second = build.typeId() == QMetaType::QString ? build.toString() : QStringLiteral("-");
+    return first + QStringLiteral(" (") + second + QStringLiteral(")");
 }
 
 void applyVersionToApplication()

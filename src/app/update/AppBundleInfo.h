@@ -9,8 +9,8 @@ namespace AppBundleInfo {
 
 QVariantMap dictionary();
 
-// "<short version> (<build>)", with "开发版本" standing for a missing short version; the
-// short version alone without a build.
+// "<short version> (<build>)", with "开发版本" standing for a missing short version and "-"
+// for a missing build.
 QString versionDescription(const QVariantMap& info);
 
 // The application object carries the build's short version, so every online request names it.

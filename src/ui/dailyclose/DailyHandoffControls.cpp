@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int symbolSize = 12;
+constexpr int symbolSize = AppUIFontSize::caption; // the labels' font size
 constexpr int symbolGap = 6;
 
 int labelWidth(const QFont& font, const QString& text, const QString& symbol)

@@ -819,7 +819,8 @@ QWidget* DayPlanBoardView::sectionHeader(
     row->addSpacing(AppSpacing::x2);
     row->addStretch(1);
     const QString help = destination == DayPlanDestination::core ? QStringLiteral("新建核心任务") : QStringLiteral("新建任务");
-    ShellButton* add = DayPlanControls::iconButton(QStringLiteral("plus"), help, 28, AppColor::textMuted(), QColor(), header);
+    ShellButton* add = DayPlanControls::iconButton(
+        QStringLiteral("plus"), help, 28, AppColor::textMuted(), QColor(), header, AppUIFontSize::body);
     add->setObjectName(destination == DayPlanDestination::core ? QStringLiteral("addCore") : QStringLiteral("addTask"));
     const bool allowed = DayPlanBoardRules::canAdd(destination, m_inputs.isPlanEditable(), m_inputs.isViewingToday());
     add->setEnabled(allowed);
@@ -1260,6 +1261,11 @@ void DayPlanBoardView::fadeReminderEditor(double target)
             // The scrim draws through an effect only while it is between shown and gone.
             if (opacity == target) {
                 layer->setGraphicsEffect(nullptr);
+                // The editor closing with the keyboard gives it to the button that opened it,
+                // before anything of another panel could take it.
+                if (target == 0 && layer == m_panel && layer->isAncestorOf(QApplication::focusWidget())
+                    && m_edit->isVisible())
+                    m_edit->setFocus(Qt::OtherFocusReason);
                 layer->setVisible(target > 0);
                 continue;
             }

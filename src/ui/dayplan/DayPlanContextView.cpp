@@ -351,7 +351,7 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
         header->addWidget(toggle, 1);
         if (m_inputs.isEditable && m_inputs.openWeeklyTodoComposer) {
             ShellButton* add = DayPlanControls::iconButton(QStringLiteral("plus"),
-                QStringLiteral("添加本周行动"), 30, AppColor::textMuted(), QColor(), m_content);
+                QStringLiteral("添加本周行动"), 30, AppColor::textMuted(), QColor(), m_content, AppUIFontSize::caption);
             add->setObjectName(QStringLiteral("weeklyGoalAdd"));
             add->setAccessibleName(
                 DayPlanPageRules::weeklyGoalAddName(project ? std::optional(project->name) : std::nullopt));
@@ -445,7 +445,7 @@ QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QC
         line->addWidget(spacer);
     } else if (m_inputs.isEditable) {
         ShellButton* add = DayPlanControls::iconButton(
-            QStringLiteral("plus"), QStringLiteral("放到今天"), 30, AppColor::textMuted(), QColor(), row);
+            QStringLiteral("plus"), QStringLiteral("放到今天"), 30, AppColor::textMuted(), QColor(), row, AppUIFontSize::caption);
         add->setObjectName(QStringLiteral("weeklyTodoToToday"));
         connect(add, &QAbstractButton::clicked, this, [this, todo] {
             m_remembered.insert(todo.id, todo);

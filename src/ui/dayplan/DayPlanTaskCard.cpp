@@ -139,7 +139,7 @@ protected:
         painter.setPen(colour);
         painter.setFont(font());
         const QFontMetrics fm = fontMetrics();
-        const int symbolSize = fm.height() - 3;
+        const int symbolSize = font().pixelSize(); // the symbols at the line's font size
         const int right = width();
         int x = 0;
         const auto draw = [&](const QString& text) {

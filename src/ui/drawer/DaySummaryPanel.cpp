@@ -15,6 +15,7 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,21 +41,23 @@ void clearLayout(QLayout* layout)
     }
 }
 
-class SummaryRing : public QWidget {
+// The ring's picture: a circle the size of the ring's frame, stroked with its centre on that
+// circle, so half the stroke lies outside the frame. It is drawn on the panel's content, beside
+// the frame, so nothing clips that half and the layout keeps the frame's size.
+class SummaryRingPicture : public QWidget {
 public:
-    static constexpr int side = 82;
     static constexpr qreal lineWidth = 12;
+    static constexpr int overhang = 7; // half the stroke, and a point for its smoothed edge
 
-    explicit SummaryRing(QWidget* parent)
-        : QWidget(parent)
+    explicit SummaryRingPicture(QWidget* canvas)
+        : QWidget(canvas)
     {
-        setFixedSize(side, side);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("summaryRingPicture"));
     }
-    void setItems(std::vector<Item> items)
+    void setItems(const std::vector<Item>& items)
     {
-        if (items == m_items)
-            return;
-        m_items = std::move(items);
+        m_items = items;
         update();
     }
 
@@ -63,7 +66,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF circle = QRectF(rect()).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
+        const QRectF circle = QRectF(rect()).adjusted(overhang, overhang, -overhang, -overhang);
         painter.setPen(QPen(AppColor::ringTrack(), lineWidth, Qt::SolidLine, Qt::FlatCap));
         painter.drawEllipse(circle);
         const auto arcs = DaySummaryPresentation::ringArcs(m_items);
@@ -81,6 +84,69 @@ protected:
 
 private:
     std::vector<Item> m_items;
+};
+
+// The ring's 82-point frame in the layout; its picture follows it wherever the layout puts it.
+class SummaryRing : public QWidget {
+public:
+    static constexpr int side = 82;
+
+    explicit SummaryRing(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(side, side);
+    }
+    void setItems(std::vector<Item> items)
+    {
+        if (items == m_items)
+            return;
+        m_items = std::move(items);
+        if (m_picture)
+            m_picture->setItems(m_items);
+    }
+    // Once the frame sits in its place: the picture goes on `canvas`, an ancestor of the frame
+    // that leaves room for the overhang, and follows every move of the frame and its parents.
+    void drawOn(QWidget* canvas)
+    {
+        m_canvas = canvas;
+        m_picture = new SummaryRingPicture(canvas);
+        m_picture->setItems(m_items);
+        for (QWidget* w = this; w && w != canvas; w = w->parentWidget())
+            w->installEventFilter(this);
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+            place();
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void place()
+    {
+        const int overhang = SummaryRingPicture::overhang;
+        m_picture->setGeometry(
+            QRect(mapTo(m_canvas, QPoint(0, 0)), size()).adjusted(-overhang, -overhang, overhang, overhang));
+        m_picture->setVisible(isVisibleTo(m_canvas));
+        m_picture->raise();
+    }
+
+    std::vector<Item> m_items;
+    QWidget* m_canvas = nullptr;
+    SummaryRingPicture* m_picture = nullptr;
 };
 
 class LegendSwatch : public QWidget {
@@ -349,6 +415,7 @@ DaySummaryPanel::DaySummaryPanel(ZedeRiviPresentationClock& clock, QWidget* pare
     legendColumn->addStretch(1);
     distributionLayout->addLayout(legendColumn, 1);
     distribution->addWidget(m_distributionRow);
+    static_cast<SummaryRing*>(m_ring)->drawOn(content);
 
     stack->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), content));
 

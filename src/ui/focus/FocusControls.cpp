@@ -59,7 +59,7 @@ ShellButton::Look start()
     look.radius = AppRadius::small;
     look.paddingLeft = look.paddingRight = AppSpacing::x5;
     look.fixedHeight = 40;
-    look.iconSize = 12;
+    look.iconSize = AppUIFontSize::body; // symbols at the label's font size
     return look;
 }
 
@@ -71,7 +71,7 @@ ShellButton::Look quietAction()
     look.foregroundPressed = AppColor::textSecondary();
     look.paddingLeft = look.paddingRight = AppSpacing::x2;
     look.fixedHeight = 28;
-    look.iconSize = 12;
+    look.iconSize = AppUIFontSize::caption;
     look.spacing = 6;
     return look;
 }
@@ -89,7 +89,7 @@ ShellButton::Look bodyButton(const QColor& foreground, const QColor& fill, const
     look.radius = AppRadius::small;
     look.paddingLeft = look.paddingRight = AppSpacing::x3;
     look.fixedHeight = 32;
-    look.iconSize = 11;
+    look.iconSize = AppUIFontSize::body;
     look.spacing = 6;
     return look;
 }

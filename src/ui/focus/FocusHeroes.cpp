@@ -344,8 +344,14 @@ void FocusHero::setContent(const Content& content)
         m_chipsLayout->addStretch(1);
     }
     m_chips->setVisible(!chips.isEmpty());
-    m_pause->setVisible(!paused);
-    m_resume->setVisible(paused);
+    // The button shown in place of the pressed one keeps its keyboard.
+    ShellButton* shown = paused ? m_resume : m_pause;
+    ShellButton* gone = paused ? m_pause : m_resume;
+    const bool held = gone->hasFocus();
+    shown->setVisible(true);
+    if (held)
+        shown->setFocus(Qt::OtherFocusReason);
+    gone->setVisible(false);
     m_dial->setSession(content.session, content.phase);
     m_dial->update();
     tick();

@@ -5,10 +5,12 @@
 #include "app/store/AppStore.h"
 #include "core/DefaultTodayData.h"
 #include "ui/drawer/DrawerPainting.h"
+#include "ui/shell/ShellButton.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppLayout.h"
 #include "ui/style/AppSpacing.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTimer>
@@ -155,17 +157,26 @@ void FocusView::refresh()
     for (FocusSoundHierarchy* each : { m_activeChooser, m_ready->chooser() })
         each->setOutputAvailable(outputAvailable);
     const bool switched = m_showsActive != active;
+    QWidget* holder = QApplication::focusWidget();
+    const bool readyHeld = switched && active && holder && m_ready->isAncestorOf(holder);
     if (switched) {
         m_showsActive = active;
-        m_ready->setVisible(!active);
-        m_active->setVisible(active);
+        // The new side first, so the keyboard the old one leaves has somewhere to go.
+        (active ? m_active : static_cast<QWidget*>(m_ready))->setVisible(true);
         restoreFlowBoardPosition();
     }
     if (active) {
         m_hero->setContent({ phase, focus.activeSession,
             FocusScreenPresentation::displayIntention(focus.activeSession, intention()),
             FocusScreenPresentation::activeFocusProject(focus.activeSession, flow.themes), names });
-    } else {
+    }
+    if (switched) {
+        // A start from the ready side leaves the keyboard on 暂停.
+        if (readyHeld)
+            m_hero->pauseButton()->setFocus(Qt::OtherFocusReason);
+        (active ? static_cast<QWidget*>(m_ready) : m_active)->setVisible(false);
+    }
+    if (!active) {
         m_ready->setContent(FocusScreenPresentation::currentActivityText(names), focus.selectedSound, focus.selectedDuration);
     }
     refreshRest();

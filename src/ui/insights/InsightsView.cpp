@@ -15,6 +15,7 @@
 #include "ui/insights/InsightsSections.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
+#include "ui/style/AppUIFontSize.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -155,7 +156,7 @@ SymbolButton::Look stepLook()
     look.disabledContent = AppColor::textFaint();
     look.height = 28;
     look.minimumWidth = 26;
-    look.symbolSize = 14;
+    look.symbolSize = AppUIFontSize::body; // the default size: the system font's
     look.radius = 5;
     return look;
 }
@@ -170,7 +171,7 @@ SymbolButton::Look dateLook()
     look.height = 28;
     look.horizontalInset = 9;
     look.spacing = 6;
-    look.symbolSize = 13;
+    look.symbolSize = 12; // the label's font size
     return look;
 }
 
@@ -185,7 +186,7 @@ SymbolButton::Look toggleLook(bool open)
     look.height = 30;
     look.horizontalInset = 10;
     look.spacing = 7;
-    look.symbolSize = 13;
+    look.symbolSize = 12; // the label's font size
     return look;
 }
 

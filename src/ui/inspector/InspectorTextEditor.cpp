@@ -30,13 +30,13 @@ InspectorTextEditor::InspectorTextEditor(
     setTabChangesFocus(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A plain field: its outline stays the border colour, focused or not; the caret shows the keyboard.
     setStyleSheet(QStringLiteral("QTextEdit { background: %1; border: 1px solid %2; border-radius: %3px;"
-                                 " padding: %4px; color: %5; selection-background-color: %6; }"
-                                 "QTextEdit:focus { border: 1px solid %7; }")
+                                 " padding: %4px; color: %5; selection-background-color: %6; }")
                       .arg(rgba(background), rgba(AppColor::border()))
                       .arg(AppRadius::small)
                       .arg(AppSpacing::x2 - 4)
-                      .arg(rgba(AppColor::textPrimary()), rgba(AppColor::controlFocus()), rgba(AppColor::controlFocus())));
+                      .arg(rgba(AppColor::textPrimary()), rgba(AppColor::controlFocus())));
     QPalette p = palette();
     p.setColor(QPalette::PlaceholderText, AppColor::textFaint());
     setPalette(p);

@@ -172,14 +172,13 @@ EvidenceRow::EvidenceRow(const Evidence& evidence, QWidget* parent)
     auto* layout = hbox(this, AppSpacing::x3, { 0, AppSpacing::x2, 0, AppSpacing::x2 });
     auto* title = new ClampedTextLabel(ShownText::bounded(evidence.title), InspectorWidgets::font(AppUIFontSize::body), AppColor::textSecondary(), 1);
     title->setObjectName(QStringLiteral("title"));
-    layout->addWidget(title, 1);
+    layout->addWidget(title, 1, Qt::AlignVCenter);
     // The row's spacing on both sides of the flexible space between title and detail.
     layout->addSpacing(AppSpacing::x3);
     auto* detail = new ClampedTextLabel(ShownText::boundedMiddle(evidence.detail.value_or(QString())), InspectorWidgets::font(AppUIFontSize::caption, QFont::Normal, true),
         AppColor::textFaint(), 1, ClampedTextLabel::Elide::middle);
     detail->setObjectName(QStringLiteral("detail"));
-    detail->setMaximumWidth(180);
-    layout->addWidget(detail);
+    layout->addWidget(detail, 0, Qt::AlignVCenter);
 }
 
 VisualEvidenceTextRow::VisualEvidenceTextRow(const TimeBlockVisualEvidencePresentation::Item& item, QWidget* parent)

@@ -419,16 +419,17 @@ void IvraConversationPanel::buildExpanded()
     });
     // The row's 4 on both sides of a space of at least 8.
     header->addSpacing(AppSpacing::x2 + AppSpacing::x1);
+    // The header tools draw their symbols at the default font size.
     const QSize box(26, 26);
-    header->addWidget(IvraControls::symbolButton(QStringLiteral("plus"), QStringLiteral("新对话"), 14, box, AppColor::textMuted(),
+    header->addWidget(IvraControls::symbolButton(QStringLiteral("plus"), QStringLiteral("新对话"), AppUIFontSize::body, box, AppColor::textMuted(),
         [this] {
             setShowsHistory(false);
             m_runtime.openNewConversation();
         },
         m_expanded));
-    header->addWidget(IvraControls::symbolButton(QStringLiteral("clock.arrow.circlepath"), QStringLiteral("对话历史"), 14, box,
+    header->addWidget(IvraControls::symbolButton(QStringLiteral("clock.arrow.circlepath"), QStringLiteral("对话历史"), AppUIFontSize::body, box,
         AppColor::textMuted(), [this] { setShowsHistory(!m_showsHistory); }, m_expanded));
-    m_menuButton = IvraControls::symbolButton(QStringLiteral("ellipsis"), QStringLiteral("更多"), 14, box, AppColor::textMuted(), {}, m_expanded);
+    m_menuButton = IvraControls::symbolButton(QStringLiteral("ellipsis"), QStringLiteral("更多"), AppUIFontSize::body, box, AppColor::textMuted(), {}, m_expanded);
     connect(m_menuButton, &QToolButton::clicked, this, [this] {
         QMenu menu(this);
         if (m_projection.conversation) {
@@ -441,14 +442,14 @@ void IvraConversationPanel::buildExpanded()
         menu.exec(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
     });
     header->addWidget(m_menuButton);
-    header->addWidget(IvraControls::symbolButton(QStringLiteral("chevron.down"), QStringLiteral("回到提问"), 14, box,
+    header->addWidget(IvraControls::symbolButton(QStringLiteral("chevron.down"), QStringLiteral("回到提问"), AppUIFontSize::body, box,
         AppColor::textMuted(),
         [this] {
             setShowsHistory(false);
             m_runtime.returnToQuestion();
         },
         m_expanded));
-    header->addWidget(IvraControls::symbolButton(QStringLiteral("xmark"), QStringLiteral("关闭 Ivra"), 14, box,
+    header->addWidget(IvraControls::symbolButton(QStringLiteral("xmark"), QStringLiteral("关闭 Ivra"), AppUIFontSize::body, box,
         AppColor::textMuted(), [this] { m_runtime.closeConversation(); }, m_expanded));
     column->addLayout(header);
     column->addWidget(IvraControls::divider(m_expanded));

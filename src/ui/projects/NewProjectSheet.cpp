@@ -12,11 +12,9 @@
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
-#include "ui/controls/ButtonReturnKey.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -119,8 +117,6 @@ NewProjectSheet::NewProjectSheet(ProjectsStore& projects, TimelineStore& timelin
     colorBox->addWidget(DrawerPainting::label(
         QStringLiteral("颜色"), AppUIFontSize::meta, QFont::DemiBold, AppColor::textSecondary(), this));
     m_grid = new ProjectSwatchGrid(m_color, QStringLiteral("选择 Project 颜色"), this, true);
-    // Return on a swatch creates (keyPressEvent); Space picks the colour.
-    ButtonReturnKey::keepFor(m_grid);
     connect(m_grid, &ProjectSwatchGrid::picked, this, [this](ThemeColorToken token) {
         m_color = token;
         m_grid->setSelection(token);
@@ -176,15 +172,6 @@ void NewProjectSheet::refresh()
     m_create->setEnabled(!blank && !duplicate);
 }
 
-void NewProjectSheet::keyPressEvent(QKeyEvent* event)
-{
-    // Return on a colour swatch creates, as it does in the name field.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_grid->isAncestorOf(focusWidget())) {
-        create();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
 
 bool NewProjectSheet::create()
 {

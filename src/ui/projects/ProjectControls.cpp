@@ -260,7 +260,10 @@ void ProjectStatusSelect::togglePopup()
                 p.drawEllipse(QRectF(AppSpacing::x3, (height() - 7) / 2.0, 7, 7));
                 p.setPen(AppColor::textSecondary());
                 p.setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Medium));
-                p.drawText(QRect(AppSpacing::x3 + 15, 0, width() - 60, height()),
+                // The name stops the row's 8 on both sides of the flexible space before the checkmark.
+                const int nameLeft = AppSpacing::x3 + 7 + AppSpacing::x2;
+                const int nameRight = width() - AppSpacing::x3 - 10 - 2 * AppSpacing::x2;
+                p.drawText(QRect(nameLeft, 0, nameRight - nameLeft, height()),
                     Qt::AlignVCenter | Qt::AlignLeft, ProjectCatalogPresentation::statusName(m_status));
                 if (m_current)
                     p.drawPixmap(width() - AppSpacing::x3 - 10, (height() - 10) / 2,
@@ -320,7 +323,10 @@ void ProjectStatusSelect::paintEvent(QPaintEvent*)
     p.drawEllipse(QRectF(AppSpacing::x2, (height() - 7) / 2.0, 7, 7));
     p.setPen(AppColor::textSecondary());
     p.setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Medium));
-    p.drawText(QRect(AppSpacing::x2 + 15, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft,
+    // The name stops 8 + 4 + 8 before the chevron: the row's spacing around a space of at least 4.
+    const int nameLeft = AppSpacing::x2 + 7 + AppSpacing::x2;
+    const int nameRight = width() - AppSpacing::x2 - 9 - (AppSpacing::x2 + AppSpacing::x1 + AppSpacing::x2);
+    p.drawText(QRect(nameLeft, 0, nameRight - nameLeft, height()), Qt::AlignVCenter | Qt::AlignLeft,
         ProjectCatalogPresentation::statusName(m_project.status));
     QPixmap chevron
         = AppIcons::symbol(QStringLiteral("chevron.down"), AppColor::textFaint(), 9, devicePixelRatioF());

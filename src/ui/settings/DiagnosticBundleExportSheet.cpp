@@ -91,7 +91,7 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
     privacy->setSpacing(6);
     auto* shield = new QLabel(this);
     shield->setPixmap(
-        AppIcons::symbol(QStringLiteral("checkmark.shield"), AppColor::textMuted(), 13, devicePixelRatioF()));
+        AppIcons::symbol(QStringLiteral("checkmark.shield"), AppColor::textMuted(), AppUIFontSize::caption, devicePixelRatioF()));
     privacy->addWidget(shield, 0, Qt::AlignTop);
     privacy->addWidget(
         settingsLabel(QStringLiteral("不包含截图、原始 OCR、键盘或鼠标输入、账号凭证；不会自动上传。"),

@@ -40,6 +40,9 @@ QLabel* settingsLabel(const QString& text, int pixelSize, QFont::Weight weight, 
 
 namespace {
 
+// A button's symbol at its label's font size.
+constexpr int buttonSymbolSize = AppUIFontSize::body;
+
 QString settingsControlStyle()
 {
     // Only the platform controls the page hosts need a dark look of their own.
@@ -194,7 +197,7 @@ QSize SettingsButton::sizeHint() const
         return { fontMetrics().horizontalAdvance(text()) + 8, fontMetrics().height() + 8 };
     int width = fontMetrics().horizontalAdvance(text()) + 2 * AppSpacing::x3;
     if (!m_symbol.isEmpty())
-        width += 14 + 6;
+        width += buttonSymbolSize + 6;
     return { width, 32 };
 }
 
@@ -243,9 +246,9 @@ void SettingsButton::paintEvent(QPaintEvent*)
     painter.setFont(font());
     QRect content = rect().adjusted(AppSpacing::x3, 0, -AppSpacing::x3, 0);
     if (!m_symbol.isEmpty()) {
-        const QPixmap icon = AppIcons::symbol(m_symbol, foreground, 14, devicePixelRatioF());
-        painter.drawPixmap(QPoint(content.left(), (height() - 14) / 2), icon);
-        content.setLeft(content.left() + 20);
+        const QPixmap icon = AppIcons::symbol(m_symbol, foreground, buttonSymbolSize, devicePixelRatioF());
+        painter.drawPixmap(QPoint(content.left(), (height() - buttonSymbolSize) / 2), icon);
+        content.setLeft(content.left() + buttonSymbolSize + 6);
     }
     painter.drawText(content, Qt::AlignVCenter | Qt::AlignLeft, text());
     FocusRing::paint(painter, this, QRectF(rect()), 5);
@@ -617,8 +620,9 @@ protected:
         painter.drawPixmap(QPoint(x + (24 - 17) / 2, (height() - 17) / 2), icon);
         painter.setPen(foreground);
         painter.setFont(font());
-        painter.drawText(
-            rect().adjusted(x + 24 + AppSpacing::x3, 0, -x, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+        // The title ends the row's 12 before the flexible spacer that closes the row.
+        painter.drawText(rect().adjusted(x + 24 + AppSpacing::x3, 0, -(x + AppSpacing::x3), 0),
+            Qt::AlignVCenter | Qt::AlignLeft, text());
         FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     }
 
@@ -665,7 +669,7 @@ protected:
         const QColor color = isDown() ? AppColor::textSecondary() : AppColor::textPrimary();
         const QRect line(AppSpacing::x6, AppSpacing::x8, width() - 2 * AppSpacing::x6, 18);
         painter.drawPixmap(QPoint(line.left(), line.top() + 2),
-            AppIcons::symbol(QStringLiteral("arrow.left"), color, 14, devicePixelRatioF()));
+            AppIcons::symbol(QStringLiteral("arrow.left"), color, AppUIFontSize::body, devicePixelRatioF()));
         painter.setPen(color);
         painter.setFont(font());
         painter.drawText(line.adjusted(20, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());

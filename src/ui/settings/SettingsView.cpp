@@ -290,6 +290,8 @@ QWidget* SettingsView::buildRecording()
     m_launchFooterText = settingsLabel(
         QString(), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), true, footer);
     footerRow->addWidget(m_launchFooterText, 1);
+    // The row's 10 on both sides of the flexible spacer before the button.
+    footerRow->addSpacing(10);
     auto* openSettings
         = new SettingsButton(QStringLiteral("打开设置"), SettingsButton::Role::primary, footer);
     footerRow->addWidget(openSettings);

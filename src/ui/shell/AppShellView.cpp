@@ -48,6 +48,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // Weekly feedback and the week plan are one page whose mode differs.
@@ -302,6 +304,9 @@ void AppShellView::followFirstShellGuide(bool animated)
             if (m_firstShellGuide->step() == FirstShellGuideStep::zedeRivi) {
                 m_firstShellGuide->advance();
             } else {
+                // The sheet opens as from the sidebar's entry, which takes the keyboard back.
+                if (QWidget* entry = m_sidebar->gettingStartedEntry(); entry && entry->isVisible())
+                    entry->setFocus(Qt::OtherFocusReason);
                 m_firstShellGuide->complete();
                 presentGettingStarted();
             }
@@ -353,6 +358,8 @@ void AppShellView::settingsChanged()
 {
     const bool presented = m_store.isSettingsPresented();
     if (presented && !m_settingsView) {
+        // The window's own holder, also while another program's window is in front.
+        m_beforeSettings = window()->focusWidget();
         SettingsView::CategoryBinding binding;
         binding.get = [this] { return m_selectedSettingsCategory; };
         binding.set = [this](SettingsCategory category) { m_selectedSettingsCategory = category; };
@@ -372,8 +379,15 @@ void AppShellView::settingsChanged()
         m_guideOverlay->setVisible(!presented);
     if (m_guideTitleDim)
         m_guideTitleDim->setVisible(m_guideOverlay && !presented);
-    if (presented)
+    if (presented) {
         m_settingsView->setFocus(Qt::OtherFocusReason);
+    } else if (m_beforeSettings) {
+        // After the window's keyboard rule has answered the closing page.
+        QTimer::singleShot(0, this, [back = std::exchange(m_beforeSettings, nullptr)] {
+            if (KeyboardKeeper::isSensibleHolder(back) && QApplication::focusWidget() != back)
+                back->setFocus(Qt::OtherFocusReason);
+        });
+    }
 }
 
 void AppShellView::queueBubbleRoom()

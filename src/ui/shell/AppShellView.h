@@ -113,6 +113,8 @@ private:
     QWidget* m_workbench = nullptr;
     QWidget* m_settingsPage = nullptr;
     class SettingsView* m_settingsView = nullptr;
+    // What held the keyboard when settings opened; it takes it back when they close.
+    QPointer<QWidget> m_beforeSettings;
     SettingsCategory m_selectedSettingsCategory = SettingsCategory::recordingPrivacy;
     QPointer<GettingStartedModal> m_gettingStarted;
     GettingStartedProgressStore* m_gettingStartedProgress = nullptr;

@@ -15,6 +15,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 #include <optional>
 
 namespace Presentation = BottomStatusBarPresentation;
@@ -118,7 +119,8 @@ void BottomStatusBarView::setInput(const Presentation::Input& input)
 void BottomStatusBarView::rebuildButtons()
 {
     // A button that had the keyboard hands it to the one of the same action, else to the
-    // button now in its place (结束专注 to 开始专注), never to nothing.
+    // button now in its place (结束专注 to 开始专注), never to nothing: the new buttons are
+    // shown before the old ones go, so the keyboard never leaves the bar.
     std::optional<size_t> focusedIndex;
     std::optional<Presentation::Action> focusedAction;
     for (size_t i = 0; i < m_buttons.size(); ++i) {
@@ -127,28 +129,29 @@ void BottomStatusBarView::rebuildButtons()
             focusedAction = m_buttonActions[i];
         }
     }
-    for (ShellButton* button : m_buttons) {
-        button->hide();
-        button->deleteLater();
-    }
-    m_buttons.clear();
+    const std::vector<ShellButton*> old = std::exchange(m_buttons, {});
     m_buttonActions.clear();
     for (const Presentation::Button& model : m_buttonModels) {
         auto* button = new ShellButton(model.title, model.symbol, buttonLook(model.style, !model.symbol.isEmpty()), this);
         const Presentation::Action action = model.action;
         connect(button, &QAbstractButton::clicked, this, [this, action] { Q_EMIT actionTriggered(action); });
         m_trailing->addWidget(button, 0, Qt::AlignVCenter);
+        button->show();
         m_buttons.push_back(button);
         m_buttonActions.push_back(action);
     }
-    if (!focusedIndex || m_buttons.empty())
-        return;
-    ShellButton* next = m_buttons[std::min(*focusedIndex, m_buttons.size() - 1)];
-    for (size_t i = 0; i < m_buttons.size(); ++i) {
-        if (m_buttonActions[i] == *focusedAction)
-            next = m_buttons[i];
+    if (focusedIndex && !m_buttons.empty()) {
+        ShellButton* next = m_buttons[std::min(*focusedIndex, m_buttons.size() - 1)];
+        for (size_t i = 0; i < m_buttons.size(); ++i) {
+            if (m_buttonActions[i] == *focusedAction)
+                next = m_buttons[i];
+        }
+        next->setFocus(Qt::OtherFocusReason);
     }
-    next->setFocus(Qt::OtherFocusReason);
+    for (ShellButton* button : old) {
+        button->hide();
+        button->deleteLater();
+    }
 }
 
 void BottomStatusBarView::updateCenter()

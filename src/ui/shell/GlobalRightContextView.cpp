@@ -148,7 +148,7 @@ void GlobalRightContextRail::restyle()
         look.fill = selected ? AppColor::controlSelected() : QColor();
         look.radius = AppRadius::small;
         look.font = ShellPainting::font(AppUIFontSize::body, QFont::Medium);
-        look.iconSize = 16;
+        look.iconSize = AppUIFontSize::body;
         look.iconBox = 20;
         look.spacing = AppSpacing::x2;
         look.fixedHeight = 36;
@@ -166,7 +166,7 @@ void GlobalRightContextRail::restyle()
         ShellButton::Look look;
         look.foreground = AppColor::textMuted();
         look.radius = AppRadius::small;
-        look.iconSize = 12;
+        look.iconSize = AppUIFontSize::micro;
         look.iconBox = 20;
         look.fixedHeight = 32;
         look.paddingLeft = m_collapsed ? 0 : AppSpacing::x2;

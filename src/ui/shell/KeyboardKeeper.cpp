@@ -47,6 +47,26 @@ bool isUnder(const QWidget* widget, const QWidget* area)
     return widget && area && (widget == area || area->isAncestorOf(widget));
 }
 
+// The highest ancestor of `widget` inside `panel` that is hidden or on its way out.
+QWidget* closedPartOf(QWidget* widget, const QWidget* panel)
+{
+    QWidget* closed = nullptr;
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w && w != panel && !w->isWindow(); w = w->parentWidget()) {
+        if (w->isHidden() || w->property("leaving").toBool())
+            closed = w;
+    }
+    return closed;
+}
+
+// The child of the nearest common ancestor of `from` and `to` that holds `to`.
+QWidget* enteredPart(const QWidget* from, QWidget* to)
+{
+    QWidget* w = to;
+    while (w && w->parentWidget() && !w->parentWidget()->isAncestorOf(from) && !w->isWindow())
+        w = w->parentWidget();
+    return w;
+}
+
 } // namespace
 
 KeyboardKeeper::KeyboardKeeper(QWidget* window, std::function<QWidget*()> fallback)
@@ -62,6 +82,10 @@ bool KeyboardKeeper::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && watched->isWidgetType())
         m_lastReason = static_cast<QFocusEvent*>(event)->reason();
+    else if (event->type() == QEvent::Show && watched->isWidgetType() && owns(static_cast<QWidget*>(watched)))
+        m_shownSinceMove.insert(watched);
+    else if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && owns(static_cast<QWidget*>(watched)))
+        m_pressed = static_cast<QWidget*>(watched);
     return QObject::eventFilter(watched, event);
 }
 
@@ -132,29 +156,61 @@ QWidget* KeyboardKeeper::regionOf(const QWidget* widget, const QWidget* panel)
 
 bool KeyboardKeeper::isClosing(const QWidget* area) { return !area || !area->isVisible() || isLeaving(area); }
 
+KeyboardKeeper::LetGo KeyboardKeeper::letGoOf(QWidget* old, QWidget* landing) const
+{
+    LetGo letGo;
+    letGo.alive = old;
+    letGo.landing = landing;
+    if (m_holder == old) {
+        letGo.place = m_holderPlace;
+        letGo.region = m_holderRegion;
+    } else {
+        letGo.place = placeOf(old);
+        letGo.region = regionOf(old, letGo.place.panel);
+    }
+    letGo.isRegionItself = letGo.region == old;
+    QWidget* closed = closedPartOf(old, letGo.place.panel);
+    for (const Entry& e : m_entries) {
+        if (e.area && e.area == letGo.region)
+            letGo.regionEntry = e;
+        if (e.area && e.area == letGo.place.panel)
+            letGo.panelEntry = e;
+        if (e.area && closed && e.area == closed)
+            letGo.closedEntry = e;
+    }
+    return letGo;
+}
+
+void KeyboardKeeper::remember(QWidget* area, QWidget* opener, const Place& openerPlace)
+{
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                        [area](const Entry& e) { return !e.area || e.area == area; }),
+        m_entries.end());
+    // The oldest ones go: an area entered long ago has been entered again since, or is gone.
+    constexpr std::size_t kept = 64;
+    if (m_entries.size() >= kept)
+        m_entries.erase(m_entries.begin());
+    m_entries.push_back({ area, opener, openerPlace });
+}
+
+bool KeyboardKeeper::isOpenedFor(QWidget* widget, const QWidget* up) const
+{
+    for (QWidget* w = widget; w; w = w == up || w->isWindow() ? nullptr : w->parentWidget()) {
+        if (m_shownSinceMove.contains(w))
+            return true;
+    }
+    return false;
+}
+
 void KeyboardKeeper::focusChanged(QWidget* old, QWidget* now)
 {
     const bool ours = m_window->isVisible() && m_window->isActiveWindow();
-    if (ours && old && owns(old) && !m_giving && (!now || !old->isVisible() || !old->isEnabled())) {
-        LetGo letGo;
-        letGo.alive = old;
-        letGo.landing = now;
-        if (m_holder == old) {
-            letGo.place = m_holderPlace;
-            letGo.region = m_holderRegion;
-        } else {
-            letGo.place = placeOf(old);
-            letGo.region = regionOf(old, letGo.place.panel);
-        }
-        letGo.isRegionItself = letGo.region == old;
-        for (const Entry& e : m_entries) {
-            if (e.area && e.area == letGo.region)
-                letGo.regionEntry = e;
-            if (e.area && e.area == letGo.place.panel)
-                letGo.panelEntry = e;
-        }
+    // A click on a control is the user's own move, even where the holder hid as it let go.
+    const bool clicked = m_lastReason == Qt::MouseFocusReason && now && isSensibleHolder(now);
+    if (ours && old && owns(old) && !m_giving && !clicked && (!now || !old->isVisible() || !old->isEnabled())) {
+        m_pending.push_back(letGoOf(old, now));
         m_holder = nullptr;
-        m_pending.push_back(letGo);
+        m_shownSinceMove.clear();
         queue();
         return;
     }
@@ -163,22 +219,30 @@ void KeyboardKeeper::focusChanged(QWidget* old, QWidget* now)
     QWidget* panel = panelOf(now);
     QWidget* region = regionOf(now, panel);
     if (!m_giving && old && owns(old) && isSensibleHolder(old)) {
-        // The keyboard entered an area from outside it: what had it is that area's opener.
-        for (QWidget* area : { region, panel }) {
-            if (!area || isUnder(old, area))
-                continue;
-            m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                [area](const Entry& e) { return !e.area || e.area == area; }),
-                m_entries.end());
-            m_entries.push_back({ area, old, placeOf(old) });
+        // The keyboard entered an area from outside it: what had it is that area's opener. A
+        // part of the panel shown for this move (an editor over the page) is opened by the
+        // panel's control that had the keyboard.
+        QWidget* part = enteredPart(old, now);
+        const bool opened = panel->isAncestorOf(part) && panel->isAncestorOf(old) && isOpenedFor(now, part);
+        const Place oldPlace = placeOf(old);
+        for (QWidget* area : { opened ? part : nullptr, region, panel }) {
+            if (area && !isUnder(old, area))
+                remember(area, old, oldPlace);
         }
     }
+    m_shownSinceMove.clear();
     m_holder = now;
     m_holderPlace = placeOf(now);
     m_holderRegion = region;
-    // A page or sheet handed the keyboard to one of its fillers: its first control takes it.
-    if (!m_giving && m_lastReason == Qt::OtherFocusReason && now->isVisible() && !isSensibleHolder(now)) {
+    if (m_giving || !now->isVisible() || isSensibleHolder(now))
+        return;
+    // A page or sheet handed the keyboard to one of its fillers, the window came forward on
+    // one, or a click put it there: a control of the filler's panel takes it.
+    const bool byCode = m_lastReason == Qt::OtherFocusReason || m_lastReason == Qt::ActiveWindowFocusReason;
+    if (byCode || m_lastReason == Qt::MouseFocusReason) {
         m_filler = now;
+        m_fillerClicked = !byCode;
+        m_fillerOld = old;
         queue();
     }
 }
@@ -196,6 +260,8 @@ void KeyboardKeeper::resolve()
     m_queued = false;
     std::vector<LetGo> pending = std::exchange(m_pending, {});
     QPointer<QWidget> filler = std::exchange(m_filler, nullptr);
+    const QPointer<QWidget> fillerOld = std::exchange(m_fillerOld, nullptr);
+    const bool fillerClicked = std::exchange(m_fillerClicked, false);
     if (!m_window->isVisible() || !m_window->isActiveWindow())
         return;
     QWidget* focused = QApplication::focusWidget();
@@ -211,17 +277,37 @@ void KeyboardKeeper::resolve()
         if (landed || !isSensibleHolder(focused)) {
             const bool keeps = isSensibleHolder(focused) && letGo.place.panel
                 && panelOf(focused) == letGo.place.panel && focused != letGo.alive.data()
-                && !(!letGo.isRegionItself && isClosing(letGo.region) && isUnder(focused, letGo.region));
+                && !(!letGo.isRegionItself && isClosing(letGo.region) && isUnder(focused, letGo.region))
+                && !letGo.closedEntry.area;
             if (!keeps)
                 give(choose(letGo));
             return;
         }
     }
-    if (filler && focused == filler && !isSensibleHolder(focused)) {
-        const std::vector<QWidget*> stops = stopsOf(panelOf(focused));
-        if (!stops.empty())
-            give(stops.front());
+    if (!filler || focused != filler || isSensibleHolder(focused))
+        return;
+    if (fillerClicked) {
+        // After a click: the first control of what was clicked, else of what holds it (the
+        // card a drag started on, the editor whose button was pressed). Said to be the
+        // mouse's, so no keyboard ring shows.
+        if (fillerOld && owns(fillerOld) && (!fillerOld->isVisible() || isLeaving(fillerOld))) {
+            give(choose(letGoOf(fillerOld, filler)), Qt::MouseFocusReason);
+            return;
+        }
+        QWidget* from = m_pressed && filler->isAncestorOf(m_pressed) ? m_pressed.data() : filler.data();
+        QWidget* panel = panelOf(filler);
+        for (QWidget* up = from; up; up = up == filler ? nullptr : up->parentWidget()) {
+            for (QWidget* w = m_window->nextInFocusChain(); w && w != m_window; w = w->nextInFocusChain()) {
+                if (up->isAncestorOf(w) && panelOf(w) == panel && isSensibleHolder(w)) {
+                    give(w, Qt::MouseFocusReason);
+                    return;
+                }
+            }
+        }
     }
+    const std::vector<QWidget*> stops = stopsOf(panelOf(focused));
+    if (!stops.empty())
+        give(stops.front());
 }
 
 QWidget* KeyboardKeeper::choose(const LetGo& letGo) const
@@ -242,6 +328,10 @@ QWidget* KeyboardKeeper::choose(const LetGo& letGo) const
         return nullptr;
     }
     const bool cleared = old && old->isVisible() && old->isEnabled();
+    if (letGo.closedEntry.area && isClosing(letGo.closedEntry.area)) {
+        if (QWidget* w = opener(letGo.closedEntry))
+            return w;
+    }
     if (!letGo.isRegionItself && isClosing(letGo.region)) {
         if (QWidget* w = opener(letGo.regionEntry))
             return w;
@@ -270,14 +360,14 @@ QWidget* KeyboardKeeper::stopAt(const Place& place, const QWidget* excluded)
     return stops[std::size_t(std::clamp(place.index, 0, int(stops.size()) - 1))];
 }
 
-void KeyboardKeeper::give(QWidget* target)
+void KeyboardKeeper::give(QWidget* target, Qt::FocusReason reason)
 {
     if (!target && m_fallback)
         target = m_fallback();
     if (!target)
         return;
     m_giving = true;
-    target->setFocus(Qt::OtherFocusReason);
+    target->setFocus(reason);
     m_giving = false;
 }
 

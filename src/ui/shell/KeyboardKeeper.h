@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -14,7 +15,10 @@
 // a sheet), else the holder's nearest named ancestor that takes focus (a card), else the control
 // that now stands where the holder stood in the panel's tab order (the row after a removed row).
 // Never the control that let go, never one of another panel, never an unnamed widget; a page or
-// sheet that takes the keyboard on one of its unnamed fillers hands it to its first control.
+// sheet that takes the keyboard on one of its unnamed fillers, or the window coming forward on
+// one, hands it to its first control, and a click that put it on a filler hands it to the
+// first control of what was clicked. A part of a panel shown as the keyboard moved into it (an editor over a page) gives
+// it back to the control that opened it. A control the user clicks keeps it.
 class KeyboardKeeper : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +59,8 @@ private:
         Place place;
         Entry regionEntry;
         Entry panelEntry;
+        // The part inside the panel that closed around the holder (an editor over the page).
+        Entry closedEntry;
     };
 
 protected:
@@ -62,6 +68,9 @@ protected:
 
 private:
     void focusChanged(QWidget* old, QWidget* now);
+    LetGo letGoOf(QWidget* old, QWidget* landing) const;
+    void remember(QWidget* area, QWidget* opener, const Place& openerPlace);
+    bool isOpenedFor(QWidget* widget, const QWidget* up) const;
     bool owns(const QWidget* widget) const;
     Place placeOf(QWidget* widget) const;
     static QWidget* regionOf(const QWidget* widget, const QWidget* panel);
@@ -70,7 +79,7 @@ private:
     void resolve();
     QWidget* choose(const LetGo& letGo) const;
     static QWidget* stopAt(const Place& place, const QWidget* excluded);
-    void give(QWidget* target);
+    void give(QWidget* target, Qt::FocusReason reason = Qt::OtherFocusReason);
 
     QWidget* m_window;
     std::function<QWidget*()> m_fallback;
@@ -81,6 +90,13 @@ private:
     std::vector<Entry> m_entries;
     std::vector<LetGo> m_pending;
     QPointer<QWidget> m_filler;
+    // The holder that gave the keyboard to the filler.
+    QPointer<QWidget> m_fillerOld;
+    // Widgets of the window shown since the keyboard last moved, compared, never followed.
+    QSet<const QObject*> m_shownSinceMove;
+    // The filler took the keyboard from a click; the widget the click was on.
+    bool m_fillerClicked = false;
+    QPointer<QWidget> m_pressed;
     Qt::FocusReason m_lastReason = Qt::OtherFocusReason;
     bool m_queued = false;
     bool m_giving = false;

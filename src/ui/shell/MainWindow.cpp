@@ -182,6 +182,12 @@ void MainWindow::bringForward(const QString& activationToken)
         showNormal();
     else
         show();
+    // The window comes forward on a named control: the one that had the keyboard, else the
+    // first of the page in front (not a page's unnamed container, not the title bar).
+    if (!KeyboardKeeper::isSensibleHolder(focusWidget())) {
+        if (QWidget* control = frontControl())
+            control->setFocus(Qt::OtherFocusReason);
+    }
     raise();
     activateWindow();
     if (!wayland && !activationToken.isEmpty()) {

@@ -134,7 +134,7 @@ void SegmentedDateNavigator::restyle()
 {
     const auto segment = Presentation::selectedSegment(m_selectedDate, m_basis, m_clock(), m_calendar);
     ShellButton::Look dateLook = segmentLook(segment == Presentation::Segment::custom);
-    dateLook.iconSize = AppUIFontSize::micro + 2;
+    dateLook.iconSize = AppUIFontSize::micro;
     m_today->setLook(segmentLook(segment == Presentation::Segment::today));
     m_yesterday->setLook(segmentLook(segment == Presentation::Segment::yesterday));
     m_today->setChecked(segment == Presentation::Segment::today);
@@ -192,7 +192,7 @@ CompactDateNavigatorMonthPicker::CompactDateNavigatorMonthPicker(
     stepLook.foregroundPressed = AppColor::textPrimary();
     stepLook.fillPressed = AppColor::controlPressed();
     stepLook.radius = 6;
-    stepLook.iconSize = 12;
+    stepLook.iconSize = 10;
     stepLook.paddingLeft = 0;
     stepLook.paddingRight = 0;
     stepLook.fixedHeight = 30;

@@ -65,7 +65,7 @@ ShellButton::Look rowLook(bool selected)
     look.fillPressed = selected ? AppColor::selectionStrong() : AppColor::tint2();
     look.radius = AppRadius::small;
     look.font = ShellPainting::font(AppUIFontSize::body, QFont::Medium);
-    look.iconSize = 15;
+    look.iconSize = AppUIFontSize::body; // the title's font size
     look.iconBox = 16;
     look.spacing = AppSpacing::x2;
     look.paddingLeft = AppSpacing::x3;

@@ -9,11 +9,20 @@
 #include "ui/thoughts/ThoughtsDatePresentation.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 ThoughtEditorRow::ThoughtEditorRow(ThoughtsStore& store, const ThoughtItem& item, QWidget* parent)
     : QWidget(parent)
@@ -32,7 +41,7 @@ ThoughtEditorRow::ThoughtEditorRow(ThoughtsStore& store, const ThoughtItem& item
     source->setSpacing(AppSpacing::x2);
     auto* icon = new QLabel(this);
     icon->setPixmap(AppIcons::symbol(ThoughtsPanelPresentation::iconName(item.kind), AppColor::textMuted(),
-        AppUIFontSize::caption + 1, devicePixelRatioF()));
+        AppUIFontSize::caption, devicePixelRatioF()));
     source->addWidget(icon);
     source->addWidget(DrawerPainting::label(item.sourceTitle, AppUIFontSize::caption, QFont::Medium,
                           AppColor::textMuted(), this),
@@ -46,9 +55,17 @@ ThoughtEditorRow::ThoughtEditorRow(ThoughtsStore& store, const ThoughtItem& item
     m_editor->setTabChangesFocus(true);
     m_editor->setPlainText(item.primaryText);
     m_editor->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::Normal));
-    m_editor->setMinimumHeight(item.kind == ThoughtSourceKind::morning ? 140 : 84);
-    m_editor->setMaximumHeight(item.kind == ThoughtSourceKind::morning ? 220 : 160);
+    // The editor grows with its text from its least height and never scrolls inside: the
+    // reading column around it scrolls, and follows the caret.
+    m_minimumEditorHeight = item.kind == ThoughtSourceKind::morning ? 140 : 84;
+    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_editor->setFixedHeight(m_minimumEditorHeight);
     m_editor->installEventFilter(this);
+    connect(m_editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+        &ThoughtEditorRow::fitEditorToText);
+    // Once the grown editor is laid out in the column.
+    connect(m_editor, &QPlainTextEdit::cursorPositionChanged, this,
+        [this] { QMetaObject::invokeMethod(this, &ThoughtEditorRow::showCaret, Qt::QueuedConnection); });
     column->addWidget(m_editor);
     m_issue
         = DrawerPainting::label(QString(), AppUIFontSize::caption, QFont::Normal, AppColor::danger(), this);
@@ -84,7 +101,42 @@ bool ThoughtEditorRow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_editor && event->type() == QEvent::FocusOut)
         commit();
+    // A new width wraps the text anew; a new height is the fit's own.
+    if (watched == m_editor && event->type() == QEvent::Resize
+        && static_cast<QResizeEvent*>(event)->oldSize().width() != m_editor->width())
+        fitEditorToText();
     return QWidget::eventFilter(watched, event);
+}
+
+void ThoughtEditorRow::fitEditorToText()
+{
+    const QTextDocument* document = m_editor->document();
+    const QAbstractTextDocumentLayout* layout = document->documentLayout();
+    qreal text = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        text += layout->blockBoundingRect(block).height();
+    // The frame and padding around the text, as the editor last laid out its viewport.
+    const int chrome = m_editor->height() - m_editor->viewport()->height();
+    if (chrome < 0 || m_editor->viewport()->height() <= 0)
+        return;
+    const int height = std::max(m_minimumEditorHeight, int(std::ceil(text + 2 * document->documentMargin())) + chrome);
+    if (height != m_editor->height())
+        m_editor->setFixedHeight(height);
+}
+
+void ThoughtEditorRow::showCaret()
+{
+    if (m_editor->window()->focusWidget() != m_editor)
+        return;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(w);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(m_editor))
+            continue;
+        const QRect caret = m_editor->cursorRect();
+        const QPoint at = m_editor->viewport()->mapTo(area->widget(), caret.center());
+        area->ensureVisible(at.x(), at.y(), 0, caret.height() / 2 + AppSpacing::x3);
+        return;
+    }
 }
 
 void ThoughtEditorRow::refreshIssue()

@@ -33,11 +33,14 @@ protected:
 
 private:
     void refreshIssue();
+    void fitEditorToText();
+    void showCaret();
 
     ThoughtsStore& m_store;
     ThoughtItem m_item;
     QString m_handedOver; // the text the store last received from this row (or started with)
     bool m_retry = false;
+    int m_minimumEditorHeight = 0;
     QPlainTextEdit* m_editor = nullptr;
     QLabel* m_issue = nullptr;
 };

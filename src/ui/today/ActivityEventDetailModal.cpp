@@ -80,7 +80,7 @@ public:
     {
         setMinimumHeight(68);
         auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(20, 12, 20, 12);
+        layout->setContentsMargins(20, 0, 20, 0);
         layout->setSpacing(16);
         auto* share = label(ActivityEventDetailProjection::shareText(app.share), AppUIFontSize::body,
             QFont::DemiBold, AppColor::textSecondary(), true);

@@ -29,7 +29,7 @@ DurationInput::DurationInput(Range range, DurationText::UnitStyle style, QWidget
     auto makeStep = [this](bool up) {
         auto* button = DayPlanControls::iconButton(up ? QStringLiteral("plus") : QStringLiteral("minus"),
             QStringLiteral("%1 %2 分钟").arg(up ? QStringLiteral("增加") : QStringLiteral("减少")).arg(m_range.step), 32,
-            AppColor::textSecondary(), QColor(), this);
+            AppColor::textSecondary(), QColor(), this, AppUIFontSize::caption);
         button->setFixedSize(34, 32);
         button->setAccessibleName(up ? QStringLiteral("增加时长") : QStringLiteral("减少时长"));
         connect(button, &QAbstractButton::clicked, this, [this, up] { step(up); });

@@ -142,10 +142,9 @@ TEST(AppBundleInfoTest, VersionDescriptionStandsInForMissingEntries)
     const std::vector<Case> cases {
         { QStringLiteral("1.4.2"), QStringLiteral("87"), QStringLiteral("1.4.2 (87)") },
         { QVariant(), QStringLiteral("87"), QStringLiteral("开发版本 (87)") },
-        { QStringLiteral("1.4.2"), QVariant(), QStringLiteral("1.4.2") },
-        { QStringLiteral("1.4.2"), QStringLiteral(" "), QStringLiteral("1.4.2") },
-        { QVariant(), QVariant(), QStringLiteral("开发版本") },
-        { QVariant(3), QVariant(4), QStringLiteral("开发版本") },
+        { QStringLiteral("1.4.2"), QVariant(), QStringLiteral("1.4.2 (-)") },
+        { QVariant(), QVariant(), QStringLiteral("开发版本 (-)") },
+        { QVariant(3), QVariant(4), QStringLiteral("开发版本 (-)") },
     };
     for (const Case& c : cases) {
         QVariantMap map;

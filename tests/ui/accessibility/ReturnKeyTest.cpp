@@ -17,6 +17,9 @@
 #include "ui/drawer/ProjectAndLabelPickers.h"
 #include "ui/drawer/ProjectSelectionModal.h"
 #include "ui/drawer/SemanticAssignmentPill.h"
+#include "ui/projects/NewProjectSheet.h"
+#include "ui/projects/ProjectControls.h"
+#include "ui/projects/ProjectView.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPages.h"
@@ -238,6 +241,37 @@ TEST(ReturnKeyTest, ReturnPressesTheFocusedButtonAndKeepsThePanelsOwnMeaning)
                 EXPECT_NE(s.shown<DirectionView>()->newDirectionSheet(), nullptr);
                 for (const Direction& each : s.f.store->projects().direction().directions)
                     EXPECT_NE(each.name, QStringLiteral("阅读"));
+            } },
+        { "Return on a colour swatch of the new project sheet picks its colour and creates nothing",
+            ShellSection::project, {},
+            [](Shell& s) -> QWidget* {
+                auto* page = s.shown<ProjectView>();
+                page->createButton()->click();
+                settle();
+                NewProjectSheet* sheet = page->newProjectSheet();
+                if (!sheet)
+                    return nullptr;
+                sheet->nameField()->setText(QStringLiteral("Gamma"));
+                return sheet->swatches()->button(ThemeColorToken::plum);
+            },
+            { Qt::Key_Return },
+            [](Shell& s) {
+                NewProjectSheet* sheet = s.shown<ProjectView>()->newProjectSheet();
+                ASSERT_NE(sheet, nullptr) << "Return on the swatch closed the sheet";
+                EXPECT_EQ(sheet->color(), ThemeColorToken::plum);
+                SQLiteZedeRiviRepository file(s.f.folder.filePath(QStringLiteral("pallamo.sqlite")));
+                const auto gamma = [&file]() -> std::optional<ProjectCatalogRecord> {
+                    for (const auto& each : file.loadProjectCatalog())
+                        if (each.name == QStringLiteral("Gamma"))
+                            return each;
+                    return std::nullopt;
+                };
+                EXPECT_FALSE(gamma()) << "Return on the swatch created the project";
+                // Return in the name creates with the colour picked.
+                QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+                settle();
+                ASSERT_TRUE(gamma());
+                EXPECT_EQ(gamma()->colorToken, ThemeColorToken::plum);
             } },
     };
     for (const Row& row : rows) {

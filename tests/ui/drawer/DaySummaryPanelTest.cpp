@@ -3,6 +3,7 @@
 #include "ui/drawer/DaySummaryPresentation.h"
 #include "ui/drawer/SavedReviewViews.h"
 #include "ui/inspector/InspectorWidgets.h"
+#include "ui/style/AppColor.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -186,6 +188,51 @@ TEST_F(DaySummaryPanelFixture, TheMinutesFiguresRefillTheRowsInPlace)
     EXPECT_EQ(counter.paints.count(grown[1]), 0u);
     EXPECT_EQ(counter.paints.count(grown[2]), 0u);
     EXPECT_EQ(counter.paints.count(grown[3]), 0u);
+}
+
+// The ring's 12-wide stroke is centred on the circle of its 82-point frame: half of it lies
+// outside the frame, drawn whole, while the legend keeps its place 16 beside the frame. Also
+// after the section moves down (a trace shown above it).
+TEST_F(DaySummaryPanelFixture, TheRingsStrokeReachesHalfItsWidthOutsideItsFrame)
+{
+    DaySummaryPanel panel(clock);
+    panel.resize(360, 900);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    DaySummaryProjection p;
+    p.projects.push_back({ QStringLiteral("a"), QStringLiteral("A"), 3600, ThemeColorToken::orange });
+    clock.setDaySummaryProjection(p);
+    QCoreApplication::processEvents();
+    const QColor stroke = AppColor::projectColor(ThemeColorToken::orange);
+    auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8
+            && std::abs(a.blue() - b.blue()) <= 8;
+    };
+    for (const bool traced : { false, true }) {
+        if (traced) {
+            panel.setInputs(std::nullopt,
+                DaySummaryPanel::ReturnTrace { QStringLiteral("昨天的收尾"), QStringLiteral("进度"), [] {} },
+                std::nullopt);
+            QCoreApplication::processEvents();
+        }
+        QWidget* frame = panel.ring();
+        ASSERT_EQ(frame->size(), QSize(82, 82));
+        QWidget* legend = panel.findChild<QWidget*>(QStringLiteral("legendRow"));
+        ASSERT_NE(legend, nullptr);
+        EXPECT_EQ(legend->mapTo(&panel, QPoint(0, 0)).x() - frame->mapTo(&panel, QPoint(frame->width(), 0)).x(), 16);
+        const QImage shot = panel.grab().toImage();
+        const QPoint origin = frame->mapTo(&panel, QPoint(0, 0));
+        const int middle = origin.y() + 41;
+        // Left of the frame, above it, and inside it: the stroke from 6 outside to 6 inside.
+        for (const QPoint& at : { QPoint(origin.x() - 4, middle), QPoint(origin.x() + 41, origin.y() - 4),
+                 QPoint(origin.x() + 4, middle), QPoint(origin.x() + 41, origin.y() + 84) })
+            EXPECT_TRUE(near(shot.pixelColor(at * shot.devicePixelRatio()), stroke))
+                << traced << " at " << at.x() - origin.x() << "," << at.y() - origin.y();
+        // Beyond the stroke, and inside the ring's hole, the panel shows through.
+        for (const QPoint& at : { QPoint(origin.x() - 8, middle), QPoint(origin.x() + 41, middle) })
+            EXPECT_FALSE(near(shot.pixelColor(at * shot.devicePixelRatio()), stroke))
+                << traced << " at " << at.x() - origin.x() << "," << at.y() - origin.y();
+    }
 }
 
 TEST_F(DaySummaryPanelFixture, InputsAddTheirSectionsAndActions)

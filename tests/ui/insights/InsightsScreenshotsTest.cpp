@@ -9,8 +9,11 @@
 #include <QLabel>
 #include <QCalendarWidget>
 #include <QApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,15 @@ TEST_F(InsightsScreenshotsTest, Ranges)
     EXPECT_EQ(subtitle->height(), subtitle->sizeHint().height()) << "room above and below the subtitle's text";
     EXPECT_EQ(subtitle->geometry().top() - title->geometry().bottom() - 1, 5);
     EXPECT_NEAR(title->geometry().top(), bar->height() - 1 - subtitle->geometry().bottom(), 2);
+    // However narrow the bar, the titles and the range switch stand 16 + 16 + 16 apart at least.
+    {
+        auto* kinds = page->findChild<QWidget*>(QStringLiteral("insightDay"))->parentWidget();
+        QLayout* row = bar->layout();
+        row->setGeometry(QRect(0, 0, row->minimumSize().width(), bar->height()));
+        const int titlesRight = std::max(title->geometry().right(), subtitle->geometry().right());
+        EXPECT_EQ(kinds->geometry().left() - titlesRight - 1, 48);
+        row->setGeometry(bar->rect());
+    }
     page->selectRangeKind(InsightRange::week);
     settle();
     shoot(page, QStringLiteral("week.png"), QStringLiteral("3月2日 - 3月8日"));

@@ -118,6 +118,32 @@ TEST_F(DetailView, TheDescriptionEditorSavesTheUntrimmedDraftAndKeepsItTrimmed)
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("写测试"));
 }
 
+// The description field is plain: a click into it leaves its outline as it was at rest.
+TEST_F(DetailView, TheDescriptionFieldKeepsItsOutlineWhenFocused)
+{
+    TimeBlock block = makeBlock(1, TimeBlockState::confirmed);
+    block.title = QStringLiteral("写解析器");
+    show(block);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    auto* editor = find<InspectorTextEditor>(QStringLiteral("descriptionEditor"));
+    ASSERT_NE(editor, nullptr);
+    // The outline's left and right columns, away from the rounded corners and the caret.
+    const auto outline = [&] {
+        const QImage image = editor->grab().toImage();
+        std::vector<QRgb> pixels;
+        for (int y = 8; y < image.height() - 8; ++y) {
+            pixels.push_back(image.pixel(0, y));
+            pixels.push_back(image.pixel(image.width() - 1, y));
+        }
+        return pixels;
+    };
+    const auto rest = outline();
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(waitUntil([&] { return editor->hasFocus(); }));
+    EXPECT_EQ(outline(), rest);
+}
+
 TEST_F(DetailView, AFailedFirstRequestStartsWithAnEmptyDescription)
 {
     TimeBlock block = makeBlock(1, TimeBlockState::confirmed);

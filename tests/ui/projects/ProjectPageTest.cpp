@@ -4,6 +4,7 @@
 
 #include "persistence/LocalSQLiteDatabase.h"
 
+#include "ui/controls/ButtonReturnKey.h"
 #include "ui/projects/NewProjectSheet.h"
 #include "ui/projects/ProjectConfirmationSheet.h"
 #include "ui/projects/ProjectControls.h"
@@ -159,24 +160,23 @@ TEST_F(ProjectPage, TheNewProjectSheetCreatesAndWarnsOfADuplicate)
     EXPECT_NE(row(QStringLiteral("Alpha")), nullptr);
 }
 
-// Return on a colour swatch creates the project with that colour, as Return in the name does.
-TEST_F(ProjectPage, ReturnOnAColourSwatchCreatesTheProject)
+// Return on a colour swatch picks its colour as a click does, and creates nothing: only the
+// name field's Return and 创建 create.
+TEST_F(ProjectPage, ReturnOnAColourSwatchPicksItsColour)
 {
+    // Return presses the focused button, as the window's filter has it.
+    ButtonReturnKey::install();
     QTest::mouseClick(page->createButton(), Qt::LeftButton);
     NewProjectSheet* sheet = page->newProjectSheet();
     ASSERT_NE(sheet, nullptr);
     sheet->nameField()->setText(QStringLiteral("Gamma"));
     QAbstractButton* plum = sheet->swatches()->button(ThemeColorToken::plum);
     plum->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(plum, Qt::Key_Space);
     QTest::keyClick(plum, Qt::Key_Return);
     settle();
-    const auto catalog = openRepository()->loadProjectCatalog();
-    const auto gamma = std::find_if(
-        catalog.begin(), catalog.end(), [](const auto& r) { return r.name == QStringLiteral("Gamma"); });
-    ASSERT_NE(gamma, catalog.end()) << "Return on the swatch created nothing";
-    EXPECT_EQ(gamma->colorToken, ThemeColorToken::plum);
-    EXPECT_EQ(page->newProjectSheet(), nullptr);
+    EXPECT_EQ(sheet->color(), ThemeColorToken::plum);
+    EXPECT_EQ(page->newProjectSheet(), sheet) << "Return on the swatch closed the sheet";
+    EXPECT_TRUE(openRepository()->loadProjectCatalog().empty()) << "Return on the swatch created a project";
 }
 
 TEST_F(ProjectPage, TheDetailRenamesEndsRestartsAndDeletesThroughTheStore)

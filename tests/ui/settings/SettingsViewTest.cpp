@@ -2,6 +2,7 @@
 
 #include "app/inspector/AppStoreInspectorBridge.h"
 #include "app/preferences/PreferenceStore.h"
+#include "app/update/AppUpdateController.h"
 #include "ui/controls/AppSwitch.h"
 #include "ui/settings/DiagnosticBundleExportSheet.h"
 #include "ui/settings/SettingsNavigation.h"
@@ -115,6 +116,11 @@ TEST_F(SettingsPageTest, AnUnwritableAutostartFolderShowsItsMessageAndOpensTheFo
     ASSERT_TRUE(store->settings().launchAtLoginError());
     auto* open = named<SettingsButton>(QStringLiteral("打开设置"));
     ASSERT_TRUE(open->isVisible());
+    // The footer's 10 stands on both sides of the flexible space between its text and the button.
+    const auto texts = open->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts.front()->text(), *store->settings().launchAtLoginError());
+    EXPECT_EQ(open->x() - (texts.front()->x() + texts.front()->width()), 10 + 10);
     QTest::mouseClick(open, Qt::LeftButton);
     ASSERT_EQ(openedURLs.size(), 1U);
     EXPECT_TRUE(openedURLs.front().isLocalFile());
@@ -328,8 +334,8 @@ TEST_F(SettingsPageTest, DataChapterCopiesChecksAndOpensTheExportSheet)
     QTest::mouseClick(copy, Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), SettingsPresentation::skillPrompt());
     EXPECT_EQ(copy->text(), QStringLiteral("已复制"));
-    // This build has no update service: the row says so, offers no check and the version
-    // stands without an empty build mark.
+    // This build has no update service: the row says so and offers no check; without a build
+    // number the version reads "(-)" after it.
     auto* update = named<SettingsButton>(QStringLiteral("检查更新"));
     EXPECT_FALSE(update->isEnabled());
     auto* updateRow = page->findChild<SettingsActionRow*>(QStringLiteral("settings-update-row"));
@@ -337,8 +343,8 @@ TEST_F(SettingsPageTest, DataChapterCopiesChecksAndOpensTheExportSheet)
     EXPECT_EQ(updateRow->detailLabel()->text(), QStringLiteral("此版本没有配置更新服务，不会检查更新。"));
     QTest::mouseClick(update, Qt::LeftButton);
     EXPECT_TRUE(page->notice().isEmpty());
-    EXPECT_FALSE(named<ReadonlyRow>(QStringLiteral("版本"))->value().contains(QStringLiteral("(")));
-    EXPECT_FALSE(named<ReadonlyRow>(QStringLiteral("版本"))->value().isEmpty());
+    EXPECT_EQ(named<ReadonlyRow>(QStringLiteral("版本"))->value(), AppUpdateController::versionDescription());
+    EXPECT_TRUE(named<ReadonlyRow>(QStringLiteral("版本"))->value().endsWith(QStringLiteral(")")));
     auto* github = named<SettingsButton>(QStringLiteral("GitHub"));
     QTest::mouseClick(github, Qt::LeftButton);
     ASSERT_EQ(openedURLs.size(), 1U);

@@ -2,18 +2,27 @@
 // object, its window and shell and a store over a real database file: each row does one
 // action from the keyboard and checks that the control holding the keyboard afterwards is a
 // named, shown control of the panel acted in.
+#include "ShellProgram.h"
+#include "ShellSettle.h"
 #include "ShellStoreFixture.h"
 
 #include "../FocusRingPixels.h"
 #include "app/account/AccountSessionController.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "app/dayplan/DayPlanStore.h"
+#include "app/onboarding/FirstShellGuide.h"
 #include "app/focus/FocusStore.h"
 #include "app/projects/ProjectsStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "ui/ivra/IvraGlobalOverlay.h"
+#include "ui/onboarding/FirstShellGuideOverlay.h"
+#include "ui/onboarding/OnboardingButton.h"
+#include "ui/onboarding/GettingStartedModal.h"
 #include "ui/projects/ProjectDetailModal.h"
+#include "ui/dayplan/DayPlanView.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/shell/BottomStatusBarView.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/KeyboardKeeper.h"
 #include "ui/shell/MainWindow.h"
@@ -26,7 +35,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -42,22 +54,21 @@ namespace {
 
 struct App {
     ShellStoreFixture f;
-    std::unique_ptr<AccountSessionController> account = AccountSessionController::unconfigured();
-    std::unique_ptr<PallamoApp> app;
+    std::unique_ptr<ShellProgram> program;
+    PallamoApp* app = nullptr;
 
-    App()
+    // `before` readies the store's preferences before the program starts.
+    explicit App(const std::function<void(ShellStoreFixture&)>& before = {})
     {
-        PallamoApp::Options options;
-        options.observesSystemSleep = false;
-        options.account = account.get();
-        app = std::make_unique<PallamoApp>(*f.store, options);
-        app->start();
+        if (before)
+            before(f);
+        program = std::make_unique<ShellProgram>(f);
+        app = program->app.get();
         MainWindow* w = window();
         w->resize(1280, 800);
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w));
     }
-    ~App() { app->quit(); }
     MainWindow* window() const { return app->mainWindow(); }
     AppShellView* shell() const { return window()->shell(); }
 };
@@ -111,9 +122,12 @@ void show(App& a, ShellSection section)
 {
     QPointer<QWidget> before = a.shell()->currentPage();
     Q_EMIT a.shell()->sidebar()->sectionClicked(section);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return a.shell()->pageSection() == section && a.shell()->currentPage(); }));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget* page = a.shell()->currentPage();
+        return a.shell()->pageSection() == section && page && page->isVisible();
+    }));
+    // Until the page's posted work and loads are done.
+    settleShell();
 }
 
 // Gives the keyboard to the control named `name` as Tab would, and presses `key` there.
@@ -133,19 +147,45 @@ QWidget* press(App& a, const QString& name, int key = Qt::Key_Space, const QWidg
     return panel;
 }
 
-void typeAndReturn(const QString& text)
+// A key at a time, as an input method hands over characters without key codes.
+void type(QWidget* field, const QString& text)
 {
-    QWidget* field = QApplication::focusWidget();
-    ASSERT_NE(field, nullptr);
-    // A key at a time, as an input method hands over characters without key codes.
     for (const QChar c : text) {
         QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(field, &key);
     }
+}
+
+void typeAndReturn(const QString& text)
+{
+    QWidget* field = QApplication::focusWidget();
+    ASSERT_NE(field, nullptr);
+    type(field, text);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
 QWidget* pageOf(App& a) { return a.shell()->currentPage(); }
+
+// Waits until a text field (a composer's title) has the keyboard.
+void awaitTextField()
+{
+    EXPECT_TRUE(QTest::qWaitFor([] {
+        QWidget* w = QApplication::focusWidget();
+        return w && w->isVisible() && qobject_cast<QAbstractButton*>(w) == nullptr;
+    })) << "no text field took the keyboard";
+}
+
+// Waits until `count` controls named `name` are shown.
+void awaitControls(App& a, const QString& name, int count)
+{
+    const auto shown = [&] {
+        int n = 0;
+        for (QWidget* w = a.window()->nextInFocusChain(); w != a.window(); w = w->nextInFocusChain())
+            n += KeyboardKeeper::isSensibleHolder(w) && w->accessibleName() == name;
+        return n;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == count; })) << name.toStdString() << ": " << shown();
+}
 
 QUuid writingProject(App& a)
 {
@@ -164,7 +204,7 @@ void weekWithGoal(App& a)
     show(a, ShellSection::weekPlan);
     ASSERT_TRUE(a.f.store->weekPlan().createWeekPlanGoal(
         QStringLiteral("写完第一章"), writing, std::nullopt, std::nullopt, a.f.now));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control(a.window(), QStringLiteral("添加 Todo")) != nullptr; }));
 }
 
 const std::vector<Row>& rows()
@@ -173,14 +213,14 @@ const std::vector<Row>& rows()
         { "a new core task from the day plan", [](App& a) { show(a, ShellSection::dayPlan); },
             [](App& a) {
                 QWidget* panel = press(a, QStringLiteral("新建核心任务"));
-                QTest::qWait(50);
+                awaitTextField();
                 typeAndReturn(QStringLiteral("写周报"));
                 return panel;
             } },
         { "Escape on the day plan's todo editor", [](App& a) { show(a, ShellSection::dayPlan); },
             [](App& a) {
                 QWidget* panel = press(a, QStringLiteral("新建任务"));
-                QTest::qWait(50);
+                awaitTextField();
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
                 return panel;
             },
@@ -223,7 +263,7 @@ const std::vector<Row>& rows()
                 a.f.store->weekPlan().createWeekPlanTodo(
                     QStringLiteral("列提纲"), writingProject(a), a.f.now);
                 a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("初稿"), writingProject(a), a.f.now);
-                QTest::qWait(50);
+                awaitControls(a, QStringLiteral("移除 Todo"), 2);
             },
             [](App& a) { return press(a, QStringLiteral("移除 Todo")); }, "移除 Todo" },
         { "starting a focus from the focus page", [](App& a) { show(a, ShellSection::focus); },
@@ -251,7 +291,7 @@ const std::vector<Row>& rows()
             },
             [](App& a) {
                 QWidget* panel = press(a, QStringLiteral("新建明天的核心任务"));
-                QTest::qWait(50);
+                awaitTextField();
                 typeAndReturn(QStringLiteral("写周报"));
                 return panel;
             } },
@@ -264,7 +304,9 @@ const std::vector<Row>& rows()
             },
             [](App& a) {
                 press(a, QStringLiteral("收好这一天"));
-                QTest::qWait(100);
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    return a.f.store->dailyClose().dailyHandoffRoute() == DailyHandoffRoute::savedReceipt;
+                })) << "the close was not saved";
                 return pageOf(a);
             } },
         { "settings from the sidebar", [](App& a) { show(a, ShellSection::zedeRivi); },
@@ -301,7 +343,6 @@ const std::vector<Row>& rows()
                     TimeBlockState::needsConfirmation);
                 show(a, ShellSection::zedeRivi);
                 a.f.store->timeline().selectBlock(first.id);
-                QTest::qWait(100);
             },
             [](App& a) {
                 QWidget* panel = press(a, QStringLiteral("接受"));
@@ -310,11 +351,41 @@ const std::vector<Row>& rows()
                 })) << "接受 accepted nothing";
                 return panel;
             } },
+        { "a click into another panel's field while the holder hides as it lets go",
+            [](App& a) { show(a, ShellSection::dayPlan); },
+            [](App& a) -> QWidget* {
+                // A field of the sidebar that hides when it loses the keyboard.
+                class HidesAsItLetsGo final : public QLineEdit {
+                public:
+                    using QLineEdit::QLineEdit;
+
+                protected:
+                    void focusOutEvent(QFocusEvent* event) override
+                    {
+                        QLineEdit::focusOutEvent(event);
+                        hide();
+                    }
+                };
+                auto* field = new HidesAsItLetsGo(a.shell()->sidebar());
+                field->setAccessibleName(QStringLiteral("侧栏里的字段"));
+                field->setGeometry(8, 8, 120, 24);
+                field->show();
+                field->setFocus(Qt::TabFocusReason);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+                QWidget* target = control(a.window(), QStringLiteral("早上清空思绪"), pageOf(a));
+                EXPECT_NE(target, nullptr);
+                if (!target)
+                    return nullptr;
+                auto* area = qobject_cast<QAbstractScrollArea*>(target);
+                QWidget* clicked = area ? area->viewport() : target;
+                QTest::mouseClick(clicked, Qt::LeftButton, {}, QPoint(6, 6));
+                EXPECT_TRUE(field->isHidden()) << "the field did not hide as it let go";
+                return pageOf(a);
+            },
+            "早上清空思绪" },
         { "the Ivra panel from its tab", [](App& a) { show(a, ShellSection::zedeRivi); },
             [](App& a) -> QWidget* {
-                QWidget* panel = press(a, QStringLiteral("打开 Ivra"));
-                QTest::qWait(100);
-                return panel;
+                return press(a, QStringLiteral("打开 Ivra"));
             } },
     };
     return table;
@@ -340,6 +411,267 @@ TEST(KeyboardStaysTest, AfterEachActionTheKeyboardIsOnANamedControlOfItsPanel)
                              << ", not in " << describe(expected).toStdString();
         if (!settled)
             dump(a.window());
+    }
+}
+
+QString nameOf(const QWidget* w)
+{
+    if (!w)
+        return {};
+    QString name = w->accessibleName();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w); b && name.isEmpty())
+        name = b->text();
+    return name;
+}
+
+// Whether the keyboard rests on the control named `name` inside `area`, still there a moment later.
+bool settlesOn(const QString& name, const QPointer<QWidget>& area)
+{
+    const auto holds = [&] {
+        QWidget* w = QApplication::focusWidget();
+        return area && KeyboardKeeper::isSensibleHolder(w) && area->isAncestorOf(w)
+            && (name.isEmpty() || nameOf(w) == name);
+    };
+    return QTest::qWaitFor(holds, 5000) && (QTest::qWait(100), holds());
+}
+
+// Waits until the control named `name` holds the keyboard; returns it.
+QWidget* awaitHolder(const QString& name)
+{
+    QWidget* w = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return nameOf(w = QApplication::focusWidget()) == name; }, 5000))
+        << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString() << ", not on "
+        << name.toStdString();
+    return w;
+}
+
+void startFocus(App& a)
+{
+    a.f.store->focus().startFocus(a.f.now, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
+}
+
+QUuid addDayPlanTodo(App& a, const char* title)
+{
+    return *a.f.store->dayPlan().createDayPlanTodo(QString::fromUtf8(title), std::nullopt, DayPlanDestination::task,
+        std::nullopt, a.f.now, a.f.calendar);
+}
+
+void triggerSettingsShortcut(App& a)
+{
+    for (QAction* action : a.window()->findChildren<QAction*>()) {
+        if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Comma)) {
+            action->trigger();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no action holds Ctrl+,";
+}
+
+struct Road {
+    const char* action;
+    std::function<void(App&)> prepare;
+    // The action from the keyboard (or the mouse, where the row says so).
+    std::function<void(App&)> act;
+    // The one control the keyboard belongs on afterwards (none: any named one), and the area
+    // it lies in.
+    const char* lands;
+    std::function<QWidget*(App&)> within;
+    // What the action must have done besides.
+    std::function<void(App&)> check = {};
+};
+
+QWidget* statusBarOf(App& a) { return a.shell()->statusBar(); }
+
+const std::vector<Road>& roads()
+{
+    static const std::vector<Road> table = {
+        { "Space on 暂停 turns it into 继续, which keeps the keyboard and resumes",
+            [](App& a) {
+                startFocus(a);
+                show(a, ShellSection::focus);
+            },
+            [](App& a) { press(a, QStringLiteral("暂停"), Qt::Key_Space, pageOf(a)); }, "继续", pageOf,
+            [](App& a) {
+                EXPECT_EQ(a.f.store->focus().focus().phase(), FocusPhase::paused);
+                // Space again resumes: the same session goes on.
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return a.f.store->focus().focus().phase() == FocusPhase::active; }, 5000))
+                    << "pause then resume by keyboard did not resume the session";
+                EXPECT_TRUE(a.f.store->focus().focus().activeSession.has_value());
+            } },
+        { "Return on 暂停 turns it into 继续, which keeps the keyboard",
+            [](App& a) {
+                startFocus(a);
+                show(a, ShellSection::focus);
+            },
+            [](App& a) { press(a, QStringLiteral("暂停"), Qt::Key_Return, pageOf(a)); }, "继续", pageOf,
+            [](App& a) { EXPECT_EQ(a.f.store->focus().focus().phase(), FocusPhase::paused); } },
+        { "Space on 继续 turns it into 暂停",
+            [](App& a) {
+                startFocus(a);
+                a.f.store->focus().pauseFocus(a.f.now);
+                show(a, ShellSection::focus);
+            },
+            [](App& a) { press(a, QStringLiteral("继续"), Qt::Key_Space, pageOf(a)); }, "暂停", pageOf,
+            [](App& a) { EXPECT_EQ(a.f.store->focus().focus().phase(), FocusPhase::active); } },
+        { "开始专注 · Focus lands on 暂停", [](App& a) { show(a, ShellSection::focus); },
+            [](App& a) { press(a, QStringLiteral("开始专注 ·"), Qt::Key_Space, pageOf(a)); }, "暂停", pageOf,
+            [](App& a) { EXPECT_EQ(a.f.store->focus().focus().phase(), FocusPhase::active); } },
+        { "the status bar's 结束专注 lands on its 开始专注",
+            [](App& a) {
+                startFocus(a);
+                show(a, ShellSection::focus);
+            },
+            [](App& a) { press(a, QStringLiteral("结束专注"), Qt::Key_Space, statusBarOf(a)); }, "开始专注",
+            statusBarOf, [](App& a) { EXPECT_FALSE(a.f.store->focus().focus().activeSession.has_value()); } },
+        { "the day reminder's Ctrl+Return lands on 编辑每日提醒",
+            [](App& a) {
+                addDayPlanTodo(a, "写周报");
+                addDayPlanTodo(a, "读论文");
+                show(a, ShellSection::dayPlan);
+            },
+            [](App& a) {
+                press(a, QStringLiteral("编辑每日提醒"));
+                QWidget* editor = awaitHolder(QStringLiteral("每日提醒内容"));
+                ASSERT_NE(editor, nullptr);
+                type(editor, QStringLiteral("早睡"));
+                QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+            },
+            "编辑每日提醒", pageOf },
+        { "Escape on settings opened by Ctrl+, goes back to 编辑每日提醒", [](App& a) { show(a, ShellSection::dayPlan); },
+            [](App& a) {
+                QWidget* opener = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return (opener = control(a.window(), QStringLiteral("编辑每日提醒"))) != nullptr; }));
+                opener->setFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == opener; }));
+                triggerSettingsShortcut(a);
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    QWidget* w = QApplication::focusWidget();
+                    return a.shell()->settingsView() && KeyboardKeeper::isSensibleHolder(w)
+                        && a.shell()->settingsView()->isAncestorOf(w);
+                }));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            },
+            "编辑每日提醒", pageOf, [](App& a) { EXPECT_FALSE(a.shell()->isShowingSettings()); } },
+        { "Escape on settings opened from the sidebar goes back to 设置", [](App& a) { show(a, ShellSection::dayPlan); },
+            [](App& a) {
+                press(a, QStringLiteral("设置"));
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    QWidget* w = QApplication::focusWidget();
+                    return a.shell()->settingsView() && KeyboardKeeper::isSensibleHolder(w)
+                        && a.shell()->settingsView()->isAncestorOf(w);
+                }));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            },
+            "设置", [](App& a) -> QWidget* { return a.shell()->sidebar(); } },
+        { "a mouse save in the day plan's todo editor",
+            [](App& a) {
+                addDayPlanTodo(a, "写周报");
+                show(a, ShellSection::dayPlan);
+            },
+            [](App& a) {
+                press(a, QStringLiteral("编辑 写周报"));
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [] { return qobject_cast<QAbstractButton*>(QApplication::focusWidget()) == nullptr; }));
+                type(QApplication::focusWidget(), QStringLiteral("二"));
+                QWidget* save = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    for (auto* b : pageOf(a)->findChildren<QAbstractButton*>())
+                        if (b->isVisible() && b->toolTip() == QStringLiteral("保存"))
+                            save = b;
+                    return save != nullptr;
+                }));
+                QTest::mouseClick(save, Qt::LeftButton);
+            },
+            nullptr, pageOf },
+        { "a card dragged to the core slot by the mouse",
+            [](App& a) {
+                addDayPlanTodo(a, "写周报");
+                addDayPlanTodo(a, "读论文");
+                show(a, ShellSection::dayPlan);
+            },
+            [](App& a) {
+                auto* page = a.window()->findChild<DayPlanView*>();
+                ASSERT_NE(page, nullptr);
+                QWidget* edit = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return (edit = control(a.window(), QStringLiteral("编辑 读论文"))) != nullptr; }));
+                QWidget* card = edit->parentWidget();
+                const QUuid id = a.f.store->dayPlan().dayPlanSelection().taskTodoIDs.back();
+                // As a drag starts: the press on the card, then the page's drag and drop.
+                QTest::mousePress(card, Qt::LeftButton, {}, QPoint(4, card->height() / 2));
+                std::unique_ptr<QMimeData> payload(page->beginDrag(id));
+                page->setDragTarget(DayPlanDragTarget { DayPlanDragTarget::Kind::core, 0 });
+                page->performDrop();
+                QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(4, card->height() / 2));
+            },
+            nullptr, pageOf,
+            [](App& a) {
+                ASSERT_TRUE(a.f.store->dayPlan().dayPlanSelection().coreTodoID.has_value()) << "the drop made no core task";
+            } },
+    };
+    return table;
+}
+
+// The roads where one control is plainly where the keyboard belongs after the action.
+TEST(KeyboardStaysTest, EachRoadLeavesTheKeyboardOnItsControl)
+{
+    for (const Road& road : roads()) {
+        SCOPED_TRACE(road.action);
+        App a;
+        ASSERT_NO_FATAL_FAILURE(road.prepare(a));
+        QPointer<QWidget> area(road.within(a));
+        ASSERT_NO_FATAL_FAILURE(road.act(a));
+        const bool settled = settlesOn(QString::fromUtf8(road.lands), area);
+        EXPECT_TRUE(settled) << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
+        if (!settled)
+            dump(a.window());
+        if (road.check)
+            road.check(a);
+    }
+}
+
+// The getting-started sheet opens on its close button from each opener, the sidebar's entry
+// and the guide's last step, and Escape gives the keyboard to the sidebar's entry.
+TEST(KeyboardStaysTest, TheGettingStartedSheetOpensOnItsCloseButtonFromEachOpener)
+{
+    struct Opener {
+        const char* name;
+        bool guide;
+    };
+    for (const Opener& opener : { Opener { "the sidebar's entry", false }, Opener { "the guide's last step", true } }) {
+        SCOPED_TRACE(opener.name);
+        App a([&](ShellStoreFixture& f) {
+            if (opener.guide)
+                f.store->userDefaults().remove(QString::fromLatin1(FirstShellGuideStore::completedKey));
+        });
+        if (opener.guide) {
+            FirstShellGuideOverlay* overlay = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return (overlay = a.shell()->firstShellGuideOverlay()) && overlay->actionButton()->isVisible(); }));
+            for (int step = 0; step < 2; ++step) {
+                QAbstractButton* action = a.shell()->firstShellGuideOverlay()->actionButton();
+                action->setFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == action; }));
+                QTest::keyClick(action, Qt::Key_Return);
+                if (step == 0)
+                    ASSERT_TRUE(QTest::qWaitFor(
+                        [&] { return a.shell()->firstShellGuide().step() == FirstShellGuideStep::gettingStarted; }));
+            }
+        } else {
+            press(a, QStringLiteral("开始使用 Pallamo"));
+        }
+        GettingStartedModal* sheet = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = a.shell()->gettingStartedSheet()) && sheet->isVisible(); }));
+        QPointer<QWidget> area(sheet);
+        EXPECT_TRUE(settlesOn(QStringLiteral("关闭开始使用指南"), area))
+            << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QPointer<QWidget> sidebar(a.shell()->sidebar());
+        EXPECT_TRUE(settlesOn(QStringLiteral("开始使用 Pallamo"), sidebar))
+            << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
     }
 }
 

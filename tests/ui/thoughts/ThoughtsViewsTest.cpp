@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QAbstractButton>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -50,8 +52,20 @@ protected:
         return out;
     }
 
+    // Today's morning thought, the drawer's panel and its expanded sheet.
+    ThoughtsExpandedView* expandWith(const QString& morning)
+    {
+        EXPECT_TRUE(store->thoughts().saveMorningThought(morning, now, now, calendar()));
+        panel = new ThoughtsView(*store, [this] { return store->timeline().todayFlow().date; }, &window);
+        panel->show();
+        panel->expand();
+        settle();
+        return window.findChild<ThoughtsExpandedView*>();
+    }
+
     std::unique_ptr<AppStore> store;
     QWidget window;
+    ThoughtsView* panel = nullptr;
 };
 
 } // namespace
@@ -92,13 +106,7 @@ TEST_F(ThoughtsViews, TheDrawerShowsTheTimelinesDayAndTheRecentDays)
 
 TEST_F(ThoughtsViews, ANoteEditedInTheExpandedViewIsStored)
 {
-    ASSERT_TRUE(store->thoughts().saveMorningThought(QStringLiteral("first"), now, now, calendar()));
-    auto* panel = new ThoughtsView(
-        *store, [this] { return store->timeline().todayFlow().date; }, &window);
-    panel->show();
-    panel->expand();
-    settle();
-    ThoughtsExpandedView* expanded = window.findChild<ThoughtsExpandedView*>();
+    ThoughtsExpandedView* expanded = expandWith(QStringLiteral("first"));
     ASSERT_NE(expanded, nullptr);
     EXPECT_TRUE(store->thoughts().thoughtsPresentationState().isExpanded);
     // A second request does not stack a second sheet.
@@ -113,6 +121,42 @@ TEST_F(ThoughtsViews, ANoteEditedInTheExpandedViewIsStored)
     EXPECT_EQ(window.findChild<ThoughtsExpandedView*>(), nullptr);
     EXPECT_EQ(openRepository()->loadMorningThought(ActionFeedbackCalendar::dayKey(now, calendar()))->text,
         QStringLiteral("second thought"));
+}
+
+// The editor keeps its least height for a short thought and grows with a long one, never
+// scrolling inside: the reading column scrolls, and keeps the caret in view while typing.
+TEST_F(ThoughtsViews, TheEditorGrowsWithItsTextAndTheColumnFollowsTheCaret)
+{
+    ThoughtsExpandedView* expanded = expandWith(QStringLiteral("short"));
+    ASSERT_NE(expanded, nullptr);
+    ASSERT_EQ(expanded->rows().size(), 1u);
+    QPlainTextEdit* editor = expanded->rows().front()->editor();
+    EXPECT_EQ(editor->height(), 140);
+    QStringList lines;
+    for (int i = 0; i < 60; ++i)
+        lines << QStringLiteral("第 %1 行").arg(i);
+    editor->setFocus();
+    editor->setPlainText(lines.join(QLatin1Char('\n')));
+    settle();
+    const int lineHeight = QFontMetrics(editor->font()).lineSpacing();
+    EXPECT_GE(editor->height(), 60 * lineHeight);
+    EXPECT_EQ(editor->verticalScrollBar()->maximum(), 0) << "the editor scrolls inside";
+    // Typing at the end: the caret is on screen inside the reading column.
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("end"));
+    settle();
+    QWidget* column = editor->parentWidget();
+    while (column && !qobject_cast<QScrollArea*>(column))
+        column = column->parentWidget();
+    ASSERT_NE(column, nullptr);
+    auto* area = static_cast<QScrollArea*>(column);
+    const QPoint caret = editor->viewport()->mapTo(area->viewport(), editor->cursorRect().center());
+    EXPECT_TRUE(area->viewport()->rect().contains(caret)) << caret.y() << " of " << area->viewport()->height();
+    EXPECT_GT(area->verticalScrollBar()->value(), 0);
+    // Back to a short text, back to the least height.
+    editor->setPlainText(QStringLiteral("short"));
+    settle();
+    EXPECT_EQ(editor->height(), 140);
 }
 
 TEST_F(ThoughtsViews, ARowHandsOverOnlyAChangedTextAndShowsItsOwnIssue)
