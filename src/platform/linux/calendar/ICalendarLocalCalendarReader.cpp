@@ -158,6 +158,8 @@ LocalCalendarReading::DayRead ICalendarLocalCalendarReader::dayRead(const QDateT
 
 namespace {
 
+constexpr int givingUpGraceMilliseconds = 1000;
+
 // "5 秒" never breaks between the number and its unit.
 QString slowSentence(const QString& name, int milliseconds)
 {
@@ -305,7 +307,9 @@ LocalCalendarDay ICalendarLocalCalendarReader::read(State& state, const QStringL
                     promise->set_exception(std::current_exception());
                 }
             }).detach();
-            const QDeadlineTimer bound(state.bounds.timeMilliseconds);
+            // A read that stops itself at its bound says why; one that hangs is given up on a
+            // moment later.
+            const QDeadlineTimer bound(state.bounds.timeMilliseconds + givingUpGraceMilliseconds);
             while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
                 if (cancelled.load()) {
                     stop->store(true);
