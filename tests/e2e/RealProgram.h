@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 class RealProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -109,6 +111,23 @@ protected:
             return found != XCB_WINDOW_NONE;
         }, ms);
         return found;
+    }
+
+    // Whether a window of the program lies inside a window of the process `trayPid`, at any
+    // depth: its icon docked in that XEmbed tray.
+    bool trayHoldsIcon(quint32 trayPid)
+    {
+        const std::function<bool(xcb_window_t, bool)> holds = [&](xcb_window_t window, bool insideTray) {
+            const std::optional<quint32> pid = x.cardinal(window, "_NET_WM_PID");
+            if (insideTray && pid == quint32(program.processId()))
+                return true;
+            const bool inside = insideTray || pid == trayPid;
+            for (const xcb_window_t child : x.children(window))
+                if (holds(child, inside))
+                    return true;
+            return false;
+        };
+        return holds(x.root(), false);
     }
 
     QTemporaryDir home;

@@ -365,20 +365,8 @@ TEST_F(RealProgramTopPanel, AnXEmbedTrayThatStartsLaterTakesTheProgramsIconIn)
     QProcess trayer;
     trayer.start(QStringLiteral("trayer"), { QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--height"), QStringLiteral("24") });
     ASSERT_TRUE(trayer.waitForStarted(30000));
-    const quint32 programPid = quint32(program.processId());
     const quint32 trayerPid = quint32(trayer.processId());
-    // Whether a window of `owner`'s process holds one of the program's, at any depth.
-    const std::function<bool(xcb_window_t, bool)> holdsIcon = [&](xcb_window_t window, bool insideTray) {
-        const std::optional<quint32> pid = x.cardinal(window, "_NET_WM_PID");
-        if (insideTray && pid == programPid)
-            return true;
-        const bool inside = insideTray || pid == trayerPid;
-        for (const xcb_window_t child : x.children(window))
-            if (holdsIcon(child, inside))
-                return true;
-        return false;
-    };
-    EXPECT_TRUE(pumpUntil([&] { return holdsIcon(x.root(), false); })) << "the tray never took the icon in\n"
+    EXPECT_TRUE(pumpUntil([&] { return trayHoldsIcon(trayerPid); })) << "the tray never took the icon in\n"
                                                                         << programLog().toStdString();
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(60000));

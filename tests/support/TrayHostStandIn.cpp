@@ -1,5 +1,6 @@
 #include "support/TrayHostStandIn.h"
 
+#include "TestBuildPaths.h"
 #include "support/X11Probe.h"
 
 #include <QMutexLocker>
@@ -11,14 +12,19 @@ namespace {
 const QString watcherName = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString connectionName = QStringLiteral("tray-host-stand-in");
 
-// The event loop runs while gdbus waits: the item may live in this process.
-QString gdbus(const QStringList& arguments)
+// The event loop runs while the client waits: the item may live in this process.
+QString run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
-    process.start(QStringLiteral("gdbus"), arguments);
-    X11Probe::pumpUntil([&] { return process.state() == QProcess::NotRunning; }, 30000);
+    process.start(program, arguments);
+    X11Probe::pumpUntil([&] { return process.state() == QProcess::NotRunning; }, 60000);
     return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
 }
+
+QString gdbus(const QStringList& arguments) { return run(QStringLiteral("gdbus"), arguments); }
+
+// Debian's Python, where python3-gi installs its bindings.
+const QString debianPython = QStringLiteral("/usr/bin/python3");
 
 QString call(const TrayHostStandIn::Item& item, const QString& path, const QString& method, const QStringList& arguments)
 {
@@ -130,4 +136,37 @@ void TrayHostStandIn::trigger(const Item& item, const QString& menu, int id)
 {
     call(item, menu, QStringLiteral("com.canonical.dbusmenu.Event"),
         { QString::number(id), QStringLiteral("clicked"), QStringLiteral("<0>"), QStringLiteral("0") });
+}
+
+QString TrayHostStandIn::clickGroup(const Item& item, const QString& menu, const QList<int>& ids)
+{
+    QStringList events;
+    for (const int id : ids)
+        events << QStringLiteral("(%1, 'clicked', <0>, uint32 0)").arg(id);
+    return call(item, menu, QStringLiteral("com.canonical.dbusmenu.EventGroup"),
+        { QLatin1Char('[') + events.join(QStringLiteral(", ")) + QLatin1Char(']') });
+}
+
+QString TrayHostStandIn::introspect(const Item& item, const QString& path)
+{
+    const QString answer = call(item, path, QStringLiteral("org.freedesktop.DBus.Introspectable.Introspect"), {});
+    // gdbus prints ('<xml>',) with the quotes of a string.
+    const qsizetype start = answer.indexOf(QLatin1Char('<'));
+    const qsizetype end = answer.lastIndexOf(QLatin1Char('>'));
+    return start < 0 || end < start ? answer : answer.mid(start, end - start + 1).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+}
+
+bool TrayHostStandIn::libdbusmenuInstalled()
+{
+    QProcess probe;
+    probe.start(debianPython, { QStringLiteral("-c"), QStringLiteral("import gi; gi.require_version('Dbusmenu', '0.4')") });
+    return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
+QString TrayHostStandIn::libdbusmenu(const Item& item, const QString& menu, const QString& click)
+{
+    QStringList arguments { QStringLiteral(PALLAMO_TEST_SOURCES "/support/dbusmenu-client"), item.service, menu };
+    if (!click.isEmpty())
+        arguments << click;
+    return run(debianPython, arguments);
 }

@@ -83,6 +83,17 @@ public:
     // and then shows on the first click.
     static std::vector<MenuEntry> readLayout(const Item& item, const QString& menu, QString* raw = nullptr);
     static void trigger(const Item& item, const QString& menu, int id);
+    // The host's EventGroup: a click on each id; gdbus's printed answer (the ids not found).
+    static QString clickGroup(const Item& item, const QString& menu, const QList<int>& ids);
+    // The introspection data of one of the item's objects.
+    static QString introspect(const Item& item, const QString& path);
+
+    // Debian's own host side of the menu, libdbusmenu-glib (support/dbusmenu-client): its
+    // reading of the entries, one "id<TAB>label" a line ("-" a separator, " (off)" after an
+    // entry that cannot be chosen), then with `click` "delivered" or "failed" for a click on
+    // that entry as the library sends it.
+    static bool libdbusmenuInstalled();
+    static QString libdbusmenu(const Item& item, const QString& menu, const QString& click = {});
 
 private:
     QThread m_thread;

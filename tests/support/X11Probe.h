@@ -67,6 +67,21 @@ public:
     bool isOpen() const { return m_root != XCB_WINDOW_NONE; }
     xcb_window_t root() const { return m_root; }
 
+    // Whether another client holds the keyboard (an open popup menu): a grab of our own is
+    // refused then, and let go at once otherwise.
+    bool keyboardGrabbedElsewhere() const
+    {
+        xcb_grab_keyboard_reply_t* r = xcb_grab_keyboard_reply(m_c,
+            xcb_grab_keyboard(m_c, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+        const bool refused = r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+        if (r && r->status == XCB_GRAB_STATUS_SUCCESS) {
+            xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
+            xcb_flush(m_c);
+        }
+        std::free(r);
+        return refused;
+    }
+
     xcb_atom_t atom(const char* name) const
     {
         xcb_intern_atom_reply_t* r

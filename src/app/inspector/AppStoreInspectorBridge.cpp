@@ -5,6 +5,7 @@
 #include "app/recommendation/ProjectLearningStore.h"
 #include "app/store/AppStore.h"
 #include "app/timeline/TimeBlockEvidenceProjectionClock.h"
+#include "app/timeline/ZedeRiviPresentationClock.h"
 
 #include <algorithm>
 #include <memory>
@@ -29,10 +30,14 @@ AppStoreInspectorBridge::AppStoreInspectorBridge(AppStore& store, QObject* paren
     connect(&m_store.focus(), &FocusStore::focusChanged, this, &InspectorStore::changed);
     connect(&m_store.timeline().evidenceProjectionClock(), &TimeBlockEvidenceProjectionClock::revisionChanged, this,
         &InspectorStore::changed);
+    connect(&m_store.timeline().zedeRiviPresentationClock(), &ZedeRiviPresentationClock::nowChanged, this,
+        &InspectorStore::presentNowChanged);
+    connect(&m_store.timeline(), &TimelineStore::todayFlowChanged, this, &InspectorStore::presentNowChanged);
 }
 
 const TodayZedeRiviViewState& AppStoreInspectorBridge::todayFlow() const { return m_store.timeline().todayFlow(); }
 QDateTime AppStoreInspectorBridge::now() const { return m_store.now(); }
+QDateTime AppStoreInspectorBridge::presentNow() const { return m_store.timeline().zedeRiviPresentationNow(); }
 Calendar AppStoreInspectorBridge::calendar() const { return m_store.calendar(); }
 std::uint64_t AppStoreInspectorBridge::evidenceRevision() const { return m_store.timeline().evidenceProjectionClock().revision(); }
 TimeBlockGranularityProfile AppStoreInspectorBridge::timeBlockGranularity() const { return m_store.timeline().timeBlockGranularity(); }

@@ -18,6 +18,7 @@ public:
 
     const TodayZedeRiviViewState& todayFlow() const override;
     QDateTime now() const override;
+    QDateTime presentNow() const override;
     Calendar calendar() const override;
     std::uint64_t evidenceRevision() const override;
     TimeBlockGranularityProfile timeBlockGranularity() const override;

@@ -35,6 +35,9 @@ public:
     // --- published state ---
     virtual const TodayZedeRiviViewState& todayFlow() const = 0;
     virtual QDateTime now() const = 0; // the wall clock, for operations that take the time
+    // The moment an open block runs to wherever it shows: the day's now, moved on by every
+    // sample in between its redrafts (`presentNowChanged`).
+    virtual QDateTime presentNow() const { return todayFlow().now; }
     virtual Calendar calendar() const = 0;
     virtual std::uint64_t evidenceRevision() const = 0;
     virtual TimeBlockGranularityProfile timeBlockGranularity() const = 0;
@@ -121,4 +124,5 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void presentNowChanged();
 };

@@ -194,7 +194,7 @@ std::optional<TimeBlock> NativeNotchView::questionBlock() const
 
 QString NativeNotchView::durationText(const TimeBlock& block) const
 {
-    return DefaultTodayData::durationString(block.startAt, block.endAt.value_or(m_store.now()));
+    return DefaultTodayData::durationString(block.startAt, block.endAt.value_or(m_store.timeline().currentDayPresentNow()));
 }
 
 QString NativeNotchView::accessibilityText() const

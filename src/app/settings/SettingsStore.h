@@ -62,6 +62,9 @@ public:
     const std::optional<QString>& launchAtLoginError() const { return m_launchAtLoginError; }
     const AppCategoryCatalog& appCategoryCatalog() const { return m_appCategoryCatalog; }
     const std::optional<QString>& appCategorySaveError() const { return m_appCategorySaveError; }
+    // Whether a desktop tray can show the program's item, as the tray item follows it (absent
+    // while nothing follows the tray).
+    const std::optional<bool>& trayAvailable() const { return m_trayAvailable; }
 
     void setSettings(SettingsViewState value) { storePublish(*this, m_settings, std::move(value), &SettingsStore::settingsChanged); }
     void setRequestedSettingsCategory(std::optional<SettingsCategory> value) { storePublish(*this, m_requestedSettingsCategory, std::move(value), &SettingsStore::requestedSettingsCategoryChanged); }
@@ -69,6 +72,7 @@ public:
     void setLaunchAtLoginError(std::optional<QString> value) { storePublish(*this, m_launchAtLoginError, std::move(value), &SettingsStore::launchAtLoginErrorChanged); }
     void setAppCategoryCatalog(AppCategoryCatalog value) { storePublish(*this, m_appCategoryCatalog, std::move(value), &SettingsStore::appCategoryCatalogChanged); }
     void setAppCategorySaveError(std::optional<QString> value) { storePublish(*this, m_appCategorySaveError, std::move(value), &SettingsStore::appCategorySaveErrorChanged); }
+    void setTrayAvailable(std::optional<bool> value) { storePublish(*this, m_trayAvailable, value, &SettingsStore::trayAvailableChanged); }
     // The start-up values, stored without a notification.
     void restoreSettings(SettingsViewState value) { m_settings = std::move(value); }
     void restoreAppCategoryCatalog(AppCategoryCatalog value) { m_appCategoryCatalog = std::move(value); }
@@ -114,6 +118,7 @@ Q_SIGNALS:
     void launchAtLoginErrorChanged();
     void appCategoryCatalogChanged();
     void appCategorySaveErrorChanged();
+    void trayAvailableChanged();
 
 private:
     StoreContext& m_context;
@@ -124,5 +129,6 @@ private:
     std::optional<QString> m_launchAtLoginError {};
     AppCategoryCatalog m_appCategoryCatalog {};
     std::optional<QString> m_appCategorySaveError {};
+    std::optional<bool> m_trayAvailable {};
     bool m_requestedVisualContextPermissionThisSession = false;
 };

@@ -133,6 +133,11 @@ QDateTime TimelineStore::zedeRiviPresentationNow() const
     return StoreRules::presentationNow(zedeRiviDateSelection(), m_presentationClock->now(), m_todayFlow.now);
 }
 
+QDateTime TimelineStore::currentDayPresentNow() const
+{
+    return zedeRiviDateSelection() == ZedeRiviDateSelection::today ? zedeRiviPresentationNow() : now();
+}
+
 std::optional<TimeBlock> TimelineStore::currentRecordingBlock() const
 {
     const Calendar cal = calendar();

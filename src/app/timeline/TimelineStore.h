@@ -230,6 +230,8 @@ public:
     // --- derived values ---
     ZedeRiviDateSelection zedeRiviDateSelection() const;
     QDateTime zedeRiviPresentationNow() const;
+    // What today's open blocks run to: the time flow's present while it shows today, else the clock.
+    QDateTime currentDayPresentNow() const;
     std::optional<TimeBlock> currentRecordingBlock() const;
     std::optional<TimeBlock> currentLightActionBlock() const;
     std::optional<TimeBlock> selectedBlock() const;

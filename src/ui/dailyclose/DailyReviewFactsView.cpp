@@ -2,6 +2,7 @@
 
 #include "app/dailyclose/DailyReviewFactsPresentation.h"
 #include "app/store/AppStore.h"
+#include "app/timeline/ZedeRiviPresentationClock.h"
 #include "core/planning/DailyHandoffCueProjection.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/dailyclose/DailyHandoffReportSections.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -83,6 +85,27 @@ QWidget* memoryCard(const DailyReviewLocalReportProjection::BlockItem& item, int
     return card;
 }
 
+DailyReviewLocalReportProjection reportOf(AppStore& store)
+{
+    // The day's now as the time flow presents it, so the recording block counts as far as
+    // the lane and the day overview draw it.
+    const auto& flow = store.timeline().todayFlow();
+    return DailyReviewLocalReportProjection::make(flow.blocks, flow.activityEvents, flow.themes, flow.date,
+        store.timeline().zedeRiviPresentationNow(), store.calendar());
+}
+
+// The report's words and figures as shown; the same again leaves the view as it is drawn.
+QStringList shownTexts(const DailyReviewLocalReportProjection& report)
+{
+    QStringList texts { DailyReviewFactsPresentation::headline(report),
+        DailyReviewFactsPresentation::rangeLine(report).value_or(QString()), duration(report.recordedSeconds) };
+    for (const auto& item : report.projects)
+        texts << item.id << item.title << duration(item.seconds);
+    for (const auto& block : report.blocks)
+        texts << block.id.toString() << block.title << duration(block.seconds);
+    return texts;
+}
+
 } // namespace
 
 DailyReviewFactsView::DailyReviewFactsView(AppStore& store, QWidget* parent)
@@ -106,6 +129,27 @@ DailyReviewFactsView::DailyReviewFactsView(AppStore& store, QWidget* parent)
     outer->addStretch(1);
     rebuild();
     connect(&store.timeline(), &TimelineStore::todayFlowChanged, this, &DailyReviewFactsView::rebuild);
+    connect(&store.timeline().zedeRiviPresentationClock(), &ZedeRiviPresentationClock::nowChanged, this,
+        &DailyReviewFactsView::followPresent);
+}
+
+void DailyReviewFactsView::followPresent()
+{
+    if (!isVisible()) {
+        m_behindPresent = true;
+        return;
+    }
+    if (shownTexts(reportOf(m_store)) != m_shownTexts)
+        rebuild();
+}
+
+void DailyReviewFactsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_behindPresent) {
+        m_behindPresent = false;
+        followPresent();
+    }
 }
 
 void DailyReviewFactsView::rebuild()
@@ -115,9 +159,8 @@ void DailyReviewFactsView::rebuild()
             widget->deleteLater();
         delete item;
     }
-    const auto& flow = m_store.timeline().todayFlow();
-    const auto report = DailyReviewLocalReportProjection::make(
-        flow.blocks, flow.activityEvents, flow.themes, flow.date, flow.now, m_store.calendar());
+    const auto report = reportOf(m_store);
+    m_shownTexts = shownTexts(report);
 
     auto* opening = new QWidget(this);
     auto* openingColumn = new QVBoxLayout(opening);

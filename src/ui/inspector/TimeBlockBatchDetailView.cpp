@@ -129,7 +129,7 @@ QWidget* TimeBlockBatchDetailView::selectionRow(const TimeBlock& block)
     title->setObjectName(QStringLiteral("title"));
     columnLayout->addWidget(title);
     auto* time = label(TimeBlockDetailPresentation::timeSpanText(block, m_store.calendar()) + QStringLiteral(" · ")
-            + TimeBlockDetailPresentation::durationText(block, m_store.todayFlow().now),
+            + TimeBlockDetailPresentation::durationText(block, m_store.presentNow()),
         AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), true);
     time->setObjectName(QStringLiteral("time"));
     columnLayout->addWidget(time);

@@ -140,6 +140,11 @@ TimeBlockDetailView::TimeBlockDetailView(
     }
     m_layout->addStretch(1);
     connect(m_state, &TimeBlockInspectorState::changed, this, &TimeBlockDetailView::rebuild);
+    // An open block's duration follows every sample, the lane's beside it too.
+    connect(&m_store, &InspectorStore::presentNowChanged, this, [this] {
+        if (!m_rebuilding && !m_block.endAt)
+            updateHeaderTimes(m_block);
+    });
     m_state->refresh();
 }
 
@@ -343,7 +348,7 @@ void TimeBlockDetailView::rebuild()
 void TimeBlockDetailView::updateHeaderTimes(const TimeBlock& block)
 {
     const QString span = TimeBlockDetailPresentation::timeSpanText(block, m_store.calendar());
-    const QString duration = TimeBlockDetailPresentation::durationText(block, m_store.todayFlow().now);
+    const QString duration = TimeBlockDetailPresentation::durationText(block, m_store.presentNow());
     if (m_spanLabel && m_spanLabel->text() != span)
         m_spanLabel->setText(span);
     if (m_durationLabel && m_durationLabel->text() != duration)
@@ -368,7 +373,7 @@ QWidget* TimeBlockDetailView::header(const TimeBlock& block)
     span->setObjectName(QStringLiteral("timeSpan"));
     m_spanLabel = span;
     timesLayout->addWidget(span);
-    auto* duration = label(TimeBlockDetailPresentation::durationText(block, m_store.todayFlow().now),
+    auto* duration = label(TimeBlockDetailPresentation::durationText(block, m_store.presentNow()),
         AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), true);
     duration->setObjectName(QStringLiteral("duration"));
     m_durationLabel = duration;

@@ -61,6 +61,7 @@ void MenuBarStatusController::stop()
     m_hostWatch = nullptr;
     updateClock(MenuBarStatusKind::recording, false);
     removeStatusItem();
+    m_store.settings().setTrayAvailable(std::nullopt);
 }
 
 void MenuBarStatusController::scheduleRefresh()
@@ -111,7 +112,17 @@ MenuBarStatusController::Host MenuBarStatusController::host() const
         return Host::none;
     if (m_hostWatch->isStatusNotifierHostReady())
         return Host::statusNotifier;
-    return TrayHostWatch::xembedTrayPresent() ? Host::qt : Host::none;
+    if (!TrayHostWatch::xembedTrayPresent())
+        return Host::none;
+    // Qt's item asks the watcher when the process makes its first one and keeps that kind: it is
+    // made only once the watcher says no host is there, so that it docks in the XEmbed tray.
+    return qtItemIsXEmbed() || m_hostWatch->watcherSaysNoHost() ? Host::qt : Host::none;
+}
+
+bool& MenuBarStatusController::qtItemIsXEmbed()
+{
+    static bool made = false;
+    return made;
 }
 
 void MenuBarStatusController::ensureMenu()
@@ -159,6 +170,8 @@ void MenuBarStatusController::ensureStatusItem()
     // Qt's item only for an XEmbed tray, made while no StatusNotifier host is there: Qt picks
     // its kind when the process makes its first item.
     m_item = std::make_unique<QSystemTrayIcon>();
+    if (!m_environment.trayAvailable)
+        qtItemIsXEmbed() = true;
     // The menu is complete before the item registers: a host reads it at once and may show
     // that first reading on the first right-click.
     rebuildMenu();
@@ -171,6 +184,8 @@ void MenuBarStatusController::ensureStatusItem()
 
 void MenuBarStatusController::refresh()
 {
+    if (!m_environment.trayAvailable)
+        m_store.settings().setTrayAvailable(host() != Host::none);
     const NotchSettings& settings = m_store.settings().settings().notch;
     if (settings.topStatusPresentation != TopStatusPresentation::menuBar) {
         updateClock(MenuBarStatusKind::recording, false);

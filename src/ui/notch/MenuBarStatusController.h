@@ -56,6 +56,8 @@ public:
 private:
     enum class Host { none, statusNotifier, qt };
     Host host() const;
+    // Whether this process made Qt's item while no StatusNotifier host was registered.
+    static bool& qtItemIsXEmbed();
     void ensureMenu();
     void ensureStatusItem();
     void removeStatusItem();

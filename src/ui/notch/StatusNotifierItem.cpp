@@ -32,6 +32,8 @@ void registerTypes()
         qDBusRegisterMetaType<DBusMenuItems>();
         qDBusRegisterMetaType<DBusMenuEvent>();
         qDBusRegisterMetaType<DBusMenuEvents>();
+        qDBusRegisterMetaType<DBusMenuItemKeys>();
+        qDBusRegisterMetaType<DBusMenuItemKeysList>();
         qDBusRegisterMetaType<QList<int>>();
         return true;
     }();
@@ -255,7 +257,7 @@ uint DBusMenuAdaptor::GetLayout(int parentId, int recursionDepth, const QStringL
     return m_item->revision();
 }
 
-DBusMenuItems DBusMenuAdaptor::GetGroupProperties(const QList<int>& ids, const QStringList& propertyNames)
+QList<DBusMenuItem> DBusMenuAdaptor::GetGroupProperties(const QList<int>& ids, const QStringList& propertyNames)
 {
     DBusMenuItems items;
     for (const int id : ids)
@@ -277,8 +279,9 @@ void DBusMenuAdaptor::Event(int id, const QString& eventId, const QDBusVariant&,
         });
 }
 
-QList<int> DBusMenuAdaptor::EventGroup(const DBusMenuEvents& events, QList<int>& idErrors)
+QList<int> DBusMenuAdaptor::EventGroup(const QList<DBusMenuEvent>& events)
 {
+    QList<int> idErrors;
     for (const DBusMenuEvent& event : events) {
         if (event.id != 0 && !m_item->actionFor(event.id))
             idErrors << event.id;
@@ -397,6 +400,22 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuEvent& ev
 {
     argument.beginStructure();
     argument >> event.id >> event.eventId >> event.data >> event.timestamp;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuItemKeys& keys)
+{
+    argument.beginStructure();
+    argument << keys.id << keys.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuItemKeys& keys)
+{
+    argument.beginStructure();
+    argument >> keys.id >> keys.properties;
     argument.endStructure();
     return argument;
 }

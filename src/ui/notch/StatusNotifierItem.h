@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QVariantMap>
 
 class QAction;
@@ -45,12 +46,19 @@ struct DBusMenuEvent {
     uint timestamp = 0;
 };
 using DBusMenuEvents = QList<DBusMenuEvent>;
+// The properties an entry no longer has.
+struct DBusMenuItemKeys {
+    int id = 0;
+    QStringList properties;
+};
+using DBusMenuItemKeysList = QList<DBusMenuItemKeys>;
 
 Q_DECLARE_METATYPE(StatusNotifierPixmap)
 Q_DECLARE_METATYPE(StatusNotifierToolTip)
 Q_DECLARE_METATYPE(DBusMenuLayout)
 Q_DECLARE_METATYPE(DBusMenuItem)
 Q_DECLARE_METATYPE(DBusMenuEvent)
+Q_DECLARE_METATYPE(DBusMenuItemKeys)
 
 // The tray item spoken on the session bus by the program itself: org.kde.StatusNotifierItem,
 // its menu exported as com.canonical.dbusmenu from a QMenu, registered with the desktop's
@@ -167,17 +175,23 @@ public:
     QString status() const { return QStringLiteral("normal"); }
     QStringList iconThemePath() const { return {}; }
 
+    // QtDBus finds a slot's argument types by their names, never through a typedef: the
+    // lists are spelled out.
 public Q_SLOTS:
     uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames, DBusMenuLayout& layout);
-    DBusMenuItems GetGroupProperties(const QList<int>& ids, const QStringList& propertyNames);
+    QList<DBusMenuItem> GetGroupProperties(const QList<int>& ids, const QStringList& propertyNames);
     QDBusVariant GetProperty(int id, const QString& name);
     void Event(int id, const QString& eventId, const QDBusVariant& data, uint timestamp);
-    QList<int> EventGroup(const DBusMenuEvents& events, QList<int>& idErrors);
+    // The ids of the events that found no entry.
+    QList<int> EventGroup(const QList<DBusMenuEvent>& events);
     bool AboutToShow(int id);
     QList<int> AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors);
 
 Q_SIGNALS:
     void LayoutUpdated(uint revision, int parent);
+    // Part of the interface; the menu announces every change as a new layout instead.
+    void ItemsPropertiesUpdated(const QList<DBusMenuItem>& updatedProps, const QList<DBusMenuItemKeys>& removedProps);
+    void ItemActivationRequested(int id, uint timestamp);
 
 private:
     QVariantMap properties(int id);
@@ -194,3 +208,5 @@ QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuItem& item);
 const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuItem& item);
 QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuEvent& event);
 const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuEvent& event);
+QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuItemKeys& keys);
+const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuItemKeys& keys);

@@ -226,6 +226,7 @@ SettingsView::SettingsView(
         refreshData();
     });
     connect(&m_store, &AppStore::persistenceStateChanged, this, &SettingsView::refreshData);
+    connect(&m_store.settings(), &SettingsStore::trayAvailableChanged, this, &SettingsView::refreshTopStatus);
     connect(&m_store.timeline(), &TimelineStore::activityCaptureStatusChanged, this, &SettingsView::refreshData);
     refreshRecording();
     refreshTopStatus();
@@ -506,8 +507,9 @@ void SettingsView::refreshTopStatus()
     m_presentationExplanation->setText(
         SettingsPresentation::presentationExplanation(notch.topStatusPresentation));
     QString platformLine;
+    const std::optional<bool>& followedTray = m_store.settings().trayAvailable();
     if (notch.topStatusPresentation == TopStatusPresentation::menuBar
-        && !TrayHostWatch::availableNow())
+        && !(followedTray ? *followedTray : TrayHostWatch::availableNow()))
         platformLine = SettingsPresentation::noTrayText;
     else if (notch.topStatusPresentation == TopStatusPresentation::notch
         && m_store.settings().desktopSession() == SettingsPermissions::Session::wayland)

@@ -14,9 +14,9 @@ namespace X11Selections {
 // Whether a client owns the selection `name`; absent when the program is not on X11.
 std::optional<bool> hasOwner(const QByteArray& name);
 
-// Calls `announced` each time a client takes the selection `name` and says so to the root
-// window (the MANAGER message a tray sends when it starts), for as long as `owner` lives.
-// Does nothing off X11.
-void followAnnouncements(const QByteArray& name, QObject* owner, std::function<void()> announced);
+// Calls `changed` each time a client takes the selection `name` and says so to the root
+// window (the MANAGER message a tray sends when it starts), and each time the window of the
+// selection's owner goes (the tray quit), for as long as `owner` lives. Does nothing off X11.
+void followOwner(const QByteArray& name, QObject* owner, std::function<void()> changed);
 
 } // namespace X11Selections
