@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <cstdio>
 #include <thread>
 
@@ -32,6 +34,39 @@ CapturedActivityEvent eventAt(int n)
     return event;
 }
 
+// The database at `path` made `mebibytes` larger, all of it in the file, as the log's automatic
+// moves keep it (a log of a few MiB at most).
+void fill(const QString& path, int mebibytes)
+{
+    LocalSQLiteDatabase filler(path, SQLiteOpenMode::readWrite, nullptr);
+    filler.executeBatch(QStringLiteral("CREATE TABLE filler (body BLOB);"));
+    filler.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                                  " INSERT INTO filler SELECT randomblob(1048576) FROM n"),
+        { std::int64_t(mebibytes) });
+    filler.executeBatch(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
+}
+
+// Capture's writes from event `n` on until `done` says the replacement is where it should be: the
+// longest one, in milliseconds.
+double longestWriteUntil(SQLiteZedeRiviRepository& repository, int& n,
+    const std::function<bool(const std::optional<FileReplacement>&)>& done)
+{
+    using Clock = std::chrono::steady_clock;
+    double longestMs = 0;
+    while (true) {
+        const auto before = Clock::now();
+        try {
+            repository.appendActivityEvent(eventAt(n++));
+        } catch (const PersistenceError&) {
+        }
+        longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+        if (done(repository.fileReplacement()))
+            return longestMs;
+        // Capture's ticks come 5 s apart; here a few milliseconds, to catch the longest one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 void BM_WriteStallWhileAReplacedFileIsCopied(benchmark::State& state)
 {
     const int mebibytes = int(state.range(0));
@@ -41,15 +76,7 @@ void BM_WriteStallWhileAReplacedFileIsCopied(benchmark::State& state)
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("pallamo.sqlite"));
         auto repository = std::make_unique<SQLiteZedeRiviRepository>(path);
-        {
-            LocalSQLiteDatabase filler(path, SQLiteOpenMode::readWrite, nullptr);
-            filler.executeBatch(QStringLiteral("CREATE TABLE filler (body BLOB);"));
-            filler.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
-                                          " INSERT INTO filler SELECT randomblob(1048576) FROM n"),
-                { std::int64_t(mebibytes) });
-            // In the file, as the log's automatic moves keep it (a log of a few MiB at most).
-            filler.executeBatch(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
-        }
+        fill(path, mebibytes);
         // On the disk, as a file written long before its replacement is.
         ::sync();
         int n = 0;
@@ -65,20 +92,9 @@ void BM_WriteStallWhileAReplacedFileIsCopied(benchmark::State& state)
 
         using Clock = std::chrono::steady_clock;
         const auto replaced = Clock::now();
-        double longestMs = 0;
-        while (true) {
-            const auto before = Clock::now();
-            try {
-                repository->appendActivityEvent(eventAt(n++));
-            } catch (const PersistenceError&) {
-            }
-            longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
-            const auto replacement = repository->fileReplacement();
-            if (replacement && replacement->state != FileReplacementState::copying)
-                break;
-            // Capture's ticks come 5 s apart; here a few milliseconds, to catch the longest one.
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        const double longestMs = longestWriteUntil(*repository, n, [](const std::optional<FileReplacement>& replacement) {
+            return replacement && replacement->state != FileReplacementState::copying;
+        });
         longestCopyMs = std::max(longestCopyMs, std::chrono::duration<double, std::milli>(Clock::now() - replaced).count());
         state.SetIterationTime(longestMs / 1000.0);
         state.PauseTiming();
@@ -88,6 +104,42 @@ void BM_WriteStallWhileAReplacedFileIsCopied(benchmark::State& state)
     state.counters["copy_ms"] = longestCopyMs;
 }
 
+// The database file removed while open: the longest write of capture from the removal until the
+// file is back at its path with everything the run wrote. Its copy beside, then the copy of that
+// back to the path, run on threads of their own; "back_ms" is the time until the file is back.
+void BM_WriteStallWhileARemovedFileIsPutBack(benchmark::State& state)
+{
+    const int mebibytes = int(state.range(0));
+    double longestBackMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("pallamo.sqlite"));
+        auto repository = std::make_unique<SQLiteZedeRiviRepository>(path);
+        fill(path, mebibytes);
+        // A day of capture this run before the removal.
+        int n = 0;
+        for (; n < 2000; ++n)
+            repository->appendActivityEvent(eventAt(n));
+        ::sync();
+        QFile::remove(path);
+        state.ResumeTiming();
+
+        using Clock = std::chrono::steady_clock;
+        const auto removed = Clock::now();
+        const double longestMs = longestWriteUntil(*repository, n, [](const std::optional<FileReplacement>& replacement) {
+            return replacement && replacement->state == FileReplacementState::backAtPath;
+        });
+        longestBackMs = std::max(longestBackMs, std::chrono::duration<double, std::milli>(Clock::now() - removed).count());
+        state.SetIterationTime(longestMs / 1000.0);
+        state.PauseTiming();
+        repository.reset();
+        state.ResumeTiming();
+    }
+    state.counters["back_ms"] = longestBackMs;
+}
+
 } // namespace
 
+BENCHMARK(BM_WriteStallWhileARemovedFileIsPutBack)->Arg(2)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteStallWhileAReplacedFileIsCopied)->Arg(2)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -104,10 +104,23 @@ std::optional<StorageProblemCause> causeOf(const ActivityCaptureStatus& status)
     return std::nullopt;
 }
 
+QString copyBesideNotice(const CopyBeside& copy)
+{
+    const QString held = copy.events == 0 || copy.lastEnd.isEmpty()
+        ? QStringLiteral("其中没有活动")
+        : QStringLiteral("%1 条活动，最后一条到 %2").arg(copy.events).arg(copy.lastEnd);
+    return QStringLiteral("上次的记录另存在旁边的“%1”（%2）").arg(copy.name, held);
+}
+
+QString sentenceWithNotice(StorageProblemCause cause, const ActivityCaptureStatus& status)
+{
+    return status.storageNotice ? sentence(cause) + QStringLiteral("；") + *status.storageNotice : sentence(cause);
+}
+
 std::optional<QString> shownFor(const ActivityCaptureStatus& status)
 {
     if (const auto cause = causeOf(status))
-        return sentence(*cause);
+        return sentenceWithNotice(*cause, status);
     if (status.storageNotice)
         return status.storageNotice;
     return std::nullopt;

@@ -32,6 +32,14 @@ struct FileReplacement {
     friend bool operator==(const FileReplacement&, const FileReplacement&) = default;
 };
 
+// A copy an earlier run kept beside the database file (one of `<name>.recovered-<time>`): what
+// it holds, for the words said while the file at the path cannot be opened.
+struct CopyBeside {
+    QString name;
+    qint64 events = 0;
+    QString lastEnd; // when its last activity ended, as the user's day reads it; empty: none
+};
+
 namespace StorageProblems {
 
 // The cause a failure message names; `unavailable` for any other failure.
@@ -54,5 +62,11 @@ std::optional<QString> shownFor(const ActivityCaptureStatus& status);
 
 // What the status says about a replaced database file, with its copy's name, until the next start.
 QString fileReplacementNotice(const FileReplacement& replacement);
+
+// "上次的记录另存在旁边的“…”（12 条活动，最后一条到 3月5日 09:20）".
+QString copyBesideNotice(const CopyBeside& copy);
+// What every place that shows the recording state says: the cause's sentence, with the notice
+// after it where there is one.
+QString sentenceWithNotice(StorageProblemCause cause, const ActivityCaptureStatus& status);
 
 } // namespace StorageProblems

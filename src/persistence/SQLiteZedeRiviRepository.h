@@ -33,6 +33,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <map>
 #include <set>
 
 class ActivityEventLoadCache;
@@ -133,6 +134,10 @@ public:
     // the path, or where it is one this program cannot use, into the file kept beside it (what
     // would otherwise be lost). Otherwise does nothing. Never throws.
     void keepBeside(const std::vector<CapturedActivityEvent>& events) noexcept;
+    // The newest copy an earlier run kept beside the database at `databasePath`
+    // (`<name>.recovered-<time>`) that can be read, with what it holds; its last end in
+    // `calendar`'s zone. Read-only: nothing beside is changed.
+    static std::optional<CopyBeside> copyBeside(const QString& databasePath, const Calendar& calendar);
     // The messages of the writes refused while the file at the path is not the one opened.
     static QString replacedFileMessage();
     static QString unusableReplacementMessage(const QString& recoveryPath);
@@ -315,7 +320,8 @@ private:
     void waitForFileCopies() noexcept;
     void returnToPath();
     bool pathHoldsUsableDatabase() const;
-    void carryOverEvents(LocalSQLiteDatabase& from);
+    // This run's event changes since `since` (a count of capture's event writes), from `from`.
+    void carryOverEvents(LocalSQLiteDatabase& from, std::uint64_t since);
     void forgetKeptWork();
     QString newFileBeside(const QString& kind) const;
 
@@ -542,8 +548,12 @@ private:
     // Capture's own event write is under way: while the path is unusable it goes into the copy
     // beside, so that what capture took is on the disk as it closes.
     bool m_capturedEventWrite = false;
-    // The events this run wrote (their identifiers): the ones carried back to the path.
-    std::set<QUuid> m_eventsWrittenThisRun;
+    bool m_capturedEventRemoval = false; // of them, a removal
+    // The events this run wrote and the ones it removed, each with the count of capture's event
+    // writes at its last change: what is carried back to the path, as it last stood.
+    std::map<QUuid, std::uint64_t> m_eventsWrittenThisRun;
+    std::map<QUuid, std::uint64_t> m_eventsRemovedThisRun;
+    std::uint64_t m_capturedEventChanges = 0;
     QString m_recoveryPath;
     // A copy of the lost file (or of the copy, back to an empty path) made on a thread of its
     // own; shared by every connection of the process that lost the same file.

@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <algorithm>
+#include <limits>
+
 QString DayPlanCalendarPanelState::failedMessage() const
 {
     return refusal.isEmpty() ? QStringLiteral("暂时无法读取日历") : refusal;
@@ -20,6 +23,8 @@ DayPlanCalendarModel::DayPlanCalendarModel(std::shared_ptr<LocalCalendarReading>
         ? DayPlanCalendarPanelState::Kind::notConnected
         : DayPlanCalendarPanelState::Kind::loading;
     m_worker.setMaxThreadCount(1);
+    m_retry.setSingleShot(true);
+    QObject::connect(&m_retry, &QTimer::timeout, this, [this] { refresh(); });
     QObject::connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { refresh(); });
     QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { refresh(); });
     watch();
@@ -106,6 +111,7 @@ void DayPlanCalendarModel::startRead()
     // The destructor waits for the worker, so `this` outlives the posted answer's sending.
     m_worker.start([this, job, read = std::move(read)] {
         DayPlanCalendarPanelState outcome { DayPlanCalendarPanelState::Kind::failed, {} };
+        std::optional<QDateTime> readAgainAt;
         try {
             LocalCalendarDay day = read(job->cancelled);
             outcome = {};
@@ -113,21 +119,31 @@ void DayPlanCalendarModel::startRead()
                                               : DayPlanCalendarPanelState::Kind::events;
             outcome.events = std::move(day.events);
             outcome.notes = std::move(day.notes);
+            readAgainAt = day.readAgainAt;
         } catch (const LocalCalendarRefusal& refusal) {
             outcome.refusal = refusal.sentence;
+            readAgainAt = refusal.readAgainAt;
         } catch (...) {
         }
         QMetaObject::invokeMethod(
-            this, [this, job, outcome = std::move(outcome)]() mutable { finishRead(job, std::move(outcome)); },
+            this,
+            [this, job, outcome = std::move(outcome), readAgainAt]() mutable {
+                finishRead(job, std::move(outcome), readAgainAt);
+            },
             Qt::QueuedConnection);
     });
 }
 
-void DayPlanCalendarModel::finishRead(const std::shared_ptr<Job>& job, DayPlanCalendarPanelState outcome)
+void DayPlanCalendarModel::finishRead(
+    const std::shared_ptr<Job>& job, DayPlanCalendarPanelState outcome, std::optional<QDateTime> readAgainAt)
 {
     if (job != m_job)
         return;
     m_job.reset();
+    if (readAgainAt)
+        m_retry.start(int(std::clamp<qint64>(m_now().msecsTo(*readAgainAt), 0, std::numeric_limits<int>::max())));
+    else
+        m_retry.stop();
     if (m_readAgain) {
         m_readAgain = false;
         refresh();

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFileSystemWatcher>
+#include <QTimer>
 #include <QObject>
 #include <QPointer>
 #include <QThreadPool>
@@ -64,7 +65,8 @@ private:
     void setState(DayPlanCalendarPanelState state);
     void watch();
     void startRead();
-    void finishRead(const std::shared_ptr<Job>& job, DayPlanCalendarPanelState outcome);
+    void finishRead(const std::shared_ptr<Job>& job, DayPlanCalendarPanelState outcome,
+        std::optional<QDateTime> readAgainAt);
 
     std::shared_ptr<LocalCalendarReading> m_reader;
     Clock m_now;
@@ -74,5 +76,8 @@ private:
     DayPlanCalendarPanelState m_state;
     std::shared_ptr<Job> m_job;
     bool m_readAgain = false;
+    // A file given up on for time: the day is read again once its wait is over, while the
+    // model lives (the panel is open), not only at the next show.
+    QTimer m_retry;
     QThreadPool m_worker;
 };

@@ -197,9 +197,6 @@ PreferenceStore::PreferenceStore(QString filePath)
     QFile file(m_filePath);
     if (!file.exists())
         return;
-    // An earlier version may have left them wider: narrowed at once, not at the next write.
-    if (!PrivateFiles::restrictDirectory(QFileInfo(m_filePath).absolutePath()) || !PrivateFiles::restrictFile(m_filePath))
-        qCWarning(lcPreferences, "preferences file mode not restricted");
     if (file.size() > maximumFileBytes) {
         refuse(PreferenceFileProblem::tooLarge, QStringLiteral("file too large"), "too_large");
         return;
@@ -225,6 +222,10 @@ PreferenceStore::PreferenceStore(QString filePath)
             "damaged");
         return;
     }
+    // Read as ours: an earlier version may have left it wider, so it is narrowed at once, not at
+    // the next write. A file refused above is left exactly as it is, and its folder too.
+    if (!PrivateFiles::restrictDirectory(QFileInfo(m_filePath).absolutePath()) || !PrivateFiles::restrictFile(m_filePath))
+        qCWarning(lcPreferences, "preferences file mode not restricted");
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (auto value = decode(it.value()))

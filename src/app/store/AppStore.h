@@ -82,8 +82,9 @@ public:
         std::function<bool()> browserHostOfAnotherInstall;
         // Whether the session offers a notification service (absent: asked on the bus).
         std::function<bool()> notificationServiceAvailable;
-        // The database file the settings name (absent: the default place) and the home
-        // folder written "~" there (absent: the user's home).
+        // The database file the settings name (absent: the default place; with `openRepository`,
+        // also where a copy an earlier run kept beside it is looked for) and the home folder
+        // written "~" there (absent: the user's home).
         std::function<std::optional<QString>()> databasePath;
         std::optional<QString> homePath;
         // Opens a folder or page with the desktop's handler (absent: the desktop's own).
@@ -126,6 +127,9 @@ public:
     QDateTime now() const override;
     Calendar calendar() const override;
     const PersistenceState& persistenceState() const override { return m_persistenceState; }
+    // Whether a save of the user's own edit failed and has not gone through since; the program's
+    // own writes (capture's, the day's draft, what it loads or learns) are done again by itself.
+    bool hasUnsavedUserEdit() const;
     // Null when storage could not be opened; then every role below is null too.
     const std::shared_ptr<SQLiteZedeRiviRepository>& repository() const override { return m_repository; }
     // Whether this start found the database of an earlier run (opened, or there but unusable).

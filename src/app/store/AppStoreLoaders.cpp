@@ -6,6 +6,8 @@
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 // --- storage outcome ---
@@ -41,6 +43,17 @@ void AppStore::reportStorageFailureAt(std::uint64_t mark, const QString& operati
         [&](const auto& failure) { return failure.report > mark; });
     m_storageFailures.insert(later, { operation, std::move(state), mark });
     setPersistenceState(m_storageFailures.back().state);
+}
+
+bool AppStore::hasUnsavedUserEdit() const
+{
+    static const QStringList programsOwn { QStringLiteral("capture.refresh"), QStringLiteral("draft.save"),
+        QStringLiteral("projectAffinity"), QStringLiteral("suggestions.save"), QStringLiteral("focus.restore"),
+        QStringLiteral("focus.timeline") };
+    return std::any_of(m_storageFailures.begin(), m_storageFailures.end(), [](const StorageFailure& failure) {
+        return failure.state.isSaveFailed() && !programsOwn.contains(failure.operation)
+            && !failure.operation.endsWith(QLatin1String(".load"));
+    });
 }
 
 // --- todos, reviews, plans ---

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct LocalCalendarRefusal : std::runtime_error {
     {
     }
     QString sentence;
+    // A file given up on for time this read is read again from then on.
+    std::optional<QDateTime> readAgainAt;
 };
 
 // One day's read: its events, and a sentence for each source that could not be read or not
@@ -41,6 +44,8 @@ struct LocalCalendarRefusal : std::runtime_error {
 struct LocalCalendarDay {
     std::vector<LocalCalendarEvent> events;
     std::vector<QString> notes;
+    // A file given up on for time is read again from then on, with the day read again.
+    std::optional<QDateTime> readAgainAt;
 };
 
 // A source of local calendar events, used on the main thread; only the prepared day read runs

@@ -55,8 +55,12 @@ CapturePresentation capture(bool paused, const ActivityCaptureStatus& status)
     if (paused)
         return { QStringLiteral("已暂停"), QStringLiteral("暂停期间不保存活动。"), StatusTone::muted,
             QStringLiteral("恢复采集"), CaptureAction::resume };
-    if (const auto problem = StorageProblems::shownFor(status))
-        return { QStringLiteral("没有保存"), *problem + QStringLiteral("。"), StatusTone::warning,
+    if (const auto cause = StorageProblems::causeOf(status))
+        return { QStringLiteral("没有保存"), StorageProblems::sentenceWithNotice(*cause, status) + QStringLiteral("。"), StatusTone::warning,
+            QStringLiteral("暂停采集"), CaptureAction::pause };
+    // A replaced file whose records were kept: recording goes on, and the row says where they are.
+    if (status.storageNotice)
+        return { QStringLiteral("记录中"), *status.storageNotice + QStringLiteral("。"), StatusTone::warning,
             QStringLiteral("暂停采集"), CaptureAction::pause };
     if (status.sessionProblem && status.lastError)
         return { QStringLiteral("采集受限"), *status.lastError, StatusTone::warning,
@@ -167,7 +171,8 @@ QString databaseNote(const PersistenceState& state, const ActivityCaptureStatus&
 {
     if (state.isUnavailable())
         if (const auto cause = StorageProblems::causeOf(capture))
-            return QStringLiteral("不可用：") + StorageProblems::reason(*cause);
+            return QStringLiteral("不可用：") + StorageProblems::reason(*cause)
+                + (capture.storageNotice ? QStringLiteral("；") + *capture.storageNotice : QString());
     if (capture.storageNotice)
         return databaseStatusText(state) + QStringLiteral("：") + *capture.storageNotice;
     return databaseStatusText(state);

@@ -15,7 +15,7 @@ QStringList lost(const Input& input)
         lines << QStringLiteral("本周计划的更改");
     if (input.thoughtNotSaved)
         lines << QStringLiteral("还没保存的思绪");
-    if (input.persistence.isSaveFailed())
+    if (input.userEditNotSaved)
         lines << QStringLiteral("最近一次没有保存的更改（如新建的 Todo）");
     return lines;
 }

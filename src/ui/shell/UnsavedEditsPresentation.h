@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/store/PersistenceState.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +9,7 @@
 namespace UnsavedEditsPresentation {
 
 struct Input {
-    PersistenceState persistence; // a failed save of any edit (todos, blocks, projects, ...)
+    bool userEditNotSaved = false; // a failed save of the user's own edit (todos, blocks, projects, ...)
     bool dayPlanNotSaved = false;
     bool weekPlanNotSaved = false;
     bool thoughtNotSaved = false;

@@ -47,7 +47,7 @@ namespace UnsavedEditsReading {
 UnsavedEditsPresentation::Input of(const AppStore& store, const QWidgetList& windows)
 {
     UnsavedEditsPresentation::Input edits;
-    edits.persistence = store.persistenceState();
+    edits.userEditNotSaved = store.hasUnsavedUserEdit();
     edits.dayPlanNotSaved = store.dayPlan().dayPlanPersistenceIssue().has_value()
         && store.dayPlan().dayPlanPersistenceIssue()->operation == DayPlanPersistenceIssue::Operation::save;
     edits.weekPlanNotSaved = store.weekPlan().weekPlanPersistenceIssue().has_value()

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -435,7 +438,7 @@ TEST_F(LocalCalendarReaderTest, TheParseItselfIsBounded)
     model.refresh();
     ASSERT_TRUE(settled(model));
     EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::failed);
-    EXPECT_EQ(model.state().failedMessage(), QStringLiteral("日历文件“many.ics”这次没能在 0.001 秒内读完，没有读取；稍后会再试。"));
+    EXPECT_EQ(model.state().failedMessage(), QStringLiteral("日历文件“many.ics”这次没能在 0.001\u00A0秒内读完，没有读取；稍后会再试。"));
 
     // Cancelled during the parse (as quitting does), the read stops there.
     const std::atomic_bool cancelled { true };
@@ -463,7 +466,7 @@ TEST_F(LocalCalendarReaderTest, ASlowReadIsTriedAgainAtALaterRefresh)
         return slow.load() ? QDeadlineTimer(0) : QDeadlineTimer(qint64(milliseconds));
     };
     DayPlanCalendarModel model(std::make_shared<ICalendarLocalCalendarReader>(hooks), [this] { return now; }, utc);
-    const QString slowSentence = QStringLiteral("日历文件“work.ics”这次没能在 5 秒内读完，没有读取；稍后会再试。");
+    const QString slowSentence = QStringLiteral("日历文件“work.ics”这次没能在 5\u00A0秒内读完，没有读取；稍后会再试。");
     // Refreshes at `at`, with the read's deadline passed or not; answers whether events show.
     const auto refreshAt = [&](const QDateTime& at, bool passed) {
         now = at;
@@ -499,6 +502,118 @@ TEST_F(LocalCalendarReaderTest, ASlowReadIsTriedAgainAtALaterRefresh)
     EXPECT_FALSE(refreshAt(now.addSecs(59), false));
     write(QStringLiteral("work.ics"), calendarText(body));
     EXPECT_TRUE(refreshAt(now, false)) << "changed within its wait";
+}
+
+// Each file has its own bound, on a thread of its own: a read that hangs where no bound reaches
+// it (here the deadline asked as the read starts does not return, as a read from a stalled mount
+// would not) is given up on alone once its bound has passed; the other file is read and shown in
+// the same refresh. While it still hangs no read of it is started beside it; once it returned and
+// its wait is over, it is read again.
+TEST_F(LocalCalendarReaderTest, AFileThatHangsIsGivenUpOnAloneAndTheOthersAreShown)
+{
+    write(QStringLiteral("a-stalled.ics"),
+        calendarText("BEGIN:VEVENT\r\nUID:s\r\nSUMMARY:Standup\r\nDTSTART:20260305T090000Z\r\nDTEND:"
+                     "20260305T091500Z\r\nEND:VEVENT\r\n"));
+    write(QStringLiteral("b-work.ics"),
+        calendarText("BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:Review\r\nDTSTART:20260305T100000Z\r\nDTEND:"
+                     "20260305T110000Z\r\nEND:VEVENT\r\n"));
+    struct Stall {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool hangs = true;
+        bool returned = false;
+        std::atomic_int reads { 0 };
+    };
+    auto stall = std::make_shared<Stall>();
+    ICalendarLocalCalendarReader::Hooks hooks;
+    const QStringList chosen { dir.filePath(QStringLiteral("a-stalled.ics")), dir.filePath(QStringLiteral("b-work.ics")) };
+    hooks.sources = [chosen] { return chosen; };
+    hooks.deadline = [stall](int milliseconds) {
+        // The first read started hangs until the test lets it go.
+        if (stall->reads.fetch_add(1) == 0) {
+            std::unique_lock lock(stall->mutex);
+            stall->released.wait(lock, [&] { return !stall->hangs; });
+            stall->returned = true;
+        }
+        return QDeadlineTimer(qint64(milliseconds));
+    };
+    ICalendarReadBounds bounds;
+    bounds.timeMilliseconds = 300;
+    DayPlanCalendarModel model(std::make_shared<ICalendarLocalCalendarReader>(hooks, bounds), [this] { return now; }, utc);
+    const QString slowSentence = QStringLiteral("日历文件“a-stalled.ics”这次没能在 0.3\u00A0秒内读完，没有读取；稍后会再试。");
+
+    model.refresh();
+    ASSERT_TRUE(settled(model));
+    ASSERT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::events);
+    EXPECT_EQ(titles(model.state().events), std::vector<QString> { QStringLiteral("Review") });
+    EXPECT_EQ(model.state().notes, std::vector<QString> { slowSentence });
+
+    // Still hanging: the other file is read again, the hanging one is not started again.
+    now = now.addSecs(61);
+    model.refresh();
+    ASSERT_TRUE(settled(model));
+    EXPECT_EQ(titles(model.state().events), std::vector<QString> { QStringLiteral("Review") });
+    EXPECT_EQ(model.state().notes, std::vector<QString> { slowSentence });
+    EXPECT_EQ(stall->reads.load(), 3);
+
+    {
+        const std::lock_guard lock(stall->mutex);
+        stall->hangs = false;
+    }
+    stall->released.notify_all();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::lock_guard lock(stall->mutex);
+            return stall->returned;
+        },
+        30000));
+    // Its wait (from the refresh that found it still hanging) is over: it is read, and shown.
+    now = now.addSecs(121);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            model.refresh();
+            return settled(model) && model.state().notes.empty();
+        },
+        30000));
+    EXPECT_EQ(titles(model.state().events), (std::vector<QString> { QStringLiteral("Standup"), QStringLiteral("Review") }));
+}
+
+// A reader that gives one file up on for time says when to read again: the open panel's model
+// reads the day again then by itself, without a refresh from outside.
+TEST_F(LocalCalendarReaderTest, TheOpenPanelReadsAgainWhenASlowFilesWaitIsOver)
+{
+    class Reader : public LocalCalendarReading {
+    public:
+        std::atomic_int reads { 0 };
+        QDateTime again;
+        LocalCalendarAuthorization authorization() const override { return LocalCalendarAuthorization::fullAccess; }
+        void requestAccess(std::function<void(bool, bool)> done) override { done(true, false); }
+        DayRead dayRead(const QDateTime& on, const Calendar&) override
+        {
+            return [this, on](const std::atomic_bool&) {
+                LocalCalendarDay day;
+                if (reads.fetch_add(1) == 0) {
+                    day.notes.push_back(QStringLiteral("slow"));
+                    day.readAgainAt = on.addMSecs(200);
+                    throw [&] {
+                        LocalCalendarRefusal refusal(QStringLiteral("slow"));
+                        refusal.readAgainAt = day.readAgainAt;
+                        return refusal;
+                    }();
+                }
+                day.events.push_back(event(QStringLiteral("Review"), on.addSecs(3600), on.addSecs(7200)));
+                return day;
+            };
+        }
+    };
+    auto reader = std::make_shared<Reader>();
+    DayPlanCalendarModel model(reader, [this] { return now; }, utc);
+    model.refresh();
+    ASSERT_TRUE(settled(model));
+    EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::failed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.state().kind == DayPlanCalendarPanelState::Kind::events; }, 30000))
+        << "read again by itself";
+    EXPECT_EQ(reader->reads.load(), 2);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "../timeline/StoreFixture.h"
 
+#include "capture/ActivitySampler.h"
+#include "capture/CapturedEventMetadata.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "core/StorageProblem.h"
 
 #include <QDir>
@@ -49,6 +52,14 @@ protected:
         loadToday();
         capture = store->timeline().activityCaptureService();
         ASSERT_TRUE(capture);
+    }
+    // A case of a table: an empty folder, capture started at 09:00.
+    void startAfresh()
+    {
+        QDir(folder.path()).removeRecursively();
+        QDir().mkpath(folder.path());
+        clock = Review::at(9, 0);
+        startCapturing();
     }
     void tick(const QString& name)
     {
@@ -105,6 +116,17 @@ protected:
         });
         return files;
     }
+    // A file of somebody else's that is no database, moved over the database.
+    void moveNotADatabaseOver()
+    {
+        const QString stranger = folder.filePath(QStringLiteral("stranger"));
+        {
+            QFile file(stranger);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not a database\n");
+        }
+        moveOver(stranger, path);
+    }
     static void moveOver(const QString& from, const QString& to)
     {
         ASSERT_EQ(std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
@@ -134,10 +156,7 @@ TEST_F(DatabaseFileReplaced, EverythingCapturedReachesTheFileAtThePath)
     };
     for (const auto& [name, replacement, usableFileComesBack] : cases) {
         SCOPED_TRACE(name);
-        QDir(folder.path()).removeRecursively();
-        QDir().mkpath(folder.path());
-        clock = Review::at(9, 0);
-        startCapturing();
+        startAfresh();
         tick(QStringLiteral("Code"));
         const QString older = copyOfTheFile(QStringLiteral("older.sqlite"));
         tick(QStringLiteral("Slack"));
@@ -230,10 +249,7 @@ TEST_F(DatabaseFileReplaced, TheRoadBackNeverFollowsALink)
     };
     for (const Case& c : { Case { "a link to a database of another name", true }, Case { "a link to nothing", false } }) {
         SCOPED_TRACE(c.name);
-        QDir(folder.path()).removeRecursively();
-        QDir().mkpath(folder.path());
-        clock = Review::at(9, 0);
-        startCapturing();
+        startAfresh();
         tick(QStringLiteral("Code"));
         tick(QStringLiteral("Slack"));
         const QString other = folder.filePath(QStringLiteral("other.sqlite"));
@@ -342,6 +358,135 @@ TEST_F(DatabaseFileReplaced, TheWayBackCarriesOnlyThisRunsEvents)
         EXPECT_TRUE(beside.contains(QLatin1String(name))) << name << " is kept in the copy";
 }
 
+// Capture writes into the copy beside a file it cannot use, and an away found there cuts back what
+// came after the last input: the event then open is shortened and the window that came to the
+// front alone is removed. When a usable file (here an older copy that still holds both as they
+// were) comes back, the path holds them as capture left them, not as they were.
+TEST_F(DatabaseFileReplaced, WhatCaptureCutsBackInTheCopyIsCutBackAtThePath)
+{
+    // The sample's own start where the test gives one (an away since the last input).
+    adjustEnvironment = [this](AppStore::Environment& environment) {
+        environment.sample = [this](const QDateTime& now, double, bool) -> ActivitySample {
+            ActivitySnapshot s = activity;
+            if (!s.suggestedStartAt.isValid())
+                s.suggestedStartAt = now;
+            return s;
+        };
+    };
+    startCapturing();
+    tick(QStringLiteral("Code"));
+    tick(QStringLiteral("Mail"));
+    const QDateTime lastInput = clock.addSecs(10);
+    // A window comes to the front 10 s after the last input, with nobody there.
+    activity = app(QStringLiteral("Notes"), QStringLiteral("Notes window"));
+    activity.idleSeconds = 10;
+    clock = clock.addSecs(20);
+    capture->captureNow();
+    const QString older = copyOfTheFile(QStringLiteral("older.sqlite"));
+    ASSERT_TRUE(eventsInFile(older, Review::at(8, 0), clock.addSecs(60)).contains(QStringLiteral("Notes")));
+
+    moveNotADatabaseOver();
+    capture->captureNow();
+    untilCopied();
+    ASSERT_EQ(shownNotice(), noticeFor(FileReplacementState::pathUnusable));
+
+    // The away, found while capture writes into the copy.
+    activity.identity = ActivityIdentity { CapturedActivityEventType::idle, ActivitySampler::idleAppName };
+    activity.appName = ActivitySampler::idleAppName;
+    activity.bundleId.reset();
+    activity.windowTitle.reset();
+    activity.idleSeconds = 30;
+    activity.suggestedStartAt = lastInput;
+    activity.metadata = CapturedEventMetadata::idleSample(20);
+    clock = clock.addSecs(20);
+    capture->captureNow();
+    const QString copy = folder.filePath(besideTheFile(QStringLiteral("pallamo.sqlite.recovered-*")).constFirst());
+    {
+        const auto inCopy = eventsInFile(copy, Review::at(8, 0), clock.addSecs(60));
+        ASSERT_FALSE(inCopy.contains(QStringLiteral("Notes")));
+        ASSERT_EQ(inCopy[QStringLiteral("Mail")].endedAt, lastInput);
+    }
+
+    moveOver(older, path);
+    clock = clock.addSecs(20);
+    capture->captureNow();
+    EXPECT_EQ(shownNotice(), noticeFor(FileReplacementState::backAtPath));
+    quit();
+    const auto atPath = eventsInFile(path, Review::at(8, 0), clock.addSecs(60));
+    EXPECT_FALSE(atPath.contains(QStringLiteral("Notes"))) << "what capture removed stays removed";
+    ASSERT_TRUE(atPath.contains(QStringLiteral("Mail")));
+    EXPECT_EQ(atPath[QStringLiteral("Mail")].endedAt, lastInput) << "what capture cut back stays cut back";
+    ASSERT_TRUE(atPath.contains(ActivitySampler::idleAppName));
+    EXPECT_EQ(atPath[ActivitySampler::idleAppName].startedAt, lastInput);
+}
+
+// A file removed, replaced by one that is no database, or by a link, while capture runs: the
+// writes the program makes itself and refuses meanwhile (capture's, the day's draft) are no edit
+// of the user's, so nothing is said unsaved at quit; a todo the user adds while the path's file
+// cannot be used is.
+TEST_F(DatabaseFileReplaced, OnlyTheUsersOwnRefusedEditIsUnsaved)
+{
+    enum class Road { removed, notADatabase, linked };
+    for (const Road road : { Road::removed, Road::notADatabase, Road::linked }) {
+        SCOPED_TRACE(road == Road::removed ? "removed" : road == Road::linked ? "a link" : "no database");
+        startAfresh();
+        tick(QStringLiteral("Code"));
+        tick(QStringLiteral("Slack"));
+        const QString other = folder.filePath(QStringLiteral("other"));
+        if (road == Road::linked) {
+            // A link to a database of ours under another name.
+            copyOfTheFile(QStringLiteral("other"));
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QFile::link(other, path));
+        } else if (road == Road::notADatabase) {
+            moveNotADatabaseOver();
+        } else {
+            ASSERT_TRUE(QFile::remove(path));
+        }
+        // Switches while the copy is made and after: each one a full refresh and a draft save.
+        for (const char* name : { "Mail", "Notes", "Terminal" }) {
+            tick(QLatin1String(name));
+            untilCopied();
+        }
+        tick(QStringLiteral("Editor"));
+        EXPECT_FALSE(store->hasUnsavedUserEdit()) << "no edit of the user's was made";
+        if (road != Road::removed) {
+            const auto created = store->dayPlan().createDayPlanTodo(
+                QStringLiteral("写周报"), std::nullopt, DayPlanDestination::task, clock, clock, Review::shanghai());
+            EXPECT_FALSE(created) << "refused while the path holds a file that cannot be used";
+            EXPECT_TRUE(store->hasUnsavedUserEdit()) << "the refused todo is the user's";
+        }
+        quit();
+    }
+}
+
+// A file that is no database moved over the open one, kept there until quit: at the next start
+// the words say the file is damaged and name the copy beside it with what it holds, not only that
+// the file is damaged.
+TEST_F(DatabaseFileReplaced, AfterARestartOverAFileThatIsNoDatabaseTheWordsNameTheCopyBeside)
+{
+    startCapturing();
+    tick(QStringLiteral("Code"));
+    tick(QStringLiteral("Slack"));
+    moveNotADatabaseOver();
+    tick(QStringLiteral("Mail"));
+    untilCopied();
+    tick(QStringLiteral("Notes"));
+    quit();
+    const QStringList copies = besideTheFile(QStringLiteral("pallamo.sqlite.recovered-*"));
+    ASSERT_EQ(copies.size(), 1);
+
+    adjustEnvironment = [this](AppStore::Environment& environment) { environment.databasePath = [this] { return std::optional(path); }; };
+    clock = clock.addSecs(3600);
+    start(true);
+    ASSERT_TRUE(store->persistenceState().isUnavailable());
+    EXPECT_EQ(StorageProblems::shownFor(store->timeline().activityCaptureStatus()).value_or(QString()).toStdString(),
+        QStringLiteral("活动没有保存：数据库文件已损坏；上次的记录另存在旁边的“%1”（5 条活动，最后一条到 3月5日 09:01）")
+            .arg(copies.constFirst())
+            .toStdString());
+    store.reset();
+}
+
 // The store and the companion each hold a connection to the file: a replacement makes one copy,
 // which both move to.
 TEST_F(DatabaseFileReplaced, TheStoreAndTheCompanionMakeOneCopy)
@@ -382,10 +527,7 @@ TEST_F(DatabaseFileReplaced, AQuitBeforeTheCopyIsTakenOverLeavesEverythingAtTheP
 {
     for (const Replacement replacement : { Replacement::removed, Replacement::olderCopy }) {
         SCOPED_TRACE(replacement == Replacement::removed ? "the file removed" : "an older copy moved over it");
-        QDir(folder.path()).removeRecursively();
-        QDir().mkpath(folder.path());
-        clock = Review::at(9, 0);
-        startCapturing();
+        startAfresh();
         tick(QStringLiteral("Code"));
         const QString older = copyOfTheFile(QStringLiteral("older.sqlite"));
         tick(QStringLiteral("Slack"));
@@ -507,39 +649,48 @@ TEST_F(DatabaseFileReplaced, AFileGivenTheLostFilesNumberIsCopiedAnewWhenItIsRep
         EXPECT_TRUE(atPath.contains(QLatin1String(name))) << name << " is in the file at the path";
 }
 
-// The log removed, then a disk too full to move its pages into the file: the connection that holds
-// them is kept and the move is tried again, so nothing of the run is lost once there is room.
+// The log removed (alone, or with its index, as a cleanup of the file's companions does), then a
+// disk too full to move its pages into the file: the connection that holds them is kept and the
+// move is tried again, so nothing of the run is lost once there is room. With the index gone too,
+// a new connection opens over the file alone: taking it then would drop the log's pages.
 TEST_F(DatabaseFileReplaced, ALogThatCannotBeMovedForWantOfRoomIsKeptAndMovedLater)
 {
-    startCapturing();
-    const auto bigTick = [&](const QString& name) {
-        activity = app(name, QString(6000, QLatin1Char('x')) + name);
-        clock = clock.addSecs(20);
-        capture->captureNow();
-    };
-    for (const char* name : { "Code", "Slack", "Mail", "Notes", "Terminal", "Browser" })
-        bigTick(QLatin1String(name));
-    ASSERT_TRUE(QFile::remove(path + QStringLiteral("-wal")));
+    for (const bool indexRemoved : { false, true }) {
+        SCOPED_TRACE(indexRemoved ? "the log and its index removed" : "the log removed");
+        startAfresh();
+        const auto bigTick = [&](const QString& name) {
+            activity = app(name, QString(6000, QLatin1Char('x')) + name);
+            clock = clock.addSecs(20);
+            capture->captureNow();
+        };
+        for (const char* name : { "Code", "Slack", "Mail", "Notes", "Terminal", "Browser" })
+            bigTick(QLatin1String(name));
+        ASSERT_TRUE(QFile::remove(path + QStringLiteral("-wal")));
+        if (indexRemoved)
+            ASSERT_TRUE(QFile::remove(path + QStringLiteral("-shm")));
 
-    // No room: the file may not take the log's pages; a new log still has room for a few.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit full = saved;
-    full.rlim_cur = rlim_t(QFileInfo(path).size() + 40960);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
-    bigTick(QStringLiteral("Editor"));
-    const bool failureSaid = shownCause().has_value();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-    EXPECT_TRUE(failureSaid) << "a write that waits is said";
+        // No room: the file may not grow by one page for the log's pages (a write past its end
+        // fails outright, as on a full disk, not short); a new log, smaller than the file, still
+        // has room.
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit full = saved;
+        full.rlim_cur = rlim_t(QFileInfo(path).size());
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        bigTick(QStringLiteral("Editor"));
+        const bool failureSaid = shownCause().has_value();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+        EXPECT_TRUE(failureSaid) << "a write that waits is said";
 
-    bigTick(QStringLiteral("Viewer"));
-    EXPECT_FALSE(shownCause());
-    quit();
-    const QSet<QString> apps = appsInFile(path, Review::at(8, 0), clock.addSecs(60));
-    for (const char* name : { "Code", "Slack", "Mail", "Notes", "Terminal", "Browser", "Editor", "Viewer" })
-        EXPECT_TRUE(apps.contains(QLatin1String(name))) << name << " is in the file";
+        bigTick(QStringLiteral("Viewer"));
+        EXPECT_FALSE(shownCause());
+        quit();
+        const QSet<QString> apps = appsInFile(path, Review::at(8, 0), clock.addSecs(60));
+        for (const char* name : { "Code", "Slack", "Mail", "Notes", "Terminal", "Browser", "Editor", "Viewer" })
+            EXPECT_TRUE(apps.contains(QLatin1String(name))) << name << " is in the file";
+    }
 }
 
 // The log removed while capture runs, then a crash: what the files on the disk hold then lacks

@@ -153,6 +153,13 @@ TEST_F(UnreadablePreferencesShell, TheWindowSaysWhyAndTheFileIsKept)
         const QString file = folder.filePath(QStringLiteral("preferences.json"));
         const QString elsewhere = folder.filePath(QStringLiteral("package.json"));
         c.make(file, elsewhere);
+        // Left wide, as an earlier version or the user may have: a file not used is not narrowed,
+        // nor its folder.
+        const auto wide = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        if (!QFileInfo(file).isSymLink())
+            ASSERT_TRUE(QFile::setPermissions(file, wide));
+        ASSERT_TRUE(QFile::setPermissions(folder.path(), wide | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+        const auto folderMode = QFileInfo(folder.path()).permissions();
         const QFileInfo before(file);
         const QString held = before.isSymLink() ? elsewhere : file;
         const QByteArray heldBytes = [&] {
@@ -184,8 +191,8 @@ TEST_F(UnreadablePreferencesShell, TheWindowSaysWhyAndTheFileIsKept)
         QFile in(held);
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
         EXPECT_EQ(in.readAll(), heldBytes) << "the file is kept as it was";
-        if (before.isSymLink())
-            EXPECT_EQ(QFileInfo(held).permissions(), heldMode) << "what a link names is not narrowed";
+        EXPECT_EQ(QFileInfo(held).permissions(), heldMode) << "the file's rights are kept";
+        EXPECT_EQ(QFileInfo(folder.path()).permissions(), folderMode) << "its folder's too";
     }
 }
 
@@ -260,6 +267,14 @@ TEST_F(ReplacedFileWords, TheStatusBarAndTheStorageRowNameTheCopy)
     }
     ASSERT_TRUE(storage) << "the storage row names the replacement";
     EXPECT_TRUE(storage->noteLabel()->text().endsWith(QStringLiteral("：") + notice)) << storage->noteLabel()->text().toStdString();
+    // The capture row over the same words: recording goes on, nothing is "没有保存".
+    SettingsActionRow* captureRow = nullptr;
+    for (SettingsActionRow* row : settings.findChildren<SettingsActionRow*>()) {
+        if (row->detailLabel()->text().contains(notice))
+            captureRow = row;
+    }
+    ASSERT_TRUE(captureRow) << "the capture row names the copy";
+    EXPECT_EQ(captureRow->titleLabel()->text(), QStringLiteral("记录中"));
 
     // Later samples change nothing of it.
     now = now.addSecs(5);

@@ -2,6 +2,7 @@
 
 #include "app/dayplan/DayPlanStore.h"
 #include "capture/ActivitySampler.h"
+#include "core/StorageProblem.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "ui/dayplan/DayPlanQuickComposer.h"
 #include "ui/dayplan/DayPlanView.h"
@@ -26,11 +27,48 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The window's Ctrl+Q action.
+QAction* quitActionOf(PallamoApp& app)
+{
+    for (QAction* action : app.mainWindow()->actions())
+        if (action->shortcut() == QKeySequence(QKeySequence::Quit))
+            return action;
+    return nullptr;
+}
+
+// Quits by `quitting`; the question, when one comes, is answered with staying. What it asked,
+// or nothing.
+QString askedWhile(const std::function<void()>& quitting)
+{
+    QString asked;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked = box->text();
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::RejectRole)
+                button->click();
+    });
+    answer.start(10);
+    quitting();
+    return asked;
+}
+
+// Ctrl+Q.
+QString askedOnQuit(QAction& quit)
+{
+    return askedWhile([&] { quit.trigger(); });
+}
 
 // After quit the database file alone (without its log) holds every row, so a backup or
 // a sync of that one file is complete.
@@ -94,37 +132,80 @@ TEST(ShellQuitTest, QuittingWithATodoTypedButNotSavedAsksFirst)
     QTest::mouseClick(composer->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(page->composer().isPresented) << "the failed save keeps the draft";
 
-    QAction* quit = nullptr;
-    for (QAction* action : app.mainWindow()->actions())
-        if (action->shortcut() == QKeySequence(QKeySequence::Quit))
-            quit = action;
+    QAction* quit = quitActionOf(app);
     ASSERT_TRUE(quit);
-    // Ctrl+Q; the question, when one comes, is answered with staying.
-    const auto askedOnQuit = [&]() -> QString {
-        QString asked;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            asked = box->text();
-            for (QAbstractButton* button : box->buttons())
-                if (box->buttonRole(button) == QMessageBox::RejectRole)
-                    button->click();
-        });
-        answer.start(10);
-        quit->trigger();
-        return asked;
-    };
-    const QString asked = askedOnQuit();
+    const QString asked = askedOnQuit(*quit);
     EXPECT_TRUE(asked.contains(QStringLiteral("输入框里还没保存的 Todo"))) << asked.toStdString();
     EXPECT_TRUE(page->composer().isPresented);
     EXPECT_EQ(composer->titleField()->text(), QStringLiteral("call the landlord"));
 
     QTest::mouseClick(composer->cancelButton(), Qt::LeftButton);
     ASSERT_FALSE(page->composer().isPresented);
-    EXPECT_EQ(askedOnQuit(), QString()) << "nothing typed is left, so nothing is asked";
+    EXPECT_EQ(askedOnQuit(*quit), QString()) << "nothing typed is left, so nothing is asked";
     app.quit();
+}
+
+// The database file removed, replaced by one that is no database, or by a link while the window
+// is open and capture switches between windows: Ctrl+Q asks nothing, for the program's own writes
+// refused meanwhile are no edit of the user's; a todo the user adds that is refused is asked about.
+TEST(ShellQuitTest, AReplacedFileAloneAsksNothingAtQuit)
+{
+    enum class Road { removed, notADatabase, linked };
+    for (const Road road : { Road::removed, Road::notADatabase, Road::linked }) {
+        SCOPED_TRACE(static_cast<int>(road));
+        QString front = QStringLiteral("Editor");
+        ShellStoreFixture f([&](const QDateTime& at, double, bool) -> ActivitySample {
+            ActivitySnapshot s;
+            s.access = ActivityCaptureAccess::available;
+            s.identity = ActivityIdentity { CapturedActivityEventType::appActive, front, front.toLower(), front,
+                std::nullopt, std::nullopt };
+            s.suggestedStartAt = at;
+            s.appName = front;
+            return s;
+        });
+        f.store->userDefaults().setValue(QStringLiteral("pallamo.onboarding.completed"), true);
+        PallamoApp::Options options;
+        options.observesSystemSleep = false;
+        PallamoApp app(*f.store, options);
+        app.start();
+        ActivityCaptureService* capture = f.store->timeline().activityCaptureService();
+        ASSERT_TRUE(capture);
+        const QString path = f.folder.filePath(QStringLiteral("pallamo.sqlite"));
+        const QString other = f.folder.filePath(QStringLiteral("other"));
+        if (road == Road::linked) {
+            LocalSQLiteDatabase(path, SQLiteOpenMode::readOnly, nullptr).backup(other);
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QFile::link(other, path));
+        } else if (road == Road::notADatabase) {
+            QFile file(other);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not a database\n");
+            file.close();
+            ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+        } else {
+            ASSERT_TRUE(QFile::remove(path));
+        }
+        for (const char* name : { "Mail", "Notes", "Terminal", "Browser" }) {
+            front = QLatin1String(name);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    f.now = f.now.addSecs(5);
+                    capture->captureNow();
+                    const auto replacement = f.store->repository()->fileReplacement();
+                    return replacement && replacement->state != FileReplacementState::copying;
+                },
+                60000));
+        }
+        QAction* quit = quitActionOf(app);
+        ASSERT_TRUE(quit);
+        EXPECT_EQ(askedOnQuit(*quit), QString()) << "no edit of the user's was made";
+        if (road != Road::removed) {
+            EXPECT_FALSE(f.store->dayPlan().createDayPlanTodo(
+                QStringLiteral("写周报"), std::nullopt, DayPlanDestination::task, f.now, f.now, f.calendar));
+            EXPECT_TRUE(askedOnQuit(*quit).contains(QStringLiteral("最近一次没有保存的更改"))) << "the refused todo is";
+        }
+        app.quit();
+    }
 }
 
 // Whatever composer holds a typed draft (the day plan's todo, a week goal's todo, a new goal of
@@ -202,30 +283,19 @@ TEST(ShellQuitTest, EveryComposerHoldingTypedTextIsAskedAboutOnBothRoadsOut)
 
             // Quits by the road; the question, when one comes, is answered with staying.
             const auto askedOnQuit = [&]() -> QString {
-                QString asked;
-                QTimer answer;
-                QObject::connect(&answer, &QTimer::timeout, [&] {
-                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                    if (!box)
-                        return;
-                    asked = box->text();
-                    for (QAbstractButton* button : box->buttons())
-                        if (box->buttonRole(button) == QMessageBox::RejectRole)
-                            button->click();
+                return askedWhile([&] {
+                    switch (road) {
+                    case Road::windowShortcut:
+                        shortcut->trigger();
+                        break;
+                    case Road::trayMenu:
+                        app.trayEnvironment().quit();
+                        break;
+                    case Road::loopEnded:
+                        app.quit(); // what the end of the event loop runs
+                        break;
+                    }
                 });
-                answer.start(10);
-                switch (road) {
-                case Road::windowShortcut:
-                    shortcut->trigger();
-                    break;
-                case Road::trayMenu:
-                    app.trayEnvironment().quit();
-                    break;
-                case Road::loopEnded:
-                    app.quit(); // what the end of the event loop runs
-                    break;
-                }
-                return asked;
             };
             const QString asked = askedOnQuit();
             if (road == Road::loopEnded) {

@@ -9,8 +9,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <cstddef>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,9 +28,11 @@ struct ICalendarReadBounds {
 // chosen: not determined; every chosen source present but unreadable: no access. A source
 // that vanished or holds a malformed file is said beside the others' events (and fails the read
 // when no source could be read). Parsed files, and refusals for what a file is (its kind, size or
-// form), are kept until the file's size, time or inode changes. A file whose read ran out of time
-// (which depends on the machine's load as much as on the file) is said slow and read again at a
-// refresh a minute later, then after a wait that doubles up to an hour. Only regular files are
+// form), are kept until the file's size, time or inode changes. Each file is read on a thread of
+// its own within its own bound, so one that is slow or hangs (a stalled mount) is given up on alone
+// and the others are read and shown. A file whose read ran out of time (which depends on the
+// machine's load as much as on the file) is said slow and read again a minute later, then after a
+// wait that doubles up to an hour; the day read says when. Only regular files are
 // read (a FIFO or device is refused without waiting), and a read stops with a
 // `LocalCalendarRefusal` past its bounds.
 class ICalendarLocalCalendarReader : public LocalCalendarReading {
@@ -39,8 +42,9 @@ public:
         std::function<void(const QStringList&)> keepSources;
         // Asks the user for files or folders; none when they cancelled.
         std::function<void(std::function<void(std::optional<QStringList>)>)> choose;
-        // The deadline of one read given its bound, asked on the read's thread; absent: that
-        // many milliseconds from the read's start.
+        // The deadline of one file's read given its bound, asked on that read's own thread as it
+        // starts; absent: that many milliseconds from then. The read is given up on once its
+        // bound has passed, wherever it hangs.
         std::function<QDeadlineTimer(int milliseconds)> deadline;
     };
 
@@ -79,12 +83,40 @@ private:
         qint64 retryWaitSeconds = 0;
     };
 
+    // What one file's read gave: what is kept of the file, its events of the day, and its note.
+    struct FileRead {
+        CachedFile cached;
+        std::vector<LocalCalendarEvent> events;
+        std::optional<QString> note;
+        bool failed = false;
+    };
+    // One file's read, on a thread of its own.
+    struct FileTask {
+        QString path;
+        CachedFile previous;
+        QDateTime on;
+        QDateTime dayStart;
+        QDateTime dayEnd;
+        Calendar calendar;
+        Bounds bounds;
+        std::function<QDeadlineTimer(int milliseconds)> deadline;
+        std::size_t instancesLeft = 0;
+    };
+    static FileRead readFile(const FileTask& task, const std::atomic_bool& stop);
+    // A read given up on for time: said slow, and read again after its wait (the first, or
+    // twice `lastWait`, up to the longest).
+    static FileRead gaveUp(const FileTask& task);
+    static void markSlow(CachedFile& cached, qint64 lastWait, const FileTask& task);
+
     // What the worker's reads share; a read holds it weakly, so a reader gone ends it.
     struct State {
         std::mutex mutex;
         Bounds bounds;
         std::function<QDeadlineTimer(int milliseconds)> deadline;
         QHash<QString, CachedFile> parsed;
+        // Reads given up on that have not returned yet (a stalled mount): none is started again
+        // for the same file until they do.
+        QHash<QString, std::shared_future<FileRead>> stalled;
     };
     static LocalCalendarDay read(State& state, const QStringList& sources, const QDateTime& on,
         const Calendar& calendar, const std::atomic_bool& cancelled);
