@@ -66,9 +66,14 @@ TEST(ProgramCommandLine, ReplayOfAnUnusableDatabaseFailsInOneLine)
         const ProgramRun run = runProgram({ QStringLiteral("--dogfood-replay"), QStringLiteral("2026-03-05"),
             QStringLiteral("--db"), path });
         EXPECT_EQ(run.exitCode, 1);
+        // The run ends in one failure line; before it, at most the rules' warning (the rules are
+        // read first and their failure is not fatal).
         const QList<QByteArray> lines = run.err.trimmed().split('\n');
-        ASSERT_EQ(lines.size(), 1) << run.err.toStdString();
-        EXPECT_TRUE(lines.front().startsWith("Dogfood replay failed: ")) << run.err.toStdString();
+        ASSERT_LE(lines.size(), 2) << run.err.toStdString();
+        EXPECT_TRUE(lines.back().startsWith("Dogfood replay failed: ")) << run.err.toStdString();
+        if (lines.size() == 2)
+            EXPECT_TRUE(lines.front().startsWith("Recognition rules unavailable; using built-in catalog: "))
+                << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     }
 }
