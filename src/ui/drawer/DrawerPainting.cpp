@@ -75,10 +75,8 @@ QLabel* oneLineLabel(const QString& text, int pixelSize, QFont::Weight weight, c
     return l;
 }
 
-void arrowPopover(QPainter& painter, const QRect& rect, int arrow, qreal tipX, bool arrowOnTop, const QColor& fill)
+QPainterPath arrowPopoverPath(const QRect& rect, int arrow, qreal tipX, bool arrowOnTop)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF body = QRectF(rect).adjusted(0.5, 0.5 + (arrowOnTop ? arrow : 0), -0.5, -0.5 - (arrowOnTop ? 0 : arrow));
     QPainterPath path;
     path.addRoundedRect(body, AppRadius::medium, AppRadius::medium);
@@ -88,7 +86,14 @@ void arrowPopover(QPainter& painter, const QRect& rect, int arrow, qreal tipX, b
     triangle.lineTo(tipX, arrowOnTop ? base - arrow : base + arrow);
     triangle.lineTo(tipX + arrow, base);
     triangle.closeSubpath();
-    path = path.united(triangle);
+    return path.united(triangle);
+}
+
+void arrowPopover(QPainter& painter, const QRect& rect, int arrow, qreal tipX, bool arrowOnTop, const QColor& fill)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath path = arrowPopoverPath(rect, arrow, tipX, arrowOnTop);
     painter.fillPath(path, fill);
     painter.setPen(QPen(AppColor::controlBorder(), 1));
     painter.drawPath(path);

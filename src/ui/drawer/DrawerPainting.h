@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPainterPath>
 #include <QRectF>
 #include <QString>
 
@@ -28,6 +29,8 @@ void roundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QCol
 // A popover's rounded body with its arrow on the top or bottom edge, the tip at `tipX`, filled and
 // stroked with a 1 px control border; `rect` holds the arrow too.
 void arrowPopover(QPainter& painter, const QRect& rect, int arrow, qreal tipX, bool arrowOnTop, const QColor& fill);
+// The outline `arrowPopover` fills: a window cuts itself to it where the desktop does not blend.
+QPainterPath arrowPopoverPath(const QRect& rect, int arrow, qreal tipX, bool arrowOnTop);
 // A 1 px rectangle in `color`: the dividers and hairlines between sections.
 QWidget* hairline(const QColor& color, QWidget* parent = nullptr);
 
