@@ -16,12 +16,10 @@
 #include "ui/style/AppUIFontSize.h"
 
 #include <QHBoxLayout>
-#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -62,23 +60,13 @@ public:
     }
     void place(QWidget* chip)
     {
-        const QPoint chipTopLeft = chip->mapToGlobal(QPoint(0, 0));
-        QPoint at(chipTopLeft.x() + (chip->width() - width()) / 2, chipTopLeft.y() + chip->height() + 2);
-        bool onTop = true;
-        if (const QScreen* screen = chip->screen()) {
-            const QRect area = screen->availableGeometry();
-            at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
-            if (at.y() + height() > area.bottom() + 1 && chipTopLeft.y() - height() - 2 >= area.top()) {
-                onTop = false;
-                at.setY(chipTopLeft.y() - height() - 2);
-            }
-        }
-        m_arrowOnTop = onTop;
+        const DrawerPainting::ArrowPlacement placement = DrawerPainting::arrowPlacement(chip, size(), 2);
+        m_arrowOnTop = placement.arrowOnTop;
         // The arrow's room on its edge, so the rows keep the full inset (the height stays).
-        layout()->setContentsMargins(AppSpacing::x2, AppSpacing::x2 + (onTop ? arrow : 0), AppSpacing::x2,
-            AppSpacing::x2 + (onTop ? 0 : arrow));
-        m_tipX = chipTopLeft.x() + chip->width() / 2.0 - at.x();
-        move(at);
+        layout()->setContentsMargins(AppSpacing::x2, AppSpacing::x2 + (m_arrowOnTop ? arrow : 0), AppSpacing::x2,
+            AppSpacing::x2 + (m_arrowOnTop ? 0 : arrow));
+        m_tipX = placement.tipX;
+        move(placement.at);
     }
 
 protected:

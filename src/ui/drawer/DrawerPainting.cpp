@@ -4,11 +4,17 @@
 #include "ui/style/AppRadius.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -98,6 +104,34 @@ void arrowPopover(QPainter& painter, const QRect& rect, int arrow, qreal tipX, b
     painter.setPen(QPen(AppColor::controlBorder(), 1));
     painter.drawPath(path);
     painter.restore();
+}
+
+int textWidth(const QFont& font, const QString& text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+ArrowPlacement arrowPlacement(const QWidget* anchor, QSize size, int gap, bool preferAbove)
+{
+    const QPoint anchorTopLeft = anchor->mapToGlobal(QPoint(0, 0));
+    const int below = anchorTopLeft.y() + anchor->height() + gap;
+    const int above = anchorTopLeft.y() - size.height() - gap;
+    ArrowPlacement placement;
+    placement.arrowOnTop = !preferAbove;
+    placement.at = QPoint(anchorTopLeft.x() + (anchor->width() - size.width()) / 2, preferAbove ? above : below);
+    if (const QScreen* screen = anchor->screen()) {
+        const QRect area = screen->availableGeometry();
+        placement.at.setX(std::clamp(placement.at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+        if (preferAbove && above < area.top()) {
+            placement.arrowOnTop = true;
+            placement.at.setY(below);
+        } else if (!preferAbove && below + size.height() > area.bottom() + 1 && above >= area.top()) {
+            placement.arrowOnTop = false;
+            placement.at.setY(above);
+        }
+    }
+    placement.tipX = anchorTopLeft.x() + anchor->width() / 2.0 - placement.at.x();
+    return placement;
 }
 
 void roundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke,

@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QFont>
 #include <QPainterPath>
+#include <QPoint>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 class QLabel;
@@ -23,6 +25,9 @@ void setLabelColor(QLabel* label, const QColor& color);
 // tail where the width is too small; it never asks for more width than it is given.
 QLabel* oneLineLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
     QWidget* parent = nullptr);
+// The whole width `text` needs on one line in `font`, rounded up, so a control as wide as its
+// content never cuts it.
+int textWidth(const QFont& font, const QString& text);
 // A rounded rectangle filled and/or stroked with a 1 px line that stays on whole pixels.
 void roundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke = {},
     qreal strokeWidth = 1);
@@ -31,6 +36,16 @@ void roundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QCol
 void arrowPopover(QPainter& painter, const QRect& rect, int arrow, qreal tipX, bool arrowOnTop, const QColor& fill);
 // The outline `arrowPopover` fills: a window cuts itself to it where the desktop does not blend.
 QPainterPath arrowPopoverPath(const QRect& rect, int arrow, qreal tipX, bool arrowOnTop);
+// Where an arrowed popover of `size` opens for `anchor`: centred `gap` below it with the arrow on
+// the anchor's bottom edge, or above it when the screen has no room below; kept on the screen.
+// With `preferAbove` the other way round: above, the arrow on the anchor's top edge, unless the
+// screen has no room above.
+struct ArrowPlacement {
+    QPoint at; // global top-left
+    qreal tipX = 0; // the arrow's tip, in the popover
+    bool arrowOnTop = true;
+};
+ArrowPlacement arrowPlacement(const QWidget* anchor, QSize size, int gap, bool preferAbove = false);
 // A 1 px rectangle in `color`: the dividers and hairlines between sections.
 QWidget* hairline(const QColor& color, QWidget* parent = nullptr);
 

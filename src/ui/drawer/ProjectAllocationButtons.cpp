@@ -53,7 +53,7 @@ public:
     }
     QSize sizeHint() const override
     {
-        return { AppSpacing::x3 * 2 + 3 + AppSpacing::x2 + fontMetrics().horizontalAdvance(text()) + 2, 30 };
+        return { AppSpacing::x3 * 2 + 3 + AppSpacing::x2 + DrawerPainting::textWidth(font(), text()), 30 };
     }
 
 protected:

@@ -169,18 +169,38 @@ QWidget* popoverSeparator(QWidget* parent)
     return holder;
 }
 
-// The popup window that holds the label list; a press on the picker's own face closes it
-// without reopening it.
+// The popup window that holds the label list: the list's surface with its arrow on the face's
+// bottom edge (or on its top edge, above the face, when the screen has no room below). A press on
+// the picker's own face closes it without reopening it.
 class LabelPopup : public QWidget {
 public:
+    static constexpr int arrow = 7;
     LabelPopup(QWidget* face, QWidget* parent)
-        : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
+        : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
         , m_face(face)
     {
+        setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_DeleteOnClose);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, arrow, 0, 0);
+    }
+    void place()
+    {
+        adjustSize();
+        const DrawerPainting::ArrowPlacement placement = DrawerPainting::arrowPlacement(m_face, size(), 2);
+        m_arrowOnTop = placement.arrowOnTop;
+        // The arrow's room on its edge; the list keeps its own inset and the height stays.
+        layout()->setContentsMargins(0, m_arrowOnTop ? arrow : 0, 0, m_arrowOnTop ? 0 : arrow);
+        m_tipX = placement.tipX;
+        move(placement.at);
     }
 
 protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        DrawerPainting::arrowPopover(painter, rect(), arrow, m_tipX, m_arrowOnTop, AppColor::raisedSurface());
+    }
     void mousePressEvent(QMouseEvent* event) override
     {
         if (m_face && !rect().contains(event->position().toPoint())) {
@@ -193,6 +213,8 @@ protected:
 
 private:
     QPointer<QWidget> m_face;
+    qreal m_tipX = 0;
+    bool m_arrowOnTop = true;
 };
 
 } // namespace
@@ -261,12 +283,6 @@ bool LabelSelectionPopover::eventFilter(QObject* watched, QEvent* event)
     const std::ptrdiff_t next = (index + (key->key() == Qt::Key_Down ? 1 : count - 1)) % count;
     m_rows[std::size_t(next)].second->setFocus(Qt::TabFocusReason);
     return true;
-}
-
-void LabelSelectionPopover::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::large, AppColor::raisedSurface(), AppColor::border());
 }
 
 LabelPickerButton::LabelPickerButton(TimeBlockLabel label, std::function<void(TimeBlockLabel)> onSelect, QWidget* parent)
@@ -339,18 +355,14 @@ void LabelPickerButton::toggle()
         return;
     }
     auto* popup = new LabelPopup(m_face, this);
-    auto* layout = new QVBoxLayout(popup);
-    layout->setContentsMargins(0, 0, 0, 0);
     auto* list = new LabelSelectionPopover(m_label, [self = QPointer(this), select = m_onSelect](TimeBlockLabel label) {
         if (self)
             self->closePopover();
         if (select)
             select(label);
     }, popup);
-    layout->addWidget(list);
-    popup->adjustSize();
-    const QPoint below = m_face->mapToGlobal(QPoint(0, m_face->height() + AppSpacing::x1));
-    popup->move(below);
+    popup->layout()->addWidget(list);
+    popup->place();
     connect(popup, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { refreshOutline(); }); });
     m_popup = popup;
     popup->show();

@@ -69,7 +69,8 @@ private:
 };
 
 // The label list: "未设置" and the eleven labels a user may pick. It reports a choice and
-// never closes itself. Up and Down move the keyboard among the rows; Return or Space chooses.
+// never closes itself; its surface is the popover's that holds it. Up and Down move the keyboard
+// among the rows; Return or Space chooses.
 class LabelSelectionPopover : public QWidget {
     Q_OBJECT
 public:
@@ -82,7 +83,6 @@ public:
     void focusChoice();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

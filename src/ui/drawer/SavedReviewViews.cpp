@@ -205,6 +205,8 @@ SavedReviewSection::SavedReviewSection(
     auto* header = new QHBoxLayout();
     header->addWidget(DrawerPainting::label(QStringLiteral("这天留下"), AppUIFontSize::caption, QFont::Medium,
         AppColor::textMuted(), this));
+    // The row takes the column's 12, on both sides of its flexible space (a spacer takes none of its own).
+    header->addSpacing(AppSpacing::x3);
     header->addStretch(1);
     header->addWidget(DrawerPainting::label(saveTimeText + QStringLiteral(" 保存"), AppUIFontSize::micro, QFont::Normal,
         AppColor::textFaint(), this));
@@ -246,6 +248,7 @@ SavedReviewSection::SavedReviewSection(
     auto* footer = new QHBoxLayout();
     footer->addWidget(DrawerPainting::label(QString::number(projection.sourceCount) + QStringLiteral(" 条事实来源"),
         AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), this));
+    footer->addSpacing(AppSpacing::x3);
     footer->addStretch(1);
     if (projection.sourceCount >= 1) {
         m_locate = new LinkButton(QStringLiteral("在时间流中定位"), this);

@@ -59,13 +59,12 @@ void SemanticAssignmentPill::setOutlineOverride(const std::optional<QColor>& col
 
 QSize SemanticAssignmentPill::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    int width = AppSpacing::x3 * 2 + 2;
+    int width = AppSpacing::x3 * 2;
     if (showsColorBar())
         width += barWidth + AppSpacing::x2;
     width += iconSide + AppSpacing::x2;
     // The width follows the text; only a row without room for it elides it.
-    width += metrics.horizontalAdvance(displayedText());
+    width += DrawerPainting::textWidth(font(), displayedText());
     if (m_showsDisclosure)
         width += AppSpacing::x2 + AppSpacing::x1 + chevronSide;
     return { width, pillHeight };

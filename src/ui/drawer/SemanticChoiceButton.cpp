@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+
 SemanticChoiceButton::SemanticChoiceButton(const QString& title, bool isSelected, bool showsBorder, QWidget* parent)
     : QAbstractButton(parent)
     , m_selected(isSelected)
@@ -37,7 +39,19 @@ QLabel* SemanticChoiceButton::sectionTitle(const QString& title, QWidget* parent
 
 QSize SemanticChoiceButton::sizeHint() const
 {
-    return { fontMetrics().horizontalAdvance(text()) + AppSpacing::x3 * 3 + 12, minimumRowHeight };
+    // Inset, title, the row's 12 and a flexible space, then the checkmark with the row's 12 before it, inset.
+    const int checkmark = m_selected ? AppSpacing::x3 + AppUIFontSize::caption : 0;
+    return { AppSpacing::x3 + DrawerPainting::textWidth(font(), text()) + AppSpacing::x3 + checkmark + AppSpacing::x3,
+        minimumRowHeight };
+}
+
+QRectF SemanticChoiceButton::titleRect() const
+{
+    qreal right = width() - AppSpacing::x3;
+    if (m_selected)
+        right -= AppUIFontSize::caption + AppSpacing::x3;
+    right -= AppSpacing::x3;
+    return { qreal(AppSpacing::x3), 0, std::max<qreal>(0, right - AppSpacing::x3), qreal(height()) };
 }
 
 void SemanticChoiceButton::paintEvent(QPaintEvent*)
@@ -54,17 +68,15 @@ void SemanticChoiceButton::paintEvent(QPaintEvent*)
         stroke = m_selected ? AppColor::controlBorder() : AppColor::borderSoft();
     DrawerPainting::roundedRect(painter, bounds, AppRadius::small, fill, stroke);
 
-    const qreal checkSide = AppUIFontSize::caption;
-    qreal right = bounds.width() - AppSpacing::x3;
     if (m_selected) {
+        const qreal checkSide = AppUIFontSize::caption;
         DrawerSymbol::paint(painter, QStringLiteral("checkmark"),
-            QRectF(right - checkSide, bounds.center().y() - checkSide / 2, checkSide, checkSide),
+            QRectF(bounds.width() - AppSpacing::x3 - checkSide, bounds.center().y() - checkSide / 2, checkSide, checkSide),
             AppColor::textSecondary());
-        right -= checkSide + AppSpacing::x3;
     }
     painter.setFont(font());
     painter.setPen(AppColor::textSecondary());
-    const QRectF textRect(AppSpacing::x3, 0, right - AppSpacing::x3, bounds.height());
+    const QRectF textRect = titleRect();
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
         fontMetrics().elidedText(text(), Qt::ElideRight, static_cast<int>(textRect.width())));
     FocusRing::paint(painter, this, bounds, AppRadius::small);

@@ -22,6 +22,9 @@ public:
     static QLabel* sectionTitle(const QString& title, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
+    // Where the title is drawn and cut: from the inset to the row's spacing before the flexible
+    // space, which is followed by the checkmark when selected.
+    QRectF titleRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

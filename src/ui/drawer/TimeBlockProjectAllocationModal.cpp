@@ -90,6 +90,8 @@ public:
         m_name = DrawerPainting::oneLineLabel(name, AppUIFontSize::meta, QFont::DemiBold, AppColor::textPrimary(), this);
         m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(m_name, 1);
+        // The row's 12 on both sides of the flexible space: the name is cut 24 before the percentage.
+        row->addSpacing(AppSpacing::x3);
         m_percent = DrawerPainting::label({}, AppUIFontSize::meta, QFont::DemiBold, AppColor::textPrimary(), this);
         m_percent->setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::DemiBold, true));
         m_percent->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -140,6 +142,8 @@ TimeBlockProjectAllocationModal::TimeBlockProjectAllocationModal(const TimeBlock
         QFont::Normal, AppColor::textFaint(), header));
     titles->addStretch(1);
     headerRow->addLayout(titles);
+    // The row's own spacing on both sides of the flexible space (a spacer takes none of its own).
+    headerRow->addSpacing(headerRow->spacing());
     headerRow->addStretch(1);
     auto* close = new DrawerSymbolButton(QStringLiteral("xmark"), 26, AppUIFontSize::caption, AppColor::textMuted(), header);
     close->setObjectName(QStringLiteral("closeButton"));
@@ -275,6 +279,8 @@ QWidget* TimeBlockProjectAllocationModal::buildEditor()
         auto* headline = new QHBoxLayout();
         headline->addWidget(DrawerPainting::label(
             QStringLiteral("时间分配"), AppUIFontSize::meta, QFont::DemiBold, AppColor::textPrimary(), page));
+        // The row takes the column's 12, on both sides of its flexible space.
+        headline->addSpacing(AppSpacing::x3);
         headline->addStretch(1);
         headline->addWidget(DrawerPainting::label(
             QStringLiteral("总和始终为 100%"), AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), page));
@@ -399,6 +405,8 @@ void TimeBlockProjectAllocationModal::rebuildFooter()
         connect(back, &QAbstractButton::clicked, this, [this] { act([&] { m_model.back(); }); });
         m_footer->addWidget(back);
     }
+    // The footer's 8 on both sides of the flexible space (and 8 at the row's start without "返回").
+    m_footer->addSpacing(AppSpacing::x2);
     m_footer->addStretch(1);
     auto* cancel = new InspectorButton(InspectorButtonKind::detailAction, QStringLiteral("取消"), {}, false, m_footerHost);
     cancel->setObjectName(QStringLiteral("cancelButton"));

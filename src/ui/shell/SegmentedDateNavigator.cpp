@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -182,19 +181,9 @@ void SegmentedDateNavigator::openPicker()
     popup->adjustSize();
     // Above the date segment, its arrow on the segment's top edge; below it, the arrow on the
     // bottom edge, when the screen has no room above. Kept on the screen.
-    const QPoint segment = m_date->mapToGlobal(QPoint(0, 0));
-    QPoint topLeft(segment.x() + (m_date->width() - popup->width()) / 2, segment.y() - popup->height());
-    bool below = false;
-    if (const QScreen* screen = m_date->screen()) {
-        const QRect area = screen->availableGeometry();
-        topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() + 1 - popup->width())));
-        if (topLeft.y() < area.top()) {
-            below = true;
-            topLeft.setY(segment.y() + m_date->height());
-        }
-    }
-    popup->setArrow(below, segment.x() + m_date->width() / 2.0 - topLeft.x());
-    popup->move(topLeft);
+    const auto placement = DrawerPainting::arrowPlacement(m_date, popup->size(), 0, true);
+    popup->setArrow(placement.arrowOnTop, placement.tipX);
+    popup->move(placement.at);
     popup->show();
 }
 

@@ -5,6 +5,7 @@
 #include "ui/drawer/ProjectAndLabelPickers.h"
 #include "ui/drawer/ProjectSelectionModal.h"
 #include "ui/drawer/ProjectSelectionPresentation.h"
+#include "ui/drawer/SavedReviewViews.h"
 #include "ui/drawer/SemanticAssignmentPill.h"
 
 #include <QHBoxLayout>
@@ -14,10 +15,16 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBoxLayout>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +169,149 @@ TEST(ProjectAllocationModalWidgetTest, RatioBarIsOneAdjustableAccessibleElement)
     EXPECT_NEAR(bar.primaryFraction(), 0.98, 1e-12);
     ASSERT_NE(element->valueInterface(), nullptr);
     EXPECT_EQ(element->valueInterface()->currentValue().toInt(), 98);
+}
+
+// The innermost layout under `layout` that holds both widgets, or none.
+QLayout* holding(QLayout* layout, QWidget* a, QWidget* b)
+{
+    if (!layout)
+        return nullptr;
+    std::function<bool(QLayout*, QWidget*)> holds = [&](QLayout* l, QWidget* w) {
+        for (int i = 0; i < l->count(); ++i) {
+            QLayoutItem* item = l->itemAt(i);
+            if (item->widget() == w || (item->layout() && holds(item->layout(), w)))
+                return true;
+        }
+        return false;
+    };
+    if (!holds(layout, a) || !holds(layout, b))
+        return nullptr;
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QLayout* inner = holding(layout->itemAt(i)->layout(), a, b))
+            return inner;
+    }
+    return layout;
+}
+
+// The room a row leaves between two of its widgets when it is squeezed to its minimum width:
+// what its flexible space keeps at the least.
+int squeezedGap(QWidget* left, QWidget* right)
+{
+    QLayout* row = holding(left->parentWidget()->layout(), left, right);
+    if (!row)
+        return -1;
+    const QSize least = row->minimumSize();
+    row->setGeometry(QRect(QPoint(0, 0), QSize(least.width(), std::max(least.height(), 48))));
+    return right->geometry().left() - left->geometry().right() - 1;
+}
+
+QLabel* labelWithText(QWidget* parent, const QString& text)
+{
+    settle();
+    for (QLabel* label : parent->findChildren<QLabel*>())
+        if (label->text() == text && !label->isHidden())
+            return label;
+    return nullptr;
+}
+
+// A flexible space in a row keeps the row's spacing on both sides of it (a Qt spacer takes no
+// spacing of its own), so the texts of a narrow row stop twice the spacing apart, not once.
+TEST(DrawerRowGaps, AFlexibleSpaceKeepsTheRowsSpacingOnBothSides)
+{
+    DailyHandoffReturnProjection projection;
+    projection.sourceCount = 2;
+    SavedReviewSection saved(projection, QStringLiteral("21:30"), {});
+    saved.show();
+    Confirmed confirmed;
+    int closes = 0;
+    TimeBlockProjectAllocationModal editor(
+        blockWith(writing, reading, 0.4), { writing, reading }, {}, recording(confirmed, closes));
+    editor.show();
+    TimeBlockProjectAllocationModal selector(
+        blockWith(writing, reading, 0.4), { writing, reading }, {}, recording(confirmed, closes));
+    selector.show();
+    child<QAbstractButton>(&selector, QStringLiteral("primaryRow"))->click();
+    QAbstractButton* primaryRow = child<QAbstractButton>(&editor, QStringLiteral("primaryRow"));
+    ASSERT_NE(primaryRow, nullptr);
+
+    struct Case {
+        const char* row;
+        QWidget* left;
+        QWidget* right;
+        int gap;
+    };
+    QWidget* close = child<QWidget>(&editor, QStringLiteral("closeButton"));
+    const int headerSpacing = close ? holding(close->parentWidget()->layout(), close, close)->spacing() : 0;
+    EXPECT_GT(headerSpacing, 0) << "the sheet's header keeps the style's spacing";
+    const Case cases[] = {
+        { "saved review header", labelWithText(&saved, QStringLiteral("这天留下")),
+            labelWithText(&saved, QStringLiteral("21:30 保存")), 12 + 12 },
+        { "saved review footer", labelWithText(&saved, QStringLiteral("2 条事实来源")), saved.locateButton(), 12 + 12 },
+        { "allocation header", labelWithText(&editor, QStringLiteral("一个时间块最多分配给两个 Project")), close,
+            2 * headerSpacing },
+        { "split headline", labelWithText(&editor, QStringLiteral("时间分配")),
+            labelWithText(&editor, QStringLiteral("总和始终为 100%")), 12 + 12 },
+        { "project row: name to percentage", labelWithText(primaryRow, QStringLiteral("Writing")),
+            child<QLabel>(primaryRow, QStringLiteral("percent")), 12 + 12 },
+        { "allocation footer", child<QWidget>(&selector, QStringLiteral("backButton")),
+            child<QWidget>(&selector, QStringLiteral("cancelButton")), 8 + 8 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        ASSERT_NE(c.left, nullptr);
+        ASSERT_NE(c.right, nullptr);
+        EXPECT_EQ(squeezedGap(c.left, c.right), c.gap);
+    }
+}
+
+// A list row cuts its title the row's 12 before its flexible space: 24 before the checkmark, and
+// 24 from the edge without one; at its own size the title is whole.
+TEST(DrawerRowGaps, AChoiceRowCutsItsTitleBeforeTheRowsSpacing)
+{
+    const QString title = QStringLiteral("日报项目整理与周报复盘 Weekly review of the writing project");
+    for (const bool selected : { true, false }) {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        SemanticChoiceButton row(title, selected, false);
+        row.resize(220, SemanticChoiceButton::minimumRowHeight);
+        const QRectF cut = row.titleRect();
+        EXPECT_EQ(cut.left(), 12);
+        EXPECT_EQ(row.width() - cut.right(), selected ? 12 + 11 + 12 + 12 : 12 + 12);
+        row.resize(row.sizeHint());
+        EXPECT_GE(row.titleRect().width(), QFontMetricsF(row.font()).horizontalAdvance(title));
+        EXPECT_EQ(row.width() - row.titleRect().right(), selected ? 12 + 11 + 12 + 12 : 12 + 12);
+    }
+}
+
+// A face as wide as its content: its text is whole at its own width and cut one pixel narrower,
+// so no slack stands after the text beyond the trailing inset.
+TEST(DrawerRowGaps, AFaceIsAsWideAsItsContent)
+{
+    auto textBand = [](QWidget* face, int width, int right) {
+        face->resize(width, face->sizeHint().height());
+        const QImage image = face->grab().toImage();
+        const qreal dpr = image.devicePixelRatio();
+        const int mid = face->height() / 2;
+        return image.copy(QRect(0, int((mid - 7) * dpr), int(right * dpr), int(14 * dpr)));
+    };
+    QWidget window;
+    PendingTimeBlockProjectAllocationButton::Inputs inputs;
+    inputs.block = blockWith(std::nullopt);
+    inputs.themes = { writing, reading };
+    inputs.hintedTheme = theme("Research notes, 第二阶段");
+    PendingTimeBlockProjectAllocationButton pending(inputs, &window);
+    std::unique_ptr<QAbstractButton> hint(pending.hint());
+    ASSERT_NE(hint, nullptr);
+    hint->setParent(nullptr);
+    SemanticAssignmentPill pill(QStringLiteral("添加 Project"), QStringLiteral("cube"), false);
+    pill.setValue(QStringLiteral("日报项目 Weekly 70% + Reading 30%"), ThemeColorToken::focus);
+    for (QWidget* face : { static_cast<QWidget*>(hint.get()), static_cast<QWidget*>(&pill) }) {
+        SCOPED_TRACE(face == &pill ? "pill" : "recommendation hint");
+        const int own = face->sizeHint().width();
+        const QImage wide = textBand(face, own + 40, own - 12);
+        EXPECT_EQ(textBand(face, own, own - 12), wide) << "the text is whole at the face's own width";
+        EXPECT_NE(textBand(face, own - 1, own - 13), wide.copy(0, 0, int((own - 13) * wide.devicePixelRatio()), wide.height()))
+            << "one pixel less cuts it";
+    }
 }
 
 TEST(ProjectAllocationModalWidgetTest, PagesFollowTheWorkingState)
@@ -426,6 +576,39 @@ TEST(LabelPickerTest, FaceTextsAndPopoverRows)
     rows[3].second->click(); // research
     EXPECT_FALSE(unset.isPresented());
     EXPECT_EQ(chosen, (std::vector<TimeBlockLabel> { TimeBlockLabel::research }));
+    chosen.clear();
+
+    // The popover hangs from the face with its arrow on the face's bottom edge, over its centre;
+    // a face near the screen's bottom gets it above, the arrow on its top edge.
+    const QRect screen = window.screen()->availableGeometry();
+    for (const bool nearBottom : { false, true }) {
+        SCOPED_TRACE(nearBottom ? "near the bottom" : "at the top");
+        window.move(screen.left() + 40, nearBottom ? screen.bottom() - 60 : screen.top() + 10);
+        QApplication::processEvents();
+        unset.toggle();
+        ASSERT_TRUE(unset.isPresented());
+        QWidget* popover = unset.popover()->window();
+        const QPoint faceTop = unset.face()->mapToGlobal(QPoint(unset.face()->width() / 2, 0));
+        const int faceBottom = faceTop.y() + unset.face()->height();
+        const QImage face = popover->grab().toImage();
+        const qreal dpr = face.devicePixelRatio();
+        const int tipX = int((faceTop.x() - popover->x()) * dpr);
+        int edgeRow = int(std::lround(2 * dpr));
+        if (nearBottom) {
+            EXPECT_LE(popover->y() + popover->height(), faceTop.y());
+            EXPECT_GE(popover->y() + popover->height(), faceTop.y() - 4);
+            edgeRow = face.height() - 1 - edgeRow;
+        } else {
+            EXPECT_GE(popover->y(), faceBottom);
+            EXPECT_LE(popover->y(), faceBottom + 4);
+        }
+        EXPECT_GT(face.pixelColor(tipX, edgeRow).alpha(), 0) << "the arrow over the face's centre";
+        EXPECT_EQ(face.pixelColor(tipX - int(30 * dpr), edgeRow).alpha(), 0);
+        EXPECT_EQ(face.pixelColor(tipX + int(30 * dpr), edgeRow).alpha(), 0);
+        unset.toggle();
+        EXPECT_FALSE(unset.isPresented());
+    }
+    EXPECT_TRUE(chosen.empty());
 
     // Break time shows its name but no row is marked, since it cannot be picked.
     LabelPickerButton rest(TimeBlockLabel::breakTime, {}, &window);
