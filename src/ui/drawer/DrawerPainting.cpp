@@ -81,10 +81,8 @@ QLabel* oneLineLabel(const QString& text, int pixelSize, QFont::Weight weight, c
     return l;
 }
 
-void arrowPopover(QPainter& painter, const QRect& rect, int arrow, qreal tipX, bool arrowOnTop, const QColor& fill)
+QPainterPath arrowPopoverPath(const QRect& rect, int arrow, qreal tipX, bool arrowOnTop)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF body = QRectF(rect).adjusted(0.5, 0.5 + (arrowOnTop ? arrow : 0), -0.5, -0.5 - (arrowOnTop ? 0 : arrow));
     QPainterPath path;
     path.addRoundedRect(body, AppRadius::medium, AppRadius::medium);
@@ -94,7 +92,14 @@ void arrowPopover(QPainter& painter, const QRect& rect, int arrow, qreal tipX, b
     triangle.lineTo(tipX, arrowOnTop ? base - arrow : base + arrow);
     triangle.lineTo(tipX + arrow, base);
     triangle.closeSubpath();
-    path = path.united(triangle);
+    return path.united(triangle);
+}
+
+void arrowPopover(QPainter& painter, const QRect& rect, int arrow, qreal tipX, bool arrowOnTop, const QColor& fill)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath path = arrowPopoverPath(rect, arrow, tipX, arrowOnTop);
     painter.fillPath(path, fill);
     painter.setPen(QPen(AppColor::controlBorder(), 1));
     painter.drawPath(path);
@@ -106,16 +111,21 @@ int textWidth(const QFont& font, const QString& text)
     return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
 }
 
-ArrowPlacement arrowPlacement(const QWidget* anchor, QSize size, int gap)
+ArrowPlacement arrowPlacement(const QWidget* anchor, QSize size, int gap, bool preferAbove)
 {
     const QPoint anchorTopLeft = anchor->mapToGlobal(QPoint(0, 0));
+    const int below = anchorTopLeft.y() + anchor->height() + gap;
+    const int above = anchorTopLeft.y() - size.height() - gap;
     ArrowPlacement placement;
-    placement.at = QPoint(anchorTopLeft.x() + (anchor->width() - size.width()) / 2, anchorTopLeft.y() + anchor->height() + gap);
+    placement.arrowOnTop = !preferAbove;
+    placement.at = QPoint(anchorTopLeft.x() + (anchor->width() - size.width()) / 2, preferAbove ? above : below);
     if (const QScreen* screen = anchor->screen()) {
         const QRect area = screen->availableGeometry();
         placement.at.setX(std::clamp(placement.at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
-        const int above = anchorTopLeft.y() - size.height() - gap;
-        if (placement.at.y() + size.height() > area.bottom() + 1 && above >= area.top()) {
+        if (preferAbove && above < area.top()) {
+            placement.arrowOnTop = true;
+            placement.at.setY(below);
+        } else if (!preferAbove && below + size.height() > area.bottom() + 1 && above >= area.top()) {
             placement.arrowOnTop = false;
             placement.at.setY(above);
         }

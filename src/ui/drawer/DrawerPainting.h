@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPainterPath>
 #include <QPoint>
 #include <QRectF>
 #include <QSize>
@@ -33,14 +34,18 @@ void roundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QCol
 // A popover's rounded body with its arrow on the top or bottom edge, the tip at `tipX`, filled and
 // stroked with a 1 px control border; `rect` holds the arrow too.
 void arrowPopover(QPainter& painter, const QRect& rect, int arrow, qreal tipX, bool arrowOnTop, const QColor& fill);
+// The outline `arrowPopover` fills: a window cuts itself to it where the desktop does not blend.
+QPainterPath arrowPopoverPath(const QRect& rect, int arrow, qreal tipX, bool arrowOnTop);
 // Where an arrowed popover of `size` opens for `anchor`: centred `gap` below it with the arrow on
 // the anchor's bottom edge, or above it when the screen has no room below; kept on the screen.
+// With `preferAbove` the other way round: above, the arrow on the anchor's top edge, unless the
+// screen has no room above.
 struct ArrowPlacement {
     QPoint at; // global top-left
     qreal tipX = 0; // the arrow's tip, in the popover
     bool arrowOnTop = true;
 };
-ArrowPlacement arrowPlacement(const QWidget* anchor, QSize size, int gap);
+ArrowPlacement arrowPlacement(const QWidget* anchor, QSize size, int gap, bool preferAbove = false);
 // A 1 px rectangle in `color`: the dividers and hairlines between sections.
 QWidget* hairline(const QColor& color, QWidget* parent = nullptr);
 

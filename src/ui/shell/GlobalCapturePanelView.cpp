@@ -18,6 +18,7 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
+#include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -138,7 +139,7 @@ void GlobalCapturePanelView::buildNoteCard()
     }
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(outerInset, outerInset, outerInset, outerInset);
-    m_card = new Surface(AppColor::controlSelected(), AppRadius::medium, AppColor::border(), this);
+    m_card = new Surface(AppColor::controlSelected(), AppRadius::medium, QColor(), this);
     addShadow(m_card);
     outer->addWidget(m_card);
     auto* column = new QVBoxLayout(m_card);
@@ -157,12 +158,21 @@ void GlobalCapturePanelView::buildNoteCard()
     titles->addWidget(m_subtitle);
     for (QLabel* l : titleArea->findChildren<QLabel*>())
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    header->addWidget(titleArea, 1, Qt::AlignTop);
     m_close = new ShellButton({}, QStringLiteral("xmark"), iconButtonLook(30), m_card);
     m_close->setFixedWidth(30);
     m_close->setToolTip(QStringLiteral("关闭"));
     m_close->setAccessibleName(QStringLiteral("关闭"));
-    header->addWidget(m_close, 0, Qt::AlignTop);
+    // The row stands on the title's first baseline: the symbol's foot, centred in its 30-high
+    // button, sits on the baseline of "随手记"; whichever starts lower is pushed down.
+    const int baseline = QFontMetrics(ShellPainting::font(AppUIFontSize::heading, QFont::DemiBold)).ascent();
+    const int symbolFoot = (30 + m_close->look().iconSize) / 2;
+    titles->setContentsMargins(0, std::max(0, symbolFoot - baseline), 0, 0);
+    auto* closeColumn = new QVBoxLayout;
+    closeColumn->setContentsMargins(0, std::max(0, baseline - symbolFoot), 0, 0);
+    closeColumn->addWidget(m_close);
+    closeColumn->addStretch();
+    header->addWidget(titleArea, 1, Qt::AlignTop);
+    header->addLayout(closeColumn);
     column->addLayout(header);
     connect(m_close, &QAbstractButton::clicked, this, &GlobalCapturePanelView::dismiss);
 

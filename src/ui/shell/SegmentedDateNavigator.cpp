@@ -1,7 +1,6 @@
 #include "ui/shell/SegmentedDateNavigator.h"
 #include "ui/controls/PaintedAccessibility.h"
-
-#include "ui/controls/PaintedAccessibility.h"
+#include "ui/drawer/DrawerPainting.h"
 #include "ui/shell/DesktopCompositing.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPainting.h"
@@ -14,8 +13,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Presentation = CompactDateNavigatorPresentation;
 
@@ -36,27 +36,52 @@ ShellButton::Look segmentLook(bool selected)
     return look;
 }
 
-// The popover's frame: the picker on a raised, rounded surface with a soft border.
+// The popover's frame: the picker on a raised, rounded surface whose arrow points at the date
+// segment, down at its top edge from above, or up at its bottom edge when it stands below.
 class PickerPopup : public QWidget {
 public:
+    static constexpr int arrow = 7;
     explicit PickerPopup(QWidget* parent)
         : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
     {
+        setObjectName(QStringLiteral("datePickerPopup"));
         setAttribute(Qt::WA_TranslucentBackground);
+        new QVBoxLayout(this);
+        setArrow(false, 0);
+    }
+    void setArrow(bool onTop, qreal tipX)
+    {
+        m_arrowOnTop = onTop;
+        m_tipX = tipX;
+        layout()->setContentsMargins(0, onTop ? arrow : 0, 0, onTop ? 0 : arrow);
+        reshape();
+        update();
+    }
+    bool arrowOnTop() const { return m_arrowOnTop; }
+    qreal tipX() const
+    {
+        return std::clamp<qreal>(m_tipX, AppRadius::medium + arrow, width() - AppRadius::medium - arrow);
     }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        DesktopCompositing::shapeWhereNotBlended(this, rect(), AppRadius::large);
+        reshape();
     }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        ShellPainting::fillRounded(painter, rect(), AppRadius::large, AppColor::raisedSurface());
-        ShellPainting::strokeRounded(painter, rect(), AppRadius::large, AppColor::border());
+        DrawerPainting::arrowPopover(painter, rect(), arrow, tipX(), m_arrowOnTop, AppColor::raisedSurface());
     }
+
+private:
+    void reshape()
+    {
+        DesktopCompositing::shapeWhereNotBlended(this, DrawerPainting::arrowPopoverPath(rect(), arrow, tipX(), m_arrowOnTop));
+    }
+    bool m_arrowOnTop = false;
+    qreal m_tipX = 0;
 };
 
 } // namespace
@@ -113,10 +138,8 @@ void SegmentedDateNavigator::ensurePicker()
     if (m_popup)
         return;
     m_popup = new PickerPopup(this);
-    auto* popupLayout = new QVBoxLayout(m_popup);
-    popupLayout->setContentsMargins(0, 0, 0, 0);
     m_picker = new CompactDateNavigatorMonthPicker(m_basis, m_clock, m_calendar, m_popup);
-    popupLayout->addWidget(m_picker);
+    m_popup->layout()->addWidget(m_picker);
     connect(m_picker, &CompactDateNavigatorMonthPicker::dateSelected, this, [this](const QDateTime& day) {
         Q_EMIT dateSelected(day);
         closePicker();
@@ -153,16 +176,15 @@ void SegmentedDateNavigator::openPicker()
     m_displayedMonth = Presentation::monthStart(m_selectedDate, m_calendar);
     m_picker->setSelectedDate(m_selectedDate);
     m_picker->setDisplayedMonth(m_displayedMonth);
-    m_popup->adjustSize();
-    // Below the date segment, its right edge under the segment's, kept on the screen.
-    QPoint topLeft = m_date->mapToGlobal(QPoint(m_date->width() - m_popup->width(), m_date->height() + 6));
-    if (const QScreen* screen = m_date->screen()) {
-        const QRect area = screen->availableGeometry();
-        topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - m_popup->width())));
-        topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() - m_popup->height())));
-    }
-    m_popup->move(topLeft);
-    m_popup->show();
+    auto* popup = static_cast<PickerPopup*>(m_popup);
+    popup->setArrow(false, 0);
+    popup->adjustSize();
+    // Above the date segment, its arrow on the segment's top edge; below it, the arrow on the
+    // bottom edge, when the screen has no room above. Kept on the screen.
+    const auto placement = DrawerPainting::arrowPlacement(m_date, popup->size(), 0, true);
+    popup->setArrow(placement.arrowOnTop, placement.tipX);
+    popup->move(placement.at);
+    popup->show();
 }
 
 void SegmentedDateNavigator::closePicker()

@@ -102,6 +102,38 @@ TEST(QuickCaptureTest, ANoteCardWithoutABlockClosesWithoutStoring)
     EXPECT_FALSE(f.store->globalCaptureRequest().has_value());
 }
 
+// The note card is a fill and a shadow with no outline, and its header stands on the title's first
+// baseline: the close symbol's foot on the baseline of "随手记".
+TEST(QuickCaptureTest, TheNoteCardHasNoOutlineAndTheCloseSymbolSitsOnTheTitlesBaseline)
+{
+    ShellStoreFixture f;
+    const TimeBlock block = f.addBlock(f.now.addSecs(-35 * 60), std::nullopt, TimeBlockState::recording);
+    GlobalCapturePanelController controller(*f.store, f.store->userDefaults());
+    f.store->setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(block.id, f.now));
+    GlobalCapturePanelView* view = controller.content();
+    ASSERT_NE(view, nullptr);
+    ShellButton* close = view->closeButton();
+    QWidget* card = close->parentWidget();
+    ASSERT_NE(card, nullptr);
+
+    const QImage face = card->grab().toImage();
+    const int midY = face.height() / 2;
+    EXPECT_EQ(face.pixelColor(0, midY), face.pixelColor(4, midY)) << "the card's left edge is outlined";
+    EXPECT_EQ(face.pixelColor(face.width() / 2, face.height() - 1), face.pixelColor(face.width() / 2, face.height() - 5))
+        << "the card's bottom edge is outlined";
+
+    QLabel* title = nullptr;
+    for (QLabel* l : card->findChildren<QLabel*>()) {
+        if (l->text() == QStringLiteral("随手记"))
+            title = l;
+    }
+    ASSERT_NE(title, nullptr);
+    const QFontMetrics metrics(title->font());
+    const int baseline = title->mapTo(card, QPoint(0, 0)).y() + (title->height() - metrics.height()) / 2 + metrics.ascent();
+    const int symbolFoot = close->mapTo(card, QPoint(0, 0)).y() + (close->height() + close->look().iconSize) / 2;
+    EXPECT_NEAR(symbolFoot, baseline, 1);
+}
+
 // A failed save keeps the card and says so; a second close after a failure still closes, the
 // note kept on the block in memory, so the card never traps the user.
 TEST(QuickCaptureTest, AFailedSaveSaysSoAndASecondCloseStillCloses)

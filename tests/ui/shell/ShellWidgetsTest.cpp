@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -84,6 +85,48 @@ TEST(SegmentedDateNavigatorTest, SegmentsReportTheTimeFlowDaysAndThePickerReport
     QTest::mouseClick(navigator.picker()->quickButtons()[2], Qt::LeftButton); // 下周一 of 4 March
     ASSERT_EQ(chosen.size(), 4);
     EXPECT_EQ(chosen[3][0].toDateTime(), at(2025, 3, 10));
+}
+
+// The month picker hangs from the date segment by an arrow: above it, the arrow on the segment's
+// top edge; below it, the arrow on the bottom edge, when the screen has no room above.
+TEST(SegmentedDateNavigatorTest, ThePickerPointsItsArrowAtTheDateSegmentAboveOrBelowIt)
+{
+    const QDateTime now = at(2025, 3, 5, 12, 0);
+    SegmentedDateNavigator navigator(CompactDateNavigatorDayBasis::civilDay, [now] { return now; }, shanghai);
+    navigator.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&navigator));
+    const QRect area = navigator.screen()->availableGeometry();
+    navigator.openPicker();
+    const int popupHeight = navigator.pickerPopup()->height();
+    navigator.closePicker();
+    ASSERT_GT(area.height(), popupHeight + 80);
+
+    struct Case {
+        int windowY;
+        bool above;
+    };
+    for (const Case c : { Case { area.top() + popupHeight + 40, true }, Case { area.top(), false } }) {
+        navigator.move(area.left() + 200, c.windowY);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return navigator.mapToGlobal(QPoint(0, 0)).y() >= c.windowY; }))
+            << navigator.mapToGlobal(QPoint(0, 0)).y() << " for " << c.windowY;
+        navigator.openPicker();
+        QWidget* popup = navigator.pickerPopup();
+        ASSERT_TRUE(navigator.isPickerPresented());
+        const QRect segment(navigator.dateButton()->mapToGlobal(QPoint(0, 0)), navigator.dateButton()->size());
+        const QRect frame = popup->geometry();
+        if (c.above)
+            EXPECT_EQ(frame.bottom() + 1, segment.top());
+        else
+            EXPECT_EQ(frame.top(), segment.bottom() + 1);
+        const QImage face = popup->grab().toImage();
+        const int tip = segment.center().x() - frame.left();
+        const int arrowRow = c.above ? face.height() - 3 : 2; // inside the arrow, outside the body
+        EXPECT_GT(face.pixelColor(tip, arrowRow).alpha(), 200) << (c.above ? "above" : "below");
+        EXPECT_EQ(face.pixelColor(tip - 14, arrowRow).alpha(), 0) << (c.above ? "above" : "below");
+        const int bodyRow = c.above ? 2 : face.height() - 3;
+        EXPECT_GT(face.pixelColor(tip, bodyRow).alpha(), 200) << (c.above ? "above" : "below");
+        navigator.closePicker();
+    }
 }
 
 TEST(SegmentedDateNavigatorTest, ThePickersDayCellsAndQuickChoicesShowNoFillWhilePressed)
