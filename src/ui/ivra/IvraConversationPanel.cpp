@@ -268,6 +268,9 @@ IvraConversationPanel::IvraConversationPanel(IvraRuntime& runtime, const IvraCon
     , m_showsHistory(initiallyShowsHistory)
 {
     setFocusPolicy(Qt::StrongFocus);
+    // The panel itself holds the keyboard when its composer gives it up (a send, a change of
+    // form), so Escape still reaches it; named, it is a place the keyboard may stay.
+    setAccessibleName(QStringLiteral("Ivra"));
     m_card = new Card(this);
     auto* cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(0, 0, 0, 0);
@@ -537,8 +540,15 @@ void IvraConversationPanel::send(const QString& text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return;
+    // The composer is disabled for the turn: the keyboard stays with the panel, not with
+    // whatever control Qt would wrap round to.
+    const bool composerHadKeyboard = m_editor->hasFocus();
+    if (composerHadKeyboard)
+        setFocus(Qt::OtherFocusReason);
     if (m_runtime.sendMessage(trimmed))
         m_editor->clear();
+    else if (composerHadKeyboard)
+        m_editor->setFocus(Qt::OtherFocusReason);
 }
 
 void IvraConversationPanel::beginRenaming()

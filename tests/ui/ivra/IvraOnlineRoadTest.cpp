@@ -165,4 +165,39 @@ TEST_F(IvraOnlineRoadTest, ATypedQuestionIsAnsweredWithItsSourcesAndAServerFailu
     EXPECT_EQ(stored[1].sources.size(), 1u);
 }
 
+// After a send the composer is disabled for the turn and the panel keeps the keyboard, in the
+// compact form and in the expanded one; no header button takes it, and Escape there goes back
+// to a new question.
+TEST_F(IvraOnlineRoadTest, AfterASendThePanelKeepsTheKeyboard)
+{
+    f.addBlock(f.local(2025, 3, 5, 12, 0), f.local(2025, 3, 5, 12, 45), TimeBlockState::confirmed);
+    server.setResponder("POST", plansPath, dayPlan);
+    server.setResponder("POST", turnsPath, [](const LoopbackHttpServer::Request& r) {
+        return LoopbackHttpServer::Answer::json(200, answerTo(r, { QStringLiteral("b1") }, QStringLiteral("你中午在写周报。")));
+    });
+    open();
+    IvraConversationPanel* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    const auto ask = [&](const QString& question) {
+        panel->composer()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->composer()->hasFocus(); }));
+        QInputMethodEvent typed;
+        typed.setCommitString(question);
+        QApplication::sendEvent(panel->composer(), &typed);
+        QTest::keyClick(panel->composer(), Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == panel; }))
+            << "the keyboard is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "nothing");
+        ASSERT_TRUE(turnEnded());
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), panel) << "the turn's end moved the keyboard";
+    };
+    ask(QStringLiteral("那天中午做了什么？")); // from the compact form
+    ASSERT_TRUE(panel->isExpanded());
+    ask(QStringLiteral("还有呢？")); // from the expanded form
+    ASSERT_EQ(panel->messageRows().size(), 4u);
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isExpanded(); })) << "Escape on the panel returns to a question";
+}
+
 } // namespace
