@@ -53,7 +53,9 @@ void ScaleFadeEffect::draw(QPainter* painter)
         BlurredShadow::paintRounded(*painter, source, m_cornerRadius, *m_shadow);
         painter->restore();
     }
-    if (still) {
+    // With a shadow the widget is drawn from its picture at rest too: drawn straight, a source
+    // whose bounds the shadow widens lands at twice its place in a render of twice the density.
+    if (still && !m_shadow) {
         drawSource(painter);
         return;
     }

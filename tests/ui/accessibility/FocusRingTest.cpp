@@ -3,6 +3,7 @@
 // sheet, over a real store and database file.
 #include "../shell/ShellStoreFixture.h"
 #include "ShellKeyboard.h"
+#include "support/FinishAnimations.h"
 #include "app/dayplan/DayPlanStore.h"
 #include "app/settings/SettingsStore.h"
 #include "core/planning/DayPlanDestination.h"
@@ -290,6 +291,8 @@ TEST_F(FocusRingTest, TheProjectRowsAndTheDetailsNameShowTheRing)
         name = shell.findChild<QAbstractButton*>(QStringLiteral("project-detail-name"));
         return name && name->isVisible();
     }));
+    // The detail's entrance ends before its rings are pictured.
+    ASSERT_TRUE(finishAnimations(&shell));
     EXPECT_EQ(stopsWithoutRing(&shell, name).join(QLatin1Char('\n')).toStdString(), "");
 }
 
