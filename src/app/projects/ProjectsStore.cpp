@@ -431,15 +431,32 @@ std::optional<QUuid> ProjectsStore::addDirection(
     direction.colorToken = color;
     direction.kind = kind;
     direction.expectation = defaultExpectation(kind);
-    // Three changes in this order: the list, the segment, the selection.
     auto state = m_direction;
     state.directions.push_back(direction);
+    auto shown = state;
+    shown.segment = DirectionSegment::directions;
+    shown.selectedDirectionId = direction.id;
+    const auto& repository = m_context.repository();
+    if (repository) {
+        // Stored before anything shows it, as a new project is: a direction that looks made
+        // and is gone at quit would lose the user's work unseen. The sheet keeps the name.
+        try {
+            repository->saveDirectionState(shown);
+        } catch (...) {
+            m_context.reportStorageFailure(
+                directionSaveTag, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
+            return std::nullopt;
+        }
+    }
+    // Three changes in this order: the list, the segment, the selection.
     setDirection(state);
     state.segment = DirectionSegment::directions;
     setDirection(state);
-    state.selectedDirectionId = direction.id;
-    setDirection(std::move(state));
-    persistDirection();
+    setDirection(std::move(shown));
+    run(m_hooks.syncTodayThemes);
+    run(m_hooks.scheduleProjectLearningPreparation);
+    if (repository)
+        m_context.reportStorageSuccess(directionSaveTag);
     return direction.id;
 }
 

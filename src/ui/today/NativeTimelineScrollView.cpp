@@ -1,6 +1,7 @@
 #include "ui/today/NativeTimelineScrollView.h"
 
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/controls/OverlayScrollBar.h"
 #include "ui/style/AppKitColor.h"
 #include "ui/today/TimelinePlacement.h"
 
@@ -92,13 +93,9 @@ NativeTimelineScrollView::NativeTimelineScrollView(const Calendar& calendar, QWi
     setPalette(colours);
     viewport()->setAutoFillBackground(true);
     viewport()->setPalette(colours);
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: #151A1E; width: 10px; margin: 2px 2px 2px 0; }"
-        "QScrollBar::handle:vertical { background: #32393E; border-radius: 3px; min-height: 32px; }"
-        "QScrollBar::handle:vertical:hover { background: #3E474E; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     setWidget(m_document);
+    // An overlay scroller: the lane keeps the viewport's whole width.
+    m_scroller = new OverlayScrollBar(this);
     m_document->visibleDocumentRect
         = [this] { return QRectF(0, scrollOrigin(), m_document->viewportWidth(), viewportHeight()); };
     QPointer<NativeTimelineScrollView> self(this);
@@ -348,6 +345,7 @@ void NativeTimelineScrollView::applySelectionZoom(
 void NativeTimelineScrollView::startZoom(double target, const QDateTime& focusDate, double viewportOffsetY)
 {
     finishPinch();
+    m_scroller->flash();
     if (ReducedMotion::isReduced()) {
         // Without motion the scale and position jump to where the glide would end.
         m_zoomDriver.cancel();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class OverlayScrollBar;
 class QVariantAnimation;
 
 // Runs the 0.28-second selection zoom on the animation clock, which Qt paces to the
@@ -118,6 +119,7 @@ private:
 
     Calendar m_calendar;
     NativeTimelineDocumentView* m_document;
+    OverlayScrollBar* m_scroller = nullptr;
     NativeTimelineZoomDriver m_zoomDriver;
     std::optional<NativeTimelineSnapshot> m_snapshot;
     std::optional<QDateTime> m_currentDayStart;

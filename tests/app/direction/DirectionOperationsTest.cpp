@@ -181,6 +181,25 @@ TEST_F(DirectionOperations, AFailedSaveKeepsTheEditUntilALaterSaveSucceeds)
     EXPECT_EQ(direction(invest).name, QStringLiteral("改名"));
 }
 
+TEST_F(DirectionOperations, ANewDirectionWhoseSaveFailsIsNotShownAndTheNextOneIsKept)
+{
+    const auto before = store->projects().direction();
+    breakWrites(QStringLiteral("labels"));
+    EXPECT_EQ(store->projects().addDirection(QStringLiteral("阅读"), ThemeColorToken::plum, DirectionKind::invest),
+        std::nullopt);
+    EXPECT_TRUE(store->persistenceState().isSaveFailed());
+    EXPECT_EQ(store->projects().direction().directions.size(), before.directions.size());
+    EXPECT_EQ(store->projects().direction().selectedDirectionId, before.selectedDirectionId);
+    healWrites(QStringLiteral("labels"));
+    const auto added = store->projects().addDirection(QStringLiteral("阅读"), ThemeColorToken::plum, DirectionKind::invest);
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(store->persistenceState().isActive());
+    EXPECT_EQ(store->projects().direction().selectedDirectionId, *added);
+    start();
+    EXPECT_EQ(direction(*added).name, QStringLiteral("阅读"));
+    EXPECT_EQ(store->projects().direction().directions.size(), before.directions.size() + 1);
+}
+
 TEST_F(DirectionOperations, ALabelSwitchSetToItsValueStillSaves)
 {
     const QUuid coding = label(TimeBlockLabel::coding);

@@ -561,3 +561,52 @@ TEST_F(TimelineInteraction, TheKeyboardFollowsABlockARedraftReplaced)
     key(Qt::Key_Down);
     EXPECT_EQ(document().keyboardBlockID(), uuid(2));
 }
+
+// The scroller lies over the lane's edge: the lane keeps the whole width, and the bar shows
+// only while the user scrolls, points at the edge or a zoom flashes it, then fades away.
+TEST_F(TimelineInteraction, TheScrollerLiesOverTheLaneAndShowsOnlyWhileItIsUsed)
+{
+    for (const bool reduced : { false, true }) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        ReducedMotion::setOverride(reduced);
+        auto* bar = view.findChild<QScrollBar*>(QStringLiteral("overlayScrollBar"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(view.viewport()->width(), view.width());
+        EXPECT_DOUBLE_EQ(document().viewportWidth(), view.width());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 10000)) << "shown at rest";
+
+        // A scroll by the program (the day's first position, a refresh) shows nothing.
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + 40);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(bar->isVisible());
+
+        const double origin = view.scrollOrigin();
+        const QPoint centre = view.viewport()->rect().center();
+        QWheelEvent wheel(centre, view.viewport()->mapToGlobal(centre), {}, QPoint(0, -120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &wheel);
+        EXPECT_GT(view.scrollOrigin(), origin);
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->geometry(), QRect(view.width() - 10, 0, 10, view.viewport()->height()));
+        EXPECT_EQ(bar->value(), static_cast<int>(view.scrollOrigin()));
+        EXPECT_EQ(bar->maximum(), view.verticalScrollBar()->maximum());
+
+        // Moving the bar moves the day.
+        bar->setValue(bar->value() + 100);
+        EXPECT_EQ(static_cast<int>(view.scrollOrigin()), bar->value());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 10000)) << "never hid after a scroll";
+
+        // A selection's zoom flashes it.
+        snapshot.selectedBlockID = uuid(1);
+        snapshot.selectionFocusRevision += 1;
+        push();
+        EXPECT_TRUE(bar->isVisible());
+        settleZoom();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 10000)) << "never hid after a zoom";
+        snapshot.selectedBlockID.reset();
+        push();
+        settleZoom();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 10000));
+    }
+    ReducedMotion::setOverride(std::nullopt);
+}
