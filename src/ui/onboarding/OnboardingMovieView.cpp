@@ -40,7 +40,8 @@ protected:
     {
         QPainter painter(this);
         painter.setOpacity(isEnabled() ? 1.0 : 0.4);
-        painter.drawPixmap(QPointF(5, 5), AppIcons::symbol(m_symbol, AppColor::textSecondary(), 14, devicePixelRatioF()));
+        // No size is given for these symbols: the body size, centred in the 24-point frame.
+        painter.drawPixmap(QPointF(5.5, 5.5), AppIcons::symbol(m_symbol, AppColor::textSecondary(), 13, devicePixelRatioF()));
         FocusRing::paint(painter, this, QRectF(rect()), 4);
     }
 

@@ -224,6 +224,7 @@ QWidget* OnboardingView::makeTitlePage()
     m_details->setFilledLook(QColor(Qt::transparent), AppColor::textFaint(), 34, 12, 11);
     m_details->setFont(ShellPainting::font(11));
     m_details->setTrailingSymbol(QStringLiteral("chevron.down"), 6);
+    column->addSpacing(4); // the group's own 4 on top, after the column's 16
     column->addWidget(m_details, 0, Qt::AlignHCenter);
     m_detailsBody = new QWidget(holder);
     m_detailsBody->setFixedWidth(360);
