@@ -436,11 +436,14 @@ QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QC
     auto* title = new ClampedTextLabel(
         todo.title, DrawerPainting::font(AppUIFontSize::meta, QFont::Medium), AppColor::textSecondary(), 2, ClampedTextLabel::Elide::end, 0, row);
     title->setObjectName(QStringLiteral("weeklyTodoTitle"));
+    // The lines stand centred in the row's height.
+    texts->addStretch(1);
     texts->addWidget(title);
     if (inPlan)
         texts->addWidget(faint(plan.coreTodoID == todo.id ? QStringLiteral("今天 · 核心任务")
                                                           : QStringLiteral("今天 · 普通任务"),
             AppUIFontSize::micro, row));
+    texts->addStretch(1);
     line->addLayout(texts, 1);
     // A spacer of at least x2 with the row's spacing on both sides (a spacer takes none of its
     // own; the control after it brings the second), or on its leading side at the row's end.
