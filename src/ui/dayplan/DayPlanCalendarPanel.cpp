@@ -32,7 +32,7 @@ ShellButton::Look borderedLook()
     look.border = AppColor::controlBorder();
     look.radius = AppRadius::small;
     look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
-    look.iconSize = 14;
+    look.iconSize = AppUIFontSize::body;
     look.fixedHeight = 32;
     return look;
 }
