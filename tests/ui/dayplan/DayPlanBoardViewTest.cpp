@@ -446,6 +446,8 @@ TEST_F(DayPlanBoardViewTest, TheBannerShowsAFailedSaveAndRetries)
     // ends at the banner's 12-point inset.
     QWidget* headline = board->banner()->findChild<QLabel*>(QStringLiteral("bannerHeadline"));
     QWidget* detail = board->banner()->findChild<QLabel*>(QStringLiteral("bannerDetail"));
+    for (QWidget* line : { headline, detail })
+        EXPECT_EQ(line->height(), line->fontMetrics().height()) << "a line as high as its text";
     EXPECT_EQ(detail->y() - (headline->geometry().bottom() + 1), 2);
     EXPECT_LE(std::abs(headline->y() - (board->banner()->height() - (detail->geometry().bottom() + 1))), 1);
     EXPECT_EQ(board->retryButton()->look().paddingRight, 0);
