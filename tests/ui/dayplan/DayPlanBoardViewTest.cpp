@@ -447,7 +447,7 @@ TEST_F(DayPlanBoardViewTest, TheBannerShowsAFailedSaveAndRetries)
     QWidget* headline = board->banner()->findChild<QLabel*>(QStringLiteral("bannerHeadline"));
     QWidget* detail = board->banner()->findChild<QLabel*>(QStringLiteral("bannerDetail"));
     for (QWidget* line : { headline, detail })
-        EXPECT_EQ(line->height(), line->fontMetrics().height()) << "a line as high as its text";
+        EXPECT_EQ(line->height(), line->sizeHint().height()) << "a line as high as its text";
     EXPECT_EQ(detail->y() - (headline->geometry().bottom() + 1), 2);
     EXPECT_LE(std::abs(headline->y() - (board->banner()->height() - (detail->geometry().bottom() + 1))), 1);
     EXPECT_EQ(board->retryButton()->look().paddingRight, 0);
