@@ -490,15 +490,17 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     m_margin->setObjectName(QStringLiteral("dayPlanWritingMargin"));
     auto* margin = new QVBoxLayout(m_margin);
     // The column is as wide as the margin plus room for the reading area's ring on both sides,
-    // taken from the board's padding and the gap beside it, so the text stands where it would.
-    margin->setContentsMargins(marginRingRoom, 32, marginRingRoom, 72);
+    // taken from the board's padding and the gap beside it; each part stands inset by that room,
+    // so the texts stand where they would.
+    margin->setContentsMargins(0, 32, 0, 72);
     margin->setSpacing(AppSpacing::x4);
 
     // The reminder note.
     m_note = transparent(new QWidget(m_margin));
     m_note->setObjectName(QStringLiteral("dayPlanReminderNote"));
     auto* note = new QVBoxLayout(m_note);
-    note->setContentsMargins(0, 0, 0, 0);
+    // The note spans the ring's room, so the reading area's ring shows beside it.
+    note->setContentsMargins(marginRingRoom, 0, marginRingRoom, 0);
     note->setSpacing(AppSpacing::x3);
     auto* noteHeader = new QHBoxLayout;
     noteHeader->setSpacing(AppSpacing::x2);
@@ -529,14 +531,17 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     note->addWidget(m_readArea);
     margin->addWidget(m_note);
     m_noteDivider = new Hairline(AppColor::borderSoft(), m_margin);
-    margin->addWidget(m_noteDivider);
+    auto* divider = new QHBoxLayout;
+    divider->setContentsMargins(marginRingRoom, 0, marginRingRoom, 0);
+    divider->addWidget(m_noteDivider);
+    margin->addLayout(divider);
 
     // The morning writing field.
     auto* fieldTitle = DrawerPainting::label(
         QStringLiteral("早上清空思绪"), AppUIFontSize::body, QFont::DemiBold, AppColor::textMuted(), m_margin);
     // The field's own stack: its title 12 above the text.
     auto* field = new QVBoxLayout;
-    field->setContentsMargins(0, 0, 0, 0);
+    field->setContentsMargins(marginRingRoom, 0, marginRingRoom, 0);
     field->setSpacing(AppSpacing::x3);
     field->addWidget(fieldTitle);
     margin->addLayout(field);
