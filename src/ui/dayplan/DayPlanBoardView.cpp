@@ -17,6 +17,7 @@
 #include "ui/dayplan/DayPlanTaskCard.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
+#include "ui/inspector/InspectorWidgets.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppEasing.h"
 #include "ui/style/AppRadius.h"
@@ -48,6 +49,9 @@ BlurredShadow::Look reminderPanelShadow()
 {
     return { AppColor::shadowStrong(), AppSpacing::x6, QPointF(0, AppSpacing::x3) };
 }
+
+// Room on each side of the writing margin's content for the reading area's focus ring.
+constexpr int marginRingRoom = 3;
 
 QScrollArea* quietScrollArea(QWidget* parent, Qt::Orientation orientation = Qt::Vertical)
 {
@@ -107,10 +111,11 @@ QWidget* transparent(QWidget* w)
 
 ShellButton::Look plainLook(const QColor& foreground, int fontSize, QFont::Weight weight)
 {
+    // A plain button draws its label alone: no inset of its own.
     ShellButton::Look look = ShellButton::plainLook(foreground, DrawerPainting::font(fontSize, weight));
     look.radius = AppRadius::small;
-    look.paddingLeft = 6;
-    look.paddingRight = 6;
+    look.paddingLeft = 0;
+    look.paddingRight = 0;
     return look;
 }
 
@@ -206,6 +211,32 @@ protected:
 
 private:
     bool m_isToday;
+};
+
+// A filled rounded strip: the project colour of a nearby row.
+class ColourStrip : public QWidget {
+public:
+    ColourStrip(QColor colour, qreal radius, QWidget* parent)
+        : QWidget(parent)
+        , m_colour(std::move(colour))
+        , m_radius(radius)
+    {
+        PaintedAccessibility::hide(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_colour);
+        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    }
+
+private:
+    QColor m_colour;
+    qreal m_radius;
 };
 
 // A rounded box: a nearby row, the nearby add button's fill.
@@ -458,6 +489,9 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     m_margin = transparent(new QWidget);
     m_margin->setObjectName(QStringLiteral("dayPlanWritingMargin"));
     auto* margin = new QVBoxLayout(m_margin);
+    // The column is as wide as the margin plus room for the reading area's ring on both sides,
+    // taken from the board's padding and the gap beside it; each part stands inset by that room,
+    // so the texts stand where they would.
     margin->setContentsMargins(0, 32, 0, 72);
     margin->setSpacing(AppSpacing::x4);
 
@@ -465,7 +499,8 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     m_note = transparent(new QWidget(m_margin));
     m_note->setObjectName(QStringLiteral("dayPlanReminderNote"));
     auto* note = new QVBoxLayout(m_note);
-    note->setContentsMargins(0, 0, 0, 0);
+    // The note spans the ring's room, so the reading area's ring shows beside it.
+    note->setContentsMargins(marginRingRoom, 0, marginRingRoom, 0);
     note->setSpacing(AppSpacing::x3);
     auto* noteHeader = new QHBoxLayout;
     noteHeader->setSpacing(AppSpacing::x2);
@@ -493,20 +528,23 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     // The reminder is read here: Tab stops on it, so the keys can scroll it.
     m_readArea->setFocusPolicy(Qt::StrongFocus);
     FocusRingOverlay::attach(m_readArea, QMargins(2, 2, 2, 2), AppRadius::small);
-    // Room beside the reading area for its ring, which the note would otherwise cut at the sides.
-    auto* readRow = new QHBoxLayout;
-    readRow->setContentsMargins(3, 0, 3, 0);
-    readRow->addWidget(m_readArea);
-    note->addLayout(readRow);
+    note->addWidget(m_readArea);
     margin->addWidget(m_note);
     m_noteDivider = new Hairline(AppColor::borderSoft(), m_margin);
-    margin->addWidget(m_noteDivider);
+    auto* divider = new QHBoxLayout;
+    divider->setContentsMargins(marginRingRoom, 0, marginRingRoom, 0);
+    divider->addWidget(m_noteDivider);
+    margin->addLayout(divider);
 
     // The morning writing field.
     auto* fieldTitle = DrawerPainting::label(
         QStringLiteral("早上清空思绪"), AppUIFontSize::body, QFont::DemiBold, AppColor::textMuted(), m_margin);
-    margin->addWidget(fieldTitle);
-    margin->addSpacing(AppSpacing::x3 - AppSpacing::x4);
+    // The field's own stack: its title 12 above the text.
+    auto* field = new QVBoxLayout;
+    field->setContentsMargins(marginRingRoom, 0, marginRingRoom, 0);
+    field->setSpacing(AppSpacing::x3);
+    field->addWidget(fieldTitle);
+    margin->addLayout(field);
     m_fieldBox = transparent(new QWidget(m_margin));
     m_morningEditor = new DayPlanMorningClearTextEditor(m_fieldBox);
     m_morningEditor->setAccessibleName(QStringLiteral("早上清空思绪"));
@@ -516,13 +554,13 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     m_morningPlaceholder->setObjectName(QStringLiteral("morningPlaceholder"));
     m_morningPlaceholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_morningPlaceholder->adjustSize();
-    m_morningPlaceholder->move(2, 3);
+    m_morningPlaceholder->move(0, 1);
     connect(m_morningEditor, &DayPlanMorningClearTextEditor::edited, this, &DayPlanBoardView::morningEdited);
     connect(m_morningEditor, &DayPlanMorningClearTextEditor::focusChanged, this, [this](bool focused) {
         m_isMorningClearFocused = focused;
         m_morningPlaceholder->setVisible(m_morningClear.isEmpty() && !focused);
     });
-    margin->addWidget(m_fieldBox);
+    field->addWidget(m_fieldBox);
     margin->addStretch(1);
     setContent(m_marginScroll, m_margin);
     row->addWidget(m_marginScroll);
@@ -607,7 +645,7 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     m_reminderPlaceholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Outside the area's layout: sized to its text, or it keeps a widget's default size.
     m_reminderPlaceholder->adjustSize();
-    m_reminderPlaceholder->move(5, 3);
+    m_reminderPlaceholder->move(5, 1);
     connect(m_reminderText, &DayPlanReminderMarkdownTextEditor::edited, this, [this](const QString& text) {
         m_reminder.draftValue = text;
         m_reminderPlaceholder->setVisible(text.isEmpty());
@@ -617,12 +655,14 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(AppSpacing::x2);
     buttons->addStretch(1);
-    m_cancel = DayPlanControls::iconButton(QStringLiteral("xmark"), QStringLiteral("取消"), 34, AppColor::textMuted(), QColor(), panel);
+    m_cancel = DayPlanControls::iconButton(
+        QStringLiteral("xmark"), QStringLiteral("取消"), 34, AppColor::textMuted(), QColor(), panel, AppUIFontSize::body);
     m_cancel->setObjectName(QStringLiteral("reminderCancel"));
     connect(m_cancel, &QAbstractButton::clicked, this, &DayPlanBoardView::cancelReminderEditor);
     buttons->addWidget(m_cancel);
     m_confirm = DayPlanControls::iconButton(
-        QStringLiteral("checkmark"), QStringLiteral("完成"), 34, AppColor::onAction(), AppColor::action(), panel);
+        QStringLiteral("checkmark"), QStringLiteral("完成"), 34, AppColor::onAction(), AppColor::action(), panel,
+        AppUIFontSize::body);
     m_confirm->setObjectName(QStringLiteral("reminderConfirm"));
     connect(m_confirm, &QAbstractButton::clicked, this, &DayPlanBoardView::confirmReminder);
     buttons->addWidget(m_confirm);
@@ -630,9 +670,6 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), panel);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, &DayPlanBoardView::cancelReminderEditor);
-    auto* confirm = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), panel);
-    confirm->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(confirm, &QShortcut::activated, this, &DayPlanBoardView::confirmReminder);
     // Return on either button is the panel's default action: 完成.
     ButtonReturnKey::keepFor(panel, m_confirm);
     panel->hide();
@@ -900,7 +937,8 @@ void DayPlanBoardView::buildDayPanel()
         row->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, 0);
         row->setSpacing(AppSpacing::x2);
         auto* mark = new QLabel(banner);
-        mark->setPixmap(AppIcons::symbol(QStringLiteral("exclamationmark.circle"), AppColor::warning(), 14, devicePixelRatioF()));
+        mark->setPixmap(AppIcons::symbol(
+            QStringLiteral("exclamationmark.circle"), AppColor::warning(), AppUIFontSize::body, devicePixelRatioF()));
         row->addWidget(mark);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(2);
@@ -914,7 +952,9 @@ void DayPlanBoardView::buildDayPanel()
         detail->setFont(DrawerPainting::font(AppUIFontSize::micro, QFont::Normal, true));
         detail->setObjectName(QStringLiteral("bannerDetail"));
         lines->addWidget(detail);
+        // The two lines stand together, 2 apart, centred in the banner's height.
         row->addLayout(lines);
+        row->setAlignment(lines, Qt::AlignVCenter);
         // The banner's spacing stands on both sides of the flexible space.
         row->addSpacing(AppSpacing::x2);
         row->addStretch(1);
@@ -1144,8 +1184,11 @@ void DayPlanBoardView::refreshMargin()
     const auto width = DayPlanBoardLayout::writingMarginWidth(this->width(), m_inputs.displayMode());
     m_marginScroll->setVisible(width.has_value());
     m_gap->setVisible(true);
+    const int room = width ? marginRingRoom : 0;
+    m_dayRow->layout()->setContentsMargins(AppSpacing::x8 - room, 0, AppSpacing::x8, 0);
+    m_gap->setMinimumWidth(AppSpacing::x6 - room);
     if (width)
-        m_marginScroll->setFixedWidth(*width);
+        m_marginScroll->setFixedWidth(*width + 2 * marginRingRoom);
     const bool today = m_inputs.isViewingToday();
     const bool noteAppears = today && !m_noteBuilt;
     m_note->setVisible(today);
@@ -1433,22 +1476,24 @@ QWidget* DayPlanBoardView::nearbyColumn(const QDateTime& day, QWidget* parent)
         auto* content = new QHBoxLayout(box);
         content->setContentsMargins(AppSpacing::x3, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3);
         content->setSpacing(AppSpacing::x3);
-        auto* strip = new RoundedBox(AppColor::projectColor(project.token), QColor(), box);
+        auto* strip = new ColourStrip(AppColor::projectColor(project.token), 1.5, box);
+        strip->setObjectName(QStringLiteral("nearbyTodoStrip"));
         strip->setFixedSize(3, 42);
         content->addWidget(strip, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(AppSpacing::x2);
         const bool completed = todo.state == ActionTodoState::completed;
-        QLabel* title = DrawerPainting::label(todo.title, AppUIFontSize::caption, QFont::Medium,
-            completed ? AppColor::textMuted() : AppColor::textSecondary(), box);
+        QFont titleFont = DrawerPainting::font(AppUIFontSize::caption, QFont::Medium);
+        titleFont.setStrikeOut(completed);
+        // At most two lines, cut at the tail with an ellipsis; the name on one line, cut the same way.
+        auto* title = new ClampedTextLabel(
+            todo.title, titleFont, completed ? AppColor::textMuted() : AppColor::textSecondary(), 2);
         title->setObjectName(QStringLiteral("nearbyTodoTitle"));
-        QFont font = title->font();
-        font.setStrikeOut(completed);
-        title->setFont(font);
-        title->setWordWrap(true);
-        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
         texts->addWidget(title);
-        texts->addWidget(DrawerPainting::label(project.name, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), box));
+        auto* name = new ClampedTextLabel(
+            project.name, DrawerPainting::font(AppUIFontSize::micro, QFont::Normal), AppColor::textFaint(), 1);
+        name->setObjectName(QStringLiteral("nearbyTodoProject"));
+        texts->addWidget(name);
         texts->addStretch(1);
         content->addLayout(texts, 1);
         inside->addWidget(box);
@@ -1485,10 +1530,10 @@ QWidget* DayPlanBoardView::nearbyColumn(const QDateTime& day, QWidget* parent)
         title->addWidget(DrawerPainting::label(QStringLiteral("思绪"), AppUIFontSize::micro, QFont::DemiBold, AppColor::textFaint(), block));
         title->addStretch(1);
         lines->addLayout(title);
-        QLabel* text = DrawerPainting::label(*excerpt, AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), block);
-        text->setWordWrap(true);
-        text->setFixedHeight(text->fontMetrics().lineSpacing() * std::min<int>(3, int(excerpt->count(u'\n')) + 1 + int(text->fontMetrics().horizontalAdvance(*excerpt) / (DayPlanBoardLayout::nearbyColumnWidth - 32))));
-        text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // At most three lines, cut at the tail with an ellipsis, always as high as its lines.
+        auto* text = new ClampedTextLabel(
+            *excerpt, DrawerPainting::font(AppUIFontSize::caption, QFont::Normal), AppColor::textMuted(), 3);
+        text->setObjectName(QStringLiteral("nearbyThoughtText"));
         lines->addWidget(text);
         stack->addWidget(block);
     }

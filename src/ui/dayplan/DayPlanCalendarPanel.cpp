@@ -5,6 +5,7 @@
 #include "platform/linux/calendar/ICalendarLocalCalendarReader.h"
 #include "ui/controls/AppLoadingIndicator.h"
 #include "ui/dayplan/DayPlanControls.h"
+#include "ui/dayplan/DayPlanTaskCard.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/style/AppColor.h"
@@ -31,7 +32,7 @@ ShellButton::Look borderedLook()
     look.border = AppColor::controlBorder();
     look.radius = AppRadius::small;
     look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
-    look.iconSize = 14;
+    look.iconSize = AppUIFontSize::body;
     look.fixedHeight = 32;
     return look;
 }
@@ -230,9 +231,10 @@ void DayPlanCalendarPanel::rebuild()
                 event.title, AppUIFontSize::body, QFont::Normal, AppColor::textPrimary(), row);
             title->setWordWrap(true);
             texts->addWidget(title);
-            QLabel* calendarTitle = DrawerPainting::label(
+            // One line, cut at the tail with an ellipsis.
+            QLabel* calendarTitle = DayPlanTaskCard::elidedLabel(
                 event.calendarTitle, AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), row);
-            calendarTitle->setMinimumWidth(20);
+            calendarTitle->setObjectName(QStringLiteral("calendarEventCalendar"));
             texts->addWidget(calendarTitle);
             line->addLayout(texts, 1);
             row->setAccessibleName(

@@ -17,6 +17,7 @@
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/drawer/DrawerRootPanels.h"
 #include "ui/icons/AppIcons.h"
+#include "ui/inspector/InspectorWidgets.h"
 #include "ui/shell/GlobalRightContextView.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -306,9 +307,11 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
         auto* nameRow = new QHBoxLayout;
         nameRow->setSpacing(7);
         nameRow->addWidget(DayPlanControls::dot(color, 7, toggle));
-        nameRow->addWidget(DrawerPainting::label(projectName, AppUIFontSize::caption, QFont::DemiBold,
-                               AppColor::textMuted(), toggle),
-            1);
+        // One line, cut at the tail with an ellipsis.
+        QLabel* name = DayPlanTaskCard::elidedLabel(projectName, AppUIFontSize::caption, QFont::DemiBold,
+            AppColor::textMuted(), toggle);
+        name->setObjectName(QStringLiteral("weeklyGoalProject"));
+        nameRow->addWidget(name, 1);
         texts->addLayout(nameRow);
         QLabel* goalText = DayPlanTaskCard::elidedLabel(goal.goalText.value_or(QString()), AppUIFontSize::body,
             QFont::DemiBold, AppColor::textSecondary(), toggle);
@@ -429,16 +432,22 @@ QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QC
     line->addWidget(boxFrame);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    QLabel* title = DrawerPainting::label(
-        todo.title, AppUIFontSize::meta, QFont::Medium, AppColor::textSecondary(), row);
-    title->setWordWrap(true);
+    // At most two lines, cut at the tail with an ellipsis.
+    auto* title = new ClampedTextLabel(
+        todo.title, DrawerPainting::font(AppUIFontSize::meta, QFont::Medium), AppColor::textSecondary(), 2, ClampedTextLabel::Elide::end, 0, row);
+    title->setObjectName(QStringLiteral("weeklyTodoTitle"));
+    // The lines stand centred in the row's height.
+    texts->addStretch(1);
     texts->addWidget(title);
     if (inPlan)
         texts->addWidget(faint(plan.coreTodoID == todo.id ? QStringLiteral("今天 · 核心任务")
                                                           : QStringLiteral("今天 · 普通任务"),
             AppUIFontSize::micro, row));
+    texts->addStretch(1);
     line->addLayout(texts, 1);
-    line->addSpacing(AppSpacing::x2);
+    // A spacer of at least x2 with the row's spacing on both sides (a spacer takes none of its
+    // own; the control after it brings the second), or on its leading side at the row's end.
+    line->addSpacing(AppSpacing::x3 + AppSpacing::x2);
     if (inPlan) {
         auto* spacer = new QWidget(row);
         spacer->setFixedSize(30, 30);
@@ -647,9 +656,13 @@ QWidget* DayPlanContextView::overview(QWidget* parent)
             row->setMinimumHeight(44);
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, 0, 0, 0);
-            line->addWidget(DrawerPainting::label(
-                                title, AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), row),
-                1);
+            line->setSpacing(AppSpacing::x2);
+            QLabel* name = DrawerPainting::label(title, AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), row);
+            name->setWordWrap(true);
+            line->addWidget(name);
+            // The row's spacing stands on both sides of the flexible space.
+            line->addSpacing(AppSpacing::x2);
+            line->addStretch(1);
             QLabel* number = DrawerPainting::label(
                 QString::number(value), AppUIFontSize::meta, QFont::Normal, AppColor::textPrimary(), row);
             number->setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Normal, true));

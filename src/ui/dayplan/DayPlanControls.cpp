@@ -126,15 +126,23 @@ QPixmap dragPreview(QSize size, const QColor& bar, const QString& title, const Q
     painter.drawRoundedRect(QRectF(AppSpacing::x3, 14, 4, size.height() - 28), 2, 2);
     const int textLeft = AppSpacing::x3 + 4 + AppSpacing::x3;
     const int textWidth = size.width() - textLeft - AppSpacing::x3;
+    const QFont titleFont = DrawerPainting::font(AppUIFontSize::body, QFont::DemiBold);
+    const QFont detailFont = DrawerPainting::font(AppUIFontSize::caption, QFont::Normal);
+    const QFontMetrics titleMetrics(titleFont);
+    const QFontMetrics detailMetrics(detailFont);
+    // The title over the second line, 4 apart, the two centred in the card's height.
+    const int titleHeight = titleMetrics.height();
+    const int stackHeight = detail.isEmpty() ? titleHeight : titleHeight + AppSpacing::x1 + detailMetrics.height();
+    const int top = (size.height() - stackHeight) / 2;
     painter.setPen(AppColor::textPrimary());
-    painter.setFont(DrawerPainting::font(AppUIFontSize::body, QFont::DemiBold));
-    const QRect titleRect = detail.isEmpty() ? QRect(textLeft, 0, textWidth, size.height()) : QRect(textLeft, 14, textWidth, 20);
-    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, painter.fontMetrics().elidedText(title, Qt::ElideRight, textWidth));
+    painter.setFont(titleFont);
+    painter.drawText(QRect(textLeft, top, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        titleMetrics.elidedText(title, Qt::ElideRight, textWidth));
     if (!detail.isEmpty()) {
         painter.setPen(AppColor::textMuted());
-        painter.setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal));
-        painter.drawText(QRect(textLeft, 36, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
-            painter.fontMetrics().elidedText(detail, Qt::ElideRight, textWidth));
+        painter.setFont(detailFont);
+        painter.drawText(QRect(textLeft, top + titleHeight + AppSpacing::x1, textWidth, detailMetrics.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, detailMetrics.elidedText(detail, Qt::ElideRight, textWidth));
     }
     return preview;
 }

@@ -19,11 +19,23 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTimer>
 
 #include <cmath>
 
 namespace {
+
+// The text stands 2 below the top and above the bottom, at the very leading edge: no inset at the sides.
+void setTextInsets(QTextDocument* document)
+{
+    QTextFrameFormat format = document->rootFrame()->frameFormat();
+    format.setLeftMargin(0);
+    format.setRightMargin(0);
+    format.setTopMargin(2);
+    format.setBottomMargin(2);
+    document->rootFrame()->setFrameFormat(format);
+}
 
 QRegularExpression pattern(const char* text)
 {
@@ -192,7 +204,7 @@ DayPlanReminderMarkdownTextEditor::DayPlanReminderMarkdownTextEditor(QWidget* pa
     setUndoRedoEnabled(true);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
-    document()->setDocumentMargin(2);
+    setTextInsets(document());
     document()->setDefaultFont(DrawerPainting::font(AppUIFontSize::body, QFont::Normal));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Text, AppColor::textSecondary());
@@ -274,6 +286,7 @@ void DayPlanReminderMarkdownTextEditor::setValue(const QString& text)
     {
         const QSignalBlocker quiet(this);
         setPlainText(text);
+        setTextInsets(document());
         applyBlockFormats();
         document()->clearUndoRedoStacks();
     }
@@ -299,7 +312,7 @@ DayPlanMorningClearTextEditor::DayPlanMorningClearTextEditor(QWidget* parent)
     setLineWrapMode(QTextEdit::WidgetWidth);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
-    document()->setDocumentMargin(2);
+    setTextInsets(document());
     const QFont font = DayPlanMorningClearEditorLayout::font();
     setFont(font);
     document()->setDefaultFont(font);
@@ -348,6 +361,7 @@ void DayPlanMorningClearTextEditor::setValue(const QString& text)
     {
         const QSignalBlocker quiet(this);
         setPlainText(text);
+        setTextInsets(document());
         applyLineRule();
         // A loaded value is not an edit to undo.
         document()->clearUndoRedoStacks();

@@ -14,6 +14,7 @@
 #include "ui/dayplan/DayPlanReminderEditing.h"
 #include "ui/dayplan/DayPlanTaskCard.h"
 #include "ui/dayplan/DayPlanView.h"
+#include "ui/inspector/InspectorWidgets.h"
 #include "ui/shell/GlobalCapturePanelView.h"
 #include "ui/shell/ShellButton.h"
 #include "app/thoughts/ThoughtsStore.h"
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -440,6 +442,16 @@ TEST_F(DayPlanBoardViewTest, TheBannerShowsAFailedSaveAndRetries)
         return t;
     }();
     EXPECT_EQ(texts, (QStringList { "这次调整还没有保存", QStringLiteral("保存 · ") + ActionFeedbackCalendar::dayKey(now, calendar()) }));
+    // The two lines stand 2 apart, centred in the banner; "重试" is a plain button whose label
+    // ends at the banner's 12-point inset.
+    QWidget* headline = board->banner()->findChild<QLabel*>(QStringLiteral("bannerHeadline"));
+    QWidget* detail = board->banner()->findChild<QLabel*>(QStringLiteral("bannerDetail"));
+    for (QWidget* line : { headline, detail })
+        EXPECT_EQ(line->height(), line->sizeHint().height()) << "a line as high as its text";
+    EXPECT_EQ(detail->y() - (headline->geometry().bottom() + 1), 2);
+    EXPECT_LE(std::abs(headline->y() - (board->banner()->height() - (detail->geometry().bottom() + 1))), 1);
+    EXPECT_EQ(board->retryButton()->look().paddingRight, 0);
+    EXPECT_EQ(board->retryButton()->geometry().right() + 1, board->banner()->width() - 12);
     EXPECT_EQ(cardTitles(board).size(), 2);
     rawSQL(QStringLiteral("DROP TRIGGER refuse_plan; DROP TRIGGER refuse_plan_insert;"));
     QTest::mouseClick(board->retryButton(), Qt::LeftButton);
@@ -466,6 +478,18 @@ TEST_F(DayPlanBoardViewTest, TheEditorsPlaceholdersAreNotCut)
         EXPECT_GE(placeholder->parentWidget()->width(), placeholder->geometry().right());
     }
     EXPECT_TRUE(reminder->isVisible());
+    // Both texts start at the views' leading edge, 2 below their top; the placeholders stand 1
+    // below it, the reminder's 5 in.
+    EXPECT_EQ(morning->pos(), QPoint(0, 1));
+    EXPECT_EQ(reminder->pos(), QPoint(5, 1));
+    for (QTextEdit* editor : { static_cast<QTextEdit*>(board->morningEditor()), static_cast<QTextEdit*>(board->reminderTextEditor()) }) {
+        const QTextFrameFormat insets = editor->document()->rootFrame()->frameFormat();
+        EXPECT_EQ(insets.leftMargin(), 0);
+        EXPECT_EQ(insets.rightMargin(), 0);
+        EXPECT_EQ(insets.topMargin(), 2);
+        EXPECT_EQ(insets.bottomMargin(), 2);
+        EXPECT_EQ(editor->cursorRect(QTextCursor(editor->document())).left(), 0);
+    }
     if (const QString out = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !out.isEmpty())
         view->grab().save(out + QStringLiteral("/dayplan-reminder-editor-empty.png"));
 }
@@ -638,7 +662,9 @@ TEST_F(DayPlanBoardViewTest, EveryLineOfTheMorningFieldIsAWritingLine)
                 tops.emplace_back(layout->position().y() + layout->lineAt(i).y(), block.text().toStdString());
         }
         ASSERT_GE(tops.size(), 5U);
-        tops.emplace_back(document->documentLayout()->documentSize().height() - document->documentMargin(), "end");
+        tops.emplace_back(
+            document->documentLayout()->documentSize().height() - document->rootFrame()->frameFormat().bottomMargin(),
+            "end");
         for (std::size_t i = 0; i + 1 < tops.size(); ++i)
             EXPECT_GE(tops[i + 1].first - tops[i].first + 0.01, rule.fixedLineHeight())
                 << "line " << i << " of \"" << tops[i].second << '"';
@@ -663,6 +689,62 @@ TEST_F(DayPlanBoardViewTest, EveryLineOfTheMorningFieldIsAWritingLine)
     field = view->board()->morningEditor();
     ASSERT_EQ(field->toPlainText(), store->thoughts().morningThought(now, calendar()));
     checkLines(field);
+}
+
+// A lens row's strip is filled 3 wide; its title, its project and the day's thought are cut at
+// the tail with an ellipsis, at two, one and three lines.
+TEST_F(DayPlanBoardViewTest, TheNearbyLensCutsItsTextsWithAnEllipsis)
+{
+    todo(QStringLiteral("一个很长的标题").repeated(12));
+    store->thoughts().saveMorningThought(QStringLiteral("很长的思绪").repeated(60), now, now, calendar());
+    auto view = page();
+    view->toggleDisplayMode();
+    settle();
+    const auto columns = view->board()->nearbyLens()->findChildren<QWidget*>(QStringLiteral("nearbyColumn"));
+    ASSERT_EQ(columns.size(), 7);
+    QWidget* today = columns[1];
+    auto* strip = today->findChild<QWidget*>(QStringLiteral("nearbyTodoStrip"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->size(), QSize(3, 42));
+    const QImage picture = strip->grab().toImage();
+    const int middle = picture.height() / 2;
+    for (int x : { 0, picture.width() - 1 })
+        EXPECT_GT(qAlpha(picture.pixel(x, middle)), 240) << "column " << x;
+    struct Row {
+        const char* name;
+        int lines;
+    };
+    for (const Row& row : { Row { "nearbyTodoTitle", 2 }, Row { "nearbyThoughtText", 3 } }) {
+        auto* text = today->findChild<ClampedTextLabel*>(QString::fromLatin1(row.name));
+        ASSERT_NE(text, nullptr) << row.name;
+        const QStringList lines = text->visibleLines(text->width());
+        EXPECT_EQ(lines.size(), row.lines) << row.name;
+        EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << row.name;
+        EXPECT_GE(text->height(), row.lines * text->fontMetrics().height()) << row.name;
+    }
+}
+
+// A card casts its shadow in every state: a completed card fades with its shadow under it.
+TEST_F(DayPlanBoardViewTest, AFadedCardKeepsItsShadow)
+{
+    const ActionTodo done = todo(QStringLiteral("done"));
+    todo(QStringLiteral("open"));
+    store->dayPlan().setActionTodoState(done.id, ActionTodoState::completed, now, calendar());
+    auto view = page();
+    DayPlanBoardView* board = view->board();
+    auto* queue = board->findChild<QWidget*>(QStringLiteral("dayPlanTaskQueue"));
+    ASSERT_NE(queue, nullptr);
+    const QImage picture = queue->grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    for (DayPlanTaskCard* card : board->taskCards()) {
+        const bool completed = card->inputs().todo.state == ActionTodoState::completed;
+        auto* effect = qobject_cast<DayPlanCardEffect*>(card->graphicsEffect());
+        ASSERT_NE(effect, nullptr);
+        EXPECT_DOUBLE_EQ(effect->opacity(), completed ? 0.72 : 1.0);
+        const QRect g = card->geometry();
+        const QPoint below(int(g.center().x() * ratio), int((g.bottom() + 4) * ratio));
+        EXPECT_GT(qAlpha(picture.pixel(below)), 8) << card->inputs().todo.title.toStdString();
+    }
 }
 
 TEST_F(DayPlanBoardViewTest, TheNearbyLensAddsEditsAndEntersDays)

@@ -538,6 +538,12 @@ TEST_F(DayPlanViewTest, TheWeeklyContextsChevronIsNoTabStopAndAReadOnlyRowOffers
     QWidget* row = view->contextView()->findChild<QWidget*>(QStringLiteral("weeklyTodoRow"));
     ASSERT_NE(row, nullptr) << "the goal opened from the keyboard";
     EXPECT_EQ(row->toolTip(), QStringLiteral("拖到核心任务或任务"));
+    // The row's spacing (12) stands on both sides of its spacer of at least 8 before "放到今天".
+    QWidget* title = row->findChild<QWidget*>(QStringLiteral("weeklyTodoTitle"));
+    QWidget* toToday = row->findChild<QWidget*>(QStringLiteral("weeklyTodoToToday"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(toToday, nullptr);
+    EXPECT_EQ(toToday->x() - (title->geometry().right() + 1), 32);
 
     // Yesterday's plan is read only: its weekly rows keep their help, but their completion
     // square is no button that offers anything.

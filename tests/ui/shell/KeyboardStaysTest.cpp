@@ -525,7 +525,7 @@ const std::vector<Road>& roads()
             },
             [](App& a) { press(a, QStringLiteral("结束专注"), Qt::Key_Space, statusBarOf(a)); }, "开始专注",
             statusBarOf, [](App& a) { EXPECT_FALSE(a.f.store->focus().focus().activeSession.has_value()); } },
-        { "the day reminder's Ctrl+Return lands on 编辑每日提醒",
+        { "the day reminder's Return on its buttons lands on 编辑每日提醒",
             [](App& a) {
                 addDayPlanTodo(a, "写周报");
                 addDayPlanTodo(a, "读论文");
@@ -536,7 +536,11 @@ const std::vector<Road>& roads()
                 QWidget* editor = awaitHolder(QStringLiteral("每日提醒内容"));
                 ASSERT_NE(editor, nullptr);
                 type(editor, QStringLiteral("早睡"));
-                QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+                // Return in the text is a new line; on the panel's buttons it is 完成.
+                QTest::keyClick(editor, Qt::Key_Tab);
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [] { return qobject_cast<QAbstractButton*>(QApplication::focusWidget()) != nullptr; }));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             },
             "编辑每日提醒", pageOf },
         { "Escape on settings opened by Ctrl+, goes back to 编辑每日提醒", [](App& a) { show(a, ShellSection::dayPlan); },
