@@ -200,7 +200,7 @@ SymbolButton::SymbolButton(const QString& symbol, const QString& value, Look loo
 {
     setFocusPolicy(Qt::StrongFocus);
     setFont(DrawerPainting::font(m_look.fontSize, QFont::Medium));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(m_look.truncates ? QSizePolicy::Maximum : QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (!value.isEmpty())
         setAccessibleName(value);
 }
@@ -221,10 +221,18 @@ void SymbolButton::setLabel(const QString& value)
 QSize SymbolButton::sizeHint() const
 {
     int width = m_look.horizontalInset * 2 + m_look.symbolSize;
-    // Two pixels to spare: text laid out at another pixel ratio can run a little wider, and
-    // the label must never be cut.
     if (!m_label.isEmpty())
-        width += m_look.spacing + QFontMetrics(font()).horizontalAdvance(m_label) + 2;
+        width += m_look.spacing + QFontMetrics(font()).horizontalAdvance(m_label);
+    return { std::max(width, m_look.minimumWidth), m_look.height };
+}
+
+QSize SymbolButton::minimumSizeHint() const
+{
+    if (!m_look.truncates || m_label.isEmpty())
+        return sizeHint();
+    // The label gives way first: the insets, the symbol and an ellipsis stay.
+    const int width = m_look.horizontalInset * 2 + m_look.symbolSize + m_look.spacing
+        + QFontMetrics(font()).horizontalAdvance(QStringLiteral("…"));
     return { std::max(width, m_look.minimumWidth), m_look.height };
 }
 

@@ -86,13 +86,14 @@ public:
         int spacing = 6;
         int symbolSize = 14;
         int fontSize = 12;
+        bool truncates = false; // the label is cut short where the row gives less room
     };
     SymbolButton(const QString& symbol, const QString& text, Look look, QWidget* parent = nullptr);
     void setLook(Look look);
     void setLabel(const QString& text);
     QString label() const { return m_label; }
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -295,7 +295,8 @@ void NotchButton::paintEvent(QPaintEvent*)
     const double symbolWidth = m_symbol.isEmpty() ? 0 : m_symbolPixels;
     const double gap = !m_symbol.isEmpty() && elidedWidth > 0 ? m_symbolGap : 0;
     const double total = symbolWidth + gap + elidedWidth + (capWidth > 0 ? keyCapGap + capWidth : 0);
-    double x = m_style == Style::plain && !m_fillsWidth ? r.left() : r.center().x() - total / 2;
+    // Centred in the frame, whatever the frame's size: a symbol in a larger hit frame too.
+    double x = r.center().x() - total / 2;
     const double cy = r.center().y();
     const auto drawSymbol = [&](double at) {
         const QPixmap pix = AppIcons::symbol(m_symbol, colour, int(std::lround(m_symbolPixels)), devicePixelRatioF());
@@ -388,7 +389,7 @@ void NotchRowAction::keyPressEvent(QKeyEvent* event)
     QAbstractButton::keyPressEvent(event);
 }
 
-// The row shows its start button while one of its parts has the keyboard.
+// The row repaints as a part takes or leaves the keyboard.
 void NotchRowAction::focusInEvent(QFocusEvent* event)
 {
     QAbstractButton::focusInEvent(event);
@@ -468,8 +469,8 @@ QRect NotchTodoRow::focusActionRect() const
 
 bool NotchTodoRow::isFocusActionVisible() const
 {
-    const bool keyboard = (m_focusAction && m_focusAction->hasFocus()) || m_completionAction->hasFocus();
-    return (m_hovered || keyboard) && m_open;
+    // Under the pointer only; the keyboard that reaches the button sees its ring.
+    return m_hovered && m_open;
 }
 
 QColor NotchTodoRow::completionStrokeColour() const

@@ -557,7 +557,6 @@ void NotchPanelView::buildRecording()
     auto* note = new NotchButton(NotchButton::Style::footer, NotchTexts::quickNote, QStringLiteral("square.and.pencil"), this);
     note->setKeyCap(m_view.quickNoteShortcutDescription());
     note->setAccessibleDescription(m_view.quickNoteShortcutAccessibilityHint());
-    note->setToolTip(m_view.quickNoteShortcutHelp());
     connectButton(note, [view] { view->performRecordingFooterAction(NotchRecordingFooterAction::note); }, false);
     auto* plan = new NotchButton(NotchButton::Style::footer, NotchTexts::dayPlan, QStringLiteral("calendar"), this);
     connectButton(plan, [view] { view->performRecordingFooterAction(NotchRecordingFooterAction::dayPlan); }, false);
@@ -603,14 +602,8 @@ void NotchPanelView::buildFocusActive()
         muted ? QStringLiteral("speaker.wave.2.fill") : QStringLiteral("speaker.slash.fill"), this);
     sound->setAccessibleName(soundTitle);
     sound->setToolTip(soundTitle);
+    // The mute flag is the session's own: it toggles with or without an output to play on.
     connectButton(sound, [store] { store->focus().toggleFocusMuted(); }, true);
-    // No output to play on: the sound button has nothing to offer, and a line says why.
-    const bool audible = store->focus().isFocusSoundOutputAvailable();
-    if (!audible) {
-        sound->setEnabled(false);
-        sound->setToolTip(NotchTexts::noAudioOutput);
-        sound->setAccessibleDescription(NotchTexts::noAudioOutput);
-    }
     const NotchButton* list[] = { pause, end, note, sound };
     const QRectF rects[] = { frames.pauseResume, frames.end, frames.note, frames.sound };
     for (int i = 0; i < 4; ++i) {
@@ -623,12 +616,6 @@ void NotchPanelView::buildFocusActive()
     if (hardware)
         controls->setAlignment(Qt::AlignHCenter);
     m_layout->addLayout(controls);
-    if (!audible) {
-        auto* notice = new NotchText(NotchTexts::noAudioOutput, NotchFonts::system(11, QFont::Normal), AppColor::textMuted(), this);
-        notice->setObjectName(QStringLiteral("sound-unavailable"));
-        notice->setMaximumLines(2);
-        m_layout->addWidget(notice);
-    }
 }
 
 void NotchPanelView::buildFocusPaused()
@@ -806,7 +793,8 @@ void NotchPanelView::buildAttention()
         const QFont titleFont = NotchFonts::system(18, QFont::Medium);
         title->addWidget(new NotchText(NotchTexts::attentionQuestion, titleFont, AppColor::textPrimary(), this));
         header->addLayout(title);
-        header->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        // The row's 16 on both sides of a spacer of at least 12 (a Qt spacer takes none of its own).
+        header->addSpacerItem(new QSpacerItem(12 + 16, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
         const QFont clockFont = NotchFonts::mono(12, QFont::Medium);
         m_attentionClock = new NotchText(QString(), clockFont, AppColor::temporalSignal(), this);
         m_attentionClock->setSource([view] { return view->store().focus().focusCompactTime(view->presentationMoment()); });
@@ -1009,8 +997,9 @@ void NotchPanelView::buildCodex()
     auto* footer = row(12);
     auto* place = new NotchText(m_view.codexWorkspace(), NotchFonts::system(11, QFont::Normal), AppColor::textMuted(), this);
     place->setElide(Qt::ElideMiddle);
-    place->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    footer->addWidget(place, 1);
+    // Its own width, cut in the middle only when the row runs short; the spacer takes the rest.
+    place->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    footer->addWidget(place);
     if (reminders->pendingCount() >= 2) {
         const long long more = reminders->pendingCount() - 1;
         auto* next = new NotchButton(NotchButton::Style::plain, NotchTexts::counted(NotchTexts::codexMore, more),
@@ -1023,9 +1012,9 @@ void NotchPanelView::buildCodex()
         connect(next, &QAbstractButton::clicked, reminders, [reminders] { reminders->next(); });
         footer->addWidget(next);
     }
-    // The footer's 12 stand on both sides of the spacer before the open button.
-    footer->addSpacing(12);
-    footer->addStretch(0);
+    // The footer's 12 stand on both sides of a spacer of the default minimum length (8).
+    footer->addSpacing(12 + 8);
+    footer->addStretch(1);
     auto* open = new NotchButton(NotchButton::Style::codexOpen,
         permission ? NotchTexts::codexOpenPermission : NotchTexts::codexOpenTask, QStringLiteral("arrow.up.right"), this);
     open->setTrailingSymbol(true);

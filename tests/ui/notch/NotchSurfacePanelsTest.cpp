@@ -229,6 +229,8 @@ TEST(NotchSurfacePanelsTest, TodayTodosListTickAndStartAFocus)
     EXPECT_EQ(more->accessibleName(), QStringLiteral("展开剩余 2 个 Todo"));
     EXPECT_NE(f.widget->button(QStringLiteral("专注 · 45 分钟")), nullptr);
     EXPECT_EQ(notchButton(f, QStringLiteral("随手记"))->accessibleDescription(), QStringLiteral("也可以使用快捷键 未设置"));
+    // The footer's note has no tooltip: only the running focus's note control carries one.
+    EXPECT_TRUE(notchButton(f, QStringLiteral("随手记"))->toolTip().isEmpty());
     more->click();
     f.settle();
     EXPECT_EQ(f.widget->todoRows().size(), 5);
@@ -335,6 +337,9 @@ TEST(NotchSurfacePanelsTest, FocusControlsCountAndToggle)
         widths << f.widget->button(QString::fromUtf8(name))->width();
     EXPECT_EQ(widths, (QList<int> { 228, 172, 44, 44 }));
     EXPECT_TRUE(f.widget->button(QStringLiteral("静音"))->text().isEmpty());
+    // The sound control names what a click does, in its tooltip too.
+    EXPECT_EQ(f.widget->button(QStringLiteral("静音"))->toolTip(), QStringLiteral("静音"));
+    EXPECT_TRUE(f.widget->button(QStringLiteral("静音"))->isEnabled());
     click(f, QStringLiteral("静音"));
     EXPECT_TRUE(f.store->focus().isFocusMuted());
     EXPECT_EQ(f.view->resolvedPresentation(), P::compact);
