@@ -81,7 +81,7 @@ void projectDot(QPainter& p, const QPointF& centre, double diameter, const QColo
 }
 
 // The receipt's project trigger and list rows.
-class ProjectTrigger : public QAbstractButton {
+class ProjectTrigger : public QAbstractButton, public NotchOutlinedControl {
 public:
     ProjectTrigger(std::optional<Theme> selected, bool open, QWidget* parent)
         : QAbstractButton(parent)
@@ -95,6 +95,17 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override { return QSize(200, 34); }
+    void paintOutlinedShape(QPainter& p) const override
+    {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()), 6, 6);
+        p.fillPath(card, AppColor::controlTrack());
+        p.setPen(QPen(AppColor::controlBorder(), 1));
+        p.drawPath(card);
+        p.restore();
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
@@ -109,12 +120,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath card;
-        card.addRoundedRect(r, 6, 6);
-        p.fillPath(card, AppColor::controlTrack());
-        p.setPen(QPen(AppColor::controlBorder(), 1));
-        p.drawPath(card);
+        const QRectF r = QRectF(rect());
+        paintOutlinedShape(p);
         const QFont font = NotchFonts::system(12, QFont::Medium);
         const QFontMetricsF fm(font);
         double x = 11;
@@ -201,6 +208,39 @@ protected:
 private:
     std::optional<Theme> m_theme;
     bool m_selected;
+};
+
+// The receipt's project list: a scroll area on a card whose outline lies on its frame's edge.
+class ProjectList : public QScrollArea, public NotchOutlinedControl {
+public:
+    explicit ProjectList(QWidget* parent)
+        : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        viewport()->setAutoFillBackground(false);
+    }
+    void paintOutlinedShape(QPainter& p) const override
+    {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()), 6, 6);
+        p.fillPath(card, AppColor::raisedSurface());
+        p.setPen(QPen(AppColor::controlBorder(), 1));
+        p.drawPath(card);
+        p.restore();
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            QPainter p(this);
+            paintOutlinedShape(p);
+            return true;
+        }
+        return QScrollArea::event(event);
+    }
 };
 
 // The agent reminder's title and preview card, one button.
@@ -726,21 +766,19 @@ void NotchPanelView::buildReceipt()
         rows->addWidget(hline(content));
         for (const Theme& theme : m_view.receiptProjects())
             addRow(theme);
-        auto* list = new QScrollArea(this);
+        auto* list = new ProjectList(this);
         list->setWidget(content);
         list->setWidgetResizable(true);
-        list->setFrameShape(QFrame::NoFrame);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         list->setStyleSheet(QStringLiteral(
-            "QScrollArea { background: %1; border: 1px solid %2; border-radius: 6px; }"
+            "QScrollArea { background: transparent; border: none; }"
             "QScrollArea > QWidget > QWidget { background: transparent; }"
             "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px 4px 0; }"
-            "QScrollBar::handle:vertical { background: %3; border-radius: 3px; min-height: 20px; }"
+            "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 20px; }"
             "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
-                                         .arg(AppColor::raisedSurface().name(), AppColor::controlBorder().name(),
-                                             AppColor::controlEmphasized().name()));
-        const int contentHeight = content->sizeHint().height() + 2;
+                                         .arg(AppColor::controlEmphasized().name()));
+        const int contentHeight = content->sizeHint().height();
         list->setFixedHeight(std::min(200, contentHeight));
         constexpr int gap = 4;
         if (!listOpen) {
@@ -1045,11 +1083,14 @@ bool NotchPanelView::eventFilter(QObject* watched, QEvent* event)
 
 void NotchPanelView::paintEvent(QPaintEvent*)
 {
-    if (!m_receiptField)
-        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF field = QRectF(m_receiptField->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The buttons' outlines lie on their frames' edges, half outside them.
+    NotchOutlinedControl::paintBehindChildren(p, this);
+    if (!m_receiptField)
+        return;
+    // The field's card is its whole frame, the outline stroked on the frame's edge.
+    const QRectF field = QRectF(m_receiptField->geometry());
     QPainterPath card;
     card.addRoundedRect(field, 6, 6);
     p.fillPath(card, AppColor::controlTrack());

@@ -837,7 +837,8 @@ void NotchSurfaceWidget::paintRail(QPainter& p, const QRectF& rail)
     if (kind == K::focusActive) {
         const QRectF box = rail.adjusted(focusRailOuterInset, 0, -focusRailOuterInset, 0);
         QPainterPath path;
-        path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), focusRailCornerRadius, focusRailCornerRadius);
+        // The outline is stroked on the box's edge.
+        path.addRoundedRect(box, focusRailCornerRadius, focusRailCornerRadius);
         p.fillPath(path, alpha(AppColor::controlTrack(), 0.45));
         p.setPen(QPen(AppColor::border(), 1));
         p.setBrush(Qt::NoBrush);
