@@ -444,12 +444,9 @@ QWidget* InsightsView::buildDrawer()
     auto* askArea = new Surface(AppColor::raisedSurface(), Qt::TopEdge, AppColor::borderSoft(), drawer);
     auto* askPadding = new QVBoxLayout(askArea);
     askPadding->setContentsMargins(14, 14, 14, 14);
-    auto* field = new QWidget(askArea);
+    auto* field = new FieldFrame(7, AppColor::controlTrack(), AppColor::border(), askArea);
     field->setFixedHeight(38);
     field->setObjectName(QStringLiteral("insightAskField"));
-    field->setAttribute(Qt::WA_StyledBackground, true);
-    field->setStyleSheet(QStringLiteral("#insightAskField { background: %1; border: 1px solid %2; border-radius: 7px; }")
-                             .arg(AppColor::controlTrack().name(), AppColor::border().name(QColor::HexArgb)));
     auto* fieldRow = new QHBoxLayout(field);
     fieldRow->setContentsMargins(12, 0, 5, 0);
     fieldRow->setSpacing(8);

@@ -413,6 +413,14 @@ TEST_F(InsightsPage, TheSectionsLieOnThePanelWithTopAlignedPanelsAndExactBars)
     const QPoint lineAt = grid->mapTo(page, QPoint(1, -14));
     EXPECT_NE(shot.pixel(lineAt), shot.pixel(lineAt + QPoint(0, -1)));
     EXPECT_NE(shot.pixel(lineAt), shot.pixel(lineAt + QPoint(0, 1)));
+    // A panel's outline is centred on its edge: its outer half lies on the column beside it.
+    {
+        auto* panel = named<QWidget>(QStringLiteral("insightDistributionPanel"));
+        ASSERT_NE(panel, nullptr);
+        const QImage again = page->grab().toImage();
+        const QPoint edge = panel->mapTo(page, QPoint(0, panel->height() / 2));
+        EXPECT_NE(again.pixel(edge + QPoint(-1, 0)), again.pixel(edge + QPoint(-3, 0)));
+    }
 
     const auto panels = page->findChildren<QWidget*>(QStringLiteral("insightDistributionPanel"));
     ASSERT_FALSE(panels.empty());
