@@ -21,7 +21,7 @@ int intervalSeconds(const QDateTime& start, const QDateTime& end, const QDateTim
     return s > 0 ? InsightTime::rounded(s) : 0;
 }
 
-QString text(int seconds) { return InsightTime::durationText(seconds); }
+QString text(int seconds) { return durationText(seconds); }
 
 // The key whose blocks cover the most seconds; an equal weight keeps the key met first.
 std::optional<QString> primaryValue(const std::vector<TimeBlock>& blocks, const QDateTime& from, const QDateTime& to,
@@ -453,6 +453,11 @@ InsightAnalysisReport make(const Input& in, const Calendar& calendar)
     report.facts = makeFacts(in, t, report.dailySummaries);
     report.findings = makeFindings(in, t, report.dailySummaries);
     return report;
+}
+
+QString durationText(int seconds)
+{
+    return seconds < 1 ? QStringLiteral("0m") : InsightTime::durationText(seconds);
 }
 
 } // namespace InsightAnalysisBuilder

@@ -26,6 +26,9 @@ struct Input {
 
 InsightAnalysisReport make(const Input& input, const Calendar& calendar);
 
+// The analysis's own duration text: "0m" under one second, otherwise as the projection's.
+QString durationText(int seconds);
+
 // Union seconds of the blocks' intervals clipped to [from, to); open blocks end at `to`.
 int seconds(const std::vector<TimeBlock>& blocks, const QDateTime& from, const QDateTime& to);
 std::vector<InsightDailySummary> makeDailySummaries(const std::vector<TimeBlock>& blocks,

@@ -67,8 +67,7 @@ double focusDuration(const FocusTimelineSession& session, const QDateTime& now, 
 
 QString durationText(double seconds)
 {
-    if (!(seconds > 0))
-        return QStringLiteral("0m");
+    // Whole minutes, truncated; anything under one minute, no time included, reads "1m".
     const qint64 minutes = std::max<qint64>(1, static_cast<qint64>(seconds / 60));
     if (minutes < 60)
         return QString::number(minutes) + QLatin1Char('m');

@@ -31,7 +31,7 @@ double blockDuration(const TimeBlock& block, const QDateTime& now, const QDateTi
 // of unpaused time; an inferred one at most its own length.
 double focusDuration(const FocusTimelineSession& session, const QDateTime& now, const InsightRangeSelection& selection);
 
-// "0m" for no time; any positive time is at least "1m"; "45m", "2h", "1h 5m".
+// Never below "1m", no time included; "45m", "2h", "1h 5m".
 QString durationText(double seconds);
 // "09:00 - 10:30" for a day; "3/5 09:00 - 3/5 10:30" for a week.
 QString intervalText(const QDateTime& start, const QDateTime& end, const InsightRangeSelection& selection,

@@ -35,7 +35,6 @@ inline const QString end = QStringLiteral("结束");
 inline const QString resume = QStringLiteral("继续");
 inline const QString mute = QStringLiteral("静音");
 inline const QString unmute = QStringLiteral("恢复声音");
-inline const QString noAudioOutput = QStringLiteral("没有可用的音频输出，专注声音暂时无法播放。");
 inline const QString endBreak = QStringLiteral("结束休息");
 inline const QString resumeTracking = QStringLiteral("恢复记录");
 inline const QString receiptPlaceholder = QStringLiteral("这次想推进什么？");

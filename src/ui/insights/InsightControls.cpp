@@ -6,10 +6,12 @@
 #include "ui/icons/AppIcons.h"
 #include "ui/insights/InsightsPresentation.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStyleOptionFocusRect>
 
 #include <algorithm>
@@ -24,7 +26,106 @@ void drawFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect,
     FocusRing::paint(painter, widget, rect, radius);
 }
 
+// A rounded shape over the whole rectangle, its outline stroked on the rectangle's edge.
+void shapeOnEdge(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal rr = AppRadius::cornerRadius(radius, rect);
+    QPainterPath path;
+    path.addRoundedRect(rect, rr, rr);
+    if (fill.isValid() && fill.alpha() > 0)
+        painter.fillPath(path, fill);
+    if (stroke.isValid() && stroke.alpha() > 0) {
+        painter.setPen(QPen(stroke, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+    }
+    painter.restore();
+}
+
+// Installed on an ancestor: after the ancestor's own painting and before its children's, the
+// registered controls' shapes, whose outer halves only the ancestor has room for.
+class OutlineBehind : public QObject {
+public:
+    static constexpr const char* name = "insightOutlineBehind";
+    explicit OutlineBehind(QWidget* ancestor)
+        : QObject(ancestor)
+    {
+        setObjectName(QLatin1String(name));
+        ancestor->installEventFilter(this);
+    }
+    void add(QWidget* control)
+    {
+        for (const auto& c : m_controls)
+            if (c == control)
+                return;
+        m_controls.emplace_back(control);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || watched != parent())
+            return false;
+        auto* ancestor = static_cast<QWidget*>(watched);
+        static_cast<QObject*>(ancestor)->event(event);
+        QPainter painter(ancestor);
+        std::erase_if(m_controls, [](const QPointer<QWidget>& c) { return c.isNull(); });
+        for (const auto& c : m_controls) {
+            if (!ancestor->isAncestorOf(c) || !c->isVisibleTo(ancestor))
+                continue;
+            painter.save();
+            painter.translate(c->mapTo(ancestor, QPoint()));
+            dynamic_cast<const OutlinedControl*>(c.data())->paintOutlinedShape(painter);
+            painter.restore();
+        }
+        return true;
+    }
+
+private:
+    std::vector<QPointer<QWidget>> m_controls;
+};
+
+// The nearest ancestor whose rectangle holds the control's with a point to spare around it.
+QWidget* roomyAncestor(QWidget* self, QRect* area)
+{
+    QWidget* ancestor = self->parentWidget();
+    QRect r = self->geometry().adjusted(-1, -1, 1, 1);
+    while (ancestor && !ancestor->rect().contains(r) && !ancestor->isWindow() && ancestor->parentWidget()) {
+        r.translate(ancestor->pos());
+        ancestor = ancestor->parentWidget();
+    }
+    if (area)
+        *area = r;
+    return ancestor;
+}
+
 } // namespace
+
+void OutlinedControl::keepOutlineBehind(QWidget* self)
+{
+    QRect area;
+    QWidget* ancestor = roomyAncestor(self, &area);
+    if (!ancestor)
+        return;
+    auto* behind = static_cast<OutlineBehind*>(
+        ancestor->findChild<QObject*>(QLatin1String(OutlineBehind::name), Qt::FindDirectChildrenOnly));
+    if (!behind) {
+        behind = new OutlineBehind(ancestor);
+        behind->add(self);
+        ancestor->update(area);
+        return;
+    }
+    behind->add(self);
+}
+
+void OutlinedControl::updateOutlineBehind(QWidget* self)
+{
+    QRect area;
+    if (QWidget* ancestor = roomyAncestor(self, &area))
+        ancestor->update(area.adjusted(0, 0, 0, 1));
+}
 
 QLabel* text(const QString& value, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent, bool wraps,
     int maximumLines)
@@ -47,13 +148,20 @@ QuietPanel::QuietPanel(QWidget* parent, Corners corners)
     setAttribute(Qt::WA_TranslucentBackground, false);
 }
 
+void QuietPanel::paintOutlinedShape(QPainter& painter) const
+{
+    // The stroke is centred on the outline.
+    shapeOnEdge(painter, QRectF(rect()), 8, AppColor::raisedSurface(), AppColor::border());
+}
+
 void QuietPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
     if (m_corners == Corners::all) {
-        DrawerPainting::roundedRect(painter, QRectF(rect()), 8, AppColor::raisedSurface(), AppColor::border());
+        keepOutlineBehind(this);
+        paintOutlinedShape(painter);
         return;
     }
     QPainterPath path;
@@ -70,6 +178,26 @@ void QuietPanel::paintEvent(QPaintEvent*)
     painter.fillPath(path, AppColor::raisedSurface());
     painter.setPen(QPen(AppColor::border(), 1));
     painter.drawPath(path);
+}
+
+FieldFrame::FieldFrame(qreal radius, const QColor& fill, const QColor& stroke, QWidget* parent)
+    : QWidget(parent)
+    , m_radius(radius)
+    , m_fill(fill)
+    , m_stroke(stroke)
+{
+}
+
+void FieldFrame::paintOutlinedShape(QPainter& painter) const
+{
+    shapeOnEdge(painter, QRectF(rect()), m_radius, m_fill, m_stroke);
+}
+
+void FieldFrame::paintEvent(QPaintEvent*)
+{
+    keepOutlineBehind(this);
+    QPainter painter(this);
+    paintOutlinedShape(painter);
 }
 
 ElidedText::ElidedText(const QString& value, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent,
@@ -116,6 +244,9 @@ TextButton::TextButton(const QString& value, Style style, QWidget* parent)
     QSizePolicy policy(QSizePolicy::Fixed, style == Style::chip ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     policy.setHeightForWidth(style == Style::chip);
     setSizePolicy(policy);
+    // The pressed look reaches the outline's outer half too.
+    connect(this, &QAbstractButton::pressed, this, [this] { updateOutlineBehind(this); });
+    connect(this, &QAbstractButton::released, this, [this] { updateOutlineBehind(this); });
 }
 
 void TextButton::setSelected(bool selected)
@@ -124,6 +255,7 @@ void TextButton::setSelected(bool selected)
         return;
     m_selected = selected;
     update();
+    updateOutlineBehind(this);
 }
 
 int TextButton::padding() const { return m_style == Style::primary ? 11 : m_style == Style::ghost ? 9 : 8; }
@@ -146,41 +278,54 @@ int TextButton::heightForWidth(int width) const
     return lines * metrics.lineSpacing() - metrics.leading() + 10;
 }
 
-void TextButton::paintEvent(QPaintEvent*)
+TextButton::Shape TextButton::shape() const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const bool pressed = isDown();
-    QColor textColor = AppColor::textMuted();
-    QColor fill;
-    QColor stroke;
-    qreal radius = 5;
+    Shape shape { AppColor::textMuted(), {}, {}, 5 };
     switch (m_style) {
     case Style::primary:
-        textColor = AppColor::onAction();
+        shape.text = AppColor::onAction();
         if (pressed)
-            textColor.setAlphaF(0.8);
-        fill = pressed ? AppColor::actionActive() : AppColor::action();
-        stroke = AppColor::actionHover();
+            shape.text.setAlphaF(0.8);
+        shape.fill = pressed ? AppColor::actionActive() : AppColor::action();
+        shape.stroke = AppColor::actionHover();
         break;
     case Style::ghost:
-        textColor = pressed ? AppColor::textSecondary() : AppColor::textMuted();
+        shape.text = pressed ? AppColor::textSecondary() : AppColor::textMuted();
         if (pressed)
-            fill = AppColor::controlPressed();
+            shape.fill = AppColor::controlPressed();
         break;
     case Style::sourceLink:
-        textColor = pressed ? AppColor::textSecondary() : AppColor::textMuted();
-        stroke = pressed ? AppColor::textFaint() : AppColor::border();
+        shape.text = pressed ? AppColor::textSecondary() : AppColor::textMuted();
+        shape.stroke = pressed ? AppColor::textFaint() : AppColor::border();
         break;
     case Style::chip:
-        textColor = m_selected ? AppColor::textSecondary() : AppColor::textMuted();
+        shape.text = m_selected ? AppColor::textSecondary() : AppColor::textMuted();
         if (m_selected)
-            fill = AppColor::controlSelected();
-        stroke = m_selected ? AppColor::textFaint() : AppColor::border();
-        radius = height() / 2.0;
+            shape.fill = AppColor::controlSelected();
+        shape.stroke = m_selected ? AppColor::textFaint() : AppColor::border();
+        shape.radius = height() / 2.0;
         break;
     }
-    DrawerPainting::roundedRect(painter, QRectF(rect()), radius, fill, stroke);
+    return shape;
+}
+
+void TextButton::paintOutlinedShape(QPainter& painter) const
+{
+    const Shape s = shape();
+    // The outline in front of the fill, centred on the shape's edge.
+    shapeOnEdge(painter, QRectF(rect()), s.radius, s.fill, s.stroke);
+}
+
+void TextButton::paintEvent(QPaintEvent*)
+{
+    keepOutlineBehind(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Shape s = shape();
+    const qreal radius = s.radius;
+    const QColor textColor = s.text;
+    paintOutlinedShape(painter);
     drawFocusRing(painter, this, QRectF(rect()), radius);
     painter.setPen(textColor);
     const int inset = padding();
@@ -200,7 +345,7 @@ SymbolButton::SymbolButton(const QString& symbol, const QString& value, Look loo
 {
     setFocusPolicy(Qt::StrongFocus);
     setFont(DrawerPainting::font(m_look.fontSize, QFont::Medium));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(m_look.truncates ? QSizePolicy::Maximum : QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (!value.isEmpty())
         setAccessibleName(value);
 }
@@ -209,6 +354,21 @@ void SymbolButton::setLook(Look look)
 {
     m_look = std::move(look);
     update();
+    updateOutlineBehind(this);
+}
+
+void SymbolButton::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        updateOutlineBehind(this);
+}
+
+void SymbolButton::paintOutlinedShape(QPainter& painter) const
+{
+    // Plain and borderless: the press changes nothing.
+    const QColor fill = isEnabled() ? m_look.fill : (m_look.disabledFill.isValid() ? m_look.disabledFill : m_look.fill);
+    shapeOnEdge(painter, QRectF(rect()), m_look.radius, fill, m_look.stroke);
 }
 
 void SymbolButton::setLabel(const QString& value)
@@ -221,21 +381,28 @@ void SymbolButton::setLabel(const QString& value)
 QSize SymbolButton::sizeHint() const
 {
     int width = m_look.horizontalInset * 2 + m_look.symbolSize;
-    // Two pixels to spare: text laid out at another pixel ratio can run a little wider, and
-    // the label must never be cut.
     if (!m_label.isEmpty())
-        width += m_look.spacing + QFontMetrics(font()).horizontalAdvance(m_label) + 2;
+        width += m_look.spacing + QFontMetrics(font()).horizontalAdvance(m_label);
+    return { std::max(width, m_look.minimumWidth), m_look.height };
+}
+
+QSize SymbolButton::minimumSizeHint() const
+{
+    if (!m_look.truncates || m_label.isEmpty())
+        return sizeHint();
+    // The label gives way first: the insets, the symbol and an ellipsis stay.
+    const int width = m_look.horizontalInset * 2 + m_look.symbolSize + m_look.spacing
+        + QFontMetrics(font()).horizontalAdvance(QStringLiteral("…"));
     return { std::max(width, m_look.minimumWidth), m_look.height };
 }
 
 void SymbolButton::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool enabled = isEnabled();
-    // Plain and borderless: the press changes nothing.
-    const QColor fill = enabled ? m_look.fill : (m_look.disabledFill.isValid() ? m_look.disabledFill : m_look.fill);
-    DrawerPainting::roundedRect(painter, QRectF(rect()), m_look.radius, fill, m_look.stroke);
+    paintOutlinedShape(painter);
     drawFocusRing(painter, this, QRectF(rect()), m_look.radius);
     const QColor content = enabled ? m_look.content
                                    : (m_look.disabledContent.isValid() ? m_look.disabledContent : AppColor::textFaint());

@@ -9,23 +9,56 @@
 #include <functional>
 #include <vector>
 
+class QPainter;
+
 // The insights page's painted building blocks, all in design-token colours.
 namespace InsightControls {
 
 QLabel* text(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent,
     bool wraps = false, int maximumLines = 0);
 
+// A control whose 1-point outline is stroked on its frame's edge, half of it outside the
+// widget: the nearest ancestor with room for that half paints the shape behind its children.
+class OutlinedControl {
+public:
+    virtual ~OutlinedControl() = default;
+    // The shape's fill and its outline, in the widget's own coordinates.
+    virtual void paintOutlinedShape(QPainter& painter) const = 0;
+
+protected:
+    // From the control's paint: makes sure an ancestor paints the outer half.
+    static void keepOutlineBehind(QWidget* self);
+    // After a change of look: the ancestor repaints the outer half.
+    static void updateOutlineBehind(QWidget* self);
+};
+
 // The rounded, lightly outlined surface behind panels and cards.
-class QuietPanel : public QWidget {
+class QuietPanel : public QWidget, public OutlinedControl {
 public:
     enum class Corners { all, trailing };
     explicit QuietPanel(QWidget* parent = nullptr, Corners corners = Corners::all);
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     Corners m_corners;
+};
+
+// The drawer's ask field frame: a card with its outline on the frame's edge.
+class FieldFrame : public QWidget, public OutlinedControl {
+public:
+    FieldFrame(qreal radius, const QColor& fill, const QColor& stroke, QWidget* parent = nullptr);
+    void paintOutlinedShape(QPainter& painter) const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    qreal m_radius;
+    QColor m_fill;
+    QColor m_stroke;
 };
 
 // One line of text that ends in "…" when it does not fit.
@@ -47,7 +80,7 @@ private:
 };
 
 // The small text buttons of the page.
-class TextButton : public QAbstractButton {
+class TextButton : public QAbstractButton, public OutlinedControl {
 public:
     enum class Style { primary, ghost, sourceLink, chip };
     TextButton(const QString& text, Style style, QWidget* parent = nullptr);
@@ -59,19 +92,27 @@ public:
     // A chip narrower than its prompt wraps it: the prompt is shown whole.
     bool hasHeightForWidth() const override { return m_style == Style::chip; }
     int heightForWidth(int width) const override;
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     int padding() const;
+    struct Shape {
+        QColor text;
+        QColor fill;
+        QColor stroke;
+        qreal radius;
+    };
+    Shape shape() const;
     Style m_style;
     bool m_selected = false;
 };
 
 // A symbol, an optional text, a fill and a stroke: the top bar's date button and AI toggle,
 // the step buttons, the drawer's close and send buttons.
-class SymbolButton : public QAbstractButton {
+class SymbolButton : public QAbstractButton, public OutlinedControl {
 public:
     struct Look {
         QColor content;
@@ -86,16 +127,19 @@ public:
         int spacing = 6;
         int symbolSize = 14;
         int fontSize = 12;
+        bool truncates = false; // the label is cut short where the row gives less room
     };
     SymbolButton(const QString& symbol, const QString& text, Look look, QWidget* parent = nullptr);
     void setLook(Look look);
     void setLabel(const QString& text);
     QString label() const { return m_label; }
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QString m_symbol;

@@ -160,9 +160,10 @@ QWidget* overview(const InsightProjection& p, const Actions& actions, QWidget* p
     }
     const auto& metrics = p.analysis.metrics;
     if (!metrics.empty()) {
+        // 15 above the line; the line lies on the first point of the grid's 14 above it.
         column->addSpacing(15);
         column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), card));
-        column->addSpacing(14);
+        column->addSpacing(13);
         auto* grid = new QWidget(card);
         grid->setObjectName(QStringLiteral("insightMetricGrid"));
         auto* layout = new AdaptiveGridLayout(P::metricGridSpacing, grid);

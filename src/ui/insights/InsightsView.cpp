@@ -4,7 +4,6 @@
 #include "ui/controls/PaintedAccessibility.h"
 #include "ui/style/AppEasing.h"
 
-#include "app/shell/ShellStoreOperations.h"
 #include "app/store/AppStore.h"
 #include "app/timeline/ZedeRiviPresentationClock.h"
 #include "platform/linux/desktop/ReducedMotion.h"
@@ -17,6 +16,7 @@
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppUIFontSize.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QGraphicsOpacityEffect>
@@ -79,6 +79,39 @@ private:
     QColor m_fill;
     Qt::Edge m_line;
     QColor m_lineColor;
+};
+
+// A 1 px rule laid over the leading edge of its parent, above the children: it takes no
+// width from the content beside it.
+class LeadingRule : public QWidget {
+public:
+    LeadingRule(const QColor& color, QWidget* parent)
+        : QWidget(parent)
+        , m_color(color)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        parent->installEventFilter(this);
+        setGeometry(0, 0, 1, parent->height());
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            setGeometry(0, 0, 1, parentWidget()->height());
+            raise();
+        }
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_color);
+    }
+
+private:
+    QColor m_color;
 };
 
 // The two segments of the range switch.
@@ -154,10 +187,10 @@ SymbolButton::Look stepLook()
     SymbolButton::Look look;
     look.content = AppColor::textSecondary();
     look.disabledContent = AppColor::textFaint();
-    look.height = 28;
-    look.minimumWidth = 26;
-    look.symbolSize = AppUIFontSize::body; // the default size: the system font's
-    look.radius = 5;
+    // Borderless: the button is its symbol, at the default size (the system font's).
+    look.symbolSize = AppUIFontSize::body;
+    look.height = look.symbolSize;
+    look.radius = 3;
     return look;
 }
 
@@ -172,6 +205,7 @@ SymbolButton::Look dateLook()
     look.horizontalInset = 9;
     look.spacing = 6;
     look.symbolSize = 12; // the label's font size
+    look.truncates = true;
     return look;
 }
 
@@ -345,7 +379,6 @@ QWidget* InsightsView::buildTopBar()
     m_dateButton = new SymbolButton(QStringLiteral("calendar"), {}, dateLook(), bar);
     m_dateButton->setObjectName(QStringLiteral("insightDate"));
     m_dateButton->setToolTip(QStringLiteral("选择日期"));
-    m_dateButton->setMaximumWidth(220);
     connect(m_dateButton, &QAbstractButton::clicked, this, &InsightsView::showCalendar);
     row->addWidget(m_dateButton);
 
@@ -362,14 +395,14 @@ QWidget* InsightsView::buildDrawer()
     m_drawerSlot->setFixedWidth(0);
     auto* slot = new QHBoxLayout(m_drawerSlot);
     slot->setContentsMargins(0, 0, 0, 0);
-    auto* drawer = new Surface(AppColor::raisedSurface(), Qt::LeftEdge, AppColor::border(), m_drawerSlot);
+    auto* drawer = new Surface(AppColor::raisedSurface(), Qt::LeftEdge, QColor(), m_drawerSlot);
     m_drawer = drawer;
     drawer->setObjectName(QStringLiteral("insightDrawer"));
     drawer->setAccessibleName(QStringLiteral("AI 洞察"));
     drawer->setFixedWidth(P::drawerWidth);
     slot->addWidget(drawer, 0, Qt::AlignRight);
     auto* column = new QVBoxLayout(drawer);
-    column->setContentsMargins(1, 0, 0, 0);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     auto* header = new Surface(AppColor::raisedSurface(), Qt::BottomEdge, AppColor::borderSoft(), drawer);
@@ -411,12 +444,9 @@ QWidget* InsightsView::buildDrawer()
     auto* askArea = new Surface(AppColor::raisedSurface(), Qt::TopEdge, AppColor::borderSoft(), drawer);
     auto* askPadding = new QVBoxLayout(askArea);
     askPadding->setContentsMargins(14, 14, 14, 14);
-    auto* field = new QWidget(askArea);
+    auto* field = new FieldFrame(7, AppColor::controlTrack(), AppColor::border(), askArea);
     field->setFixedHeight(38);
     field->setObjectName(QStringLiteral("insightAskField"));
-    field->setAttribute(Qt::WA_StyledBackground, true);
-    field->setStyleSheet(QStringLiteral("#insightAskField { background: %1; border: 1px solid %2; border-radius: 7px; }")
-                             .arg(AppColor::controlTrack().name(), AppColor::border().name(QColor::HexArgb)));
     auto* fieldRow = new QHBoxLayout(field);
     fieldRow->setContentsMargins(12, 0, 5, 0);
     fieldRow->setSpacing(8);
@@ -440,6 +470,8 @@ QWidget* InsightsView::buildDrawer()
     fieldRow->addWidget(m_send);
     askPadding->addWidget(field);
     column->addWidget(askArea);
+
+    new LeadingRule(AppColor::border(), drawer);
 
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(P::drawerMotionMs);
@@ -643,6 +675,9 @@ void InsightsView::setDrawerPresented(bool presented)
     m_drawerPresented = presented;
     m_aiToggle->setLook(toggleLook(presented));
     m_aiToggle->setToolTip(P::aiToggleTooltip(presented));
+    // The keyboard stays where it was; closing from inside the drawer hands it to the toggle.
+    if (!presented && m_drawer->isAncestorOf(QApplication::focusWidget()))
+        m_aiToggle->setFocus(Qt::OtherFocusReason);
     m_slide->stop();
     m_drawerSlot->setVisible(true);
     if (ReducedMotion::isReduced() || !isVisible()) {
@@ -660,8 +695,6 @@ void InsightsView::setDrawerPresented(bool presented)
         m_slide->setEndValue(presented ? 1.0 : 0.0);
         m_slide->start();
     }
-    if (presented)
-        m_askField->setFocus(Qt::OtherFocusReason);
 }
 
 void InsightsView::submitAsk()
@@ -698,7 +731,7 @@ void InsightsView::navigate(const InsightSourceTarget& target)
 
 void InsightsView::openDestination(ShellSection section)
 {
-    ShellStoreOperations::selectShellSection(m_store, section, m_store.now(), m_store.calendar());
+    m_store.setSelectedSection(section);
 }
 
 void InsightsView::timelineChanged()

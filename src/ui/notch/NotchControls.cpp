@@ -64,6 +64,28 @@ QColor withAlpha(QColor c, double opacity)
 
 } // namespace
 
+void NotchOutlinedControl::paintBehindChildren(QPainter& p, const QWidget* parent)
+{
+    for (QObject* child : parent->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || !widget->isVisible())
+            continue;
+        const auto* control = dynamic_cast<const NotchOutlinedControl*>(widget);
+        if (!control)
+            continue;
+        p.save();
+        p.translate(widget->pos());
+        control->paintOutlinedShape(p);
+        p.restore();
+    }
+}
+
+void NotchOutlinedControl::updateBehind(QWidget* widget)
+{
+    if (QWidget* parent = widget->parentWidget())
+        parent->update(widget->geometry().adjusted(-1, -1, 1, 2));
+}
+
 NotchButton::NotchButton(Style style, const QString& title, const QString& symbol, QWidget* parent)
     : QAbstractButton(parent)
     , m_style(style)
@@ -106,12 +128,17 @@ NotchButton::NotchButton(Style style, const QString& title, const QString& symbo
     if (!title.isEmpty())
         setAccessibleName(title);
     setSizePolicy(m_fillsWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The shape's outer part lies in the parent: it moves with the press and changes with the look.
+    connect(this, &QAbstractButton::pressed, this, [this] { updateBehind(this); });
+    connect(this, &QAbstractButton::released, this, [this] { updateBehind(this); });
+    connect(this, &QAbstractButton::toggled, this, [this] { updateBehind(this); });
 }
 
 void NotchButton::setPrimary(bool primary)
 {
     m_primary = primary;
     update();
+    updateBehind(this);
 }
 
 void NotchButton::setFillsWidth(bool fills)
@@ -229,6 +256,8 @@ void NotchButton::enterEvent(QEnterEvent* event)
 {
     m_hovering = true;
     update();
+    if (m_style == Style::codexOpen)
+        updateBehind(this);
     QAbstractButton::enterEvent(event);
 }
 
@@ -236,6 +265,8 @@ void NotchButton::leaveEvent(QEvent* event)
 {
     m_hovering = false;
     update();
+    if (m_style == Style::codexOpen)
+        updateBehind(this);
     QAbstractButton::leaveEvent(event);
 }
 
@@ -263,28 +294,39 @@ void NotchButton::keyPressEvent(QKeyEvent* event)
     QAbstractButton::keyPressEvent(event);
 }
 
-void NotchButton::paintEvent(QPaintEvent*)
+void NotchButton::paintOutlinedShape(QPainter& p) const
 {
-    QPainter p(this);
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    // The action and agent styles move down a point while pressed.
-    const bool sinks = isDown() && (m_style == Style::action || m_style == Style::codexOpen);
-    QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (sinks)
+    // The shape is the whole frame; its outline is stroked on the frame's edge. The action and
+    // agent styles move down a point while pressed.
+    QRectF r = QRectF(rect());
+    if (isDown() && (m_style == Style::action || m_style == Style::codexOpen))
         r.translate(0, 1);
-    const double radius = m_style == Style::segment ? 6 : 6;
+    constexpr double radius = 6;
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
     const QColor fill = fillColour();
-    if (fill.alpha() > 0) {
-        QPainterPath path;
-        path.addRoundedRect(r, radius, radius);
+    if (fill.alpha() > 0)
         p.fillPath(path, fill);
-    }
     const QColor border = borderColour();
     if (border.alpha() > 0) {
         p.setPen(QPen(border, 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r, radius, radius);
+        p.drawPath(path);
     }
+    p.restore();
+}
+
+void NotchButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintOutlinedShape(p);
+    QRectF r = QRectF(rect());
+    if (isDown() && (m_style == Style::action || m_style == Style::codexOpen))
+        r.translate(0, 1);
+    const double radius = 6;
     // The content, centred: symbol, title, key cap.
     const QColor colour = textColour();
     const QFont capFont = NotchFonts::mono(9, QFont::Medium);
@@ -295,7 +337,8 @@ void NotchButton::paintEvent(QPaintEvent*)
     const double symbolWidth = m_symbol.isEmpty() ? 0 : m_symbolPixels;
     const double gap = !m_symbol.isEmpty() && elidedWidth > 0 ? m_symbolGap : 0;
     const double total = symbolWidth + gap + elidedWidth + (capWidth > 0 ? keyCapGap + capWidth : 0);
-    double x = m_style == Style::plain && !m_fillsWidth ? r.left() : r.center().x() - total / 2;
+    // Centred in the frame, whatever the frame's size: a symbol in a larger hit frame too.
+    double x = r.center().x() - total / 2;
     const double cy = r.center().y();
     const auto drawSymbol = [&](double at) {
         const QPixmap pix = AppIcons::symbol(m_symbol, colour, int(std::lround(m_symbolPixels)), devicePixelRatioF());
@@ -388,7 +431,7 @@ void NotchRowAction::keyPressEvent(QKeyEvent* event)
     QAbstractButton::keyPressEvent(event);
 }
 
-// The row shows its start button while one of its parts has the keyboard.
+// The row repaints as a part takes or leaves the keyboard.
 void NotchRowAction::focusInEvent(QFocusEvent* event)
 {
     QAbstractButton::focusInEvent(event);
@@ -468,8 +511,8 @@ QRect NotchTodoRow::focusActionRect() const
 
 bool NotchTodoRow::isFocusActionVisible() const
 {
-    const bool keyboard = (m_focusAction && m_focusAction->hasFocus()) || m_completionAction->hasFocus();
-    return (m_hovered || keyboard) && m_open;
+    // Under the pointer only; the keyboard that reaches the button sees its ring.
+    return m_hovered && m_open;
 }
 
 QColor NotchTodoRow::completionStrokeColour() const
@@ -598,7 +641,8 @@ void NotchTodoRow::paintEvent(QPaintEvent*)
     }
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(completionStrokeColour(), 1));
-    p.drawEllipse(ring.adjusted(0.5, 0.5, -0.5, -0.5));
+    // Stroked on the circle's edge, as the fill beneath.
+    p.drawEllipse(ring);
     if (m_completed)
         p.drawPixmap(QPointF(ring.center().x() - 4, ring.center().y() - 4),
             AppIcons::symbol(QStringLiteral("checkmark"), AppColor::canvas(), 8, devicePixelRatioF()));

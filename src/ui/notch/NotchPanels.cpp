@@ -81,7 +81,7 @@ void projectDot(QPainter& p, const QPointF& centre, double diameter, const QColo
 }
 
 // The receipt's project trigger and list rows.
-class ProjectTrigger : public QAbstractButton {
+class ProjectTrigger : public QAbstractButton, public NotchOutlinedControl {
 public:
     ProjectTrigger(std::optional<Theme> selected, bool open, QWidget* parent)
         : QAbstractButton(parent)
@@ -95,6 +95,17 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override { return QSize(200, 34); }
+    void paintOutlinedShape(QPainter& p) const override
+    {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()), 6, 6);
+        p.fillPath(card, AppColor::controlTrack());
+        p.setPen(QPen(AppColor::controlBorder(), 1));
+        p.drawPath(card);
+        p.restore();
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
@@ -109,12 +120,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath card;
-        card.addRoundedRect(r, 6, 6);
-        p.fillPath(card, AppColor::controlTrack());
-        p.setPen(QPen(AppColor::controlBorder(), 1));
-        p.drawPath(card);
+        const QRectF r = QRectF(rect());
+        paintOutlinedShape(p);
         const QFont font = NotchFonts::system(12, QFont::Medium);
         const QFontMetricsF fm(font);
         double x = 11;
@@ -201,6 +208,39 @@ protected:
 private:
     std::optional<Theme> m_theme;
     bool m_selected;
+};
+
+// The receipt's project list: a scroll area on a card whose outline lies on its frame's edge.
+class ProjectList : public QScrollArea, public NotchOutlinedControl {
+public:
+    explicit ProjectList(QWidget* parent)
+        : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        viewport()->setAutoFillBackground(false);
+    }
+    void paintOutlinedShape(QPainter& p) const override
+    {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()), 6, 6);
+        p.fillPath(card, AppColor::raisedSurface());
+        p.setPen(QPen(AppColor::controlBorder(), 1));
+        p.drawPath(card);
+        p.restore();
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            QPainter p(this);
+            paintOutlinedShape(p);
+            return true;
+        }
+        return QScrollArea::event(event);
+    }
 };
 
 // The agent reminder's title and preview card, one button.
@@ -557,7 +597,6 @@ void NotchPanelView::buildRecording()
     auto* note = new NotchButton(NotchButton::Style::footer, NotchTexts::quickNote, QStringLiteral("square.and.pencil"), this);
     note->setKeyCap(m_view.quickNoteShortcutDescription());
     note->setAccessibleDescription(m_view.quickNoteShortcutAccessibilityHint());
-    note->setToolTip(m_view.quickNoteShortcutHelp());
     connectButton(note, [view] { view->performRecordingFooterAction(NotchRecordingFooterAction::note); }, false);
     auto* plan = new NotchButton(NotchButton::Style::footer, NotchTexts::dayPlan, QStringLiteral("calendar"), this);
     connectButton(plan, [view] { view->performRecordingFooterAction(NotchRecordingFooterAction::dayPlan); }, false);
@@ -603,14 +642,8 @@ void NotchPanelView::buildFocusActive()
         muted ? QStringLiteral("speaker.wave.2.fill") : QStringLiteral("speaker.slash.fill"), this);
     sound->setAccessibleName(soundTitle);
     sound->setToolTip(soundTitle);
+    // The mute flag is the session's own: it toggles with or without an output to play on.
     connectButton(sound, [store] { store->focus().toggleFocusMuted(); }, true);
-    // No output to play on: the sound button has nothing to offer, and a line says why.
-    const bool audible = store->focus().isFocusSoundOutputAvailable();
-    if (!audible) {
-        sound->setEnabled(false);
-        sound->setToolTip(NotchTexts::noAudioOutput);
-        sound->setAccessibleDescription(NotchTexts::noAudioOutput);
-    }
     const NotchButton* list[] = { pause, end, note, sound };
     const QRectF rects[] = { frames.pauseResume, frames.end, frames.note, frames.sound };
     for (int i = 0; i < 4; ++i) {
@@ -623,12 +656,6 @@ void NotchPanelView::buildFocusActive()
     if (hardware)
         controls->setAlignment(Qt::AlignHCenter);
     m_layout->addLayout(controls);
-    if (!audible) {
-        auto* notice = new NotchText(NotchTexts::noAudioOutput, NotchFonts::system(11, QFont::Normal), AppColor::textMuted(), this);
-        notice->setObjectName(QStringLiteral("sound-unavailable"));
-        notice->setMaximumLines(2);
-        m_layout->addWidget(notice);
-    }
 }
 
 void NotchPanelView::buildFocusPaused()
@@ -739,21 +766,19 @@ void NotchPanelView::buildReceipt()
         rows->addWidget(hline(content));
         for (const Theme& theme : m_view.receiptProjects())
             addRow(theme);
-        auto* list = new QScrollArea(this);
+        auto* list = new ProjectList(this);
         list->setWidget(content);
         list->setWidgetResizable(true);
-        list->setFrameShape(QFrame::NoFrame);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         list->setStyleSheet(QStringLiteral(
-            "QScrollArea { background: %1; border: 1px solid %2; border-radius: 6px; }"
+            "QScrollArea { background: transparent; border: none; }"
             "QScrollArea > QWidget > QWidget { background: transparent; }"
             "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px 4px 0; }"
-            "QScrollBar::handle:vertical { background: %3; border-radius: 3px; min-height: 20px; }"
+            "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 20px; }"
             "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
-                                         .arg(AppColor::raisedSurface().name(), AppColor::controlBorder().name(),
-                                             AppColor::controlEmphasized().name()));
-        const int contentHeight = content->sizeHint().height() + 2;
+                                         .arg(AppColor::controlEmphasized().name()));
+        const int contentHeight = content->sizeHint().height();
         list->setFixedHeight(std::min(200, contentHeight));
         constexpr int gap = 4;
         if (!listOpen) {
@@ -806,7 +831,8 @@ void NotchPanelView::buildAttention()
         const QFont titleFont = NotchFonts::system(18, QFont::Medium);
         title->addWidget(new NotchText(NotchTexts::attentionQuestion, titleFont, AppColor::textPrimary(), this));
         header->addLayout(title);
-        header->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        // The row's 16 on both sides of a spacer of at least 12 (a Qt spacer takes none of its own).
+        header->addSpacerItem(new QSpacerItem(12 + 16, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
         const QFont clockFont = NotchFonts::mono(12, QFont::Medium);
         m_attentionClock = new NotchText(QString(), clockFont, AppColor::temporalSignal(), this);
         m_attentionClock->setSource([view] { return view->store().focus().focusCompactTime(view->presentationMoment()); });
@@ -1009,8 +1035,9 @@ void NotchPanelView::buildCodex()
     auto* footer = row(12);
     auto* place = new NotchText(m_view.codexWorkspace(), NotchFonts::system(11, QFont::Normal), AppColor::textMuted(), this);
     place->setElide(Qt::ElideMiddle);
-    place->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    footer->addWidget(place, 1);
+    // Its own width, cut in the middle only when the row runs short; the spacer takes the rest.
+    place->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    footer->addWidget(place);
     if (reminders->pendingCount() >= 2) {
         const long long more = reminders->pendingCount() - 1;
         auto* next = new NotchButton(NotchButton::Style::plain, NotchTexts::counted(NotchTexts::codexMore, more),
@@ -1023,9 +1050,9 @@ void NotchPanelView::buildCodex()
         connect(next, &QAbstractButton::clicked, reminders, [reminders] { reminders->next(); });
         footer->addWidget(next);
     }
-    // The footer's 12 stand on both sides of the spacer before the open button.
-    footer->addSpacing(12);
-    footer->addStretch(0);
+    // The footer's 12 stand on both sides of a spacer of the default minimum length (8).
+    footer->addSpacing(12 + 8);
+    footer->addStretch(1);
     auto* open = new NotchButton(NotchButton::Style::codexOpen,
         permission ? NotchTexts::codexOpenPermission : NotchTexts::codexOpenTask, QStringLiteral("arrow.up.right"), this);
     open->setTrailingSymbol(true);
@@ -1056,11 +1083,14 @@ bool NotchPanelView::eventFilter(QObject* watched, QEvent* event)
 
 void NotchPanelView::paintEvent(QPaintEvent*)
 {
-    if (!m_receiptField)
-        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF field = QRectF(m_receiptField->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The buttons' outlines lie on their frames' edges, half outside them.
+    NotchOutlinedControl::paintBehindChildren(p, this);
+    if (!m_receiptField)
+        return;
+    // The field's card is its whole frame, the outline stroked on the frame's edge.
+    const QRectF field = QRectF(m_receiptField->geometry());
     QPainterPath card;
     card.addRoundedRect(field, 6, 6);
     p.fillPath(card, AppColor::controlTrack());

@@ -23,7 +23,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QToolTip>
 
 #include <cmath>
 
@@ -220,8 +219,7 @@ QString NotchSurfaceWidget::panelSignature() const
               << m_view.quickNoteShortcutDescription();
         break;
     case K::focusActive:
-        parts << QString::number(m_focus.isFocusMuted()) << m_view.quickNoteShortcutDescription()
-              << QString::number(m_focus.isFocusSoundOutputAvailable());
+        parts << QString::number(m_focus.isFocusMuted()) << m_view.quickNoteShortcutDescription();
         break;
     case K::focusStartReceipt:
         parts << QString::number(m_view.isProjectDropdownExpanded());
@@ -551,24 +549,6 @@ void NotchSurfaceWidget::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
-bool NotchSurfaceWidget::event(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        // Each band names where its tap leads.
-        auto* help = static_cast<QHelpEvent*>(event);
-        const QRectF band = mastheadBandAt(help->pos());
-        if (band.isEmpty()) {
-            QToolTip::hideText();
-            event->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), NotchStateRules::headerAccessibilityHint(m_view.headerDestination()),
-                this, band.toAlignedRect());
-        }
-        return true;
-    }
-    return QWidget::event(event);
-}
-
 QRectF NotchSurfaceWidget::glintRect() const
 {
     const QRectF surface = surfaceRect();
@@ -681,9 +661,12 @@ void NotchSurfaceWidget::paintPill(QPainter& p, const QRectF& band, double opaci
 double NotchSurfaceWidget::pillTitleWidth(double bandWidth) const
 {
     // The row is 14 in from both sides and spaces its parts by 7; the title starts after the dot,
-    // and the spacer of at least 12 between it and the clock is spaced like the rest.
-    const QString clock = m_view.headerTime(m_view.now()).value_or(QString());
-    const double clockWidth = QFontMetricsF(NotchFonts::mono(12, QFont::Normal)).horizontalAdvance(clock);
+    // and the spacer of at least 12 after it is spaced like the rest. A state without a clock
+    // has nothing after the spacer, so no spacing either.
+    const std::optional<QString> clock = m_view.headerTime(m_view.now());
+    if (!clock)
+        return bandWidth - 28 - (7 + 12) - (6 + 7);
+    const double clockWidth = QFontMetricsF(NotchFonts::mono(12, QFont::Normal)).horizontalAdvance(*clock);
     return bandWidth - 28 - clockWidth - (7 + 12 + 7) - (6 + 7);
 }
 
@@ -854,7 +837,8 @@ void NotchSurfaceWidget::paintRail(QPainter& p, const QRectF& rail)
     if (kind == K::focusActive) {
         const QRectF box = rail.adjusted(focusRailOuterInset, 0, -focusRailOuterInset, 0);
         QPainterPath path;
-        path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), focusRailCornerRadius, focusRailCornerRadius);
+        // The outline is stroked on the box's edge.
+        path.addRoundedRect(box, focusRailCornerRadius, focusRailCornerRadius);
         p.fillPath(path, alpha(AppColor::controlTrack(), 0.45));
         p.setPen(QPen(AppColor::border(), 1));
         p.setBrush(Qt::NoBrush);

@@ -1,7 +1,10 @@
 #include "core/insights/InsightAnalysis.h"
 #include "core/insights/InsightFixtures.h"
+#include "core/insights/InsightTime.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace InsightFixtures;
 
@@ -42,6 +45,18 @@ TEST(InsightAnalysis, OverlapIsCountedOnceAndReported)
     EXPECT_EQ(overlap->value, QStringLiteral("30m"));
     EXPECT_EQ(overlap->detail, QStringLiteral("已去重"));
     EXPECT_EQ(p.analysis.findings.front().id, QStringLiteral("uncertainty-overlap"));
+}
+
+// The analysis writes no time as "0m"; the projection's rows never go below "1m".
+TEST(InsightAnalysis, DurationTextsKeepNoTimeApartFromTheProjections)
+{
+    const std::tuple<int, const char*, const char*> cases[] = { { 0, "0m", "1m" }, { 1, "1m", "1m" },
+        { 59, "1m", "1m" }, { 60, "1m", "1m" }, { 3599, "59m", "59m" }, { 3600, "1h", "1h" },
+        { 3660, "1h 1m", "1h 1m" }, { 5400, "1h 30m", "1h 30m" }, { 7200, "2h", "2h" } };
+    for (const auto& [seconds, analysis, projection] : cases) {
+        EXPECT_EQ(InsightAnalysisBuilder::durationText(seconds), QString::fromUtf8(analysis)) << seconds;
+        EXPECT_EQ(InsightTime::durationText(seconds), QString::fromUtf8(projection)) << seconds;
+    }
 }
 
 TEST(InsightAnalysis, AnEmptyDayHasOnlyItsCoverageFact)

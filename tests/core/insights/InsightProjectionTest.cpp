@@ -151,7 +151,7 @@ TEST(InsightProjection, IntentRowsSetActualTimeAgainstExpectations)
     const auto notCompared = project(day(today(0), today(10)), {}, { direction(alpha, weekly) });
     ASSERT_EQ(notCompared.intentRows.size(), 1u);
     EXPECT_EQ(notCompared.intentRows[0].delta, QStringLiteral("今日不比较"));
-    EXPECT_EQ(notCompared.intentRows[0].meta, QStringLiteral("本周预期 · 今日实际 0m"));
+    EXPECT_EQ(notCompared.intentRows[0].meta, QStringLiteral("本周预期 · 今日实际 1m"));
     EXPECT_EQ(notCompared.intentRows[0].sourceRangeText, QStringLiteral("无来源"));
 }
 

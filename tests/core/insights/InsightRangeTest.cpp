@@ -97,7 +97,7 @@ TEST(InsightTime, UnionOfClippedIntervals)
 
 TEST(InsightTime, DurationTexts)
 {
-    const std::pair<double, const char*> cases[] = { { -5, "0m" }, { 0, "0m" }, { 0.4, "1m" }, { 59, "1m" },
+    const std::pair<double, const char*> cases[] = { { -5, "1m" }, { 0, "1m" }, { 0.4, "1m" }, { 59, "1m" },
         { 60, "1m" }, { 3599, "59m" }, { 3600, "1h" }, { 3660, "1h 1m" }, { 5400, "1h 30m" }, { 7200, "2h" } };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(InsightTime::durationText(seconds), QString::fromUtf8(text)) << seconds;

@@ -343,6 +343,28 @@ TEST_F(InsightsPage, TheDrawerOpensClosesAndKeepsItsText)
     EXPECT_FALSE(page->isDrawerPresented());
     click(named(QStringLiteral("insightAIToggle")));
     EXPECT_EQ(page->askText(), QStringLiteral("总结今天"));
+    // The leading rule lies over the drawer's edge: the header's inset counts from the edge itself.
+    auto* drawer = named<QWidget>(QStringLiteral("insightDrawer"));
+    EXPECT_EQ(named<QWidget>(QStringLiteral("insightDrawerTitle"))->mapTo(drawer, QPoint()).x(), 18);
+}
+
+TEST_F(InsightsPage, TheKeyboardStaysOnTheToggleAsTheDrawerOpensAndComesBackToItWhenItCloses)
+{
+    open();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* toggle = named(QStringLiteral("insightAIToggle"));
+    toggle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(toggle, Qt::Key_Space);
+    settle();
+    ASSERT_TRUE(page->isDrawerPresented());
+    EXPECT_EQ(QApplication::focusWidget(), toggle);
+    auto* close = named(QStringLiteral("insightDrawerClose"));
+    close->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(close, Qt::Key_Space);
+    settle();
+    EXPECT_FALSE(page->isDrawerPresented());
+    EXPECT_EQ(QApplication::focusWidget(), toggle);
 }
 
 TEST_F(InsightsPage, LongQuestionChipsWrapAndShowTheirWholePrompt)
@@ -385,6 +407,20 @@ TEST_F(InsightsPage, TheSectionsLieOnThePanelWithTopAlignedPanelsAndExactBars)
     ASSERT_NE(scroll, nullptr);
     const QPoint margin = scroll->mapTo(page, QPoint(6, 6)); // inside the column's 28 px padding
     EXPECT_EQ(QColor(shot.pixel(margin)).name(), AppColor::panel().name());
+    // The metric grid's 14 above it hold the separating line on their first point.
+    auto* grid = named<QWidget>(QStringLiteral("insightMetricGrid"));
+    ASSERT_NE(grid, nullptr);
+    const QPoint lineAt = grid->mapTo(page, QPoint(1, -14));
+    EXPECT_NE(shot.pixel(lineAt), shot.pixel(lineAt + QPoint(0, -1)));
+    EXPECT_NE(shot.pixel(lineAt), shot.pixel(lineAt + QPoint(0, 1)));
+    // A panel's outline is centred on its edge: its outer half lies on the column beside it.
+    {
+        auto* panel = named<QWidget>(QStringLiteral("insightDistributionPanel"));
+        ASSERT_NE(panel, nullptr);
+        const QImage again = page->grab().toImage();
+        const QPoint edge = panel->mapTo(page, QPoint(0, panel->height() / 2));
+        EXPECT_NE(again.pixel(edge + QPoint(-1, 0)), again.pixel(edge + QPoint(-3, 0)));
+    }
 
     const auto panels = page->findChildren<QWidget*>(QStringLiteral("insightDistributionPanel"));
     ASSERT_FALSE(panels.empty());
@@ -420,6 +456,15 @@ TEST_F(InsightsPage, ADestinationQuestionLeadsOut)
     EXPECT_EQ(link->text(), QStringLiteral("去记录"));
     click(link);
     EXPECT_EQ(store->selectedSection(), ShellSection::records);
+
+    // The link names the section itself, settings too: the shell opens the settings page over it.
+    store->setSelectedSection(ShellSection::insights);
+    page->chooseQuestion(InsightQuestion::openSettings);
+    link = named<TextButton>(QStringLiteral("insightResponseLink"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->text(), QStringLiteral("去设置"));
+    click(link);
+    EXPECT_EQ(store->selectedSection(), ShellSection::settings);
 }
 
 TEST_F(InsightsPage, WithoutAHostOrWithTheSwitchOffTheDrawerSaysWhichWithoutRetry)

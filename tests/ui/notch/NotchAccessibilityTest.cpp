@@ -95,7 +95,7 @@ TEST(NotchAccessibilityTest, AKeyboardWalkCompletesOneTodoAndStartsAFocusOnAnoth
     NotchTodoRow* row = rowTitled(f, QStringLiteral("写完季度复盘"));
     ASSERT_NE(row, nullptr);
     row->completionAction()->setFocus(Qt::TabFocusReason);
-    EXPECT_TRUE(row->isFocusActionVisible()) << "the start button shows while its row has the keyboard";
+    EXPECT_FALSE(row->isFocusActionVisible()) << "the start button shows under the pointer only";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     f.settle();
     EXPECT_EQ(stored(*f.store, first), ActionTodoState::completed);

@@ -194,6 +194,45 @@ TEST(NotchSurfacePanelsTest, TimeAwayOfACapturedDayIsAskedAboutAndTheAnswersHold
     expectAnswered(*again, "after a restart");
 }
 
+// An action button's outline is stroked on its frame's edge, its outer half beside the frame;
+// a plain symbol sits in the middle of its larger hit frame.
+TEST(NotchSurfacePanelsTest, OutlinesLieOnTheFramesEdgeAndPlainSymbolsInTheMiddle)
+{
+    {
+        NotchSurfaceFixture f;
+        f.addIdleBlock(f.now.addSecs(-20 * 60), f.now.addSecs(-5 * 60));
+        f.settle(100);
+        f.settle(400); // the pinned panel's fade in has ended
+        ASSERT_EQ(f.view->surfaceState().kind, K::question);
+        NotchButton* skip = notchButton(f, QStringLiteral("跳过"));
+        ASSERT_NE(skip, nullptr);
+        QWidget* panel = skip->parentWidget();
+        const QImage shot = panel->grab().toImage();
+        const int y = skip->geometry().center().y();
+        EXPECT_GT(qAlpha(shot.pixel(skip->geometry().left() - 1, y)), 0) << "the outline's outer half";
+        EXPECT_EQ(qAlpha(shot.pixel(skip->geometry().left() - 2, y)), 0);
+    }
+    NotchSurfaceFixture f;
+    f.hover();
+    ASSERT_EQ(f.view->surfaceState().kind, K::recording);
+    QAbstractButton* create = nullptr;
+    for (QAbstractButton* b : f.widget->findChildren<QAbstractButton*>())
+        if (b->accessibleName() == QStringLiteral("创建任务"))
+            create = b;
+    ASSERT_NE(create, nullptr);
+    ASSERT_EQ(create->size(), QSize(18, 18));
+    const QImage symbol = create->grab().toImage();
+    int left = symbol.width(), right = -1;
+    for (int x = 0; x < symbol.width(); ++x)
+        for (int row = 0; row < symbol.height(); ++row)
+            if (qAlpha(symbol.pixel(x, row)) > 40) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, left);
+    EXPECT_NEAR((left + right + 1) / 2.0, 9.0, 1.0) << left << ".." << right;
+}
+
 TEST(NotchSurfacePanelsTest, ABlockWithoutOptionsShowsTheQuestionAlone)
 {
     NotchSurfaceFixture f;
@@ -229,6 +268,8 @@ TEST(NotchSurfacePanelsTest, TodayTodosListTickAndStartAFocus)
     EXPECT_EQ(more->accessibleName(), QStringLiteral("展开剩余 2 个 Todo"));
     EXPECT_NE(f.widget->button(QStringLiteral("专注 · 45 分钟")), nullptr);
     EXPECT_EQ(notchButton(f, QStringLiteral("随手记"))->accessibleDescription(), QStringLiteral("也可以使用快捷键 未设置"));
+    // The footer's note has no tooltip: only the running focus's note control carries one.
+    EXPECT_TRUE(notchButton(f, QStringLiteral("随手记"))->toolTip().isEmpty());
     more->click();
     f.settle();
     EXPECT_EQ(f.widget->todoRows().size(), 5);
@@ -335,6 +376,9 @@ TEST(NotchSurfacePanelsTest, FocusControlsCountAndToggle)
         widths << f.widget->button(QString::fromUtf8(name))->width();
     EXPECT_EQ(widths, (QList<int> { 228, 172, 44, 44 }));
     EXPECT_TRUE(f.widget->button(QStringLiteral("静音"))->text().isEmpty());
+    // The sound control names what a click does, in its tooltip too.
+    EXPECT_EQ(f.widget->button(QStringLiteral("静音"))->toolTip(), QStringLiteral("静音"));
+    EXPECT_TRUE(f.widget->button(QStringLiteral("静音"))->isEnabled());
     click(f, QStringLiteral("静音"));
     EXPECT_TRUE(f.store->focus().isFocusMuted());
     EXPECT_EQ(f.view->resolvedPresentation(), P::compact);

@@ -248,20 +248,19 @@ TEST(NotchSurfaceTransitionsTest, TheProjectListComesDownAndGoesUpWhenAProjectIs
     EXPECT_EQ(f.widget->panel()->height(), closedPanel);
 }
 
-TEST(NotchSurfaceTransitionsTest, MastheadBandsNameWhereTheirTapLeads)
+// The bands say where their tap leads to assistive technology only: no tooltip anywhere.
+TEST(NotchSurfaceTransitionsTest, MastheadBandsNameWhereTheirTapLeadsWithoutATooltip)
 {
     struct Case {
         const char* name;
         std::function<void(NotchSurfaceFixture&)> prepare;
-        const char* leading; // "": no tooltip
-        const char* trailing;
+        const char* hint;
     };
     const Case cases[] = {
-        { "recording", [](NotchSurfaceFixture&) {}, "打开时间流", "打开时间流" },
-        { "focus", [](NotchSurfaceFixture& f) { f.startPlainFocus(); }, "打开专注", "打开专注" },
-        { "break", [](NotchSurfaceFixture& f) { f.store->focus().startManualBreak(f.now.addSecs(-70)); }, "打开专注", "打开专注" },
-        // No trailing fact: an inert band.
-        { "tracking paused", [](NotchSurfaceFixture& f) { f.store->timeline().toggleTrackingFromMenuBar(); }, "打开时间流", "" },
+        { "recording", [](NotchSurfaceFixture&) {}, "打开时间流" },
+        { "focus", [](NotchSurfaceFixture& f) { f.startPlainFocus(); }, "打开专注" },
+        { "break", [](NotchSurfaceFixture& f) { f.store->focus().startManualBreak(f.now.addSecs(-70)); }, "打开专注" },
+        { "tracking paused", [](NotchSurfaceFixture& f) { f.store->timeline().toggleTrackingFromMenuBar(); }, "打开时间流" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,31 +269,17 @@ TEST(NotchSurfaceTransitionsTest, MastheadBandsNameWhereTheirTapLeads)
         f.settle();
         f.hover();
         ASSERT_NE(f.view->presentation(), P::compact);
+        EXPECT_EQ(f.widget->accessibleDescription(), QString::fromUtf8(c.hint));
         const QRectF surface = f.widget->surfaceRect();
         const auto frames = NotchExpandedMastheadGeometry::mastheadFrames(surface.width(), 190, 37.2);
         const double y = surface.top() + 12;
-        const auto tipAt = [&](double x) -> std::optional<QString> {
+        for (const double x : { frames.leading.center().x(), frames.camera.center().x(), frames.trailing.center().x() }) {
             const QPoint at = QPointF(surface.left() + x, y).toPoint();
             QHelpEvent help(QEvent::ToolTip, at, f.widget->mapToGlobal(at));
             QApplication::sendEvent(f.widget.get(), &help);
-            if (!help.isAccepted())
-                return std::nullopt;
-            return QToolTip::text();
-        };
-        const auto expect = [](const std::optional<QString>& tip, const char* wanted) {
-            if (*wanted)
-                EXPECT_EQ(tip.value_or(QStringLiteral("(none)")), QString::fromUtf8(wanted));
-            else
-                EXPECT_FALSE(tip.has_value());
-        };
-        expect(tipAt(frames.leading.center().x()), c.leading);
-        expect(tipAt(frames.trailing.center().x()), c.trailing);
-        // The camera gap and the panel below take no tooltip.
-        expect(tipAt(frames.camera.center().x()), "");
-        const QPoint below = QPointF(surface.left() + frames.leading.center().x(), surface.bottom() - 4).toPoint();
-        QHelpEvent help(QEvent::ToolTip, below, f.widget->mapToGlobal(below));
-        QApplication::sendEvent(f.widget.get(), &help);
-        EXPECT_FALSE(help.isAccepted());
+            EXPECT_FALSE(help.isAccepted()) << x;
+            EXPECT_FALSE(QToolTip::isVisible()) << x;
+        }
         QToolTip::hideText();
     }
 }
