@@ -90,9 +90,9 @@ public:
         : QToolButton(parent)
     {
         setFixedSize(26, 26);
-        // The key that sends is told where the button is; a plain Return is a new line.
-        setToolTip(IvraPanelPresentation::sendHint);
+        setToolTip(QStringLiteral("发送"));
         setAccessibleName(QStringLiteral("发送"));
+        // The key that sends is told to the screen reader; the composer's hint shows it.
         setAccessibleDescription(IvraPanelPresentation::sendHint);
         setFocusPolicy(Qt::StrongFocus);
     }
@@ -162,7 +162,8 @@ QWidget* identity(QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppSpacing::x1);
     if (box->hasMark()) {
-        row->addSpacing(22);
+        // The painted figure, then the row's 4 before the name (a spacer takes none of its own).
+        row->addSpacing(22 + AppSpacing::x1);
         box->setMinimumHeight(22);
     }
     row->addWidget(IvraControls::label(QStringLiteral("Ivra"), AppUIFontSize::caption, QFont::DemiBold, AppColor::textPrimary(), box));
@@ -291,7 +292,6 @@ IvraConversationPanel::IvraConversationPanel(IvraRuntime& runtime, const IvraCon
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_editor->setTabChangesFocus(true);
-    m_editor->setToolTip(IvraPanelPresentation::sendHint);
     m_editor->setAccessibleDescription(IvraPanelPresentation::sendHint);
     QFont editorFont = m_editor->font();
     editorFont.setPixelSize(AppUIFontSize::caption);
@@ -350,6 +350,8 @@ void IvraConversationPanel::buildCompact()
     auto* column = new QVBoxLayout(m_compact);
     column->setContentsMargins(AppSpacing::x4, AppSpacing::x3, AppSpacing::x4, AppSpacing::x3);
     column->setSpacing(0);
+    // The content is centred in the card's fixed height.
+    column->addStretch(1);
     auto* header = new QHBoxLayout;
     header->setSpacing(AppSpacing::x2);
     header->addWidget(identity(m_compact));
@@ -476,14 +478,18 @@ void IvraConversationPanel::buildExpanded()
     centring->setContentsMargins(20, 20, 20, 20);
     m_messageColumn = new QWidget(scrolled);
     m_messageColumn->setMaximumWidth(610);
-    m_messageColumn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred); // 610 wide, centred
+    m_messageColumn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_messageLayout = new QVBoxLayout(m_messageColumn);
     m_messageLayout->setContentsMargins(0, 0, 0, 0);
     m_messageLayout->setSpacing(AppSpacing::x5);
     m_emptyTranscript = IvraControls::label(QStringLiteral("还没有消息。"), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), m_messageColumn);
     m_messageLayout->addWidget(m_emptyTranscript);
     m_messageLayout->addStretch(1);
-    centring->addWidget(m_messageColumn, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // All of 610 where there is room, the rest shared either side (an aligned item would
+    // keep only its size hint).
+    centring->addStretch(1);
+    centring->addWidget(m_messageColumn, 1000);
+    centring->addStretch(1);
     m_messageScroll->setWidget(scrolled);
     connect(m_messageScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value <= 40 && m_transcriptShown)
@@ -829,7 +835,7 @@ void IvraConversationPanel::rebuildHistory()
         content->addWidget(title, 1);
         if (isActive) {
             auto* check = new QLabel(row);
-            check->setPixmap(AppIcons::symbol(QStringLiteral("checkmark"), AppColor::projectTeal(), 12, devicePixelRatioF()));
+            check->setPixmap(AppIcons::symbol(QStringLiteral("checkmark"), AppColor::projectTeal(), AppUIFontSize::body, devicePixelRatioF()));
             check->setAccessibleName(QStringLiteral("当前对话"));
             check->setAttribute(Qt::WA_TransparentForMouseEvents);
             content->addWidget(check);

@@ -32,7 +32,7 @@ using Kind = IvraInvitationKind::Case;
 QToolButton* closeButton(std::function<void()> dismiss, QWidget* parent)
 {
     QToolButton* button = IvraControls::symbolButton(
-        QStringLiteral("xmark"), QStringLiteral("关闭"), 11, QSize(22, 22), AppColor::textMuted(), std::move(dismiss), parent);
+        QStringLiteral("xmark"), QStringLiteral("关闭"), AppUIFontSize::body, QSize(22, 22), AppColor::textMuted(), std::move(dismiss), parent);
     button->setToolTip({}); // named for the screen reader only; the bubble's close shows no tip
     return button;
 }

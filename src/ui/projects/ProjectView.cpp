@@ -130,7 +130,8 @@ ProjectView::ProjectView(AppStore& store, std::optional<QUuid> initialSelectionI
         tabs->addWidget(tab);
         m_tabs[s == ProjectLifecycleStatus::ongoing ? 0 : 1] = tab;
     }
-    toolbarRow->addWidget(track);
+    // As high as its tabs and insets (34), centred in the band, not stretched to it.
+    toolbarRow->addWidget(track, 0, Qt::AlignVCenter);
     toolbarRow->addStretch(1);
     auto* search = new SearchBox(this);
     search->setFixedSize(238, AppSpacing::x8);
@@ -358,9 +359,12 @@ void ProjectView::fillVisibleRows()
 {
     if (!m_list || !m_tail || m_builtCount >= int(m_listed.size()))
         return;
-    m_listColumn->activate();
-    const int tailTop = m_tail->y() - m_scroll->verticalScrollBar()->value();
-    if (tailTop < 2 * m_scroll->viewport()->height())
+    // Rows take the tail's place pixel for pixel, so the scroll value may not move again: build
+    // until the rows reach past the view, or a jump to the end would show the empty tail.
+    const int value = m_scroll->verticalScrollBar()->value();
+    const int ahead = 2 * m_scroll->viewport()->height();
+    for (m_listColumn->activate(); m_builtCount < int(m_listed.size()) && m_tail->y() - value < ahead;
+         m_listColumn->activate())
         appendRows(rowsToFill());
 }
 
