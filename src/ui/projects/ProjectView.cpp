@@ -13,6 +13,7 @@
 #include "ui/projects/ProjectConfirmationSheet.h"
 #include "ui/projects/ProjectDetailModal.h"
 #include "ui/projects/ProjectLedger.h"
+#include "ui/projects/OverlaidLine.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/style/AppColor.h"
@@ -37,17 +38,11 @@ QWidget* band(int height, QWidget* parent, QHBoxLayout*& row)
 {
     auto* box = new QWidget(parent);
     box->setFixedHeight(height);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    // The row in a box of its own takes all the height above the line, so the line lies on the
-    // band's bottom edge and the row is centred in the rest, whatever heights its items allow.
-    auto* rowBox = new QWidget(box);
-    row = new QHBoxLayout(rowBox);
+    row = new QHBoxLayout(box);
     row->setContentsMargins(pageInset, 0, pageInset, 0);
     row->setSpacing(AppSpacing::x4);
-    column->addWidget(rowBox, 1);
-    column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), box));
+    // The line lies over the band's bottom edge: the row is centred in all of the band.
+    new OverlaidLine(box, AppColor::borderSoft());
     return box;
 }
 
