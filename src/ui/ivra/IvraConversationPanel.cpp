@@ -7,6 +7,7 @@
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/controls/AppLoadingIndicator.h"
 #include "ui/controls/SpacedPlainText.h"
+#include "ui/controls/ShownTextFit.h"
 #include "ui/controls/LayoutTabOrder.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/ivra/IvraArtwork.h"
@@ -153,6 +154,28 @@ protected:
 
 private:
     QPixmap m_mark;
+};
+
+// One line of outside text, cut at its end with an ellipsis where the room runs out.
+class OneLineLabel final : public QLabel {
+public:
+    OneLineLabel(const QString& text, QWidget* parent)
+        : QLabel(parent)
+        , m_full(text)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(ShownTextFit::elided(fontMetrics(), m_full, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_full;
 };
 
 QWidget* identity(QWidget* parent)
@@ -828,9 +851,12 @@ void IvraConversationPanel::rebuildHistory()
             + FocusRing::styleSheet("QToolButton", 4));
         auto* content = new QHBoxLayout(row);
         content->setContentsMargins(AppSpacing::x4, AppSpacing::x2, AppSpacing::x4, AppSpacing::x2);
-        auto* title = IvraControls::label({}, AppUIFontSize::caption, QFont::Medium, AppColor::textPrimary(), row);
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        title->setText(summary.title);
+        auto* title = new OneLineLabel(summary.title, row);
+        QFont titleFont = title->font();
+        titleFont.setPixelSize(AppUIFontSize::caption);
+        titleFont.setWeight(QFont::Medium);
+        title->setFont(titleFont);
+        IvraControls::setColor(title, AppColor::textPrimary());
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         content->addWidget(title, 1);
         if (isActive) {
@@ -840,7 +866,8 @@ void IvraConversationPanel::rebuildHistory()
             check->setAttribute(Qt::WA_TransparentForMouseEvents);
             content->addWidget(check);
         }
-        row->setMinimumHeight(QFontMetrics(title->font()).height() + 2 * AppSpacing::x2 + 2);
+        // The line or the checkmark, whichever is higher, inset 8 above and below.
+        row->setMinimumHeight(std::max(QFontMetrics(title->font()).height(), int(AppUIFontSize::body)) + 2 * AppSpacing::x2);
         const QUuid id = summary.id;
         connect(row, &QToolButton::clicked, this, [this, id] {
             m_showsHistory = false;

@@ -471,11 +471,25 @@ TEST_F(IvraShellTest, HistoryRenameAndDeleteGoThroughTheRuntime)
     p->beginRenaming();
     EXPECT_EQ(p->titleField()->text(), QStringLiteral("第一段对话"));
     f.now = f.now.addSecs(60);
-    p->titleField()->setText(QStringLiteral("  改过的名字 "));
+    const QString longName = QStringLiteral("改过的名字") + QString(80, QChar(u'长'));
+    p->titleField()->setText(QStringLiteral("  ") + longName + QStringLiteral(" "));
     QTest::keyClick(p->titleField(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_FALSE(p->isRenaming());
-    EXPECT_EQ(p->projection().history.front().title, QStringLiteral("改过的名字"));
+    EXPECT_EQ(p->projection().history.front().title, longName);
+    // In the history the long title stays on one line, cut at its end with an ellipsis.
+    QTest::mouseClick(p->headerButton(QStringLiteral("对话历史")), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(p->historyRows().size(), 2);
+    QLabel* shown = nullptr;
+    for (QLabel* label : p->historyRows()[0]->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty())
+            shown = label;
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->text().endsWith(QChar(0x2026))) << shown->text().toStdString();
+    EXPECT_LE(QFontMetrics(shown->font()).horizontalAdvance(shown->text()), shown->width());
+    EXPECT_EQ(p->historyRows()[0]->accessibleName(), longName);
 
     p->confirm(IvraConversationPanel::Confirmation::deleteConversation);
     auto* sheet = qobject_cast<ProjectConfirmationSheet*>(p->presentedConfirmation());
