@@ -430,6 +430,8 @@ QWidget* ProjectDetailModal::buildBody()
         auto* titleRow = new QHBoxLayout;
         titleRow->addWidget(DrawerPainting::label(QStringLiteral("每周实际时长 · 最近 6 周"),
             AppUIFontSize::caption, QFont::DemiBold, AppColor::textSecondary(), history));
+        // The row takes the column's 12, on both sides of its flexible space (a spacer takes none of its own).
+        titleRow->addSpacing(AppSpacing::x3);
         titleRow->addStretch(1);
         titleRow->addWidget(DrawerPainting::label(
             QStringLiteral("全部累计 ") + ProjectCatalogPresentation::durationText(snapshot->totalDuration),
