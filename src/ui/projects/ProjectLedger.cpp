@@ -100,10 +100,13 @@ ProjectLedgerHeader::ProjectLedgerHeader(const ProjectLedgerColumns& columns, QW
     QLabel* project = title(QStringLiteral("Project"), this);
     project->setFixedWidth(columns.projectWidth);
     row->addWidget(project);
-    if (columns.showsContext)
+    if (columns.showsContext) {
         row->addWidget(title(QStringLiteral("本周目标"), this), 1);
-    else
+    } else {
+        // The row's 16 on both sides of the spacer that stands in for the column.
+        row->addSpacing(AppSpacing::x4);
         row->addStretch(1);
+    }
     QLabel* actual = title(QStringLiteral("本周实际"), this);
     actual->setFixedWidth(columns.actualWidth);
     row->addWidget(actual);
@@ -211,6 +214,7 @@ void ProjectLedgerRow::buildCells()
             AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), contextCell));
         cells->addWidget(contextCell, 1, Qt::AlignVCenter); // the two lines 4 apart, not spread over the row
     } else {
+        cells->addSpacing(AppSpacing::x4);
         cells->addStretch(1);
     }
 

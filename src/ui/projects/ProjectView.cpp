@@ -90,6 +90,8 @@ ProjectView::ProjectView(AppStore& store, std::optional<QUuid> initialSelectionI
     column->addWidget(band(62, this, headerRow));
     headerRow->addWidget(DrawerPainting::label(
         QStringLiteral("Project"), AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), this));
+    // The row's 16 on both sides of the flexible space (a spacer takes none of its own).
+    headerRow->addSpacing(AppSpacing::x4);
     headerRow->addStretch(1);
     ShellButton::Look createLook;
     createLook.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
@@ -127,6 +129,7 @@ ProjectView::ProjectView(AppStore& store, std::optional<QUuid> initialSelectionI
     }
     // As high as its tabs and insets (34), centred in the band, not stretched to it.
     toolbarRow->addWidget(track, 0, Qt::AlignVCenter);
+    toolbarRow->addSpacing(AppSpacing::x4);
     toolbarRow->addStretch(1);
     auto* search = new SearchBox(this);
     search->setFixedSize(238, AppSpacing::x8);
