@@ -7,6 +7,7 @@
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/controls/AppLoadingIndicator.h"
 #include "ui/controls/SpacedPlainText.h"
+#include "ui/controls/ShownTextFit.h"
 #include "ui/controls/LayoutTabOrder.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/ivra/IvraArtwork.h"
@@ -90,9 +91,9 @@ public:
         : QToolButton(parent)
     {
         setFixedSize(26, 26);
-        // The key that sends is told where the button is; a plain Return is a new line.
-        setToolTip(IvraPanelPresentation::sendHint);
+        setToolTip(QStringLiteral("发送"));
         setAccessibleName(QStringLiteral("发送"));
+        // The key that sends is told to the screen reader; the composer's hint shows it.
         setAccessibleDescription(IvraPanelPresentation::sendHint);
         setFocusPolicy(Qt::StrongFocus);
     }
@@ -155,6 +156,28 @@ private:
     QPixmap m_mark;
 };
 
+// One line of outside text, cut at its end with an ellipsis where the room runs out.
+class OneLineLabel final : public QLabel {
+public:
+    OneLineLabel(const QString& text, QWidget* parent)
+        : QLabel(parent)
+        , m_full(text)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(ShownTextFit::elided(fontMetrics(), m_full, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_full;
+};
+
 QWidget* identity(QWidget* parent)
 {
     auto* box = new IdentityBox(parent);
@@ -162,7 +185,8 @@ QWidget* identity(QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppSpacing::x1);
     if (box->hasMark()) {
-        row->addSpacing(22);
+        // The painted figure, then the row's 4 before the name (a spacer takes none of its own).
+        row->addSpacing(22 + AppSpacing::x1);
         box->setMinimumHeight(22);
     }
     row->addWidget(IvraControls::label(QStringLiteral("Ivra"), AppUIFontSize::caption, QFont::DemiBold, AppColor::textPrimary(), box));
@@ -291,7 +315,6 @@ IvraConversationPanel::IvraConversationPanel(IvraRuntime& runtime, const IvraCon
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_editor->setTabChangesFocus(true);
-    m_editor->setToolTip(IvraPanelPresentation::sendHint);
     m_editor->setAccessibleDescription(IvraPanelPresentation::sendHint);
     QFont editorFont = m_editor->font();
     editorFont.setPixelSize(AppUIFontSize::caption);
@@ -350,6 +373,8 @@ void IvraConversationPanel::buildCompact()
     auto* column = new QVBoxLayout(m_compact);
     column->setContentsMargins(AppSpacing::x4, AppSpacing::x3, AppSpacing::x4, AppSpacing::x3);
     column->setSpacing(0);
+    // The content is centred in the card's fixed height.
+    column->addStretch(1);
     auto* header = new QHBoxLayout;
     header->setSpacing(AppSpacing::x2);
     header->addWidget(identity(m_compact));
@@ -476,14 +501,18 @@ void IvraConversationPanel::buildExpanded()
     centring->setContentsMargins(20, 20, 20, 20);
     m_messageColumn = new QWidget(scrolled);
     m_messageColumn->setMaximumWidth(610);
-    m_messageColumn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred); // 610 wide, centred
+    m_messageColumn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_messageLayout = new QVBoxLayout(m_messageColumn);
     m_messageLayout->setContentsMargins(0, 0, 0, 0);
     m_messageLayout->setSpacing(AppSpacing::x5);
     m_emptyTranscript = IvraControls::label(QStringLiteral("还没有消息。"), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), m_messageColumn);
     m_messageLayout->addWidget(m_emptyTranscript);
     m_messageLayout->addStretch(1);
-    centring->addWidget(m_messageColumn, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // All of 610 where there is room, the rest shared either side (an aligned item would
+    // keep only its size hint).
+    centring->addStretch(1);
+    centring->addWidget(m_messageColumn, 1000);
+    centring->addStretch(1);
     m_messageScroll->setWidget(scrolled);
     connect(m_messageScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value <= 40 && m_transcriptShown)
@@ -822,19 +851,23 @@ void IvraConversationPanel::rebuildHistory()
             + FocusRing::styleSheet("QToolButton", 4));
         auto* content = new QHBoxLayout(row);
         content->setContentsMargins(AppSpacing::x4, AppSpacing::x2, AppSpacing::x4, AppSpacing::x2);
-        auto* title = IvraControls::label({}, AppUIFontSize::caption, QFont::Medium, AppColor::textPrimary(), row);
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        title->setText(summary.title);
+        auto* title = new OneLineLabel(summary.title, row);
+        QFont titleFont = title->font();
+        titleFont.setPixelSize(AppUIFontSize::caption);
+        titleFont.setWeight(QFont::Medium);
+        title->setFont(titleFont);
+        IvraControls::setColor(title, AppColor::textPrimary());
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         content->addWidget(title, 1);
         if (isActive) {
             auto* check = new QLabel(row);
-            check->setPixmap(AppIcons::symbol(QStringLiteral("checkmark"), AppColor::projectTeal(), 12, devicePixelRatioF()));
+            check->setPixmap(AppIcons::symbol(QStringLiteral("checkmark"), AppColor::projectTeal(), AppUIFontSize::body, devicePixelRatioF()));
             check->setAccessibleName(QStringLiteral("当前对话"));
             check->setAttribute(Qt::WA_TransparentForMouseEvents);
             content->addWidget(check);
         }
-        row->setMinimumHeight(QFontMetrics(title->font()).height() + 2 * AppSpacing::x2 + 2);
+        // The line or the checkmark, whichever is higher, inset 8 above and below.
+        row->setMinimumHeight(std::max(QFontMetrics(title->font()).height(), int(AppUIFontSize::body)) + 2 * AppSpacing::x2);
         const QUuid id = summary.id;
         connect(row, &QToolButton::clicked, this, [this, id] {
             m_showsHistory = false;

@@ -32,7 +32,7 @@ using Kind = IvraInvitationKind::Case;
 QToolButton* closeButton(std::function<void()> dismiss, QWidget* parent)
 {
     QToolButton* button = IvraControls::symbolButton(
-        QStringLiteral("xmark"), QStringLiteral("关闭"), 11, QSize(22, 22), AppColor::textMuted(), std::move(dismiss), parent);
+        QStringLiteral("xmark"), QStringLiteral("关闭"), AppUIFontSize::body, QSize(22, 22), AppColor::textMuted(), std::move(dismiss), parent);
     button->setToolTip({}); // named for the screen reader only; the bubble's close shows no tip
     return button;
 }
@@ -50,6 +50,8 @@ QWidget* reportBubbleContent(const IvraPanelPresentation::BubbleTexts& texts, co
     *message = IvraControls::label(texts.message, AppUIFontSize::caption, QFont::Medium, AppColor::textPrimary(), content);
     (*message)->setWordWrap(true);
     header->addWidget(*message, 1);
+    // The row takes the column's 4, on both sides of its flexible space (a spacer takes none of its own).
+    header->addSpacing(AppSpacing::x1);
     *close = closeButton(std::move(dismiss), content);
     header->addWidget(*close, 0, Qt::AlignVCenter);
     column->addLayout(header);

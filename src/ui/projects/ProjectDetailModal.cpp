@@ -8,6 +8,7 @@
 #include "ui/icons/AppIcons.h"
 #include "ui/projects/ProjectCatalogPresentation.h"
 #include "ui/projects/ProjectControls.h"
+#include "ui/projects/OverlaidLine.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -92,18 +93,37 @@ private:
     bool m_hovered = false;
 };
 
-QWidget* withLine(QWidget* content, bool lineBelow, QWidget* parent)
+// The section's line lies over its bottom edge, inside its inset.
+QWidget* withLine(QWidget* content, QWidget* parent)
 {
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    content->setParent(box);
-    column->addWidget(content);
-    if (lineBelow)
-        column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), box));
-    return box;
+    content->setParent(parent);
+    new OverlaidLine(content, AppColor::borderSoft());
+    return content;
 }
+
+// The lifecycle row's dot: a 7 x 7 circle.
+class StatusDot final : public QWidget {
+public:
+    StatusDot(const QColor& color, QWidget* parent)
+        : QWidget(parent)
+        , m_color(color)
+    {
+        setFixedSize(7, 7);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color);
+        p.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor m_color;
+};
 
 QWidget* fact(const QString& label, const QString& value, QWidget* parent)
 {
@@ -145,11 +165,7 @@ ProjectDetailModal::ProjectDetailModal(AppStore& store, Inputs inputs, Callbacks
 
     // Action bar.
     auto* bar = new QWidget(this);
-    auto* barColumn = new QVBoxLayout(bar);
-    barColumn->setContentsMargins(0, 0, 0, 0);
-    barColumn->setSpacing(0);
-    barColumn->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), bar));
-    auto* actions = new QHBoxLayout;
+    auto* actions = new QHBoxLayout(bar);
     actions->setContentsMargins(AppSpacing::x5, AppSpacing::x5, AppSpacing::x5, AppSpacing::x5);
     actions->setSpacing(AppSpacing::x2);
     ShellButton::Look look;
@@ -172,7 +188,8 @@ ProjectDetailModal::ProjectDetailModal(AppStore& store, Inputs inputs, Callbacks
     m_delete->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     actions->addWidget(m_lifecycle, 1);
     actions->addWidget(m_delete, 1);
-    barColumn->addLayout(actions);
+    // The line over the bar's top edge, inside its inset.
+    new OverlaidLine(bar, AppColor::borderSoft(), true);
     column->addWidget(bar);
     connect(m_lifecycle, &QAbstractButton::clicked, this, [this] {
         if (m_callbacks.onLifecycleAction)
@@ -308,13 +325,7 @@ void ProjectDetailModal::rebuildHeader()
     const ProjectCatalogRecord live = project();
     auto* header = new QWidget(this);
     header->setFixedHeight(58);
-    auto* column = new QVBoxLayout(header);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    // The row in a box of its own fills the height above the line, so the line lies on the
-    // header's bottom edge.
-    auto* rowBox = new QWidget(header);
-    auto* row = new QHBoxLayout(rowBox);
+    auto* row = new QHBoxLayout(header);
     row->setContentsMargins(AppSpacing::x5, 0, AppSpacing::x5, 0);
     row->setSpacing(AppSpacing::x3);
     m_color = new ProjectColorSelect(live.name, colorToken(), header);
@@ -357,8 +368,8 @@ void ProjectDetailModal::rebuildHeader()
             m_callbacks.onClose();
     });
     row->addWidget(m_close);
-    column->addWidget(rowBox, 1);
-    column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), header));
+    // The line over the bottom edge: the row is centred in all of the 58.
+    new OverlaidLine(header, AppColor::borderSoft());
     m_headerHost->addWidget(header);
     m_header = header;
 }
@@ -376,11 +387,7 @@ QWidget* ProjectDetailModal::buildBody()
     auto* lifecycle = new QHBoxLayout;
     lifecycle->setContentsMargins(AppSpacing::x5, AppSpacing::x3, AppSpacing::x5, 0);
     lifecycle->setSpacing(AppSpacing::x2);
-    auto* dot = new QLabel(body);
-    dot->setFixedSize(7, 7);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;")
-                           .arg(ProjectWidgets::statusColor(live.status).name()));
-    lifecycle->addWidget(dot);
+    lifecycle->addWidget(new StatusDot(ProjectWidgets::statusColor(live.status), body));
     QLabel* statusText = DrawerPainting::label(ProjectCatalogPresentation::statusName(live.status),
         AppUIFontSize::caption, QFont::Medium, AppColor::textMuted(), body);
     statusText->setObjectName(QStringLiteral("project-detail-status"));
@@ -410,7 +417,7 @@ QWidget* ProjectDetailModal::buildBody()
     facts->addWidget(
         fact(QStringLiteral("时间参考"), ProjectCatalogPresentation::timeReferenceText(ctx), week));
     weekColumn->addLayout(facts);
-    column->addWidget(withLine(week, true, body));
+    column->addWidget(withLine(week, body));
 
     const auto snapshot = detail();
     const ThemeColorToken color = colorToken();
@@ -423,13 +430,15 @@ QWidget* ProjectDetailModal::buildBody()
         auto* titleRow = new QHBoxLayout;
         titleRow->addWidget(DrawerPainting::label(QStringLiteral("每周实际时长 · 最近 6 周"),
             AppUIFontSize::caption, QFont::DemiBold, AppColor::textSecondary(), history));
+        // The row takes the column's 12, on both sides of its flexible space (a spacer takes none of its own).
+        titleRow->addSpacing(AppSpacing::x3);
         titleRow->addStretch(1);
         titleRow->addWidget(DrawerPainting::label(
             QStringLiteral("全部累计 ") + ProjectCatalogPresentation::durationText(snapshot->totalDuration),
             AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), history));
         historyColumn->addLayout(titleRow);
         historyColumn->addWidget(new ProjectHistoryChart(snapshot->weeklyActuals, color, calendar, history));
-        column->addWidget(withLine(history, true, body));
+        column->addWidget(withLine(history, body));
 
         auto* actual = new QWidget;
         auto* actualColumn = new QVBoxLayout(actual);
@@ -457,18 +466,30 @@ QWidget* ProjectDetailModal::buildBody()
             actualColumn->addWidget(none);
         } else {
             const QDateTime now = m_store.timeline().todayFlow().now;
+            // The days 16 apart; in each, the label 4 above its rows, the rows without spacing.
+            auto* days = new QVBoxLayout;
+            days->setContentsMargins(0, 0, 0, 0);
+            days->setSpacing(AppSpacing::x4);
             for (const auto& group :
                 ProjectCatalogPresentation::actualDayGroups(snapshot->currentWeekBlocks, calendar)) {
+                auto* entry = new QVBoxLayout;
+                entry->setContentsMargins(0, 0, 0, 0);
+                entry->setSpacing(AppSpacing::x1);
                 QLabel* day = DrawerPainting::label(
                     ProjectCatalogPresentation::actualDayLabel(group.date, now, calendar),
                     AppUIFontSize::micro, QFont::Medium, AppColor::textFaint(), actual);
+                day->setObjectName(QStringLiteral("project-detail-day"));
                 day->setContentsMargins(0, AppSpacing::x2, 0, 0);
-                actualColumn->addWidget(day);
-                for (const auto& block : group.blocks) {
-                    actualColumn->addWidget(new ProjectActualBlockRow(block, color, calendar, actual));
-                }
-                actualColumn->addSpacing(AppSpacing::x2);
+                entry->addWidget(day);
+                auto* rows = new QVBoxLayout;
+                rows->setContentsMargins(0, 0, 0, 0);
+                rows->setSpacing(0);
+                for (const auto& block : group.blocks)
+                    rows->addWidget(new ProjectActualBlockRow(block, color, calendar, actual));
+                entry->addLayout(rows);
+                days->addLayout(entry);
             }
+            actualColumn->addLayout(days);
         }
         column->addWidget(actual);
     } else if (issue()) {
@@ -480,7 +501,7 @@ QWidget* ProjectDetailModal::buildBody()
         // The row's spacing stands on both sides of the flexible space.
         failure->addSpacing(AppSpacing::x3);
         failure->addStretch(1);
-        auto* retry = new ShellButton(QString(), QStringLiteral("arrow.clockwise"), symbolLook(12), body);
+        auto* retry = new ShellButton(QString(), QStringLiteral("arrow.clockwise"), symbolLook(AppUIFontSize::body), body);
         retry->setFixedSize(28, 28);
         retry->setToolTip(QStringLiteral("重新读取"));
         retry->setAccessibleName(QStringLiteral("重新读取"));

@@ -2,6 +2,7 @@
 #include "ui/controls/FocusRing.h"
 
 #include "ui/drawer/DrawerPainting.h"
+#include "ui/projects/OverlaidLine.h"
 #include "ui/projects/ProjectControls.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -93,19 +94,19 @@ ProjectLedgerHeader::ProjectLedgerHeader(const ProjectLedgerColumns& columns, QW
     QPalette pal = palette();
     pal.setColor(QPalette::Window, AppColor::panel());
     setPalette(pal);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* row = new QHBoxLayout;
+    auto* row = new QHBoxLayout(this);
     row->setContentsMargins(ledgerInset, 0, ledgerInset, 0);
     row->setSpacing(AppSpacing::x4);
     QLabel* project = title(QStringLiteral("Project"), this);
     project->setFixedWidth(columns.projectWidth);
     row->addWidget(project);
-    if (columns.showsContext)
+    if (columns.showsContext) {
         row->addWidget(title(QStringLiteral("本周目标"), this), 1);
-    else
+    } else {
+        // The row's 16 on both sides of the spacer that stands in for the column.
+        row->addSpacing(AppSpacing::x4);
         row->addStretch(1);
+    }
     QLabel* actual = title(QStringLiteral("本周实际"), this);
     actual->setFixedWidth(columns.actualWidth);
     row->addWidget(actual);
@@ -117,8 +118,8 @@ ProjectLedgerHeader::ProjectLedgerHeader(const ProjectLedgerColumns& columns, QW
     QLabel* status = title(QStringLiteral("状态"), this);
     status->setFixedWidth(columns.statusWidth);
     row->addWidget(status);
-    outer->addLayout(row, 1);
-    outer->addWidget(DrawerPainting::hairline(AppColor::border(), this));
+    // The line lies over the bottom edge: the titles are centred in all of the 38.
+    new OverlaidLine(this, AppColor::border());
 }
 
 ProjectLedgerRow::ProjectLedgerRow(ProjectsStore& store, const Inputs& in, QWidget* parent)
@@ -126,10 +127,7 @@ ProjectLedgerRow::ProjectLedgerRow(ProjectsStore& store, const Inputs& in, QWidg
     , m_inputs(in)
 {
     setMinimumHeight(72);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* row = new QHBoxLayout;
+    auto* row = new QHBoxLayout(this);
     row->setContentsMargins(ledgerInset, 0, ledgerInset, 0);
     row->setSpacing(AppSpacing::x4);
 
@@ -154,8 +152,8 @@ ProjectLedgerRow::ProjectLedgerRow(ProjectsStore& store, const Inputs& in, QWidg
     row->addWidget(statusBox);
     // The page rebuilds its rows later, so the row outlives its own click.
     connect(m_status, &ProjectStatusSelect::statusChanged, this, &ProjectLedgerRow::statusChanged);
-    outer->addLayout(row, 1);
-    outer->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), this));
+    // Over the bottom edge, inside the row's 72.
+    new OverlaidLine(this, AppColor::borderSoft());
 }
 
 void ProjectLedgerRow::setInputs(const Inputs& in)
@@ -216,6 +214,7 @@ void ProjectLedgerRow::buildCells()
             AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), contextCell));
         cells->addWidget(contextCell, 1, Qt::AlignVCenter); // the two lines 4 apart, not spread over the row
     } else {
+        cells->addSpacing(AppSpacing::x4);
         cells->addStretch(1);
     }
 

@@ -13,6 +13,7 @@
 #include "ui/projects/ProjectConfirmationSheet.h"
 #include "ui/projects/ProjectDetailModal.h"
 #include "ui/projects/ProjectLedger.h"
+#include "ui/projects/OverlaidLine.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/style/AppColor.h"
@@ -37,17 +38,11 @@ QWidget* band(int height, QWidget* parent, QHBoxLayout*& row)
 {
     auto* box = new QWidget(parent);
     box->setFixedHeight(height);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    // The row in a box of its own takes all the height above the line, so the line lies on the
-    // band's bottom edge and the row is centred in the rest, whatever heights its items allow.
-    auto* rowBox = new QWidget(box);
-    row = new QHBoxLayout(rowBox);
+    row = new QHBoxLayout(box);
     row->setContentsMargins(pageInset, 0, pageInset, 0);
     row->setSpacing(AppSpacing::x4);
-    column->addWidget(rowBox, 1);
-    column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), box));
+    // The line lies over the band's bottom edge: the row is centred in all of the band.
+    new OverlaidLine(box, AppColor::borderSoft());
     return box;
 }
 
@@ -95,6 +90,8 @@ ProjectView::ProjectView(AppStore& store, std::optional<QUuid> initialSelectionI
     column->addWidget(band(62, this, headerRow));
     headerRow->addWidget(DrawerPainting::label(
         QStringLiteral("Project"), AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), this));
+    // The row's 16 on both sides of the flexible space (a spacer takes none of its own).
+    headerRow->addSpacing(AppSpacing::x4);
     headerRow->addStretch(1);
     ShellButton::Look createLook;
     createLook.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
@@ -130,7 +127,9 @@ ProjectView::ProjectView(AppStore& store, std::optional<QUuid> initialSelectionI
         tabs->addWidget(tab);
         m_tabs[s == ProjectLifecycleStatus::ongoing ? 0 : 1] = tab;
     }
-    toolbarRow->addWidget(track);
+    // As high as its tabs and insets (34), centred in the band, not stretched to it.
+    toolbarRow->addWidget(track, 0, Qt::AlignVCenter);
+    toolbarRow->addSpacing(AppSpacing::x4);
     toolbarRow->addStretch(1);
     auto* search = new SearchBox(this);
     search->setFixedSize(238, AppSpacing::x8);
@@ -358,9 +357,12 @@ void ProjectView::fillVisibleRows()
 {
     if (!m_list || !m_tail || m_builtCount >= int(m_listed.size()))
         return;
-    m_listColumn->activate();
-    const int tailTop = m_tail->y() - m_scroll->verticalScrollBar()->value();
-    if (tailTop < 2 * m_scroll->viewport()->height())
+    // Rows take the tail's place pixel for pixel, so the scroll value may not move again: build
+    // until the rows reach past the view, or a jump to the end would show the empty tail.
+    const int value = m_scroll->verticalScrollBar()->value();
+    const int ahead = 2 * m_scroll->viewport()->height();
+    for (m_listColumn->activate(); m_builtCount < int(m_listed.size()) && m_tail->y() - value < ahead;
+         m_listColumn->activate())
         appendRows(rowsToFill());
 }
 

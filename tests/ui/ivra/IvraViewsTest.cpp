@@ -5,6 +5,7 @@
 #include "app/ivra/IvraPanelPresentation.h"
 #include "app/shell/IvraHosting.h"
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/ivra/IvraArtwork.h"
 #include "ui/ivra/IvraConversationPanel.h"
 #include "ui/ivra/IvraDropShadow.h"
 #include "ui/ivra/IvraGlobalOverlay.h"
@@ -354,6 +355,43 @@ TEST_F(IvraShellTest, TheTabOpensTheCompactPanelWithItsQuestionsAndTheNoRouteLin
     EXPECT_EQ(overlay()->conversation(), nullptr);
 }
 
+// The compact card's content is centred in its 260, the name stands 4 after the figure, and only
+// the buttons that have help show it as a tip: the send button its name, the composer none.
+TEST_F(IvraShellTest, TheCompactCardCentresItsContentAndTipsOnlyItsHelpedButtons)
+{
+    open();
+    auto* tab = qobject_cast<IvraEdgeRecallButton*>(overlay()->content());
+    ASSERT_NE(tab, nullptr);
+    QTest::mouseClick(tab, Qt::LeftButton);
+    QApplication::processEvents();
+    IvraConversationPanel* p = panel();
+    ASSERT_NE(p, nullptr);
+    ASSERT_FALSE(p->isExpanded());
+    QWidget* compact = p->suggestedQuestionButtons().front()->parentWidget();
+    QRect content;
+    for (QWidget* child : compact->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisibleTo(compact))
+            content |= child->geometry();
+    }
+    const int above = content.top() - 12;
+    const int below = compact->height() - 12 - (content.bottom() + 1);
+    EXPECT_GT(above, 0) << "room to centre in";
+    EXPECT_LE(std::abs(above - below), 1) << above << " above, " << below << " below";
+    if (IvraArtwork::speakerMark()) {
+        QLabel* name = nullptr;
+        for (QLabel* label : compact->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("Ivra"))
+                name = label;
+        }
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->x(), 22 + 4);
+    }
+    EXPECT_EQ(p->sendButton()->toolTip(), QStringLiteral("发送"));
+    EXPECT_TRUE(p->composer()->toolTip().isEmpty());
+    for (QToolButton* question : p->suggestedQuestionButtons())
+        EXPECT_TRUE(question->toolTip().isEmpty()) << question->accessibleName().toStdString();
+}
+
 TEST_F(IvraShellTest, ComposerSendsWithCtrlReturnAndKeepsTextADroppedSendLeaves)
 {
     open();
@@ -433,11 +471,25 @@ TEST_F(IvraShellTest, HistoryRenameAndDeleteGoThroughTheRuntime)
     p->beginRenaming();
     EXPECT_EQ(p->titleField()->text(), QStringLiteral("第一段对话"));
     f.now = f.now.addSecs(60);
-    p->titleField()->setText(QStringLiteral("  改过的名字 "));
+    const QString longName = QStringLiteral("改过的名字") + QString(80, QChar(u'长'));
+    p->titleField()->setText(QStringLiteral("  ") + longName + QStringLiteral(" "));
     QTest::keyClick(p->titleField(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_FALSE(p->isRenaming());
-    EXPECT_EQ(p->projection().history.front().title, QStringLiteral("改过的名字"));
+    EXPECT_EQ(p->projection().history.front().title, longName);
+    // In the history the long title stays on one line, cut at its end with an ellipsis.
+    QTest::mouseClick(p->headerButton(QStringLiteral("对话历史")), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(p->historyRows().size(), 2);
+    QLabel* shown = nullptr;
+    for (QLabel* label : p->historyRows()[0]->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty())
+            shown = label;
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->text().endsWith(QChar(0x2026))) << shown->text().toStdString();
+    EXPECT_LE(QFontMetrics(shown->font()).horizontalAdvance(shown->text()), shown->width());
+    EXPECT_EQ(p->historyRows()[0]->accessibleName(), longName);
 
     p->confirm(IvraConversationPanel::Confirmation::deleteConversation);
     auto* sheet = qobject_cast<ProjectConfirmationSheet*>(p->presentedConfirmation());
@@ -667,6 +719,12 @@ TEST_F(IvraShellTest, TheTranscriptsComposerIsCentredAtMost610WideAndTheTitleIsP
     const QRect composer(frame->mapTo(p, QPoint(0, 0)), frame->size());
     EXPECT_EQ(composer.width(), 610);
     EXPECT_LE(std::abs((composer.center().x() - card.left()) - card.width() / 2), 1);
+    // The messages stand in a column of the same 610, centred likewise.
+    ASSERT_FALSE(p->messageRows().empty());
+    QWidget* column = p->messageRows().front()->parentWidget();
+    const QRect messages(column->mapTo(p, QPoint(0, 0)), column->size());
+    EXPECT_EQ(messages.width(), 610);
+    EXPECT_LE(std::abs((messages.center().x() - card.left()) - card.width() / 2), 1);
     // The title is shown as typed, never as markup, and carries no tooltip.
     const QString title = runtime->conversations().front().title;
     QLabel* titleLabel = nullptr;

@@ -6,9 +6,11 @@
 
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
 #include "ui/projects/NewProjectSheet.h"
+#include "ui/projects/ProjectControls.h"
 #include "ui/projects/ProjectDetailModal.h"
 #include "ui/projects/ProjectLedger.h"
 #include "ui/projects/ProjectView.h"
+#include "ui/shell/ShellButton.h"
 #include "ui/records/RecordsView.h"
 #include "ui/thoughts/ThoughtsExpandedView.h"
 #include "ui/style/AppColor.h"
@@ -21,6 +23,7 @@
 #include <QListView>
 #include <QLocale>
 #include <QMenu>
+#include <QScrollArea>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -257,7 +260,8 @@ TEST_F(Screens, RecordsWithRowsSearchEmptyAndMenu)
 }
 
 // The header, toolbar and column-header lines lie on their bands' bottom edges (62, 54 and 38
-// high), so the bands keep their heights between the lines.
+// high) and each row's on its own (72 high), so the bands keep their heights between the lines;
+// the tab track keeps its own height (two 26-high tabs inset 4), centred in the toolbar.
 TEST_F(Screens, TheBandLinesLieOnTheBandsBottomEdges)
 {
     sampleProjects();
@@ -275,22 +279,61 @@ TEST_F(Screens, TheBandLinesLieOnTheBandsBottomEdges)
             lines.push_back(w->mapTo(page, QPoint(0, 0)).y());
     }
     std::sort(lines.begin(), lines.end());
-    ASSERT_GE(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 3u + 4u) << "three bands and the four ongoing rows";
     EXPECT_EQ(lines[0], 62 - 1);
     EXPECT_EQ(lines[1], 62 + 54 - 1);
     EXPECT_EQ(lines[2], 62 + 54 + 38 - 1);
+    for (int row = 1; row <= 4; ++row)
+        EXPECT_EQ(lines[std::size_t(2 + row)], 62 + 54 + 38 + 72 * row - 1) << "row " << row;
+    QWidget* track = page->tabButton(ProjectLifecycleStatus::ongoing)->parentWidget();
+    const QRect trackRect(track->mapTo(page, QPoint(0, 0)), track->size());
+    EXPECT_EQ(trackRect.height(), 26 + 2 * 4);
+    EXPECT_EQ(trackRect.top(), 62 + (54 - 34) / 2);
 
     // The detail's 58-high header, likewise.
     page->select(store->projects().projectCatalog().front());
     settle();
     auto* modal = window.findChild<ProjectDetailModal*>();
     ASSERT_NE(modal, nullptr);
+    // The bands around the body (the sections' lines scroll with it).
+    QScrollArea* body = modal->findChild<QScrollArea*>();
+    ASSERT_NE(body, nullptr);
     std::vector<int> modalLines;
     for (QWidget* w : modal->findChildren<QWidget*>()) {
-        if (w->height() == 1 && w->width() == modal->width() && w->isVisible())
+        if (w->height() == 1 && w->width() == modal->width() && w->isVisible() && !body->isAncestorOf(w))
             modalLines.push_back(w->mapTo(modal, QPoint(0, 0)).y());
     }
     std::sort(modalLines.begin(), modalLines.end());
     ASSERT_FALSE(modalLines.empty());
     EXPECT_EQ(modalLines.front(), 58 - 1);
+    // The action bar (20 + 32 + 20) with its line over its top edge.
+    EXPECT_EQ(modalLines.back(), modal->height() - 72);
+    // A section's line lies over its bottom edge, inside its 20 of inset.
+    QLabel* weekValue = nullptr;
+    for (QLabel* label : modal->findChildren<QLabel*>(QStringLiteral("project-detail-week-value"))) {
+        if (label->isVisible())
+            weekValue = label;
+    }
+    ASSERT_NE(weekValue, nullptr);
+    QWidget* week = weekValue->parentWidget();
+    bool weekLine = false;
+    for (QWidget* w : week->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        weekLine |= w->height() == 1 && w->y() == week->height() - 1 && w->width() == week->width();
+    EXPECT_TRUE(weekLine);
+    // A day's label stands 4 above its rows, which follow one another without a gap.
+    QLabel* day = nullptr;
+    for (QLabel* label : modal->findChildren<QLabel*>(QStringLiteral("project-detail-day"))) {
+        if (label->isVisible())
+            day = label;
+    }
+    ASSERT_NE(day, nullptr);
+    std::vector<QRect> blockRows;
+    for (QWidget* r : modal->findChildren<QWidget*>()) {
+        if (dynamic_cast<ProjectActualBlockRow*>(r) && r->isVisible())
+            blockRows.push_back(QRect(r->mapTo(modal, QPoint(0, 0)), r->size()));
+    }
+    std::sort(blockRows.begin(), blockRows.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    ASSERT_GE(blockRows.size(), 2u) << "today's two blocks of the project";
+    EXPECT_EQ(blockRows[0].top(), day->mapTo(modal, QPoint(0, day->height())).y() + 4);
+    EXPECT_EQ(blockRows[1].top(), blockRows[0].bottom() + 1);
 }
