@@ -4,6 +4,7 @@
 #include "app/today/ProjectColorPresentation.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/style/AppEasing.h"
+#include "ui/controls/EdgeLine.h"
 #include "ui/direction/DirectionControls.h"
 #include "ui/direction/DirectionEditDrawer.h"
 #include "ui/direction/DirectionSheets.h"
@@ -38,7 +39,7 @@ DirectionView::DirectionView(ProjectsStore& store, QWidget* parent)
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(0);
-    auto* header = new QWidget(left);
+    auto* header = new EdgeLine(false, AppColor::border(), left);
     header->setFixedHeight(104);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(28, 0, 28, 0);
@@ -68,7 +69,6 @@ DirectionView::DirectionView(ProjectsStore& store, QWidget* parent)
     connect(m_add, &QAbstractButton::clicked, this, [this] { showNewDirection(); });
     headerRow->addWidget(m_add);
     leftColumn->addWidget(header);
-    leftColumn->addWidget(DrawerPainting::hairline(AppColor::border(), left));
 
     QScrollArea* scroll = DrawerPainting::scrollArea(left, true);
     m_list = new QWidget;

@@ -393,10 +393,10 @@ void FlowSoundField::paintEvent(QPaintEvent*)
     painter.setBrush(AppColor::controlPressed());
     painter.setPen(QPen(AppColor::textSecondary(), 2));
     painter.drawEllipse(thumb, 10, 10);
-    // The outline over the pad, inside its clip.
+    // The outline along the pad's own edge, cut by the same clip: its inner half shows.
     painter.setPen(QPen(AppColor::temporalSignalMuted(), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small - 0.5, AppRadius::small - 0.5);
+    painter.drawPath(outline);
     painter.setClipping(false);
     FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
 }
@@ -473,7 +473,8 @@ void SoundGroupTitle::paintEvent(QPaintEvent*)
         ShellPainting::fillRounded(painter, r, AppRadius::small, AppColor::controlSelected());
         painter.fillRect(QRectF(0, (r.height() - 20) / 2, 2, 20), AppColor::temporalSignalMuted());
     }
-    qreal x = AppSpacing::x2 + (m_content.isSelected ? 2 : 0);
+    // The bar lies over the row's leading edge; the content keeps its padding.
+    qreal x = AppSpacing::x2;
     const QFont titleFont = DrawerPainting::font(AppUIFontSize::body, QFont::DemiBold);
     const QFont captionFont = DrawerPainting::font(AppUIFontSize::caption, QFont::DemiBold);
     const QFont stateFont = DrawerPainting::font(AppUIFontSize::caption, QFont::Medium);
@@ -846,7 +847,7 @@ QMenu* FocusDurationMenu::makeMenu(QWidget* parent) const
              FocusDuration::m90 }) {
         QAction* action = menu->addAction(FocusScreenPresentation::durationMenuTitle(d));
         if (d == m_selected)
-            action->setIcon(AppIcons::symbolIcon(QStringLiteral("checkmark"), AppColor::textSecondary(), 12));
+            action->setIcon(AppIcons::symbolIcon(QStringLiteral("checkmark"), AppColor::textSecondary(), 13));
         action->setData(static_cast<int>(d));
         const auto chosen = m_chosen;
         QObject::connect(action, &QAction::triggered, menu, [chosen, d] {

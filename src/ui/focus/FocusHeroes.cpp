@@ -113,10 +113,10 @@ ReadyHero::ReadyHero(Actions actions, FocusSoundChooserModel::Host sound, QWidge
     column->setContentsMargins(0, AppSpacing::x12, 0, AppSpacing::x12);
     column->setSpacing(0);
 
-    m_activity = DrawerPainting::label({}, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), this);
+    // One line, cut at its end where the column is too narrow.
+    m_activity = DrawerPainting::oneLineLabel({}, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), this);
     m_activity->setAlignment(Qt::AlignCenter);
     m_activity->setObjectName(QStringLiteral("focus-activity"));
-    m_activity->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(m_activity);
 
     column->addSpacing(AppSpacing::x4);
@@ -174,7 +174,6 @@ ReadyHero::ReadyHero(Actions actions, FocusSoundChooserModel::Host sound, QWidge
     column->addSpacing(AppSpacing::x8);
     m_chooser = new FocusSoundHierarchy(std::move(sound), false, this);
     m_chooser->setObjectName(QStringLiteral("ready-sound-chooser"));
-    m_chooser->setMinimumWidth(520);
     addCentred(column, m_chooser);
 
     column->addSpacing(AppSpacing::x8);
@@ -268,9 +267,9 @@ FocusHero::FocusHero(Actions actions, std::function<QDateTime()> clock, Calendar
     projectLine->setSpacing(6);
     m_projectDot = new FocusStatusDot(7, m_projectRow);
     projectLine->addWidget(m_projectDot);
-    m_projectName = DrawerPainting::label({}, AppUIFontSize::caption, QFont::Medium, AppColor::textSecondary(), m_projectRow);
-    projectLine->addWidget(m_projectName);
-    projectLine->addStretch(1);
+    m_projectName
+        = DrawerPainting::oneLineLabel({}, AppUIFontSize::caption, QFont::Medium, AppColor::textSecondary(), m_projectRow);
+    projectLine->addWidget(m_projectName, 1);
     column->addWidget(m_projectRow);
 
     m_detail = DrawerPainting::label({}, AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), detail);
@@ -365,16 +364,43 @@ QStringList FocusHero::chipTexts() const { return m_chipTexts; }
 
 bool FocusHero::isStacked() const { return m_main->direction() == QBoxLayout::TopToBottom; }
 
+int FocusHero::chipsRowWidth() const
+{
+    int width = 0;
+    int count = 0;
+    for (int i = 0; i < m_chipsLayout->count(); ++i) {
+        if (auto* w = m_chipsLayout->itemAt(i)->widget()) {
+            width += w->sizeHint().width();
+            ++count;
+        }
+    }
+    // 6 between neighbouring chips, none after the last.
+    return width + 6 * std::max(0, count - 1);
+}
+
+int FocusHero::idealDetailWidth() const
+{
+    // The column's widest row, each on one line: what the column asks for before anything wraps.
+    const auto advance = [](const QLabel* label) { return DrawerPainting::textWidth(label->font(), label->text()); };
+    int widest = 6 + AppSpacing::x2 + advance(m_status);
+    widest = std::max(widest, advance(m_intention));
+    if (m_content.project)
+        widest = std::max(widest, 7 + 6 + advance(m_projectName));
+    if (!m_detail->text().isEmpty())
+        widest = std::max(widest, std::min(460, advance(m_detail)));
+    if (!m_chipTexts.isEmpty())
+        widest = std::max(widest, chipsRowWidth());
+    const ShellButton* first = m_content.phase == FocusPhase::paused ? m_resume : m_pause;
+    widest = std::max(widest, first->sizeHint().width() + AppSpacing::x2 + m_end->sizeHint().width());
+    return widest;
+}
+
 void FocusHero::arrange()
 {
-    // Side by side when the dial, the gap and a readable detail column fit.
+    // Side by side when the dial, the gap and the detail column's ideal width fit; else stacked.
     const int inner = width() - 2 * AppSpacing::x8;
-    int chipsWidth = 0;
-    for (int i = 0; i < m_chipsLayout->count(); ++i) {
-        if (auto* w = m_chipsLayout->itemAt(i)->widget())
-            chipsWidth += w->sizeHint().width() + 6;
-    }
-    const bool side = inner >= 188 + AppSpacing::x12 + 280;
+    const int chipsWidth = chipsRowWidth();
+    const bool side = inner >= 188 + AppSpacing::x12 + idealDetailWidth();
     m_main->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_main->setSpacing(side ? AppSpacing::x12 : AppSpacing::x6);
     const int detailWidth = side ? inner - 188 - AppSpacing::x12 : inner;

@@ -117,6 +117,8 @@ protected:
 
 private:
     void arrange();
+    int chipsRowWidth() const;
+    int idealDetailWidth() const;
     QColor accent() const;
 
     Actions m_actions;
