@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QTimer>
 
 // A filled circle in one colour.
@@ -43,6 +44,64 @@ protected:
 
 private:
     QColor m_color;
+};
+
+// A text of at most two lines: what does not fit ends the second line in "…".
+class TwoLineLabel : public QLabel {
+public:
+    TwoLineLabel(int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(DrawerPainting::font(pixelSize, weight));
+        DrawerPainting::setLabelColor(this, color);
+        setWordWrap(true);
+        setMaximumHeight(QFontMetrics(font()).lineSpacing() * 2 + 2);
+    }
+    void setWhole(const QString& text)
+    {
+        m_whole = text;
+        setAccessibleName(text);
+        fit();
+    }
+    const QString& whole() const { return m_whole; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        const QString shown = shownText(contentsRect().width());
+        if (shown != text())
+            setText(shown);
+    }
+    QString shownText(int width) const
+    {
+        if (width <= 0 || m_whole.isEmpty())
+            return m_whole;
+        QTextLayout layout(m_whole, font());
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        if (first.isValid())
+            first.setLineWidth(width);
+        QTextLine second = layout.createLine();
+        if (second.isValid())
+            second.setLineWidth(width);
+        const bool more = second.isValid() && layout.createLine().isValid();
+        layout.endLayout();
+        if (!more)
+            return m_whole;
+        const qsizetype cut = second.textStart();
+        return m_whole.left(cut).trimmed() + QLatin1Char('\n')
+            + QFontMetrics(font()).elidedText(m_whole.mid(cut), Qt::ElideRight, width);
+    }
+
+    QString m_whole;
 };
 
 namespace {
@@ -255,10 +314,8 @@ FocusHero::FocusHero(Actions actions, std::function<QDateTime()> clock, Calendar
     statusRow->addStretch(1);
     column->addLayout(statusRow);
 
-    m_intention = DrawerPainting::label({}, AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), detail);
+    m_intention = new TwoLineLabel(AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), detail);
     m_intention->setObjectName(QStringLiteral("focus-hero-intention"));
-    m_intention->setWordWrap(true);
-    m_intention->setMaximumHeight(QFontMetrics(m_intention->font()).lineSpacing() * 2 + 2);
     column->addWidget(m_intention);
 
     m_projectRow = new QWidget(detail);
@@ -272,11 +329,9 @@ FocusHero::FocusHero(Actions actions, std::function<QDateTime()> clock, Calendar
     projectLine->addWidget(m_projectName, 1);
     column->addWidget(m_projectRow);
 
-    m_detail = DrawerPainting::label({}, AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), detail);
+    m_detail = new TwoLineLabel(AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), detail);
     m_detail->setObjectName(QStringLiteral("focus-hero-detail"));
-    m_detail->setWordWrap(true);
     m_detail->setMaximumWidth(460);
-    m_detail->setMaximumHeight(QFontMetrics(m_detail->font()).lineSpacing() * 2 + 2);
     column->addWidget(m_detail);
 
     m_chips = new QWidget(detail);
@@ -322,14 +377,14 @@ void FocusHero::setContent(const Content& content)
     const bool paused = content.phase == FocusPhase::paused;
     m_dot->setColor(accent());
     m_status->setText(FocusScreenPresentation::statusText(content.phase));
-    m_intention->setText(FocusScreenPresentation::heroIntention(content.intention));
+    static_cast<TwoLineLabel*>(m_intention)->setWhole(FocusScreenPresentation::heroIntention(content.intention));
     m_projectRow->setVisible(content.project.has_value());
     if (content.project) {
         m_projectDot->setColor(AppColor::projectColor(content.project->colorToken));
         m_projectName->setText(content.project->name);
     }
     const QString detail = FocusScreenPresentation::detailText(content.session, m_calendar);
-    m_detail->setText(detail);
+    static_cast<TwoLineLabel*>(m_detail)->setWhole(detail);
     m_detail->setVisible(!detail.isEmpty());
     const QStringList chips = FocusScreenPresentation::evidenceChips(content.session, content.activityNames);
     if (chips != m_chipTexts) {
@@ -382,12 +437,15 @@ int FocusHero::idealDetailWidth() const
 {
     // The column's widest row, each on one line: what the column asks for before anything wraps.
     const auto advance = [](const QLabel* label) { return DrawerPainting::textWidth(label->font(), label->text()); };
+    const auto whole = [](const QLabel* label) {
+        return DrawerPainting::textWidth(label->font(), static_cast<const TwoLineLabel*>(label)->whole());
+    };
     int widest = 6 + AppSpacing::x2 + advance(m_status);
-    widest = std::max(widest, advance(m_intention));
+    widest = std::max(widest, whole(m_intention));
     if (m_content.project)
         widest = std::max(widest, 7 + 6 + advance(m_projectName));
     if (!m_detail->text().isEmpty())
-        widest = std::max(widest, std::min(460, advance(m_detail)));
+        widest = std::max(widest, std::min(460, whole(m_detail)));
     if (!m_chipTexts.isEmpty())
         widest = std::max(widest, chipsRowWidth());
     const ShellButton* first = m_content.phase == FocusPhase::paused ? m_resume : m_pause;
