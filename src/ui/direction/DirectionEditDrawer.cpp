@@ -88,7 +88,8 @@ DirectionEditDrawer::DirectionEditDrawer(
     setObjectName(QStringLiteral("direction-drawer"));
     setFixedWidth(drawerWidth);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 0, 0, 0);
+    // The leading line lies over the drawer's edge; the content keeps its own insets.
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     QHBoxLayout* headerRow = nullptr;
