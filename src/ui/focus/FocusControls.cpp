@@ -150,7 +150,7 @@ FocusDialWidget::FocusDialWidget(QWidget* parent)
 {
     // Read as its clock text and what the clock counts.
     PaintedAccessibility::setRole(this, QAccessible::StaticText);
-    setFixedSize(188, 188);
+    setFixedSize(diameter + 2 * overhang, diameter + 2 * overhang);
     m_state = FocusDial::state(std::nullopt, FocusPhase::ready, {});
 }
 
@@ -177,7 +177,8 @@ void FocusDialWidget::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool paused = m_phase == FocusPhase::paused;
     const QColor accent = paused ? AppColor::textFaint() : AppColor::temporalSignal();
-    const QRectF ring = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    // The 3-pixel line is centred on the 188 circle: half of it lies outside the square.
+    const QRectF ring(overhang, overhang, diameter, diameter);
     QPen track(AppColor::ringTrack(), 3);
     track.setCapStyle(Qt::FlatCap);
     painter.setPen(track);
@@ -207,8 +208,9 @@ void FocusDialWidget::paintEvent(QPaintEvent*)
     y += am.height() + AppSpacing::x1;
     painter.setFont(noteFont);
     painter.setPen(paused ? AppColor::textMuted() : AppColor::temporalSignal());
-    painter.drawText(QRectF(8, y, width() - 16, nm.height()), Qt::AlignCenter,
-        nm.elidedText(m_state.noteText, Qt::ElideRight, width() - 16));
+    const qreal noteInset = overhang + 8;
+    painter.drawText(QRectF(noteInset, y, width() - 2 * noteInset, nm.height()), Qt::AlignCenter,
+        nm.elidedText(m_state.noteText, Qt::ElideRight, int(width() - 2 * noteInset)));
 }
 
 // --- FlowSoundField ---

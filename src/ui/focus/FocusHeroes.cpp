@@ -297,8 +297,12 @@ FocusHero::FocusHero(Actions actions, std::function<QDateTime()> clock, Calendar
     m_main = new QBoxLayout(QBoxLayout::LeftToRight, this);
     m_main->setContentsMargins(AppSpacing::x8, AppSpacing::x8, AppSpacing::x8, AppSpacing::x8);
     m_main->setSpacing(AppSpacing::x12);
+    // The layout holds the dial's 188 square; the dial itself stands over it, reaching past it.
+    m_dialSlot = new QWidget(this);
+    m_dialSlot->setFixedSize(FocusDialWidget::diameter, FocusDialWidget::diameter);
+    m_dialSlot->installEventFilter(this);
+    m_main->addWidget(m_dialSlot, 0, Qt::AlignVCenter | Qt::AlignLeft);
     m_dial = new FocusDialWidget(this);
-    m_main->addWidget(m_dial, 0, Qt::AlignVCenter | Qt::AlignLeft);
 
     auto* detail = new QWidget(this);
     auto* column = new QVBoxLayout(detail);
@@ -463,6 +467,13 @@ void FocusHero::arrange()
     m_main->setSpacing(side ? AppSpacing::x12 : AppSpacing::x6);
     const int detailWidth = side ? inner - 188 - AppSpacing::x12 : inner;
     m_chipsLayout->setDirection(chipsWidth <= detailWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+bool FocusHero::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_dialSlot && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        m_dial->move(m_dialSlot->pos() - QPoint(FocusDialWidget::overhang, FocusDialWidget::overhang));
+    return QWidget::eventFilter(watched, event);
 }
 
 void FocusHero::resizeEvent(QResizeEvent* event)
