@@ -387,14 +387,14 @@ void FlowSoundField::paintEvent(QPaintEvent*)
     centred(QStringLiteral("流动"), { 14, s.height() / 2 }, -90);
     centred(QStringLiteral("结构"), { s.width() - 14, s.height() / 2 }, 90);
 
+    // A 22-pixel disc whose 2-pixel ring is stroked on its edge; the glow follows the whole of it.
     const QPointF thumb = thumbPoint();
     QPainterPath thumbShape;
-    thumbShape.addEllipse(thumb, 11, 11);
+    thumbShape.addEllipse(thumb, 12, 12);
     BlurredShadow::paint(painter, thumbShape, BlurredShadow::Look { withAlpha(AppColor::temporalSignal(), 0.2), 7, QPointF() });
-    painter.setPen(Qt::NoPen);
     painter.setBrush(AppColor::controlPressed());
     painter.setPen(QPen(AppColor::textSecondary(), 2));
-    painter.drawEllipse(thumb, 10, 10);
+    painter.drawEllipse(thumb, 11, 11);
     // The outline along the pad's own edge, cut by the same clip: its inner half shows.
     painter.setPen(QPen(AppColor::temporalSignalMuted(), 1));
     painter.setBrush(Qt::NoBrush);
