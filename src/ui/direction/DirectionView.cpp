@@ -88,17 +88,17 @@ DirectionView::DirectionView(ProjectsStore& store, QWidget* parent)
         m_store, [this] { closeDrawer(); }, [this] { showLabelManager(); }, m_drawerSlot);
     slot->addWidget(m_drawer, 0, Qt::AlignRight);
     page->addWidget(m_drawerSlot);
-    auto* fade = new QGraphicsOpacityEffect(m_drawer);
-    fade->setOpacity(0);
-    m_drawer->setGraphicsEffect(fade);
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(180);
     m_slide->setEasingCurve(AppEasing::easeOut());
-    connect(m_slide, &QVariantAnimation::valueChanged, this, [this, fade](const QVariant& value) {
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const double t = value.toDouble();
         m_drawerSlot->setFixedWidth(static_cast<int>(std::round(DirectionEditDrawer::drawerWidth * t)));
-        fade->setOpacity(t);
+        if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(m_drawer->graphicsEffect()))
+            fade->setOpacity(t);
     });
+    // At rest the drawer paints directly: the fade is there only while it slides.
+    connect(m_slide, &QVariantAnimation::finished, this, [this] { m_drawer->setGraphicsEffect(nullptr); });
 
     connect(&m_store, &ProjectsStore::directionChanged, this, &DirectionView::refresh);
     refresh();
@@ -167,9 +167,15 @@ void DirectionView::setDrawerShown(bool shown)
     const double to = shown ? 1.0 : 0.0;
     if (ReducedMotion::isReduced() || !isVisible()) {
         m_drawerSlot->setFixedWidth(shown ? DirectionEditDrawer::drawerWidth : 0);
-        static_cast<QGraphicsOpacityEffect*>(m_drawer->graphicsEffect())->setOpacity(to);
+        m_drawer->setGraphicsEffect(nullptr);
         return;
     }
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(m_drawer->graphicsEffect());
+    if (!fade) {
+        fade = new QGraphicsOpacityEffect(m_drawer);
+        m_drawer->setGraphicsEffect(fade);
+    }
+    fade->setOpacity(from);
     m_slide->setStartValue(from);
     m_slide->setEndValue(to);
     m_slide->start();
