@@ -190,10 +190,11 @@ void AccountGateView::rebuildActionArea()
     case Action::waitingForBrowser: {
         m_actionLayout->setSpacing(AppSpacing::x2);
         m_actionLayout->addWidget(progressRow(m_content.progressText));
+        // The text alone: no padding, as high as its line.
         ShellButton::Look look = ShellButton::plainLook(AppColor::textMuted(), ShellPainting::font(11, QFont::Medium));
-        look.paddingLeft = AppSpacing::x1;
-        look.paddingRight = AppSpacing::x1;
-        look.fixedHeight = 20;
+        look.paddingLeft = 0;
+        look.paddingRight = 0;
+        look.fixedHeight = 0;
         m_cancel = new ShellButton(QString::fromUtf8(cancelTitle), QString(), look, m_actionArea);
         connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_session.cancelSignIn(); });
         m_actionLayout->addWidget(m_cancel, 0, Qt::AlignHCenter);

@@ -10,6 +10,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace DirectionStyles {
 
 ShellButton::Look inlineSegment(bool isSelected)
@@ -80,11 +82,9 @@ QLineEdit* textField(const QString& placeholder, bool monospaced, QWidget* paren
     field->setFont(DrawerPainting::font(14, QFont::Normal, monospaced));
     field->setStyleSheet(QStringLiteral(
         "QLineEdit { background: %1; border: 1px solid %2; border-radius: 5px; padding: 0 12px; color: %3;"
-        " selection-background-color: %4; }"
-        "QLineEdit:focus { border-color: %5; }")
+        " selection-background-color: %4; }")
                              .arg(AppColor::controlTrack().name(), AppColor::border().name(QColor::HexArgb),
-                                 AppColor::textPrimary().name(), AppColor::temporalSignalMuted().name(),
-                                 AppColor::controlFocus().name()));
+                                 AppColor::textPrimary().name(), AppColor::temporalSignalMuted().name()));
     QPalette palette = field->palette();
     palette.setColor(QPalette::PlaceholderText, AppColor::textFaint());
     field->setPalette(palette);
@@ -156,7 +156,8 @@ DirectionLabelChip::DirectionLabelChip(const QUuid& labelID, const QString& name
     setAccessibleName(name);
     // Checkable so assistive tools read it as a check box that says whether it is ticked.
     setCheckable(true);
-    setFixedHeight(24);
+    // As high as its row: the 14-pixel symbol beside one 13-pixel line.
+    setFixedHeight(std::max(14, QFontMetrics(DrawerPainting::font(AppUIFontSize::body, QFont::Normal)).height()));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMinimumWidth(10);
 }
@@ -170,7 +171,7 @@ void DirectionLabelChip::setTicked(bool ticked)
     update();
 }
 
-QSize DirectionLabelChip::sizeHint() const { return { 140, 24 }; }
+QSize DirectionLabelChip::sizeHint() const { return { 140, height() }; }
 
 void DirectionLabelChip::paintEvent(QPaintEvent*)
 {

@@ -2,6 +2,7 @@
 
 #include "app/projects/ProjectsStore.h"
 #include "ui/controls/AppSwitch.h"
+#include "ui/controls/EdgeLine.h"
 #include "ui/direction/DirectionControls.h"
 #include "ui/direction/DirectionSurfacePresentation.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -28,19 +29,13 @@ QLabel* fieldTitle(const QString& text, QWidget* parent)
     return DrawerPainting::label(text, AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), parent);
 }
 
-// A section: 24 wide and 18 high insets, 8 between its items, a soft line below.
+// A section: 24 wide and 18 high insets, 8 between its items, a soft line along its bottom edge.
 QWidget* section(QWidget* parent, QVBoxLayout*& content)
 {
-    auto* frame = new QWidget(parent);
-    auto* outer = new QVBoxLayout(frame);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* inner = new QWidget(frame);
-    content = new QVBoxLayout(inner);
+    auto* frame = new EdgeLine(false, AppColor::borderSoft(), parent);
+    content = new QVBoxLayout(frame);
     content->setContentsMargins(24, 18, 24, 18);
     content->setSpacing(8);
-    outer->addWidget(inner);
-    outer->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), frame));
     return frame;
 }
 
@@ -69,7 +64,8 @@ ShellButton::Look unitLook()
     look.font = DrawerPainting::font(AppUIFontSize::body, QFont::Medium);
     look.foreground = AppColor::textSecondary();
     look.fill = AppColor::controlTrack();
-    look.fillHover = AppColor::controlSelected();
+    // A menu picker: no look under the pointer, only its press.
+    look.fillHover = look.fill;
     look.fillPressed = AppColor::controlPressed();
     look.border = AppColor::border();
     look.radius = 5;
@@ -92,7 +88,8 @@ DirectionEditDrawer::DirectionEditDrawer(
     setObjectName(QStringLiteral("direction-drawer"));
     setFixedWidth(drawerWidth);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 0, 0, 0);
+    // The leading line lies over the drawer's edge; the content keeps its own insets.
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     QHBoxLayout* headerRow = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/projects/ProjectsStore.h"
 #include "ui/controls/AppSwitch.h"
+#include "ui/controls/EdgeLine.h"
 #include "ui/direction/DirectionControls.h"
 #include "ui/direction/DirectionSurfacePresentation.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -145,7 +146,8 @@ LabelManagerSheet::LabelManagerSheet(ProjectsStore& store, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QWidget(this);
+    // Its line is drawn over its own bottom edge.
+    auto* header = new EdgeLine(false, AppColor::border(), this);
     header->setFixedHeight(64);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(22, 0, 22, 0);
@@ -161,7 +163,6 @@ LabelManagerSheet::LabelManagerSheet(ProjectsStore& store, QWidget* parent)
     });
     headerRow->addWidget(m_close);
     column->addWidget(header);
-    column->addWidget(DrawerPainting::hairline(AppColor::border(), this));
 
     QScrollArea* scroll = DrawerPainting::scrollArea(this, true);
     m_list = new QWidget;
@@ -200,23 +201,24 @@ void LabelManagerSheet::refresh()
         m_rows.clear();
         int index = 0;
         for (const auto& label : labels) {
-            auto* rowWidget = new QWidget(m_list);
+            // At least 48 high, its soft line drawn over its bottom edge.
+            auto* rowWidget = new EdgeLine(false, AppColor::borderSoft(), m_list);
             rowWidget->setMinimumHeight(48);
-            auto* outer = new QVBoxLayout(rowWidget);
-            outer->setContentsMargins(0, 0, 0, 0);
-            outer->setSpacing(0);
-            auto* line = new QHBoxLayout;
-            line->setContentsMargins(22, 8, 22, 8);
+            auto* line = new QHBoxLayout(rowWidget);
+            line->setContentsMargins(22, 0, 22, 0);
             line->setSpacing(12);
             auto* text = new QVBoxLayout;
             text->setSpacing(3);
             Row row;
             row.labelID = label.id;
             row.name = DrawerPainting::label({}, AppUIFontSize::body, QFont::Medium, AppColor::textPrimary(), rowWidget);
-            row.desc = DrawerPainting::label({}, AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), rowWidget);
-            row.desc->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            // One line, cut where its row's room ends.
+            row.desc = DrawerPainting::oneLineLabel({}, AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), rowWidget);
+            // The two lines stand together in the row's middle.
+            text->addStretch(1);
             text->addWidget(row.name);
             text->addWidget(row.desc);
+            text->addStretch(1);
             line->addLayout(text, 1);
             // The row's 12 on both sides of a gap of at least 12 (a spacer takes none of its own).
             line->addSpacing(12 + 12);
@@ -243,8 +245,6 @@ void LabelManagerSheet::refresh()
                 m_store.setLabelBreakDetectionEligibility(id, on);
                 refresh();
             });
-            outer->addLayout(line);
-            outer->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), rowWidget));
             m_listLayout->insertWidget(index++, rowWidget);
             m_rows.push_back(row);
         }
@@ -253,8 +253,7 @@ void LabelManagerSheet::refresh()
         const DirectionLabel& label = labels[i];
         Row& row = m_rows[i];
         row.name->setText(label.name);
-        const QFontMetrics metrics(row.desc->font());
-        row.desc->setText(metrics.elidedText(label.desc, Qt::ElideRight, 360));
+        row.desc->setText(label.desc);
         row.usage->setText(DirectionSurfacePresentation::usageText(label, state.directions));
         const QSignalBlocker a(row.focus), b(row.breakDetection);
         row.focus->setOn(label.isFocusEligible);

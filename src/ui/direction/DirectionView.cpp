@@ -4,6 +4,7 @@
 #include "app/today/ProjectColorPresentation.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/style/AppEasing.h"
+#include "ui/controls/EdgeLine.h"
 #include "ui/direction/DirectionControls.h"
 #include "ui/direction/DirectionEditDrawer.h"
 #include "ui/direction/DirectionSheets.h"
@@ -38,7 +39,7 @@ DirectionView::DirectionView(ProjectsStore& store, QWidget* parent)
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(0);
-    auto* header = new QWidget(left);
+    auto* header = new EdgeLine(false, AppColor::border(), left);
     header->setFixedHeight(104);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(28, 0, 28, 0);
@@ -68,7 +69,6 @@ DirectionView::DirectionView(ProjectsStore& store, QWidget* parent)
     connect(m_add, &QAbstractButton::clicked, this, [this] { showNewDirection(); });
     headerRow->addWidget(m_add);
     leftColumn->addWidget(header);
-    leftColumn->addWidget(DrawerPainting::hairline(AppColor::border(), left));
 
     QScrollArea* scroll = DrawerPainting::scrollArea(left, true);
     m_list = new QWidget;
@@ -88,17 +88,17 @@ DirectionView::DirectionView(ProjectsStore& store, QWidget* parent)
         m_store, [this] { closeDrawer(); }, [this] { showLabelManager(); }, m_drawerSlot);
     slot->addWidget(m_drawer, 0, Qt::AlignRight);
     page->addWidget(m_drawerSlot);
-    auto* fade = new QGraphicsOpacityEffect(m_drawer);
-    fade->setOpacity(0);
-    m_drawer->setGraphicsEffect(fade);
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(180);
     m_slide->setEasingCurve(AppEasing::easeOut());
-    connect(m_slide, &QVariantAnimation::valueChanged, this, [this, fade](const QVariant& value) {
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const double t = value.toDouble();
         m_drawerSlot->setFixedWidth(static_cast<int>(std::round(DirectionEditDrawer::drawerWidth * t)));
-        fade->setOpacity(t);
+        if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(m_drawer->graphicsEffect()))
+            fade->setOpacity(t);
     });
+    // At rest the drawer paints directly: the fade is there only while it slides.
+    connect(m_slide, &QVariantAnimation::finished, this, [this] { m_drawer->setGraphicsEffect(nullptr); });
 
     connect(&m_store, &ProjectsStore::directionChanged, this, &DirectionView::refresh);
     refresh();
@@ -167,9 +167,15 @@ void DirectionView::setDrawerShown(bool shown)
     const double to = shown ? 1.0 : 0.0;
     if (ReducedMotion::isReduced() || !isVisible()) {
         m_drawerSlot->setFixedWidth(shown ? DirectionEditDrawer::drawerWidth : 0);
-        static_cast<QGraphicsOpacityEffect*>(m_drawer->graphicsEffect())->setOpacity(to);
+        m_drawer->setGraphicsEffect(nullptr);
         return;
     }
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(m_drawer->graphicsEffect());
+    if (!fade) {
+        fade = new QGraphicsOpacityEffect(m_drawer);
+        m_drawer->setGraphicsEffect(fade);
+    }
+    fade->setOpacity(from);
     m_slide->setStartValue(from);
     m_slide->setEndValue(to);
     m_slide->start();

@@ -150,7 +150,7 @@ FocusDialWidget::FocusDialWidget(QWidget* parent)
 {
     // Read as its clock text and what the clock counts.
     PaintedAccessibility::setRole(this, QAccessible::StaticText);
-    setFixedSize(188, 188);
+    setFixedSize(diameter + 2 * overhang, diameter + 2 * overhang);
     m_state = FocusDial::state(std::nullopt, FocusPhase::ready, {});
 }
 
@@ -177,7 +177,8 @@ void FocusDialWidget::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool paused = m_phase == FocusPhase::paused;
     const QColor accent = paused ? AppColor::textFaint() : AppColor::temporalSignal();
-    const QRectF ring = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    // The 3-pixel line is centred on the 188 circle: half of it lies outside the square.
+    const QRectF ring(overhang, overhang, diameter, diameter);
     QPen track(AppColor::ringTrack(), 3);
     track.setCapStyle(Qt::FlatCap);
     painter.setPen(track);
@@ -207,8 +208,9 @@ void FocusDialWidget::paintEvent(QPaintEvent*)
     y += am.height() + AppSpacing::x1;
     painter.setFont(noteFont);
     painter.setPen(paused ? AppColor::textMuted() : AppColor::temporalSignal());
-    painter.drawText(QRectF(8, y, width() - 16, nm.height()), Qt::AlignCenter,
-        nm.elidedText(m_state.noteText, Qt::ElideRight, width() - 16));
+    const qreal noteInset = overhang + 8;
+    painter.drawText(QRectF(noteInset, y, width() - 2 * noteInset, nm.height()), Qt::AlignCenter,
+        nm.elidedText(m_state.noteText, Qt::ElideRight, int(width() - 2 * noteInset)));
 }
 
 // --- FlowSoundField ---
@@ -385,18 +387,18 @@ void FlowSoundField::paintEvent(QPaintEvent*)
     centred(QStringLiteral("流动"), { 14, s.height() / 2 }, -90);
     centred(QStringLiteral("结构"), { s.width() - 14, s.height() / 2 }, 90);
 
+    // A 22-pixel disc whose 2-pixel ring is stroked on its edge; the glow follows the whole of it.
     const QPointF thumb = thumbPoint();
     QPainterPath thumbShape;
-    thumbShape.addEllipse(thumb, 11, 11);
+    thumbShape.addEllipse(thumb, 12, 12);
     BlurredShadow::paint(painter, thumbShape, BlurredShadow::Look { withAlpha(AppColor::temporalSignal(), 0.2), 7, QPointF() });
-    painter.setPen(Qt::NoPen);
     painter.setBrush(AppColor::controlPressed());
     painter.setPen(QPen(AppColor::textSecondary(), 2));
-    painter.drawEllipse(thumb, 10, 10);
-    // The outline over the pad, inside its clip.
+    painter.drawEllipse(thumb, 11, 11);
+    // The outline along the pad's own edge, cut by the same clip: its inner half shows.
     painter.setPen(QPen(AppColor::temporalSignalMuted(), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small - 0.5, AppRadius::small - 0.5);
+    painter.drawPath(outline);
     painter.setClipping(false);
     FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
 }
@@ -473,7 +475,8 @@ void SoundGroupTitle::paintEvent(QPaintEvent*)
         ShellPainting::fillRounded(painter, r, AppRadius::small, AppColor::controlSelected());
         painter.fillRect(QRectF(0, (r.height() - 20) / 2, 2, 20), AppColor::temporalSignalMuted());
     }
-    qreal x = AppSpacing::x2 + (m_content.isSelected ? 2 : 0);
+    // The bar lies over the row's leading edge; the content keeps its padding.
+    qreal x = AppSpacing::x2;
     const QFont titleFont = DrawerPainting::font(AppUIFontSize::body, QFont::DemiBold);
     const QFont captionFont = DrawerPainting::font(AppUIFontSize::caption, QFont::DemiBold);
     const QFont stateFont = DrawerPainting::font(AppUIFontSize::caption, QFont::Medium);
@@ -846,7 +849,7 @@ QMenu* FocusDurationMenu::makeMenu(QWidget* parent) const
              FocusDuration::m90 }) {
         QAction* action = menu->addAction(FocusScreenPresentation::durationMenuTitle(d));
         if (d == m_selected)
-            action->setIcon(AppIcons::symbolIcon(QStringLiteral("checkmark"), AppColor::textSecondary(), 12));
+            action->setIcon(AppIcons::symbolIcon(QStringLiteral("checkmark"), AppColor::textSecondary(), 13));
         action->setData(static_cast<int>(d));
         const auto chosen = m_chosen;
         QObject::connect(action, &QAction::triggered, menu, [chosen, d] {

@@ -52,9 +52,13 @@ private:
 };
 
 // The ring with the clock, its caption and the note, 188 x 188.
+// The dial's 188-pixel circle is stroked on its line, so the widget reaches `overhang` beyond
+// the square it is laid out in, on every side.
 class FocusDialWidget : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int diameter = 188;
+    static constexpr int overhang = 2;
     explicit FocusDialWidget(QWidget* parent = nullptr);
     void setSession(const std::optional<FocusSession>& session, FocusPhase phase);
     // Recomputes the state at `now` and repaints when it changed.

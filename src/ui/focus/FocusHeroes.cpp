@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QTimer>
 
 // A filled circle in one colour.
@@ -43,6 +44,64 @@ protected:
 
 private:
     QColor m_color;
+};
+
+// A text of at most two lines: what does not fit ends the second line in "…".
+class TwoLineLabel : public QLabel {
+public:
+    TwoLineLabel(int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(DrawerPainting::font(pixelSize, weight));
+        DrawerPainting::setLabelColor(this, color);
+        setWordWrap(true);
+        setMaximumHeight(QFontMetrics(font()).lineSpacing() * 2 + 2);
+    }
+    void setWhole(const QString& text)
+    {
+        m_whole = text;
+        setAccessibleName(text);
+        fit();
+    }
+    const QString& whole() const { return m_whole; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        const QString shown = shownText(contentsRect().width());
+        if (shown != text())
+            setText(shown);
+    }
+    QString shownText(int width) const
+    {
+        if (width <= 0 || m_whole.isEmpty())
+            return m_whole;
+        QTextLayout layout(m_whole, font());
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        if (first.isValid())
+            first.setLineWidth(width);
+        QTextLine second = layout.createLine();
+        if (second.isValid())
+            second.setLineWidth(width);
+        const bool more = second.isValid() && layout.createLine().isValid();
+        layout.endLayout();
+        if (!more)
+            return m_whole;
+        const qsizetype cut = second.textStart();
+        return m_whole.left(cut).trimmed() + QLatin1Char('\n')
+            + QFontMetrics(font()).elidedText(m_whole.mid(cut), Qt::ElideRight, width);
+    }
+
+    QString m_whole;
 };
 
 namespace {
@@ -113,10 +172,10 @@ ReadyHero::ReadyHero(Actions actions, FocusSoundChooserModel::Host sound, QWidge
     column->setContentsMargins(0, AppSpacing::x12, 0, AppSpacing::x12);
     column->setSpacing(0);
 
-    m_activity = DrawerPainting::label({}, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), this);
+    // One line, cut at its end where the column is too narrow.
+    m_activity = DrawerPainting::oneLineLabel({}, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), this);
     m_activity->setAlignment(Qt::AlignCenter);
     m_activity->setObjectName(QStringLiteral("focus-activity"));
-    m_activity->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(m_activity);
 
     column->addSpacing(AppSpacing::x4);
@@ -174,7 +233,6 @@ ReadyHero::ReadyHero(Actions actions, FocusSoundChooserModel::Host sound, QWidge
     column->addSpacing(AppSpacing::x8);
     m_chooser = new FocusSoundHierarchy(std::move(sound), false, this);
     m_chooser->setObjectName(QStringLiteral("ready-sound-chooser"));
-    m_chooser->setMinimumWidth(520);
     addCentred(column, m_chooser);
 
     column->addSpacing(AppSpacing::x8);
@@ -239,8 +297,12 @@ FocusHero::FocusHero(Actions actions, std::function<QDateTime()> clock, Calendar
     m_main = new QBoxLayout(QBoxLayout::LeftToRight, this);
     m_main->setContentsMargins(AppSpacing::x8, AppSpacing::x8, AppSpacing::x8, AppSpacing::x8);
     m_main->setSpacing(AppSpacing::x12);
+    // The layout holds the dial's 188 square; the dial itself stands over it, reaching past it.
+    m_dialSlot = new QWidget(this);
+    m_dialSlot->setFixedSize(FocusDialWidget::diameter, FocusDialWidget::diameter);
+    m_dialSlot->installEventFilter(this);
+    m_main->addWidget(m_dialSlot, 0, Qt::AlignVCenter | Qt::AlignLeft);
     m_dial = new FocusDialWidget(this);
-    m_main->addWidget(m_dial, 0, Qt::AlignVCenter | Qt::AlignLeft);
 
     auto* detail = new QWidget(this);
     auto* column = new QVBoxLayout(detail);
@@ -256,10 +318,8 @@ FocusHero::FocusHero(Actions actions, std::function<QDateTime()> clock, Calendar
     statusRow->addStretch(1);
     column->addLayout(statusRow);
 
-    m_intention = DrawerPainting::label({}, AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), detail);
+    m_intention = new TwoLineLabel(AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), detail);
     m_intention->setObjectName(QStringLiteral("focus-hero-intention"));
-    m_intention->setWordWrap(true);
-    m_intention->setMaximumHeight(QFontMetrics(m_intention->font()).lineSpacing() * 2 + 2);
     column->addWidget(m_intention);
 
     m_projectRow = new QWidget(detail);
@@ -268,16 +328,14 @@ FocusHero::FocusHero(Actions actions, std::function<QDateTime()> clock, Calendar
     projectLine->setSpacing(6);
     m_projectDot = new FocusStatusDot(7, m_projectRow);
     projectLine->addWidget(m_projectDot);
-    m_projectName = DrawerPainting::label({}, AppUIFontSize::caption, QFont::Medium, AppColor::textSecondary(), m_projectRow);
-    projectLine->addWidget(m_projectName);
-    projectLine->addStretch(1);
+    m_projectName
+        = DrawerPainting::oneLineLabel({}, AppUIFontSize::caption, QFont::Medium, AppColor::textSecondary(), m_projectRow);
+    projectLine->addWidget(m_projectName, 1);
     column->addWidget(m_projectRow);
 
-    m_detail = DrawerPainting::label({}, AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), detail);
+    m_detail = new TwoLineLabel(AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), detail);
     m_detail->setObjectName(QStringLiteral("focus-hero-detail"));
-    m_detail->setWordWrap(true);
     m_detail->setMaximumWidth(460);
-    m_detail->setMaximumHeight(QFontMetrics(m_detail->font()).lineSpacing() * 2 + 2);
     column->addWidget(m_detail);
 
     m_chips = new QWidget(detail);
@@ -323,14 +381,14 @@ void FocusHero::setContent(const Content& content)
     const bool paused = content.phase == FocusPhase::paused;
     m_dot->setColor(accent());
     m_status->setText(FocusScreenPresentation::statusText(content.phase));
-    m_intention->setText(FocusScreenPresentation::heroIntention(content.intention));
+    static_cast<TwoLineLabel*>(m_intention)->setWhole(FocusScreenPresentation::heroIntention(content.intention));
     m_projectRow->setVisible(content.project.has_value());
     if (content.project) {
         m_projectDot->setColor(AppColor::projectColor(content.project->colorToken));
         m_projectName->setText(content.project->name);
     }
     const QString detail = FocusScreenPresentation::detailText(content.session, m_calendar);
-    m_detail->setText(detail);
+    static_cast<TwoLineLabel*>(m_detail)->setWhole(detail);
     m_detail->setVisible(!detail.isEmpty());
     const QStringList chips = FocusScreenPresentation::evidenceChips(content.session, content.activityNames);
     if (chips != m_chipTexts) {
@@ -365,20 +423,57 @@ QStringList FocusHero::chipTexts() const { return m_chipTexts; }
 
 bool FocusHero::isStacked() const { return m_main->direction() == QBoxLayout::TopToBottom; }
 
+int FocusHero::chipsRowWidth() const
+{
+    int width = 0;
+    int count = 0;
+    for (int i = 0; i < m_chipsLayout->count(); ++i) {
+        if (auto* w = m_chipsLayout->itemAt(i)->widget()) {
+            width += w->sizeHint().width();
+            ++count;
+        }
+    }
+    // 6 between neighbouring chips, none after the last.
+    return width + 6 * std::max(0, count - 1);
+}
+
+int FocusHero::idealDetailWidth() const
+{
+    // The column's widest row, each on one line: what the column asks for before anything wraps.
+    const auto advance = [](const QLabel* label) { return DrawerPainting::textWidth(label->font(), label->text()); };
+    const auto whole = [](const QLabel* label) {
+        return DrawerPainting::textWidth(label->font(), static_cast<const TwoLineLabel*>(label)->whole());
+    };
+    int widest = 6 + AppSpacing::x2 + advance(m_status);
+    widest = std::max(widest, whole(m_intention));
+    if (m_content.project)
+        widest = std::max(widest, 7 + 6 + advance(m_projectName));
+    if (!m_detail->text().isEmpty())
+        widest = std::max(widest, std::min(460, whole(m_detail)));
+    if (!m_chipTexts.isEmpty())
+        widest = std::max(widest, chipsRowWidth());
+    const ShellButton* first = m_content.phase == FocusPhase::paused ? m_resume : m_pause;
+    widest = std::max(widest, first->sizeHint().width() + AppSpacing::x2 + m_end->sizeHint().width());
+    return widest;
+}
+
 void FocusHero::arrange()
 {
-    // Side by side when the dial, the gap and a readable detail column fit.
+    // Side by side when the dial, the gap and the detail column's ideal width fit; else stacked.
     const int inner = width() - 2 * AppSpacing::x8;
-    int chipsWidth = 0;
-    for (int i = 0; i < m_chipsLayout->count(); ++i) {
-        if (auto* w = m_chipsLayout->itemAt(i)->widget())
-            chipsWidth += w->sizeHint().width() + 6;
-    }
-    const bool side = inner >= 188 + AppSpacing::x12 + 280;
+    const int chipsWidth = chipsRowWidth();
+    const bool side = inner >= 188 + AppSpacing::x12 + idealDetailWidth();
     m_main->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_main->setSpacing(side ? AppSpacing::x12 : AppSpacing::x6);
     const int detailWidth = side ? inner - 188 - AppSpacing::x12 : inner;
     m_chipsLayout->setDirection(chipsWidth <= detailWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+bool FocusHero::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_dialSlot && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        m_dial->move(m_dialSlot->pos() - QPoint(FocusDialWidget::overhang, FocusDialWidget::overhang));
+    return QWidget::eventFilter(watched, event);
 }
 
 void FocusHero::resizeEvent(QResizeEvent* event)

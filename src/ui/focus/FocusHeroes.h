@@ -114,9 +114,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void arrange();
+    int chipsRowWidth() const;
+    int idealDetailWidth() const;
     QColor accent() const;
 
     Actions m_actions;
@@ -126,6 +129,7 @@ private:
     QBoxLayout* m_main = nullptr;
     QBoxLayout* m_chipsLayout = nullptr;
     QWidget* m_chips = nullptr;
+    QWidget* m_dialSlot = nullptr;
     FocusDialWidget* m_dial = nullptr;
     class FocusStatusDot* m_dot = nullptr;
     class FocusStatusDot* m_projectDot = nullptr;

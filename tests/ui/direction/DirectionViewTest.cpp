@@ -337,3 +337,36 @@ TEST_F(DirectionPage, TheShellShowsBothPagesAndTheProjectPageHeaderHasNoDirectio
     for (const ShellButton* button : projects.findChildren<ShellButton*>())
         EXPECT_NE(button->text(), QStringLiteral("打开方向"));
 }
+
+TEST_F(DirectionPage, TheUnitMenuAndTheValueFieldShowNeitherHoverNorAFocusBorder)
+{
+    open(boundary);
+    // Wait for the drawer's entrance to end, then compare the window's own pixels.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->drawer()->parentWidget()->width() == DirectionEditDrawer::drawerWidth; }));
+    const auto picture = [&](QWidget* w) {
+        settle();
+        return window.grab(QRect(w->mapTo(&window, QPoint(0, 0)), w->size())).toImage();
+    };
+    const QPoint away = window.rect().bottomLeft() + QPoint(2, -2);
+    QTest::mouseMove(&window, away);
+
+    ShellButton* unit = drawer().unitMenu();
+    const QImage rest = picture(unit);
+    QTest::mouseMove(unit, unit->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit->underMouse(); }));
+    EXPECT_TRUE(picture(unit) == rest) << "the unit menu changes under the pointer";
+    QTest::mousePress(unit, Qt::LeftButton, Qt::NoModifier, unit->rect().center());
+    EXPECT_FALSE(picture(unit) == rest) << "the unit menu shows no press";
+    QTest::mouseRelease(unit, Qt::LeftButton, Qt::NoModifier, QPoint(-40, -40));
+
+    QLineEdit* value = drawer().valueField();
+    QTest::mouseMove(&window, away);
+    const QImage fieldRest = picture(value);
+    QTest::mouseClick(value, Qt::LeftButton, Qt::NoModifier, QPoint(value->width() - 4, value->height() / 2));
+    ASSERT_TRUE(value->hasFocus());
+    value->setCursorPosition(0);
+    // The caret blinks: compare the field's border only, its top row of pixels.
+    const QImage focused = picture(value);
+    for (int x = 8; x < value->width() - 8; ++x)
+        ASSERT_EQ(focused.pixel(x * focused.devicePixelRatio(), 0), fieldRest.pixel(x * fieldRest.devicePixelRatio(), 0)) << x;
+}

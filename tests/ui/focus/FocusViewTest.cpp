@@ -534,3 +534,32 @@ TEST_F(FocusPage, TheFocusSessionInspectorsCloseButtonIsNamedAndClosesIt)
     close->click();
     EXPECT_FALSE(store->timeline().todayFlow().selectedFocusSessionId.has_value());
 }
+
+TEST_F(FocusPage, TheHeroStandsSideBySideOnlyWhenItsWidestRowFitsBesideTheDial)
+{
+    // The dial and its gap leave the detail column the rest of the card, about 800 pixels here.
+    struct Case {
+        const char* intention;
+        bool stacked;
+        bool cut = false; // more than two lines: the second ends in "…"
+    };
+    const QByteArray threeLines = QByteArray("整理复盘材料并逐条核对数据来源和图表说明，").repeated(8);
+    const Case cases[] = {
+        { "写周报", false },
+        { threeLines.constData(), true, true },
+        // One line of this is far wider than the room beside the dial: the dial goes above.
+        { "把这一季度所有项目的复盘材料整理成一份完整的报告并逐条核对每一个数据来源和每一张图表的说明文字是否准确无误然后再交给团队里的每一位同事分别审阅", true },
+    };
+    for (const Case& c : cases) {
+        if (store->focus().focus().activeSession)
+            store->focus().endFocus(store->now());
+        typeText(ready().intentionField(), QString::fromUtf8(c.intention));
+        click(ready().startButton());
+        QApplication::processEvents();
+        EXPECT_EQ(hero().isStacked(), c.stacked) << c.intention;
+        const QString shown = hero().intentionLabel()->text();
+        EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.cut) << shown.toStdString();
+        EXPECT_LE(shown.count(QLatin1Char('\n')), 1);
+        ready().intentionField()->clear();
+    }
+}
