@@ -72,13 +72,17 @@ NewProjectSheet::NewProjectSheet(ProjectsStore& projects, TimelineStore& timelin
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(0);
 
+    // The rows' own stacks take the framework's default spacing, 8 as elsewhere in the program
+    // (a nested Qt row would take its column's 0).
     auto* header = new QHBoxLayout;
+    header->setSpacing(AppSpacing::x2);
     header->addWidget(DrawerPainting::label(QStringLiteral("新建 Project"), AppUIFontSize::heading,
         QFont::DemiBold, AppColor::textPrimary(), this));
     header->addStretch(1);
     ShellButton::Look closeLook = buttonLook(false);
-    closeLook.iconSize = 12;
-    closeLook.paddingLeft = closeLook.paddingRight = 8;
+    // The symbol at the default size, centred in its 28 square.
+    closeLook.iconSize = AppUIFontSize::body;
+    closeLook.paddingLeft = closeLook.paddingRight = (28 - AppUIFontSize::body) / 2;
     closeLook.fixedHeight = 28;
     auto* closeButton = new ShellButton(QString(), QStringLiteral("xmark"), closeLook, this);
     closeButton->setFixedSize(28, 28);
@@ -129,6 +133,7 @@ NewProjectSheet::NewProjectSheet(ProjectsStore& projects, TimelineStore& timelin
     column->addSpacing(AppSpacing::x5 - 3);
 
     auto* footer = new QHBoxLayout;
+    footer->setSpacing(AppSpacing::x2);
     footer->addStretch(1);
     auto* cancel = new ShellButton(QStringLiteral("取消"), QString(), buttonLook(false), this);
     connect(cancel, &QAbstractButton::clicked, this, &NewProjectSheet::close);

@@ -5,7 +5,9 @@
 #include "../drawer/DrawerStoreFixture.h"
 
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
+#include "ui/controls/ArrowPopup.h"
 #include "ui/projects/NewProjectSheet.h"
+#include "ui/projects/ProjectControls.h"
 #include "ui/projects/ProjectDetailModal.h"
 #include "ui/projects/ProjectLedger.h"
 #include "ui/projects/ProjectView.h"
@@ -15,6 +17,7 @@
 #include "ui/thoughts/ThoughtsView.h"
 #include "app/thoughts/ThoughtsStore.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLineEdit>
@@ -24,6 +27,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -293,4 +298,94 @@ TEST_F(Screens, TheBandLinesLieOnTheBandsBottomEdges)
     std::sort(modalLines.begin(), modalLines.end());
     ASSERT_FALSE(modalLines.empty());
     EXPECT_EQ(modalLines.front(), 58 - 1);
+}
+
+// The colour palette, the status menu and the records calendar open below their controls as
+// popovers whose arrow stands on the control's bottom edge, under its centre.
+TEST_F(Screens, ThePopoversPointAtTheirControlsFromBelow)
+{
+    sampleProjects();
+    QWidget window;
+    window.resize(1280, 860);
+    auto* page = new ProjectView(*store, std::nullopt, &window);
+    page->resize(window.size());
+    window.show();
+    settle();
+    page->flushRebuild();
+    settle();
+    const auto statuses = window.findChildren<ProjectStatusSelect*>();
+    ASSERT_FALSE(statuses.isEmpty());
+    ProjectStatusSelect* status = statuses.front();
+
+    QWidget recordsWindow;
+    recordsWindow.resize(1100, 640);
+    auto* records = new RecordsView(*store, &recordsWindow);
+    records->resize(recordsWindow.size());
+    recordsWindow.show();
+    settle();
+    QWidget* calendarButton = nullptr;
+    for (auto* button : records->findChildren<QAbstractButton*>()) {
+        if (button->accessibleName() == QStringLiteral("选择日期"))
+            calendarButton = button;
+    }
+    ASSERT_NE(calendarButton, nullptr);
+
+    struct Case {
+        QString name;
+        QWidget* anchor;
+        std::function<QWidget*()> open;
+    };
+    const std::vector<Case> cases = {
+        { QStringLiteral("project-status-menu.png"), status,
+            [&] {
+                status->click();
+                return status->popup();
+            } },
+        { QStringLiteral("records-calendar.png"), calendarButton,
+            [&] {
+                records->toggleCalendar();
+                return records->calendarPopup();
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QWidget* popup = c.open();
+        settle();
+        ASSERT_NE(popup, nullptr);
+        auto* arrowed = dynamic_cast<ArrowPopup*>(popup);
+        ASSERT_NE(arrowed, nullptr) << "an arrowed popover";
+        EXPECT_TRUE(arrowed->arrowOnTop());
+        const QPoint anchorBottom = c.anchor->mapToGlobal(QPoint(c.anchor->width() / 2, c.anchor->height()));
+        EXPECT_GE(popup->geometry().top(), anchorBottom.y());
+        EXPECT_NEAR(popup->geometry().left() + arrowed->tipX(), anchorBottom.x(), 1.0);
+        const auto shot = DrawerScreenshotSupport::take(popup, c.name, false);
+        const QImage& image = shot.image;
+        const qreal scale = image.devicePixelRatio();
+        auto alphaAt = [&](qreal x, qreal y) { return image.pixelColor(QPointF(x * scale, y * scale).toPoint()).alpha(); };
+        // The arrow's tip region is painted; above the body beside the arrow nothing is.
+        EXPECT_GT(alphaAt(arrowed->tipX(), ArrowPopup::arrow - 1), 200);
+        EXPECT_EQ(alphaAt(arrowed->tipX() - ArrowPopup::arrow - 3, 2), 0);
+        EXPECT_EQ(alphaAt(arrowed->tipX() + ArrowPopup::arrow + 3, 2), 0);
+        popup->close();
+        settle();
+    }
+
+    // The colour palette, from the project detail's header.
+    page->select(store->projects().projectCatalog().front());
+    settle();
+    auto* color = window.findChild<ProjectColorSelect*>();
+    ASSERT_NE(color, nullptr);
+    color->click();
+    settle();
+    auto* palette = dynamic_cast<ArrowPopup*>(color->popup());
+    ASSERT_NE(palette, nullptr);
+    EXPECT_TRUE(palette->arrowOnTop());
+    const QPoint colorBottom = color->mapToGlobal(QPoint(color->width() / 2, color->height()));
+    EXPECT_GE(palette->geometry().top(), colorBottom.y());
+    EXPECT_NEAR(palette->geometry().left() + palette->tipX(), colorBottom.x(), 1.0);
+    // 144 x 68 of swatches inside 12 on every side, and the arrow's room above.
+    EXPECT_EQ(palette->size(), QSize(144 + 24, 68 + 24 + ArrowPopup::arrow));
+    DrawerScreenshotSupport::take(palette, QStringLiteral("project-color-palette.png"), false);
+    palette->close();
+    settle();
 }

@@ -1,5 +1,6 @@
 #include "../drawer/DrawerStoreFixture.h"
 
+#include "ui/icons/AppIcons.h"
 #include "ui/records/RecordsEventModel.h"
 #include "ui/records/RecordsView.h"
 #include "ui/shell/ShellButton.h"
@@ -115,7 +116,19 @@ TEST_F(RecordsPage, APersonalCategoryIsSavedLabelsTheNextDraftAndCanBeUndone)
 
     std::unique_ptr<QMenu> again(page->buildCategoryMenu(1, nullptr));
     ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(action(again.get(), QStringLiteral("写作"))->isChecked());
+    // The chosen label carries our checkmark symbol, not Qt's check indicator; no other label does.
+    const QImage checkmark
+        = AppIcons::symbol(QStringLiteral("checkmark"), AppColor::textSecondary(), 13, 1.0).toImage();
+    for (QAction* entry : again->actions()) {
+        EXPECT_FALSE(entry->isCheckable()) << entry->text().toStdString();
+        if (entry->isSeparator() || entry->text() == QStringLiteral("恢复自动判断"))
+            continue;
+        const bool chosen = entry->text() == QStringLiteral("写作");
+        EXPECT_EQ(entry->icon().isNull(), !chosen) << entry->text().toStdString();
+        if (chosen) {
+            EXPECT_EQ(entry->icon().pixmap(QSize(13, 13), 1.0).toImage().convertToFormat(checkmark.format()), checkmark);
+        }
+    }
     ASSERT_NE(action(again.get(), QStringLiteral("恢复自动判断")), nullptr);
     action(again.get(), QStringLiteral("恢复自动判断"))->trigger();
     page->flush();
