@@ -259,6 +259,16 @@ TEST_F(Screens, RecordsWithRowsSearchEmptyAndMenu)
     menu->show();
     settle();
     save(window, QStringLiteral("records-menu.png"), { QStringLiteral("Terminal") });
+    menu->close();
+    // A row whose category has a label: that label carries the checkmark.
+    QMenu* checked = page->buildCategoryMenu(5, &window);
+    ASSERT_NE(checked, nullptr);
+    checked->setWindowFlags(Qt::Widget);
+    checked->setParent(&window);
+    checked->move(760, 130);
+    checked->show();
+    settle();
+    save(window, QStringLiteral("records-menu-checked.png"), { QStringLiteral("Code") });
 }
 
 // The header, toolbar and column-header lines lie on their bands' bottom edges (62, 54 and 38
