@@ -103,8 +103,9 @@ NewProjectSheet::NewProjectSheet(ProjectsStore& projects, TimelineStore& timelin
     m_name->setAccessibleName(m_name->placeholderText());
     m_name->setFixedHeight(38);
     m_name->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::Normal));
+    // The outline is drawn over the field's edge: the text's room starts 12 in, the border within it.
     m_name->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; padding: 0 12px; color: %3; }")
+        "QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; padding: 0 11px; color: %3; }")
                               .arg(AppColor::controlTrack().name(), AppColor::controlBorder().name(),
                                   AppColor::textPrimary().name()));
     nameBox->addWidget(m_name);

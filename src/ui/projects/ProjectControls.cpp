@@ -467,6 +467,8 @@ ProjectActualBlockRow::ProjectActualBlockRow(
     detail->addStretch(1);
     text->addLayout(detail);
     line->addLayout(text, 1);
+    // The column as one, centred beside the taller colour bar.
+    line->setAlignment(text, Qt::AlignVCenter);
     // The row's spacing on both sides of a space of at least x2 (a spacer takes none of its own).
     line->addSpacing(AppSpacing::x2 + AppSpacing::x3);
     const QString counted = ProjectCatalogPresentation::durationText(countedSeconds(block));

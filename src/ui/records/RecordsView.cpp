@@ -32,11 +32,13 @@ namespace RecordsStatusPresentation {
 
 QColor dotColor(const ActivityCaptureStatus& status)
 {
-    if (StorageProblems::causeOf(status))
-        return AppColor::warning();
     if (!status.isRunning)
         return AppColor::textFaint();
-    return status.access == ActivityCaptureAccess::limited ? AppColor::warning() : AppColor::success();
+    // Capture that runs while nothing it records is saved is no success: the dot warns, as
+    // every other place that shows the recording state does.
+    if (status.access == ActivityCaptureAccess::limited || StorageProblems::causeOf(status))
+        return AppColor::warning();
+    return AppColor::success();
 }
 
 std::optional<QString> lastCaptureText(const ActivityCaptureStatus& status, const RecordsListFormat& format)

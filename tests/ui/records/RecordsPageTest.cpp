@@ -1,5 +1,6 @@
 #include "../drawer/DrawerStoreFixture.h"
 
+#include "core/StorageProblem.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/records/RecordsEventModel.h"
 #include "ui/records/RecordsView.h"
@@ -213,12 +214,33 @@ TEST_F(RecordsPage, DaysMoveBackButNeverPastToday)
 
 TEST_F(RecordsPage, TheStatusLineTellsCaptureAndAFailedCategorySave)
 {
-    ActivityCaptureStatus status;
-    status.isRunning = true;
-    status.access = ActivityCaptureAccess::limited;
-    EXPECT_EQ(RecordsStatusPresentation::dotColor(status), AppColor::warning());
-    status.isRunning = false;
-    EXPECT_EQ(RecordsStatusPresentation::dotColor(status), AppColor::textFaint());
+    // The dot follows capture and access; an error text leaves it as it is, except a storage
+    // failure while capture runs (nothing it records is saved), which warns.
+    const QString storageFails = StorageProblems::sentence(StorageProblemCause::damaged);
+    const struct {
+        bool running;
+        ActivityCaptureAccess access;
+        QString error;
+        const QColor& (*dot)();
+    } dots[] = {
+        { true, ActivityCaptureAccess::limited, {}, AppColor::warning },
+        { false, ActivityCaptureAccess::limited, {}, AppColor::textFaint },
+        { true, ActivityCaptureAccess::available, {}, AppColor::success },
+        { true, ActivityCaptureAccess::unknown, {}, AppColor::success },
+        { true, ActivityCaptureAccess::available, QStringLiteral("窗口信息暂时读不到"), AppColor::success },
+        { false, ActivityCaptureAccess::available, QStringLiteral("窗口信息暂时读不到"), AppColor::textFaint },
+        { true, ActivityCaptureAccess::available, storageFails, AppColor::warning },
+        { false, ActivityCaptureAccess::available, storageFails, AppColor::textFaint },
+    };
+    for (const auto& row : dots) {
+        ActivityCaptureStatus status;
+        status.isRunning = row.running;
+        status.access = row.access;
+        if (!row.error.isEmpty())
+            status.lastError = row.error;
+        EXPECT_EQ(RecordsStatusPresentation::dotColor(status).name().toStdString(), row.dot().name().toStdString())
+            << row.running << " " << row.error.toStdString();
+    }
     // "记录状态：", the status and the last capture are three texts in their own colours.
     const ActivityCaptureStatus& shown = store->timeline().activityCaptureStatus();
     EXPECT_EQ(page->statusLabel()->text(), shown.displayText());
