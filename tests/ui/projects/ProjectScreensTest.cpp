@@ -315,8 +315,9 @@ TEST_F(Screens, TheBandLinesLieOnTheBandsBottomEdges)
 TEST_F(Screens, ThePopoversPointAtTheirControlsFromBelow)
 {
     sampleProjects();
+    // Small enough for any test screen (offscreen's is 800 wide): the popovers open in full view.
     QWidget window;
-    window.resize(1280, 860);
+    window.resize(760, 560);
     auto* page = new ProjectView(*store, std::nullopt, &window);
     page->resize(window.size());
     window.show();
@@ -328,7 +329,7 @@ TEST_F(Screens, ThePopoversPointAtTheirControlsFromBelow)
     ProjectStatusSelect* status = statuses.front();
 
     QWidget recordsWindow;
-    recordsWindow.resize(1100, 640);
+    recordsWindow.resize(760, 560);
     auto* records = new RecordsView(*store, &recordsWindow);
     records->resize(recordsWindow.size());
     recordsWindow.show();
