@@ -13,8 +13,9 @@ public:
     static constexpr int arrow = 7;
     ArrowPopup(QWidget* anchor, QWidget* content, int inset, const QColor& fill);
 
-    // Sizes the popover to its content, places it against the anchor and shows it.
-    void open(int gap = 2);
+    // Sizes the popover to its content, places it `gap` below the anchor (the arrow's tip on the
+    // anchor's edge by default) and shows it.
+    void open(int gap = 0);
     bool arrowOnTop() const { return m_arrowOnTop; }
     // The arrow's tip, in the popover, kept clear of the body's corners.
     qreal tipX() const;
