@@ -115,9 +115,14 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        // Measured as the label lays out the lines it would show at that width.
-        m_probe->setText(shown(width));
-        return m_probe->sizeHint().height();
+        // Measured as the label lays out the lines it would show at that width; layouts ask
+        // the same width many times over.
+        if (width != m_measuredWidth) {
+            m_probe->setText(shown(width));
+            m_measuredHeight = m_probe->sizeHint().height();
+            m_measuredWidth = width;
+        }
+        return m_measuredHeight;
     }
     QSize sizeHint() const override { return { 0, heightForWidth(std::max(1, width())) }; }
     QSize minimumSizeHint() const override { return { 0, QFontMetrics(font()).height() }; }
@@ -130,6 +135,14 @@ protected:
         if (text != QLabel::text())
             setText(text);
     }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange) {
+            m_probe->setFont(font());
+            m_measuredWidth = -1;
+        }
+        QLabel::changeEvent(event);
+    }
 
 private:
     QString shown(int width) const
@@ -139,6 +152,8 @@ private:
     QString m_full;
     int m_maxLines;
     std::unique_ptr<QLabel> m_probe;
+    mutable int m_measuredWidth = -1;
+    mutable int m_measuredHeight = 0;
 };
 
 } // namespace
