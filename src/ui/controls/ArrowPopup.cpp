@@ -30,7 +30,8 @@ void ArrowPopup::open(int gap)
 {
     adjustSize();
     if (m_anchor) {
-        const DrawerPainting::ArrowPlacement placement = DrawerPainting::arrowPlacement(m_anchor, size(), gap);
+        const DrawerPainting::ArrowPlacement placement
+            = DrawerPainting::arrowPlacement(m_anchor, size(), gap);
         setArrow(placement.arrowOnTop, placement.tipX);
         move(placement.at);
     }
@@ -39,7 +40,8 @@ void ArrowPopup::open(int gap)
 
 qreal ArrowPopup::tipX() const
 {
-    return std::clamp<qreal>(m_tipX, AppRadius::medium + arrow, std::max<qreal>(AppRadius::medium + arrow, width() - AppRadius::medium - arrow));
+    return std::clamp<qreal>(m_tipX, AppRadius::medium + arrow,
+        std::max<qreal>(AppRadius::medium + arrow, width() - AppRadius::medium - arrow));
 }
 
 void ArrowPopup::setArrow(bool onTop, qreal tipX)
@@ -47,7 +49,8 @@ void ArrowPopup::setArrow(bool onTop, qreal tipX)
     m_arrowOnTop = onTop;
     m_tipX = tipX;
     // The arrow's room on its edge; the content keeps its full inset and the height stays.
-    layout()->setContentsMargins(m_inset, m_inset + (onTop ? arrow : 0), m_inset, m_inset + (onTop ? 0 : arrow));
+    layout()->setContentsMargins(
+        m_inset, m_inset + (onTop ? arrow : 0), m_inset, m_inset + (onTop ? 0 : arrow));
     reshape();
     update();
 }
