@@ -90,25 +90,35 @@ QStringList ClampedTextLabel::visibleLines(int width) const
         return {};
     if (width == m_linesWidth)
         return m_lines;
+    m_lines = clampedLines(m_text, font(), width, m_maxLines, m_elide);
+    m_linesWidth = width;
+    return m_lines;
+}
+
+QStringList ClampedTextLabel::clampedLines(const QString& fullText, const QFont& font, int width, int maxLines, Elide elide)
+{
+    if (width <= 0)
+        return {};
+    maxLines = std::max(1, maxLines);
     QStringList lines;
-    const QFontMetrics metrics(font());
-    const QFontMetricsF exact(font());
+    const QFontMetrics metrics(font);
+    const QFontMetricsF exact(font);
     // Only what the lines can show is laid out: a title of any length costs an ordinary one's.
-    if (m_maxLines == 1) {
+    if (maxLines == 1) {
         // One line: its breaks are spaces, and a cut middle keeps the text's own end.
-        lines << ShownTextFit::elided(metrics, m_text, m_elide == Elide::middle ? Qt::ElideMiddle : Qt::ElideRight, width);
+        lines << ShownTextFit::elided(metrics, fullText, elide == Elide::middle ? Qt::ElideMiddle : Qt::ElideRight, width);
     } else {
-        const QString shown = ShownTextFit::cut(exact, m_text, width, m_maxLines);
+        const QString shown = ShownTextFit::cut(exact, fullText, width, maxLines);
         // A text layout breaks lines only at line separators.
         QString text = shown;
         text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        QTextLayout layout(text, font());
+        QTextLayout layout(text, font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
         QList<QPair<int, int>> ranges;
-        while (ranges.size() <= m_maxLines) {
+        while (ranges.size() <= maxLines) {
             QTextLine line = layout.createLine();
             if (!line.isValid())
                 break;
@@ -116,8 +126,8 @@ QStringList ClampedTextLabel::visibleLines(int width) const
             ranges.append({ line.textStart(), line.textLength() });
         }
         layout.endLayout();
-        for (int i = 0; i < ranges.size() && i < m_maxLines; ++i) {
-            const bool last = i == m_maxLines - 1 && ranges.size() > m_maxLines;
+        for (int i = 0; i < ranges.size() && i < maxLines; ++i) {
+            const bool last = i == maxLines - 1 && ranges.size() > maxLines;
             QString piece = text.mid(ranges[i].first, ranges[i].second);
             while (piece.endsWith(QChar::LineSeparator))
                 piece.chop(1);
@@ -129,8 +139,6 @@ QStringList ClampedTextLabel::visibleLines(int width) const
             lines << piece;
         }
     }
-    m_linesWidth = width;
-    m_lines = lines;
     return lines;
 }
 

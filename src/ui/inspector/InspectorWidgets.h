@@ -41,6 +41,8 @@ public:
     int maxLines() const { return m_maxLines; }
     // The lines as drawn at `width` (the last one elided when the text is longer).
     QStringList visibleLines(int width) const;
+    // The same for any text and font: at most `maxLines` lines of `width`, the last one elided.
+    static QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines, Elide elide = Elide::end);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -72,13 +72,17 @@ NewProjectSheet::NewProjectSheet(ProjectsStore& projects, TimelineStore& timelin
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(0);
 
+    // The rows' own stacks take the framework's default spacing, 8 as elsewhere in the program
+    // (a nested Qt row would take its column's 0).
     auto* header = new QHBoxLayout;
+    header->setSpacing(AppSpacing::x2);
     header->addWidget(DrawerPainting::label(QStringLiteral("新建 Project"), AppUIFontSize::heading,
         QFont::DemiBold, AppColor::textPrimary(), this));
     header->addStretch(1);
     ShellButton::Look closeLook = buttonLook(false);
-    closeLook.iconSize = 12;
-    closeLook.paddingLeft = closeLook.paddingRight = 8;
+    // The symbol at the default size, centred in its 28 square.
+    closeLook.iconSize = AppUIFontSize::body;
+    closeLook.paddingLeft = closeLook.paddingRight = (28 - AppUIFontSize::body) / 2;
     closeLook.fixedHeight = 28;
     auto* closeButton = new ShellButton(QString(), QStringLiteral("xmark"), closeLook, this);
     closeButton->setFixedSize(28, 28);
@@ -99,8 +103,9 @@ NewProjectSheet::NewProjectSheet(ProjectsStore& projects, TimelineStore& timelin
     m_name->setAccessibleName(m_name->placeholderText());
     m_name->setFixedHeight(38);
     m_name->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::Normal));
+    // The outline is drawn over the field's edge: the text's room starts 12 in, the border within it.
     m_name->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; padding: 0 12px; color: %3; }")
+        "QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; padding: 0 11px; color: %3; }")
                               .arg(AppColor::controlTrack().name(), AppColor::controlBorder().name(),
                                   AppColor::textPrimary().name()));
     nameBox->addWidget(m_name);
@@ -129,6 +134,7 @@ NewProjectSheet::NewProjectSheet(ProjectsStore& projects, TimelineStore& timelin
     column->addSpacing(AppSpacing::x5 - 3);
 
     auto* footer = new QHBoxLayout;
+    footer->setSpacing(AppSpacing::x2);
     footer->addStretch(1);
     auto* cancel = new ShellButton(QStringLiteral("取消"), QString(), buttonLook(false), this);
     connect(cancel, &QAbstractButton::clicked, this, &NewProjectSheet::close);

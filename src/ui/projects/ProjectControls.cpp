@@ -1,4 +1,5 @@
 #include "ui/projects/ProjectControls.h"
+#include "ui/controls/ArrowPopup.h"
 #include "ui/controls/FocusRing.h"
 
 #include "ui/inspector/InspectorWidgets.h"
@@ -27,23 +28,12 @@ namespace {
 
 QString tokenName(ThemeColorToken token) { return Json::enumName(token); }
 
-// A popup below `anchor`, frameless, on the raised surface.
-QWidget* openPopup(QWidget* anchor, QWidget* content)
+// The popover below `anchor` on the raised surface, its arrow on the anchor's bottom edge.
+QWidget* openPopup(QWidget* anchor, QWidget* content, int inset)
 {
-    auto* popup = new QFrame(anchor, Qt::Popup | Qt::FramelessWindowHint);
-    popup->setAttribute(Qt::WA_DeleteOnClose);
+    auto* popup = new ArrowPopup(anchor, content, inset, AppColor::raisedSurface());
     popup->setObjectName(QStringLiteral("projectPopup"));
-    popup->setStyleSheet(
-        QStringLiteral("#projectPopup { background: %1; border: 1px solid %2; border-radius: 8px; }")
-            .arg(AppColor::raisedSurface().name(QColor::HexArgb),
-                AppColor::controlBorder().name(QColor::HexArgb)));
-    auto* layout = new QVBoxLayout(popup);
-    layout->setContentsMargins(0, 0, 0, 0);
-    content->setParent(popup);
-    layout->addWidget(content);
-    popup->adjustSize();
-    popup->move(anchor->mapToGlobal(QPoint(0, anchor->height() + 4)));
-    popup->show();
+    popup->open();
     return popup;
 }
 
@@ -157,14 +147,10 @@ void ProjectColorSelect::togglePopup()
         m_popup->close();
         return;
     }
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(AppSpacing::x3, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3);
-    auto* grid = new ProjectSwatchGrid(m_selection, QString(), box);
+    auto* grid = new ProjectSwatchGrid(m_selection, QString());
     grid->setAccessibleName(QStringLiteral("选择代表色"));
-    layout->addWidget(grid);
     connect(grid, &ProjectSwatchGrid::picked, this, &ProjectColorSelect::choose);
-    m_popup = openPopup(this, box);
+    m_popup = openPopup(this, grid, AppSpacing::x3);
 }
 
 void ProjectColorSelect::choose(ThemeColorToken token)
@@ -232,7 +218,7 @@ void ProjectStatusSelect::togglePopup()
     }
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(AppSpacing::x2, AppSpacing::x2, AppSpacing::x2, AppSpacing::x2);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::x1);
     for (ProjectLifecycleStatus status : { ProjectLifecycleStatus::ongoing, ProjectLifecycleStatus::ended }) {
         const bool current = status == m_project.status;
@@ -269,6 +255,7 @@ void ProjectStatusSelect::togglePopup()
                     p.drawPixmap(width() - AppSpacing::x3 - 10, (height() - 10) / 2,
                         AppIcons::symbol(
                             QStringLiteral("checkmark"), AppColor::textSecondary(), 10, devicePixelRatioF()));
+                FocusRing::paint(p, this, QRectF(rect()), AppRadius::small);
             }
 
         private:
@@ -279,7 +266,7 @@ void ProjectStatusSelect::togglePopup()
         connect(button, &QAbstractButton::clicked, this, [this, status] { choose(status); });
         column->addWidget(button);
     }
-    m_popup = openPopup(this, box);
+    m_popup = openPopup(this, box, AppSpacing::x2);
     connect(m_popup, &QObject::destroyed, this, [this] { update(); });
     update();
 }
@@ -480,6 +467,8 @@ ProjectActualBlockRow::ProjectActualBlockRow(
     detail->addStretch(1);
     text->addLayout(detail);
     line->addLayout(text, 1);
+    // The column as one, centred beside the taller colour bar.
+    line->setAlignment(text, Qt::AlignVCenter);
     // The row's spacing on both sides of a space of at least x2 (a spacer takes none of its own).
     line->addSpacing(AppSpacing::x2 + AppSpacing::x3);
     const QString counted = ProjectCatalogPresentation::durationText(countedSeconds(block));

@@ -162,7 +162,7 @@ QRect RecordsEventDelegate::pillRect(const QRect& rowRect, const RecordsListItem
     // At its own width, just before the duration column; the tool type follows its left edge.
     const int width = 8 + textWidth + (RecordsRowPresentation::offersCategoryMenu(item) ? 5 + 8 : 0) + 8;
     const int right = inner.right() + 1 - 82 - 13 - 68 - 13;
-    return QRect(right - width, inner.center().y() - 12, width, 24);
+    return QRect(right - width, inner.top() + (inner.height() - 24) / 2, width, 24);
 }
 
 QRect RecordsEventDelegate::contentRect(const QRect& rowRect, const QModelIndex& index)
@@ -240,14 +240,13 @@ void RecordsEventDelegate::paint(
             break;
         p->fillRect(QRect(inner.left(), inner.bottom(), inner.width(), 1), AppColor::border());
         const QRect row = inner.adjusted(rowPadding, 0, -rowPadding, 0);
-        const int cy = row.center().y();
         // Kind icon on a tinted circle.
-        const QRect circle(row.left(), cy - 15, 30, 30);
+        const QRect circle(row.left(), row.top() + (row.height() - 30) / 2, 30, 30);
         p->setPen(Qt::NoPen);
         p->setBrush(AppColor::tint3());
         p->drawEllipse(circle);
         const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
-        p->drawPixmap(circle.center().x() - 7, cy - 7,
+        p->drawPixmap(circle.left() + (30 - 14) / 2, circle.top() + (30 - 14) / 2,
             AppIcons::symbol(RecordsRowPresentation::iconName(item->kind), iconColor(item->kind), 14, dpr));
         // Right columns, from the edge inwards: start time, duration, pill, tool type.
         const QRect timeRect(row.right() - 82 + 1, row.top(), 82, row.height());
@@ -271,7 +270,7 @@ void RecordsEventDelegate::paint(
             pill.adjusted(8, 0, menu ? -21 : -8, 0), Qt::AlignLeft | Qt::AlignVCenter,
             item->recognitionText);
         if (menu)
-            p->drawPixmap(pill.right() - 8 - 8 + 1, cy - 4,
+            p->drawPixmap(pill.right() - 8 - 8 + 1, pill.top() + (24 - 8) / 2,
                 AppIcons::symbol(QStringLiteral("chevron.down"), AppColor::textMuted(), 8, dpr));
         const QRect toolRect(
             pill.left() - 13 - 96, row.top(), 96, row.height()); // pill.left() is the slot's edge
@@ -289,11 +288,15 @@ void RecordsEventDelegate::paint(
         p->setPen(AppColor::textPrimary());
         const QString name = ShownTextFit::elided(QFontMetrics(nameFont), item->appName, Qt::ElideRight, textWidth);
         if (detail) {
-            p->drawText(QRect(textLeft, cy - 18, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter, name);
+            // The two lines as one stack spaced 4, centred in the row.
             const QFont detailFont = DrawerPainting::font(11, QFont::Normal);
+            const qreal nameHeight = QFontMetricsF(nameFont).height();
+            const qreal detailHeight = QFontMetricsF(detailFont).height();
+            const qreal top = row.top() + (row.height() - (nameHeight + 4 + detailHeight)) / 2;
+            p->drawText(QRectF(textLeft, top, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter, name);
             p->setFont(detailFont);
             p->setPen(AppColor::textMuted());
-            p->drawText(QRect(textLeft, cy + 2, textWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
+            p->drawText(QRectF(textLeft, top + nameHeight + 4, textWidth, detailHeight), Qt::AlignLeft | Qt::AlignVCenter,
                 ShownTextFit::elided(QFontMetrics(detailFont), *detail, Qt::ElideMiddle, textWidth));
         } else {
             p->drawText(

@@ -4,6 +4,7 @@
 
 #include "app/store/AppStore.h"
 #include "core/TimeBlockLabel.h"
+#include "ui/controls/ArrowPopup.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
@@ -31,11 +32,13 @@ namespace RecordsStatusPresentation {
 
 QColor dotColor(const ActivityCaptureStatus& status)
 {
-    if (StorageProblems::causeOf(status))
-        return AppColor::warning();
     if (!status.isRunning)
         return AppColor::textFaint();
-    return status.access == ActivityCaptureAccess::limited ? AppColor::warning() : AppColor::success();
+    // Capture that runs while nothing it records is saved is no success: the dot warns, as
+    // every other place that shows the recording state does.
+    if (status.access == ActivityCaptureAccess::limited || StorageProblems::causeOf(status))
+        return AppColor::warning();
+    return AppColor::success();
 }
 
 std::optional<QString> lastCaptureText(const ActivityCaptureStatus& status, const RecordsListFormat& format)
@@ -368,15 +371,7 @@ void RecordsView::toggleCalendar()
         m_calendarPopup->close();
         return;
     }
-    auto* popup = new QFrame(this, Qt::Popup | Qt::FramelessWindowHint);
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setObjectName(QStringLiteral("recordsCalendarPopup"));
-    popup->setStyleSheet(
-        QStringLiteral("#recordsCalendarPopup { background: %1; border: 1px solid %2; border-radius: 8px; }")
-            .arg(AppColor::raisedSurface().name(), AppColor::controlBorder().name()));
-    auto* layout = new QVBoxLayout(popup);
-    layout->setContentsMargins(14, 14, 14, 14);
-    auto* picker = new QCalendarWidget(popup);
+    auto* picker = new QCalendarWidget;
     picker->setObjectName(QStringLiteral("records-calendar"));
     picker->setAccessibleName(QStringLiteral("日期"));
     picker->setMaximumDate(todayCivilDate());
@@ -386,14 +381,12 @@ void RecordsView::toggleCalendar()
     // of the week, which a change of locale resets to the locale's own.
     picker->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     picker->setFirstDayOfWeek(Qt::Monday);
-    layout->addWidget(picker);
     connect(picker, &QCalendarWidget::clicked, this, [this](const QDate& date) { chooseDate(date); });
     connect(picker, &QCalendarWidget::activated, this, [this](const QDate& date) { chooseDate(date); });
-    popup->adjustSize();
-    const QPoint below = m_calendarButton->mapToGlobal(
-        QPoint(m_calendarButton->width() / 2 - popup->width() / 2, m_calendarButton->height() + 6));
-    popup->move(below);
-    popup->show();
+    // Below the calendar button, its arrow on the button's bottom edge.
+    auto* popup = new ArrowPopup(m_calendarButton, picker, 14, AppColor::raisedSurface());
+    popup->setObjectName(QStringLiteral("recordsCalendarPopup"));
+    popup->open();
     m_calendarPopup = popup;
 }
 
@@ -414,17 +407,18 @@ QMenu* RecordsView::buildCategoryMenu(int row, QWidget* parent)
                                 AppColor::textPrimary().name()));
     const AppCategoryIdentity identity = *item->categoryIdentity;
     const AppCategoryAssignment category = *item->category;
+    // The current label carries our checkmark symbol beside its title; the others the title alone.
+    const QIcon checkmark = AppIcons::symbolIcon(QStringLiteral("checkmark"), AppColor::textSecondary(), 13);
     for (TimeBlockLabel label : selectableTimeBlockLabels) {
-        QAction* action = menu->addAction(directionDisplayName(label));
-        action->setCheckable(true);
-        action->setChecked(category.label == label);
+        QAction* action = category.label == label ? menu->addAction(checkmark, directionDisplayName(label))
+                                                  : menu->addAction(directionDisplayName(label));
         connect(action, &QAction::triggered, this,
             [this, identity, label] { m_store.settings().setAppCategory(label, identity); });
     }
     if (category.isPersonal) {
         menu->addSeparator();
         QAction* reset = menu->addAction(
-            AppIcons::symbolIcon(QStringLiteral("arrow.uturn.backward"), AppColor::textSecondary(), 14),
+            AppIcons::symbolIcon(QStringLiteral("arrow.uturn.backward"), AppColor::textSecondary(), 13),
             QStringLiteral("恢复自动判断"));
         reset->setObjectName(QStringLiteral("records-category-reset"));
         connect(reset, &QAction::triggered, this,

@@ -3,6 +3,7 @@
 #include "app/thoughts/ThoughtsStore.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
+#include "ui/inspector/InspectorWidgets.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
@@ -43,8 +44,9 @@ ThoughtEditorRow::ThoughtEditorRow(ThoughtsStore& store, const ThoughtItem& item
     icon->setPixmap(AppIcons::symbol(ThoughtsPanelPresentation::iconName(item.kind), AppColor::textMuted(),
         AppUIFontSize::caption, devicePixelRatioF()));
     source->addWidget(icon);
-    source->addWidget(DrawerPainting::label(item.sourceTitle, AppUIFontSize::caption, QFont::Medium,
-                          AppColor::textMuted(), this),
+    // One line: a long title ends in an ellipsis.
+    source->addWidget(new ClampedTextLabel(item.sourceTitle, DrawerPainting::font(AppUIFontSize::caption, QFont::Medium),
+                          AppColor::textMuted(), 1, ClampedTextLabel::Elide::end, 0, this),
         1);
     column->addLayout(source);
     m_editor = new QPlainTextEdit(this);

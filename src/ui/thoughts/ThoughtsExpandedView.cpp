@@ -38,13 +38,16 @@ ShellButton::Look rowLook(bool selected, int height)
     return look;
 }
 
-ShellButton::Look symbolLook()
+// A plain symbol button, its symbol at the default size centred in a `side` square.
+ShellButton* symbolButton(const QString& symbol, const QColor& color, int side, QWidget* parent)
 {
-    ShellButton::Look look = ShellButton::plainLook(AppColor::textMuted());
-    look.iconSize = 12;
-    look.paddingLeft = look.paddingRight = 10;
-    look.fixedHeight = 32;
-    return look;
+    ShellButton::Look look = ShellButton::plainLook(color);
+    look.iconSize = AppUIFontSize::body;
+    look.paddingLeft = look.paddingRight = (side - AppUIFontSize::body) / 2;
+    look.fixedHeight = side;
+    auto* button = new ShellButton(QString(), symbol, look, parent);
+    button->setFixedSize(side, side);
+    return button;
 }
 
 // A date row: weekday, day title, and the day's count when the day is loaded.
@@ -126,11 +129,8 @@ ThoughtsExpandedView::ThoughtsExpandedView(ThoughtsStore& thoughts, const StoreC
     headerRow->addWidget(DrawerPainting::label(
         QStringLiteral("思绪"), AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), header));
     headerRow->addStretch(1);
-    ShellButton::Look closeLook = symbolLook();
-    closeLook.fixedHeight = 44;
-    closeLook.paddingLeft = closeLook.paddingRight = 16;
-    auto* closeButton = new ShellButton(QString(), QStringLiteral("xmark"), closeLook, header);
-    closeButton->setFixedSize(44, 44);
+    // The header bar's content colour.
+    auto* closeButton = symbolButton(QStringLiteral("xmark"), AppColor::textPrimary(), 44, header);
     closeButton->setToolTip(QStringLiteral("关闭"));
     closeButton->setAccessibleName(QStringLiteral("关闭"));
     closeButton->setObjectName(QStringLiteral("thoughts-expanded-close"));
@@ -176,10 +176,10 @@ ThoughtsExpandedView::ThoughtsExpandedView(ThoughtsStore& thoughts, const StoreC
     auto* weekBar = new QHBoxLayout;
     weekBar->setContentsMargins(AppSpacing::x2, 6, AppSpacing::x2, 6);
     weekBar->setSpacing(AppSpacing::x1);
-    auto* previous = new ShellButton(QString(), QStringLiteral("chevron.left"), symbolLook(), rail);
+    auto* previous = symbolButton(QStringLiteral("chevron.left"), AppColor::textMuted(), 32, rail);
     previous->setToolTip(QStringLiteral("上一周"));
     previous->setAccessibleName(QStringLiteral("上一周"));
-    auto* next = new ShellButton(QString(), QStringLiteral("chevron.right"), symbolLook(), rail);
+    auto* next = symbolButton(QStringLiteral("chevron.right"), AppColor::textMuted(), 32, rail);
     next->setToolTip(QStringLiteral("下一周"));
     next->setAccessibleName(QStringLiteral("下一周"));
     m_weekTitle = DrawerPainting::label(

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 class SegmentTrack : public QWidget {
@@ -89,6 +91,70 @@ QLabel* readingText(const QString& text, int size, const QColor& color, QWidget*
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
+
+// Outside text that may be selected and copied, at most `maxLines` lines of the width it is
+// given, the last one ending in an ellipsis where the text goes on.
+class ClampedReadingText : public QLabel {
+public:
+    ClampedReadingText(const QString& text, int size, const QColor& color, int maxLines, QWidget* parent)
+        : QLabel(parent)
+        , m_full(text)
+        , m_maxLines(maxLines)
+        , m_probe(readingText(QString(), size, color, nullptr))
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(DrawerPainting::font(size, QFont::Normal));
+        DrawerPainting::setLabelColor(this, color);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_probe->setWordWrap(false);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    const QString& fullText() const { return m_full; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        // Measured as the label lays out the lines it would show at that width; layouts ask
+        // the same width many times over.
+        if (width != m_measuredWidth) {
+            m_probe->setText(shown(width));
+            m_measuredHeight = m_probe->sizeHint().height();
+            m_measuredWidth = width;
+        }
+        return m_measuredHeight;
+    }
+    QSize sizeHint() const override { return { 0, heightForWidth(std::max(1, width())) }; }
+    QSize minimumSizeHint() const override { return { 0, QFontMetrics(font()).height() }; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        const QString text = shown(width());
+        if (text != QLabel::text())
+            setText(text);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange) {
+            m_probe->setFont(font());
+            m_measuredWidth = -1;
+        }
+        QLabel::changeEvent(event);
+    }
+
+private:
+    QString shown(int width) const
+    {
+        return ClampedTextLabel::clampedLines(m_full, font(), std::max(1, width), m_maxLines).join(QLatin1Char('\n'));
+    }
+    QString m_full;
+    int m_maxLines;
+    std::unique_ptr<QLabel> m_probe;
+    mutable int m_measuredWidth = -1;
+    mutable int m_measuredHeight = 0;
+};
 
 } // namespace
 
@@ -265,8 +331,8 @@ void ThoughtsView::rebuild()
             // The line ends in its spacing and a space of at least x2 (a spacer takes none of its own).
             source->addSpacing(AppSpacing::x2 + AppSpacing::x2);
             lines->addLayout(source);
-            QLabel* text = readingText(item.primaryText, AppUIFontSize::body, AppColor::textPrimary(), row);
-            text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 8 + 4);
+            auto* text = new ClampedReadingText(item.primaryText, AppUIFontSize::body, AppColor::textPrimary(), 8, row);
+            text->setObjectName(QStringLiteral("thoughts-primary-text"));
             lines->addWidget(text);
             column->addWidget(row);
         }

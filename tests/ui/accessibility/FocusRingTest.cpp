@@ -296,6 +296,36 @@ TEST_F(FocusRingTest, TheProjectRowsAndTheDetailsNameShowTheRing)
     EXPECT_EQ(stopsWithoutRing(&shell, name).join(QLatin1Char('\n')).toStdString(), "");
 }
 
+// A project's status popover lies in a window of its own: its entries show the ring there when
+// the keyboard reaches them.
+TEST_F(FocusRingTest, TheStatusPopoversEntriesShowTheRing)
+{
+    ASSERT_TRUE(f.store->timeline().createProject(QStringLiteral("写作计划"), ThemeColorToken::research));
+    ShellKeyboard::showSection(shell, ShellSection::project);
+    if (testing::Test::HasFatalFailure())
+        return;
+    QAbstractButton* status = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QAbstractButton* button : shell.findChildren<QAbstractButton*>()) {
+            if (button->objectName().startsWith(QStringLiteral("project-status-")) && button->isVisible())
+                status = button;
+        }
+        return status != nullptr;
+    }));
+    status->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(status, Qt::Key_Space);
+    QWidget* popup = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* w : status->findChildren<QWidget*>(QStringLiteral("projectPopup"), Qt::FindDirectChildrenOnly))
+            popup = w->isVisible() ? w : popup;
+        return popup != nullptr;
+    }));
+    const auto entries = popup->findChildren<QAbstractButton*>();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(stopsWithoutRing(popup, entries.front()).join(QLatin1Char('\n')).toStdString(), "");
+    popup->close();
+}
+
 TEST_F(FocusRingTest, TheGettingStartedSheetsControlsShowTheRing)
 {
     shell.presentGettingStarted();

@@ -147,6 +147,12 @@ TEST_F(ProjectPage, TheNewProjectSheetCreatesAndWarnsOfADuplicate)
     sheet->nameField()->setText(QStringLiteral("  Alpha\n"));
     EXPECT_FALSE(sheet->duplicateWarning()->isVisible());
     EXPECT_EQ(sheet->swatches()->button(ThemeColorToken::plum)->toolTip(), QStringLiteral("选择 Project 颜色"));
+    // The footer's row keeps its own spacing: 取消 stands 8 before 创建 (a nested row took 0).
+    QAbstractButton* cancel = nullptr;
+    for (QAbstractButton* button : sheet->findChildren<QAbstractButton*>())
+        cancel = button->text() == QStringLiteral("取消") ? button : cancel;
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(sheet->createButton()->geometry().left() - cancel->geometry().right() - 1, 8);
     QTest::mouseClick(sheet->swatches()->button(ThemeColorToken::plum), Qt::LeftButton);
     QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
     settle();

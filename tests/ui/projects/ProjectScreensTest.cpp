@@ -5,6 +5,7 @@
 #include "../drawer/DrawerStoreFixture.h"
 
 #include "core/recognition/EventLabelRecognitionRuleCatalog.h"
+#include "ui/controls/ArrowPopup.h"
 #include "ui/projects/NewProjectSheet.h"
 #include "ui/projects/ProjectControls.h"
 #include "ui/projects/ProjectDetailModal.h"
@@ -17,6 +18,7 @@
 #include "ui/thoughts/ThoughtsView.h"
 #include "app/thoughts/ThoughtsStore.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLineEdit>
@@ -27,6 +29,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -257,6 +261,16 @@ TEST_F(Screens, RecordsWithRowsSearchEmptyAndMenu)
     menu->show();
     settle();
     save(window, QStringLiteral("records-menu.png"), { QStringLiteral("Terminal") });
+    menu->close();
+    // A row whose category has a label: that label carries the checkmark.
+    QMenu* checked = page->buildCategoryMenu(5, &window);
+    ASSERT_NE(checked, nullptr);
+    checked->setWindowFlags(Qt::Widget);
+    checked->setParent(&window);
+    checked->move(760, 130);
+    checked->show();
+    settle();
+    save(window, QStringLiteral("records-menu-checked.png"), { QStringLiteral("Code") });
 }
 
 // The header, toolbar and column-header lines lie on their bands' bottom edges (62, 54 and 38
@@ -336,4 +350,95 @@ TEST_F(Screens, TheBandLinesLieOnTheBandsBottomEdges)
     ASSERT_GE(blockRows.size(), 2u) << "today's two blocks of the project";
     EXPECT_EQ(blockRows[0].top(), day->mapTo(modal, QPoint(0, day->height())).y() + 4);
     EXPECT_EQ(blockRows[1].top(), blockRows[0].bottom() + 1);
+}
+
+// The colour palette, the status menu and the records calendar open below their controls as
+// popovers whose arrow stands on the control's bottom edge, under its centre.
+TEST_F(Screens, ThePopoversPointAtTheirControlsFromBelow)
+{
+    sampleProjects();
+    // Small enough for any test screen (offscreen's is 800 wide): the popovers open in full view.
+    QWidget window;
+    window.resize(760, 560);
+    auto* page = new ProjectView(*store, std::nullopt, &window);
+    page->resize(window.size());
+    window.show();
+    settle();
+    page->flushRebuild();
+    settle();
+    const auto statuses = window.findChildren<ProjectStatusSelect*>();
+    ASSERT_FALSE(statuses.isEmpty());
+    ProjectStatusSelect* status = statuses.front();
+
+    QWidget recordsWindow;
+    recordsWindow.resize(760, 560);
+    auto* records = new RecordsView(*store, &recordsWindow);
+    records->resize(recordsWindow.size());
+    recordsWindow.show();
+    settle();
+    QWidget* calendarButton = nullptr;
+    for (auto* button : records->findChildren<QAbstractButton*>()) {
+        if (button->accessibleName() == QStringLiteral("选择日期"))
+            calendarButton = button;
+    }
+    ASSERT_NE(calendarButton, nullptr);
+
+    struct Case {
+        QString name;
+        QWidget* anchor;
+        std::function<QWidget*()> open;
+    };
+    const std::vector<Case> cases = {
+        { QStringLiteral("project-status-menu.png"), status,
+            [&] {
+                status->click();
+                return status->popup();
+            } },
+        { QStringLiteral("records-calendar.png"), calendarButton,
+            [&] {
+                records->toggleCalendar();
+                return records->calendarPopup();
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QWidget* popup = c.open();
+        settle();
+        ASSERT_NE(popup, nullptr);
+        auto* arrowed = dynamic_cast<ArrowPopup*>(popup);
+        ASSERT_NE(arrowed, nullptr) << "an arrowed popover";
+        EXPECT_TRUE(arrowed->arrowOnTop());
+        const QPoint anchorBottom = c.anchor->mapToGlobal(QPoint(c.anchor->width() / 2, c.anchor->height()));
+        EXPECT_GE(popup->geometry().top(), anchorBottom.y());
+        EXPECT_NEAR(popup->geometry().left() + arrowed->tipX(), anchorBottom.x(), 1.0);
+        const auto shot = DrawerScreenshotSupport::take(popup, c.name, false);
+        const QImage& image = shot.image;
+        const qreal scale = image.devicePixelRatio();
+        auto alphaAt = [&](qreal x, qreal y) { return image.pixelColor(QPointF(x * scale, y * scale).toPoint()).alpha(); };
+        // The arrow's tip region is painted; above the body beside the arrow nothing is.
+        EXPECT_GT(alphaAt(arrowed->tipX(), ArrowPopup::arrow - 1), 200);
+        EXPECT_EQ(alphaAt(arrowed->tipX() - ArrowPopup::arrow - 3, 2), 0);
+        EXPECT_EQ(alphaAt(arrowed->tipX() + ArrowPopup::arrow + 3, 2), 0);
+        popup->close();
+        settle();
+    }
+
+    // The colour palette, from the project detail's header.
+    page->select(store->projects().projectCatalog().front());
+    settle();
+    auto* color = window.findChild<ProjectColorSelect*>();
+    ASSERT_NE(color, nullptr);
+    color->click();
+    settle();
+    auto* palette = dynamic_cast<ArrowPopup*>(color->popup());
+    ASSERT_NE(palette, nullptr);
+    EXPECT_TRUE(palette->arrowOnTop());
+    const QPoint colorBottom = color->mapToGlobal(QPoint(color->width() / 2, color->height()));
+    EXPECT_GE(palette->geometry().top(), colorBottom.y());
+    EXPECT_NEAR(palette->geometry().left() + palette->tipX(), colorBottom.x(), 1.0);
+    // 144 x 68 of swatches inside 12 on every side, and the arrow's room above.
+    EXPECT_EQ(palette->size(), QSize(144 + 24, 68 + 24 + ArrowPopup::arrow));
+    DrawerScreenshotSupport::take(palette, QStringLiteral("project-color-palette.png"), false);
+    palette->close();
+    settle();
 }

@@ -1,5 +1,7 @@
 #include "../drawer/DrawerStoreFixture.h"
 
+#include "core/StorageProblem.h"
+#include "ui/icons/AppIcons.h"
 #include "ui/records/RecordsEventModel.h"
 #include "ui/records/RecordsView.h"
 #include "ui/shell/ShellButton.h"
@@ -115,7 +117,19 @@ TEST_F(RecordsPage, APersonalCategoryIsSavedLabelsTheNextDraftAndCanBeUndone)
 
     std::unique_ptr<QMenu> again(page->buildCategoryMenu(1, nullptr));
     ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(action(again.get(), QStringLiteral("写作"))->isChecked());
+    // The chosen label carries our checkmark symbol, not Qt's check indicator; no other label does.
+    const QImage checkmark
+        = AppIcons::symbol(QStringLiteral("checkmark"), AppColor::textSecondary(), 13, 1.0).toImage();
+    for (QAction* entry : again->actions()) {
+        EXPECT_FALSE(entry->isCheckable()) << entry->text().toStdString();
+        if (entry->isSeparator() || entry->text() == QStringLiteral("恢复自动判断"))
+            continue;
+        const bool chosen = entry->text() == QStringLiteral("写作");
+        EXPECT_EQ(entry->icon().isNull(), !chosen) << entry->text().toStdString();
+        if (chosen) {
+            EXPECT_EQ(entry->icon().pixmap(QSize(13, 13), 1.0).toImage().convertToFormat(checkmark.format()), checkmark);
+        }
+    }
     ASSERT_NE(action(again.get(), QStringLiteral("恢复自动判断")), nullptr);
     action(again.get(), QStringLiteral("恢复自动判断"))->trigger();
     page->flush();
@@ -200,12 +214,33 @@ TEST_F(RecordsPage, DaysMoveBackButNeverPastToday)
 
 TEST_F(RecordsPage, TheStatusLineTellsCaptureAndAFailedCategorySave)
 {
-    ActivityCaptureStatus status;
-    status.isRunning = true;
-    status.access = ActivityCaptureAccess::limited;
-    EXPECT_EQ(RecordsStatusPresentation::dotColor(status), AppColor::warning());
-    status.isRunning = false;
-    EXPECT_EQ(RecordsStatusPresentation::dotColor(status), AppColor::textFaint());
+    // The dot follows capture and access; an error text leaves it as it is, except a storage
+    // failure while capture runs (nothing it records is saved), which warns.
+    const QString storageFails = StorageProblems::sentence(StorageProblemCause::damaged);
+    const struct {
+        bool running;
+        ActivityCaptureAccess access;
+        QString error;
+        const QColor& (*dot)();
+    } dots[] = {
+        { true, ActivityCaptureAccess::limited, {}, AppColor::warning },
+        { false, ActivityCaptureAccess::limited, {}, AppColor::textFaint },
+        { true, ActivityCaptureAccess::available, {}, AppColor::success },
+        { true, ActivityCaptureAccess::unknown, {}, AppColor::success },
+        { true, ActivityCaptureAccess::available, QStringLiteral("窗口信息暂时读不到"), AppColor::success },
+        { false, ActivityCaptureAccess::available, QStringLiteral("窗口信息暂时读不到"), AppColor::textFaint },
+        { true, ActivityCaptureAccess::available, storageFails, AppColor::warning },
+        { false, ActivityCaptureAccess::available, storageFails, AppColor::textFaint },
+    };
+    for (const auto& row : dots) {
+        ActivityCaptureStatus status;
+        status.isRunning = row.running;
+        status.access = row.access;
+        if (!row.error.isEmpty())
+            status.lastError = row.error;
+        EXPECT_EQ(RecordsStatusPresentation::dotColor(status).name().toStdString(), row.dot().name().toStdString())
+            << row.running << " " << row.error.toStdString();
+    }
     // "记录状态：", the status and the last capture are three texts in their own colours.
     const ActivityCaptureStatus& shown = store->timeline().activityCaptureStatus();
     EXPECT_EQ(page->statusLabel()->text(), shown.displayText());

@@ -68,7 +68,9 @@ TEST_F(StorageProblemWords, EveryRecordingStateSaysActivityIsNotSavedAndWhy)
     EXPECT_EQ(page.model()->emptyState().title, said);
     EXPECT_NE(page.model()->emptyState().title, QStringLiteral("这一天还没有活动记录"));
     EXPECT_EQ(page.statusLabel()->text(), said);
-    EXPECT_EQ(RecordsStatusPresentation::dotColor(status), AppColor::warning());
+    // The records dot says what capture does: stopped, it is faint; the words say why.
+    EXPECT_FALSE(status.isRunning);
+    EXPECT_EQ(RecordsStatusPresentation::dotColor(status), AppColor::textFaint());
 
     BottomStatusBarPresentation::Input bar;
     bar.hasRecordingBlock = true;

@@ -104,6 +104,52 @@ TEST_F(ThoughtsViews, TheDrawerShowsTheTimelinesDayAndTheRecentDays)
     EXPECT_TRUE(texts(thoughts->readingContent()).contains(QStringLiteral("1 条")));
 }
 
+// A thought's text shows at most eight lines; one that goes on ends the eighth in an ellipsis
+// (a short one shows whole), and it can still be selected.
+TEST_F(ThoughtsViews, AReadingRowsTextEndsItsEighthLineWithAnEllipsis)
+{
+    QStringList many;
+    for (int i = 1; i <= 30; ++i)
+        many << QStringLiteral("第 %1 行的想法").arg(i);
+    const struct {
+        QString text;
+        int lines;
+        bool elided;
+    } cases[] = {
+        { QStringLiteral("clear head"), 1, false },
+        { many.join(QLatin1Char('\n')), 8, true },
+        { QString(400, QChar(0x5199)), 8, true }, // one paragraph wrapped over many lines
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(12).toStdString());
+        ASSERT_TRUE(store->thoughts().saveMorningThought(c.text, now, now, calendar()));
+        auto* thoughts = new ThoughtsView(*store, [this] { return store->timeline().todayFlow().date; }, &window);
+        thoughts->resize(360, 800);
+        thoughts->show();
+        thoughts->flush();
+        settle();
+        auto* text = thoughts->readingContent()->findChild<QLabel*>(QStringLiteral("thoughts-primary-text"));
+        ASSERT_NE(text, nullptr);
+        const QStringList shown = text->text().split(QLatin1Char('\n'));
+        EXPECT_EQ(shown.size(), c.lines) << text->text().toStdString();
+        EXPECT_EQ(shown.back().endsWith(QChar(0x2026)), c.elided) << shown.back().toStdString();
+        EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+        const QFontMetrics metrics(text->font());
+        for (const QString& line : shown)
+            EXPECT_LE(metrics.horizontalAdvance(line), text->width());
+        // Every line it shows has its room (a height cap cut the last ones off), and no more.
+        QLabel whole;
+        whole.setFont(text->font());
+        whole.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        whole.setText(text->text() + QStringLiteral("\nx"));
+        const int withOneMore = whole.sizeHint().height();
+        whole.setText(text->text());
+        EXPECT_GE(text->height(), whole.sizeHint().height());
+        EXPECT_LT(text->height(), withOneMore);
+        delete thoughts;
+    }
+}
+
 TEST_F(ThoughtsViews, ANoteEditedInTheExpandedViewIsStored)
 {
     ThoughtsExpandedView* expanded = expandWith(QStringLiteral("first"));
