@@ -207,6 +207,8 @@ DailyHandoffSourceLocatorView::DailyHandoffSourceLocatorView(AppStore& store, QW
     body->addWidget(separator);
     m_detail = DrawerPainting::scrollArea(this, true);
     m_detail->setObjectName(QStringLiteral("dailyHandoffSourceDetail"));
+    // Laid over the column too, so its texts keep their insets when it scrolls.
+    new OverlayScrollBar(m_detail);
     body->addWidget(m_detail, 1);
     column->addLayout(body, 1);
 

@@ -393,6 +393,14 @@ TEST_F(DailyCloseViewsTest, TheLocatorShowsTheSourcesAndItsControlsAct)
     EXPECT_FALSE(store->dailyClose().dailyHandoffSource());
     EXPECT_EQ(find<QLabel>(view, QStringLiteral("dailyHandoffSourceHeading"))->text(), QStringLiteral("来源"));
     EXPECT_EQ(find<QLabel>(view, QStringLiteral("dailyHandoffSourceSummary"))->text(), QStringLiteral("来源 · 0 个来源"));
+
+    // A detail column too short for its texts scrolls under an overlay scroller: they keep its width.
+    store->dailyClose().setDailyHandoffSource(scene.trip);
+    view.resize(900, 260);
+    QApplication::processEvents();
+    auto* detail = find<QScrollArea>(view, QStringLiteral("dailyHandoffSourceDetail"));
+    ASSERT_GT(detail->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(detail->viewport()->width(), detail->width());
 }
 
 TEST_F(DailyCloseViewsTest, TheComposingPageLaysTheLocatorOverItselfWhileATripIsOpen)
