@@ -23,7 +23,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int factsMaximumWidth = 700;
 
 QLabel* text(const QString& value, int size, QFont::Weight weight, const QColor& color, QWidget* parent, bool wraps = false)
 {
@@ -88,7 +92,7 @@ QWidget* emptyLine(const QString& message, QWidget* parent)
     line->setObjectName(QStringLiteral("unavailableTodo"));
     line->setMinimumHeight(48);
     auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 1);
+    row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(text(message, AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), line));
     return line;
 }
@@ -121,6 +125,8 @@ QWidget* savedTodo(const DailyHandoffReceiptPresentation::Card& card, QWidget* p
     column->addLayout(meta);
     column->addStretch();
     row->addLayout(column, 1);
+    // The flexible space closing the row keeps the row's spacing before it.
+    row->addSpacing(14);
     return surface;
 }
 
@@ -130,7 +136,7 @@ QWidget* iconRow(const QString& symbolName, const QString& message, int size, QW
     auto* row = new QHBoxLayout(widget);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppSpacing::x2);
-    row->addWidget(symbol(symbolName, AppColor::textMuted(), size + 2, widget), 0, Qt::AlignTop);
+    row->addWidget(symbol(symbolName, AppColor::textMuted(), size, widget), 0, Qt::AlignTop);
     row->addWidget(text(message, size, QFont::Normal, AppColor::textMuted(), widget, true), 1);
     return widget;
 }
@@ -178,15 +184,12 @@ void DailyHandoffReceiptView::rebuild()
 
     QScrollArea* report = DrawerPainting::scrollArea(m_page, false);
     auto* reportContent = new QWidget(report);
-    auto* reportRow = new QHBoxLayout(reportContent);
-    reportRow->setContentsMargins(AppSpacing::x6, AppSpacing::x8, AppSpacing::x6, 96);
+    m_reportRow = new QHBoxLayout(reportContent);
     auto* facts = new DailyReviewFactsView(m_store, reportContent);
-    facts->setMaximumWidth(700);
+    facts->setMaximumWidth(factsMaximumWidth);
     facts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    // Centred, up to 700 px wide: equal stretch on both sides of a widget that wants more.
-    reportRow->addStretch(1);
-    reportRow->addWidget(facts, 100, Qt::AlignTop);
-    reportRow->addStretch(1);
+    // Centred by its side insets (applyWidths): the whole width up to 700 px.
+    m_reportRow->addWidget(facts, 1, Qt::AlignTop);
     DrawerPainting::setScrollContent(report, reportContent);
     row->addWidget(report, 1);
 
@@ -227,7 +230,7 @@ void DailyHandoffReceiptView::rebuildArtifact()
     auto* badge = new DailyHandoffDot(AppColor::tint2(), 30, content);
     auto* badgeLayout = new QHBoxLayout(badge);
     badgeLayout->setContentsMargins(0, 0, 0, 0);
-    badgeLayout->addWidget(symbol(QStringLiteral("checkmark"), AppColor::projectTeal(), 14, badge), 0, Qt::AlignCenter);
+    badgeLayout->addWidget(symbol(QStringLiteral("checkmark"), AppColor::projectTeal(), 13, badge), 0, Qt::AlignCenter);
     head->addWidget(badge, 0, Qt::AlignTop);
     auto* headTexts = new QVBoxLayout;
     headTexts->setSpacing(AppSpacing::x1);
@@ -243,7 +246,7 @@ void DailyHandoffReceiptView::rebuildArtifact()
 
     auto* tomorrow = new EdgeLine(true, content);
     auto* tomorrowColumn = new QVBoxLayout(tomorrow);
-    tomorrowColumn->setContentsMargins(0, AppSpacing::x2 + 1, 0, 0);
+    tomorrowColumn->setContentsMargins(0, AppSpacing::x2, 0, 0);
     tomorrowColumn->setSpacing(AppSpacing::x4);
     if (P::hasTomorrowItems(*review)) {
         auto* section = new QVBoxLayout;
@@ -298,8 +301,14 @@ void DailyHandoffReceiptView::applyWidths()
 {
     if (!m_page)
         return;
-    m_gutter->setFixedWidth(qRound(DailyHandoffReceiptPresentation::gutterWidth(width())));
-    m_column->setFixedWidth(DailyHandoffReceiptPresentation::columnWidth(width()));
+    const int gutter = qRound(DailyHandoffReceiptPresentation::gutterWidth(width()));
+    const int column = DailyHandoffReceiptPresentation::columnWidth(width());
+    m_gutter->setFixedWidth(gutter);
+    m_column->setFixedWidth(column);
+    // The report area is what the gutter, the divider and the column leave.
+    const int area = width() - gutter - 1 - column;
+    const int side = std::max(AppSpacing::x6, (area - factsMaximumWidth) / 2);
+    m_reportRow->setContentsMargins(side, AppSpacing::x8, std::max(AppSpacing::x6, area - factsMaximumWidth - side), 96);
 }
 
 void DailyHandoffReceiptView::resizeEvent(QResizeEvent* event)

@@ -6,6 +6,7 @@
 
 class AppStore;
 class DailyReviewHeader;
+class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -32,6 +33,7 @@ private:
     QWidget* m_page = nullptr;
     DailyReviewHeader* m_header = nullptr;
     QWidget* m_gutter = nullptr;
+    QHBoxLayout* m_reportRow = nullptr;
     QScrollArea* m_column = nullptr;
     QWidget* m_artifact = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
 #include "ui/controls/EdgeLine.h"
+#include "ui/controls/OverlayScrollBar.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
@@ -110,8 +111,9 @@ protected:
                 painter.drawText(QRectF(text.left(), text.top() + titleMetrics.height() + 2, text.width(), rangeMetrics.height()),
                     Qt::AlignLeft | Qt::AlignTop, rangeMetrics.elidedText(block.timeRangeText, Qt::ElideRight, text.width()));
                 painter.restore();
+                // The 1-point outline is clipped to the row: its inner half shows.
                 if (block.isSource)
-                    DrawerPainting::roundedRect(painter, row, AppRadius::small, Qt::transparent, AppColor::action());
+                    DrawerPainting::roundedRect(painter, row, AppRadius::small, Qt::transparent, AppColor::action(), 0.5);
             }
             if (m_layout.needsPositionTick(block.startAt, block.endAt)) {
                 painter.fillRect(QRectF(blockLaneX, y, AppSpacing::x6, 1),
@@ -139,7 +141,7 @@ DailyHandoffSourceLocatorView::DailyHandoffSourceLocatorView(AppStore& store, QW
     auto* header = new EdgeLine(false, this);
     header->setFixedHeight(58);
     auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(AppSpacing::x5, 0, AppSpacing::x5, 1);
+    headerRow->setContentsMargins(AppSpacing::x5, 0, AppSpacing::x5, 0);
     headerRow->setSpacing(AppSpacing::x3);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(AppSpacing::x1);
@@ -155,8 +157,8 @@ DailyHandoffSourceLocatorView::DailyHandoffSourceLocatorView(AppStore& store, QW
     headerRow->addSpacing(AppSpacing::x3);
     auto* close = new QToolButton(header);
     close->setObjectName(QStringLiteral("dailyHandoffSourceClose"));
-    close->setIcon(AppIcons::symbolIcon(QStringLiteral("xmark"), AppColor::textMuted(), 12));
-    close->setIconSize(QSize(12, 12));
+    close->setIcon(AppIcons::symbolIcon(QStringLiteral("xmark"), AppColor::textMuted(), 13));
+    close->setIconSize(QSize(13, 13));
     close->setFixedSize(24, 24);
     close->setAutoRaise(true);
     close->setToolTip(QStringLiteral("关闭定位"));
@@ -177,7 +179,7 @@ DailyHandoffSourceLocatorView::DailyHandoffSourceLocatorView(AppStore& store, QW
     auto* head = new EdgeLine(false, timelineColumn);
     head->setFixedHeight(30);
     auto* headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(0, 0, 0, 1);
+    headRow->setContentsMargins(0, 0, 0, 0);
     headRow->setSpacing(0);
     auto* timeHead = DrawerPainting::label(QStringLiteral("时间"), AppUIFontSize::caption, QFont::Medium, AppColor::textMuted(), head);
     timeHead->setFixedWidth(static_cast<int>(Scale::timeLaneWidth));
@@ -186,13 +188,14 @@ DailyHandoffSourceLocatorView::DailyHandoffSourceLocatorView(AppStore& store, QW
     headRow->addSpacing(AppSpacing::x2 * 2);
     headRow->addWidget(DrawerPainting::label(QStringLiteral("时间块"), AppUIFontSize::caption, QFont::Medium, AppColor::textMuted(), head), 1);
     timelineStack->addWidget(head);
-    // No bar beside the canvas: it would take the width of the block lane.
     m_timeline = DrawerPainting::scrollArea(timelineColumn, false);
     m_timeline->setWidgetResizable(false);
     m_timeline->setObjectName(QStringLiteral("dailyHandoffSourceTimelineScroll"));
     m_canvas = new Canvas(m_timeline);
     m_timeline->setWidget(m_canvas);
     m_canvas->setAutoFillBackground(false); // the panel shows through, whatever the palette
+    // Laid over the canvas, so the block lane keeps its width.
+    new OverlayScrollBar(m_timeline);
     timelineStack->addWidget(m_timeline, 1);
     body->addWidget(timelineColumn);
     auto* separator = new QWidget(this);
@@ -204,13 +207,15 @@ DailyHandoffSourceLocatorView::DailyHandoffSourceLocatorView(AppStore& store, QW
     body->addWidget(separator);
     m_detail = DrawerPainting::scrollArea(this, true);
     m_detail->setObjectName(QStringLiteral("dailyHandoffSourceDetail"));
+    // Laid over the column too, so its texts keep their insets when it scrolls.
+    new OverlayScrollBar(m_detail);
     body->addWidget(m_detail, 1);
     column->addLayout(body, 1);
 
     auto* footer = new EdgeLine(true, this);
     footer->setFixedHeight(48);
     auto* footerRow = new QHBoxLayout(footer);
-    footerRow->setContentsMargins(AppSpacing::x5, 1, AppSpacing::x5, 0);
+    footerRow->setContentsMargins(AppSpacing::x5, 0, AppSpacing::x5, 0);
     footerRow->setSpacing(AppSpacing::x3);
     footerRow->addWidget(DrawerPainting::label(
         QStringLiteral("点击线索时临时出现；关闭后继续填写。"), AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), footer));

@@ -19,7 +19,7 @@ DailyHandoffSourceReturnBar::DailyHandoffSourceReturnBar(DailyCloseStore& store,
     setObjectName(QStringLiteral("dailyHandoffSourceReturnBar"));
     setFixedHeight(40);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(AppLayout::gutterContent, 0, AppLayout::gutterContent, 1);
+    row->setContentsMargins(AppLayout::gutterContent, 0, AppLayout::gutterContent, 0);
     row->setSpacing(AppSpacing::x2);
     row->addWidget(DrawerPainting::label(
         QStringLiteral("正在查看线索来源"), AppUIFontSize::meta, QFont::Medium, AppColor::textPrimary(), this));

@@ -43,6 +43,9 @@ void expectGrab(QWidget& window, const QString& name, const QStringList& texts)
 {
     SCOPED_TRACE(name.toStdString());
     QApplication::processEvents();
+    // Pages the shell replaced are deleted once control returns to an event loop, which a test
+    // never runs: until then they would lie over the page in the picture.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DrawerScreenshotSupport::Shot shot;
     shot.image = window.grab().toImage();
     shot.image.setDevicePixelRatio(1);
@@ -198,6 +201,67 @@ TEST_F(DailyCloseViewsTest, ReceiptWithAGivenReopenActionAndLaterActivity)
     EXPECT_TRUE(emptyPlan);
 }
 
+// The receipt's measures as its page draws them, at a narrow and a wide page: the day report takes
+// its area's whole width up to 700, a card's title ends the row's spacing before the card's inset,
+// the tomorrow block starts 8 under its rule, and the symbols take their lines' font sizes.
+TEST_F(DailyCloseViewsTest, TheReceiptLaysItsPartsOutAsDrawn)
+{
+    auto store = open();
+    const auto core = todo(*store, QStringLiteral("完成接口文档的错误码部分，并且把所有的边界情况都写清楚，再留一段给评审"), 6);
+    close(*store, QStringLiteral("kept"), core.id);
+    auto flow = store->timeline().todayFlow();
+    ActivitySegment later;
+    later.startAt = clock;
+    later.endAt = clock.addSecs(60);
+    flow.activitySegments = { later };
+    store->timeline().setTodayFlow(flow);
+
+    struct Case {
+        int width;
+        int facts; // the day report's width
+    };
+    for (const Case& c : { Case { 900, 900 - 99 - 1 - 430 - 2 * 24 }, Case { 1600, 700 } }) {
+        SCOPED_TRACE(c.width);
+        DailyHandoffReceiptView view(*store, {});
+        view.resize(c.width, 800);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QApplication::processEvents();
+        auto* facts = view.findChild<DailyReviewFactsView*>();
+        ASSERT_TRUE(facts);
+        EXPECT_EQ(facts->width(), c.facts);
+
+        auto* card = find<QWidget>(view, QStringLiteral("coreTodoCard"));
+        auto* title = find<QLabel>(view, QStringLiteral("savedTodoTitle"));
+        ASSERT_TRUE(card && title);
+        EXPECT_EQ(title->mapTo(card, QPoint(title->width(), 0)).x(), card->width() - 14 - 14);
+
+        auto* footnote = find<QWidget>(view, QStringLiteral("tomorrowFootnote"));
+        ASSERT_TRUE(footnote);
+        QWidget* tomorrow = footnote->parentWidget();
+        int top = tomorrow->height();
+        for (auto* child : tomorrow->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            top = std::min(top, child->y());
+        EXPECT_EQ(top, 8);
+
+        // Each symbol is the one label that holds a picture; its side is its line's font size.
+        const auto symbolSide = [](QWidget* host) {
+            for (auto* label : host->findChildren<QLabel*>()) {
+                if (!label->pixmap().isNull())
+                    return label->width();
+            }
+            return 0;
+        };
+        EXPECT_EQ(symbolSide(footnote), 10);
+        EXPECT_EQ(symbolSide(find<QWidget>(view, QStringLiteral("newActivityNotice"))), 12);
+        DailyHandoffDot* badge = nullptr;
+        for (auto* dot : view.findChildren<DailyHandoffDot*>())
+            badge = dot->width() == 30 ? dot : badge;
+        ASSERT_TRUE(badge);
+        EXPECT_EQ(symbolSide(badge), 13);
+    }
+}
+
 TEST_F(DailyCloseViewsTest, TheReturnBarLeadsBackFromTheFullTimeFlow)
 {
     auto store = open();
@@ -294,6 +358,10 @@ TEST_F(DailyCloseViewsTest, TheLocatorShowsTheSourcesAndItsControlsAct)
     auto* scroll = find<QScrollArea>(view, QStringLiteral("dailyHandoffSourceTimelineScroll"));
     const double centre = 16 + (14 + 95.0 / 60 / 2) * 40;
     EXPECT_NEAR(scroll->verticalScrollBar()->value() + scroll->viewport()->height() / 2.0, centre, 1.5);
+    // Its scroller lies over the canvas: the block lane keeps the column's whole width.
+    EXPECT_EQ(scroll->viewport()->width(), 190);
+    EXPECT_TRUE(scroll->findChild<QScrollBar*>(QStringLiteral("overlayScrollBar")));
+    EXPECT_EQ(find<QToolButton>(view, QStringLiteral("dailyHandoffSourceClose"))->iconSize(), QSize(13, 13));
 
     // New source ids scroll to their first source; the same ids again do not.
     auto trip = scene.trip;
@@ -325,6 +393,14 @@ TEST_F(DailyCloseViewsTest, TheLocatorShowsTheSourcesAndItsControlsAct)
     EXPECT_FALSE(store->dailyClose().dailyHandoffSource());
     EXPECT_EQ(find<QLabel>(view, QStringLiteral("dailyHandoffSourceHeading"))->text(), QStringLiteral("来源"));
     EXPECT_EQ(find<QLabel>(view, QStringLiteral("dailyHandoffSourceSummary"))->text(), QStringLiteral("来源 · 0 个来源"));
+
+    // A detail column too short for its texts scrolls under an overlay scroller: they keep its width.
+    store->dailyClose().setDailyHandoffSource(scene.trip);
+    view.resize(900, 260);
+    QApplication::processEvents();
+    auto* detail = find<QScrollArea>(view, QStringLiteral("dailyHandoffSourceDetail"));
+    ASSERT_GT(detail->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(detail->viewport()->width(), detail->width());
 }
 
 TEST_F(DailyCloseViewsTest, TheComposingPageLaysTheLocatorOverItselfWhileATripIsOpen)
