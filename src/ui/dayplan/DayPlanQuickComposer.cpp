@@ -326,7 +326,7 @@ void DayPlanQuickComposer::openProjectPopover()
         ShellButton::Look look
             = ShellButton::plainLook(AppColor::textSecondary(), DrawerPainting::font(AppUIFontSize::meta, QFont::Normal));
         look.radius = AppRadius::small;
-        look.iconSize = symbol.isEmpty() ? 0 : 10;
+        look.iconSize = symbol.isEmpty() ? 0 : AppUIFontSize::body;
         look.iconBox = 6;
         look.paddingLeft = symbol.isEmpty() ? AppSpacing::x2 + 6 + AppSpacing::x2 : AppSpacing::x2;
         // The inset, and the row's spacing before the flexible space that ends it.
