@@ -740,8 +740,9 @@ void confirm(QWidget* anchor, const QString& title, const QString& message, cons
         ShellButton::Look look = button->look();
         look.fixedHeight = 28;
         look.paddingLeft = look.paddingRight = 12;
+        // The dialog's push buttons darken while pressed; the pointer over them changes nothing.
         look.fill = AppColor::controlTrack();
-        look.fillHover = AppColor::controlSelected();
+        look.fillPressed = AppColor::controlPressed();
         button->setLook(look);
         row->addWidget(button);
     }
