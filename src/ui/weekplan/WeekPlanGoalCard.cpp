@@ -189,6 +189,7 @@ WeekPlanGoalCard::WeekPlanGoalCard(
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(AppSpacing::x2);
     m_name = DrawerPainting::label(QString(), AppUIFontSize::meta, QFont::DemiBold, AppColor::textMuted(), this);
+    m_name->setObjectName(QStringLiteral("weekGoalName"));
     titleRow->addWidget(m_name, 1);
     // The row's 8 on both sides of the flexible space before the handle (a spacer takes none of its own).
     titleRow->addSpacing(AppSpacing::x2);
@@ -198,6 +199,7 @@ WeekPlanGoalCard::WeekPlanGoalCard(
             keep->exec(m_handle, m_context.projectID);
         },
         this);
+    m_handle->setObjectName(QStringLiteral("weekGoalHandle"));
     titleRow->addWidget(m_handle);
     m_menu = DayPlanControls::iconButton(QStringLiteral("ellipsis"), QStringLiteral("目标菜单"), 28, AppColor::textMuted(), QColor(), this);
     auto* menu = new QMenu(this);
@@ -431,6 +433,7 @@ void WeekPlanGoalCard::rebuildTodos()
         });
         line->addWidget(state);
         auto* title = new TodoTitle(row);
+        title->setObjectName(QStringLiteral("weekTodoTitle"));
         title->setTextFormat(Qt::PlainText);
         title->setText(todo.title);
         title->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::Normal));
