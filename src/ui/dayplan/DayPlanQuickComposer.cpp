@@ -130,7 +130,7 @@ DayPlanQuickComposer::DayPlanQuickComposer(ProjectsStore& projects, TimelineStor
     issueLayout->setContentsMargins(2, AppSpacing::x3, 0, 0);
     issueLayout->setSpacing(AppSpacing::x2);
     auto* mark = new QLabel(m_issueRow);
-    mark->setPixmap(AppIcons::symbol(QStringLiteral("exclamationmark.circle"), AppColor::warning(), 14, devicePixelRatioF()));
+    mark->setPixmap(AppIcons::symbol(QStringLiteral("exclamationmark.circle"), AppColor::warning(), AppUIFontSize::body, devicePixelRatioF()));
     issueLayout->addWidget(mark, 0, Qt::AlignTop);
     auto* issueLines = new QVBoxLayout;
     issueLines->setSpacing(2);
