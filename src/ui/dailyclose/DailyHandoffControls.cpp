@@ -185,8 +185,8 @@ DailyReviewHeader::DailyReviewHeader(
 
     auto* backButton = new QToolButton(this);
     backButton->setObjectName(QStringLiteral("dailyReviewBack"));
-    backButton->setIcon(AppIcons::symbolIcon(QStringLiteral("chevron.left"), AppColor::textMuted(), 14));
-    backButton->setIconSize(QSize(14, 14));
+    backButton->setIcon(AppIcons::symbolIcon(QStringLiteral("chevron.left"), AppColor::textMuted(), AppUIFontSize::body));
+    backButton->setIconSize(QSize(AppUIFontSize::body, AppUIFontSize::body));
     backButton->setFixedSize(24, 24);
     backButton->setAutoRaise(true);
     backButton->setToolTip(QStringLiteral("返回日概览"));

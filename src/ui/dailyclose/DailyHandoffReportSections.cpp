@@ -8,10 +8,13 @@
 #include "ui/controls/AppLoadingIndicator.h"
 #include "ui/controls/EdgeLine.h"
 #include "ui/controls/LayoutTabOrder.h"
+#include "ui/controls/PaintedAccessibility.h"
+#include "ui/controls/ShadowUnderlay.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/dailyclose/DailyHandoffMotion.h"
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/drawer/DrawerPainting.h"
+#include "ui/icons/AppIcons.h"
 #include "ui/inspector/InspectorWidgets.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/style/AppColor.h"
@@ -19,7 +22,6 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -62,29 +64,55 @@ ShellButton* textButton(const QString& label, const QString& symbol, const QColo
     return button;
 }
 
-// A rounded row surface casting a shadow of radius 4, 2 points down, as the report's rows sit on.
+// The row surface of the todo and habit reports: raised, outlined, and casting a shadow of
+// radius 4, 2 points down (painted under the report, which leaves the rows no room for it).
+void paintRowSurface(QWidget* row)
+{
+    QPainter painter(row);
+    painter.setRenderHint(QPainter::Antialiasing);
+    DrawerPainting::roundedRect(painter, QRectF(row->rect()), AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft());
+}
+
+void castRowShadow(QWidget* row)
+{
+    ShadowUnderlay::cast(row, BlurredShadow::Look { AppColor::shadow(), 4, QPointF(0, 2) }, AppRadius::small);
+}
+
 class RowSurface : public QWidget {
 public:
     explicit RowSurface(QWidget* parent)
         : QWidget(parent)
     {
-        auto* shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setBlurRadius(8); // a blur of radius 4 on each side
-        shadow->setOffset(0, 2);
-        shadow->setColor(AppColor::shadow());
-        setGraphicsEffect(shadow);
+        castRowShadow(this);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent*) override { paintRowSurface(this); }
+};
+
+// A habit row: one button on the row surface, with the keyboard's ring over it.
+class HabitRowButton : public DayPlanClickableArea {
+public:
+    explicit HabitRowButton(QWidget* parent)
+        : DayPlanClickableArea(parent)
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        DrawerPainting::roundedRect(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small,
-            AppColor::raisedSurface(), AppColor::borderSoft());
+        castRowShadow(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        paintRowSurface(this);
+        DayPlanClickableArea::paintEvent(event);
     }
 };
 
+// The project bar's height: the row's content, the box's 28-point frame or the two text lines
+// 2 apart, whichever is taller.
+int contentHeight(const QWidget* title, const QWidget* detail)
+{
+    return std::max(28, title->sizeHint().height() + 2 + detail->sizeHint().height());
+}
 
 QWidget* divider(QWidget* parent)
 {
@@ -255,7 +283,8 @@ void DailyReviewTodoReportView::rebuild()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, 0);
         line->setSpacing(AppSpacing::x3);
-        line->addWidget(new DailyHandoffBar(AppColor::projectColor(project.token), 14, row));
+        QWidget* bar = new DailyHandoffBar(AppColor::projectColor(project.token), 0, row);
+        line->addWidget(bar);
         auto* box = DayPlanControls::iconButton(completed ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"),
             completed ? QStringLiteral("重新打开 Todo") : QStringLiteral("完成 Todo"), 28,
             completed ? AppColor::textMuted() : AppColor::textFaint(), QColor(), row);
@@ -271,9 +300,11 @@ void DailyReviewTodoReportView::rebuild()
             completed ? AppColor::textMuted() : AppColor::textPrimary(), 1, ClampedTextLabel::Elide::end, 0, row);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         lines->addWidget(title);
-        lines->addWidget(text(project.name, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), row, false));
+        QLabel* projectName = text(project.name, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), row, false);
+        lines->addWidget(projectName);
         lines->addStretch(1);
         line->addLayout(lines, 1);
+        bar->setFixedHeight(contentHeight(title, projectName));
         // The row's spacing on both sides of the flexible space after the texts.
         line->addSpacing(AppSpacing::x3);
         if (selected) {
@@ -310,37 +341,40 @@ void DailyReviewTodoReportView::rebuild()
         const auto found = std::find_if(all.begin(), all.end(), [&](const ActionTodo& t) { return t.id == item.id; });
         const auto project = found != all.end() ? DayPlanProjectPresentation::make(*found, s.directions)
                                                 : DayPlanProjectPresentation { QStringLiteral("未分配"), ThemeColorToken::unconfirmed };
-        auto* button = new DayPlanClickableArea(habits);
+        auto* button = new HabitRowButton(habits);
         button->setObjectName(QStringLiteral("habitReportRow"));
         button->setToolTip(item.isCompleted ? QStringLiteral("标记为未完成") : QStringLiteral("标记为已完成"));
         button->setAccessibleName((item.isCompleted ? QStringLiteral("重新打开 ") : QStringLiteral("完成 ")) + item.title);
-        auto* surface = new RowSurface(button);
-        surface->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* wrap = new QVBoxLayout(button);
-        wrap->setContentsMargins(0, 0, 0, 0);
-        wrap->addWidget(surface);
-        surface->setMinimumHeight(68);
-        auto* line = new QHBoxLayout(surface);
+        button->setMinimumHeight(68);
+        auto* line = new QHBoxLayout(button);
         line->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, 0);
         line->setSpacing(AppSpacing::x3);
-        line->addWidget(new DailyHandoffBar(AppColor::projectColor(project.token), 14, surface));
-        auto* box = DayPlanControls::iconButton(item.isCompleted ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"),
-            QString(), 28, item.isCompleted ? AppColor::textMuted() : AppColor::textFaint(), QColor(), surface);
-        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QWidget* bar = new DailyHandoffBar(AppColor::projectColor(project.token), 0, button);
+        line->addWidget(bar);
+        // The box is an image of the row's state, not a control of its own.
+        auto* box = new QLabel(button);
+        box->setObjectName(QStringLiteral("habitReportBox"));
+        box->setFixedSize(28, 28);
+        box->setAlignment(Qt::AlignCenter);
+        box->setPixmap(AppIcons::symbol(item.isCompleted ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"),
+            item.isCompleted ? AppColor::textMuted() : AppColor::textFaint(), AppUIFontSize::body, button->devicePixelRatioF()));
+        PaintedAccessibility::hide(box);
         line->addWidget(box);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(2);
         lines->addStretch(1);
         auto* title = new ClampedTextLabel(item.title, DrawerPainting::font(AppUIFontSize::meta, QFont::Medium),
-            item.isCompleted ? AppColor::textMuted() : AppColor::textPrimary(), 1, ClampedTextLabel::Elide::end, 0, surface);
+            item.isCompleted ? AppColor::textMuted() : AppColor::textPrimary(), 1, ClampedTextLabel::Elide::end, 0, button);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         lines->addWidget(title);
-        lines->addWidget(text(project.name, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), surface, false));
+        QLabel* projectName = text(project.name, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), button, false);
+        lines->addWidget(projectName);
         lines->addStretch(1);
         line->addLayout(lines, 1);
+        bar->setFixedHeight(contentHeight(title, projectName));
         // The row's spacing on both sides of a gap of at least x2 (a spacer takes none of its own).
         line->addSpacing(AppSpacing::x2 + AppSpacing::x3);
-        line->addWidget(text(item.stateText, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), surface, false));
+        line->addWidget(text(item.stateText, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), button, false));
         const QUuid id = item.id;
         connect(button, &QAbstractButton::clicked, this, [this, id] { m_store.dailyClose().toggleDailyReviewTodoCompletion(id, m_store.now()); });
         m_habits[id] = button;
@@ -647,7 +681,7 @@ void DailyHandoffAIReportView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     DrawerPainting::roundedRect(
-        painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small, AppColor::tint2(), AppColor::borderSoft());
+        painter, QRectF(rect()), AppRadius::small, AppColor::tint2(), AppColor::borderSoft());
 }
 
 // --- cues ---

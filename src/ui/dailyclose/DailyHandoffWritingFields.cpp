@@ -256,6 +256,5 @@ void DailyHandoffWritingFields::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    DrawerPainting::roundedRect(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small,
-        AppColor::raisedSurface(), AppColor::borderSoft());
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft());
 }

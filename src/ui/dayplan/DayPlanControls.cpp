@@ -199,8 +199,8 @@ void DayPlanCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    DrawerPainting::roundedRect(painter, card, m_radius, m_fill, m_outline);
+    // The fill reaches the frame; the painter insets an outline by its half width itself.
+    DrawerPainting::roundedRect(painter, QRectF(rect()), m_radius, m_fill, m_outline);
 }
 
 DayPlanClickableArea::DayPlanClickableArea(QWidget* parent)

@@ -14,9 +14,10 @@ class QLabel;
 // Small shared pieces of the day plan's widgets.
 namespace DayPlanControls {
 
-// A square symbol button whose whole frame takes clicks; the symbol is `iconSize` pixels.
+// A square symbol button whose whole frame takes clicks; the symbol is `iconSize` pixels, by
+// default the body size, 13, that a symbol takes when nothing gives it another.
 ShellButton* iconButton(const QString& symbol, const QString& help, int side, const QColor& foreground,
-    const QColor& fill, QWidget* parent, int iconSize = 14);
+    const QColor& fill, QWidget* parent, int iconSize = 13);
 // A filled circle of `diameter` in `color`.
 QWidget* dot(const QColor& color, int diameter, QWidget* parent);
 // The reserved state of the planning context: a faint centred text between two hairlines.

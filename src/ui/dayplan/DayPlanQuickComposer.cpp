@@ -130,7 +130,7 @@ DayPlanQuickComposer::DayPlanQuickComposer(ProjectsStore& projects, TimelineStor
     issueLayout->setContentsMargins(2, AppSpacing::x3, 0, 0);
     issueLayout->setSpacing(AppSpacing::x2);
     auto* mark = new QLabel(m_issueRow);
-    mark->setPixmap(AppIcons::symbol(QStringLiteral("exclamationmark.circle"), AppColor::warning(), 14, devicePixelRatioF()));
+    mark->setPixmap(AppIcons::symbol(QStringLiteral("exclamationmark.circle"), AppColor::warning(), AppUIFontSize::body, devicePixelRatioF()));
     issueLayout->addWidget(mark, 0, Qt::AlignTop);
     auto* issueLines = new QVBoxLayout;
     issueLines->setSpacing(2);
@@ -326,7 +326,7 @@ void DayPlanQuickComposer::openProjectPopover()
         ShellButton::Look look
             = ShellButton::plainLook(AppColor::textSecondary(), DrawerPainting::font(AppUIFontSize::meta, QFont::Normal));
         look.radius = AppRadius::small;
-        look.iconSize = symbol.isEmpty() ? 0 : 10;
+        look.iconSize = symbol.isEmpty() ? 0 : AppUIFontSize::body;
         look.iconBox = 6;
         look.paddingLeft = symbol.isEmpty() ? AppSpacing::x2 + 6 + AppSpacing::x2 : AppSpacing::x2;
         // The inset, and the row's spacing before the flexible space that ends it.

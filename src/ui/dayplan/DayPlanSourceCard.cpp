@@ -4,6 +4,7 @@
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
+#include "ui/controls/ShadowUnderlay.h"
 #include "ui/dayplan/DayPlanTaskCard.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
@@ -93,6 +94,15 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
     }
     // The row's spacing on both sides of a spacer of at least x1 (a spacer takes none of its own).
     row->addSpacing(AppSpacing::x1 + AppSpacing::x3);
+    // Every card casts its shadow, a read-only one too; the column it lies in has no room for
+    // it, so it is painted under the panel's content. A dragged card fades with its shadow.
+    ShadowUnderlay::cast(this, BlurredShadow::Look { AppColor::shadow(), 5, QPointF(0, 2) }, AppRadius::small);
+    if (m_inputs.isDragging) {
+        auto* faded = new QGraphicsOpacityEffect(this);
+        faded->setOpacity(0.32);
+        setGraphicsEffect(faded);
+        ShadowUnderlay::setOpacity(this, 0.32);
+    }
     if (!m_inputs.isEditable)
         return;
 
@@ -140,13 +150,6 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
     }
     row->addLayout(buttons);
     showHovered(false);
-    if (m_inputs.isDragging) {
-        auto* faded = new QGraphicsOpacityEffect(this);
-        faded->setOpacity(0.32);
-        setGraphicsEffect(faded);
-    } else {
-        setShadow(5, 2, AppColor::shadow());
-    }
     // Presses on the summary start drags too.
     if (m_summary)
         m_summary->installEventFilter(this);

@@ -39,6 +39,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QVariantAnimation>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -896,10 +897,14 @@ void DayPlanView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     m_titleTimer.stop();
-    // Leaving the page with another day shown gives the store today's plan back.
+    // Leaving the page with another day shown gives the store today's plan back, on the next
+    // turn: a window closing hides the page among its other children, and the board the
+    // reload redraws is being taken down with them.
     if (!event->spontaneous() && !isViewingToday()) {
-        const QDateTime now = m_store.now();
-        m_store.dayPlan().reloadDayPlanSelection(now, now, m_store.calendar());
+        QTimer::singleShot(0, &m_store.dayPlan(), [store = &m_store] {
+            const QDateTime now = store->now();
+            store->dayPlan().reloadDayPlanSelection(now, now, store->calendar());
+        });
     }
 }
 

@@ -30,7 +30,8 @@ namespace {
 
 QIcon menuIcon(const QString& symbol, const QColor& color = AppColor::textSecondary())
 {
-    return AppIcons::symbolIcon(symbol, color, 14);
+    // At the body size, 13, as a symbol without a size of its own.
+    return AppIcons::symbolIcon(symbol, color, AppUIFontSize::body);
 }
 
 } // namespace
@@ -212,7 +213,7 @@ QWidget* BacklogPanel::row(const BacklogItem& item, QWidget* parent)
     menuButton->setObjectName(QStringLiteral("backlogMenu"));
     menuButton->setFixedSize(28, 28);
     menuButton->setIcon(menuIcon(QStringLiteral("ellipsis"), AppColor::textMuted()));
-    menuButton->setIconSize(QSize(14, 14));
+    menuButton->setIconSize(QSize(AppUIFontSize::body, AppUIFontSize::body));
     menuButton->setPopupMode(QToolButton::InstantPopup);
     menuButton->setToolTip(QStringLiteral("候选菜单"));
     menuButton->setAccessibleName(QStringLiteral("候选菜单：") + item.title);

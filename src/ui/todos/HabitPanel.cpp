@@ -1,6 +1,6 @@
 #include "ui/todos/HabitPanel.h"
-#include "ui/controls/BlurredShadow.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/controls/ShadowUnderlay.h"
 
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
@@ -45,8 +45,10 @@ HabitDefinitionRow::HabitDefinitionRow(
     m_barColor = project ? AppColor::projectColor(project->colorToken) : AppColor::projectNeutral();
 
     auto* outer = new QHBoxLayout(this);
-    // The card's own inset, plus the room its shadow takes below it.
-    outer->setContentsMargins(AppSpacing::x4 + 4 + AppSpacing::x3, AppSpacing::x4, AppSpacing::x4, AppSpacing::x4 + 4);
+    // The card's inset; the colour bar and the row's spacing before the content.
+    outer->setContentsMargins(AppSpacing::x4 + 4 + AppSpacing::x3, AppSpacing::x4, AppSpacing::x4, AppSpacing::x4);
+    // Painted under the list, where the card's own rectangle would cut it.
+    ShadowUnderlay::cast(this, BlurredShadow::Look { AppColor::shadow(), 4, QPointF(0, 2) }, AppRadius::small);
     auto* column = new QVBoxLayout;
     column->setSpacing(AppSpacing::x3);
     outer->addLayout(column, 1);
@@ -131,8 +133,7 @@ void HabitDefinitionRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -4.5);
-    BlurredShadow::paintRounded(painter, card, AppRadius::small, BlurredShadow::Look { AppColor::shadow(), 4, QPointF(0, 2) });
+    const QRectF card = QRectF(rect());
     DrawerPainting::roundedRect(painter, card, AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft());
     FocusRing::paint(painter, this, card, AppRadius::small);
     const QRectF bar(AppSpacing::x4, AppSpacing::x4, 4, std::max<qreal>(card.height() - 2 * AppSpacing::x4, 8));
@@ -265,7 +266,7 @@ void HabitPanel::rebuildNow()
         column->addWidget(empty);
     } else {
         m_cards = new QVBoxLayout;
-        m_cards->setSpacing(AppSpacing::x3 - 4);
+        m_cards->setSpacing(AppSpacing::x3);
         column->addLayout(m_cards);
     }
     column->addStretch(1);

@@ -178,7 +178,7 @@ ShellButton* track(const QString& symbol, int glyph, const QColor& color, QWidge
 
 ShellButton* sheetCancel(QWidget* parent)
 {
-    ShellButton* button = symbol(QStringLiteral("xmark"), 34, 14, AppColor::textMuted(), parent);
+    ShellButton* button = symbol(QStringLiteral("xmark"), 34, AppUIFontSize::body, AppColor::textMuted(), parent);
     button->setToolTip(QStringLiteral("取消"));
     button->setAccessibleName(QStringLiteral("取消"));
     button->setObjectName(QStringLiteral("sheetCancel"));
@@ -187,7 +187,7 @@ ShellButton* sheetCancel(QWidget* parent)
 
 ShellButton* sheetSave(QWidget* parent)
 {
-    ShellButton* button = symbol(QStringLiteral("checkmark"), 34, 15, AppColor::onAction(), parent);
+    ShellButton* button = symbol(QStringLiteral("checkmark"), 34, AppUIFontSize::body, AppColor::onAction(), parent);
     ShellButton::Look look = button->look();
     look.fill = AppColor::action();
     look.radius = AppRadius::small;
@@ -468,10 +468,13 @@ void shapeMenuButton(QToolButton* button)
 {
     button->setPopupMode(QToolButton::InstantPopup);
     button->setAutoRaise(true);
-    button->setIconSize(QSize(16, 16));
+    // The symbol at the body size, 13, in its 20-point frame; the keyboard's ring around it.
+    button->setIconSize(QSize(AppUIFontSize::body, AppUIFontSize::body));
     button->setFixedSize(20, 20);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"
-                                         "QToolButton::menu-indicator { image: none; width: 0; }"));
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setStyleSheet(QStringLiteral("QToolButton { padding: 0; background: transparent; }"
+                                         "QToolButton::menu-indicator { image: none; width: 0; }")
+        + FocusRing::styleSheet("QToolButton", 4));
 }
 
 QMenu* styledMenu(QWidget* parent)
@@ -506,7 +509,7 @@ ProjectMenu::ProjectMenu(TimelineStore& store, std::optional<QUuid> projectID, Q
 void ProjectMenu::setProjectID(std::optional<QUuid> id)
 {
     m_projectID = id;
-    setIcon(AppIcons::symbolIcon(id ? QStringLiteral("cube.fill") : QStringLiteral("cube"), AppColor::textSecondary(), 16));
+    setIcon(AppIcons::symbolIcon(id ? QStringLiteral("cube.fill") : QStringLiteral("cube"), AppColor::textSecondary(), AppUIFontSize::body));
 }
 
 void ProjectMenu::rebuildMenu()
@@ -534,7 +537,7 @@ RecurrenceMenu::RecurrenceMenu(std::optional<ActionTodoRecurrenceSchedule> sched
 void RecurrenceMenu::setSchedule(std::optional<ActionTodoRecurrenceSchedule> schedule)
 {
     m_schedule = std::move(schedule);
-    setIcon(AppIcons::symbolIcon(TodoPanelsPresentation::recurrenceSymbol(m_schedule), AppColor::textSecondary(), 16));
+    setIcon(AppIcons::symbolIcon(TodoPanelsPresentation::recurrenceSymbol(m_schedule), AppColor::textSecondary(), AppUIFontSize::body));
     setToolTip(TodoPanelsPresentation::recurrenceHelp(m_schedule));
 }
 
@@ -548,7 +551,7 @@ void RecurrenceMenu::rebuildMenu()
     for (int weekday : TodoPanelsPresentation::weekdaysMondayFirst) {
         const bool chosen = TodoPanelsPresentation::isWeekdayChosen(m_schedule, weekday);
         QAction* action = list->addAction(
-            AppIcons::symbolIcon(chosen ? QStringLiteral("checkmark") : QStringLiteral("circle"), AppColor::textSecondary(), 14),
+            AppIcons::symbolIcon(chosen ? QStringLiteral("checkmark") : QStringLiteral("circle"), AppColor::textSecondary(), AppUIFontSize::body),
             weekdayName(weekday));
         connect(action, &QAction::triggered, this,
             [this, weekday] { setSchedule(TodoPanelsPresentation::toggledWeekday(m_schedule, weekday)); });
@@ -737,8 +740,9 @@ void confirm(QWidget* anchor, const QString& title, const QString& message, cons
         ShellButton::Look look = button->look();
         look.fixedHeight = 28;
         look.paddingLeft = look.paddingRight = 12;
+        // The dialog's push buttons darken while pressed; the pointer over them changes nothing.
         look.fill = AppColor::controlTrack();
-        look.fillHover = AppColor::controlSelected();
+        look.fillPressed = AppColor::controlPressed();
         button->setLook(look);
         row->addWidget(button);
     }

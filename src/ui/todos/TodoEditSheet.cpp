@@ -98,8 +98,10 @@ TodoEditSheet::TodoEditSheet(ActionTodo todo, DayPlanStore& dayPlan, TimelineSto
         ShellButton::Look look = button->look();
         look.fixedHeight = 28;
         look.paddingLeft = look.paddingRight = 10;
+        // The sheet's push buttons: a bezel at rest that darkens while pressed; the pointer
+        // over them changes nothing.
         look.fill = AppColor::controlTrack();
-        look.fillHover = AppColor::controlSelected();
+        look.fillHover = QColor();
         look.fillPressed = AppColor::controlPressed();
         button->setLook(look);
         return button;
@@ -124,7 +126,7 @@ TodoEditSheet::TodoEditSheet(ActionTodo todo, DayPlanStore& dayPlan, TimelineSto
     m_save = plain(isRecurring() ? QStringLiteral("保存今天及之后") : QStringLiteral("保存"), AppColor::onAction());
     ShellButton::Look look = m_save->look();
     look.fill = AppColor::controlEmphasized();
-    look.fillHover = AppColor::controlEmphasizedHover();
+    look.fillHover = QColor();
     look.fillPressed = AppColor::controlEmphasizedPressed();
     m_save->setLook(look);
     m_save->setObjectName(QStringLiteral("save"));

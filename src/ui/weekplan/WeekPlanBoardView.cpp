@@ -83,6 +83,8 @@ WeekPlanBoardView::WeekPlanBoardView(
     rows->addWidget(DrawerPainting::label(
         QStringLiteral("这周想让什么获得真实接触"), AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), column));
     auto* header = new QHBoxLayout;
+    // The stack's default spacing, 8 (a nested row would take the column's 20).
+    header->setSpacing(AppSpacing::x2);
     header->addWidget(DrawerPainting::label(QStringLiteral("本周方向"), AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), column));
     header->addStretch(1);
     m_count = DrawerPainting::label(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), column);

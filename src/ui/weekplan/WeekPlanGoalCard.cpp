@@ -55,8 +55,10 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const QPixmap symbol = AppIcons::symbol(QStringLiteral("line.3.horizontal"), AppColor::textFaint(), 14, devicePixelRatioF());
-        painter.drawPixmap(QRect(7, 7, 14, 14), symbol);
+        // At the body size, 13, centred in the frame.
+        const int side = AppUIFontSize::body;
+        const QPixmap symbol = AppIcons::symbol(QStringLiteral("line.3.horizontal"), AppColor::textFaint(), side, devicePixelRatioF());
+        painter.drawPixmap(QRect((width() - side) / 2, (height() - side) / 2, side, side), symbol);
     }
     void mousePressEvent(QMouseEvent* event) override { m_pressAt = event->position().toPoint(); }
     void mouseMoveEvent(QMouseEvent* event) override
@@ -142,7 +144,7 @@ private:
     mutable int m_next = 0;
 };
 
-// A track with its segments 2 px apart and inset 2 px.
+// The track of the option group and of the todo composer, outlined in the control border.
 class SegmentTrack : public QWidget {
 public:
     using QWidget::QWidget;
@@ -187,20 +189,24 @@ WeekPlanGoalCard::WeekPlanGoalCard(
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(AppSpacing::x2);
     m_name = DrawerPainting::label(QString(), AppUIFontSize::meta, QFont::DemiBold, AppColor::textMuted(), this);
+    m_name->setObjectName(QStringLiteral("weekGoalName"));
     titleRow->addWidget(m_name, 1);
+    // The row's 8 on both sides of the flexible space before the handle (a spacer takes none of its own).
+    titleRow->addSpacing(AppSpacing::x2);
     m_handle = new DragHandle(
         [this] {
             const auto keep = m_drag;
             keep->exec(m_handle, m_context.projectID);
         },
         this);
+    m_handle->setObjectName(QStringLiteral("weekGoalHandle"));
     titleRow->addWidget(m_handle);
     m_menu = DayPlanControls::iconButton(QStringLiteral("ellipsis"), QStringLiteral("目标菜单"), 28, AppColor::textMuted(), QColor(), this);
     auto* menu = new QMenu(this);
-    menu->addAction(AppIcons::symbolIcon(QStringLiteral("arrow.up.right"), AppColor::textSecondary(), 14),
+    menu->addAction(AppIcons::symbolIcon(QStringLiteral("arrow.up.right"), AppColor::textSecondary(), AppUIFontSize::body),
         QStringLiteral("从本周方向移除"), this, &WeekPlanGoalCard::removeFromDirections);
     menu->addSeparator();
-    menu->addAction(AppIcons::symbolIcon(QStringLiteral("trash"), AppColor::danger(), 14), QStringLiteral("删除目标"),
+    menu->addAction(AppIcons::symbolIcon(QStringLiteral("trash"), AppColor::danger(), AppUIFontSize::body), QStringLiteral("删除目标"),
         this, &WeekPlanGoalCard::confirmDelete);
     connect(m_menu, &QAbstractButton::clicked, this,
         [this, menu] { menu->popup(m_menu->mapToGlobal(QPoint(0, m_menu->height()))); });
@@ -274,7 +280,8 @@ WeekPlanGoalCard::WeekPlanGoalCard(
         connect(m_addTodo, &QAbstractButton::clicked, this, &WeekPlanGoalCard::openTodoComposer);
         actions->addWidget(m_addTodo);
     }
-    m_composer = new DayPlanCard(AppColor::controlTrack(), AppColor::controlBorder(), AppRadius::small, 0, this);
+    // On the track, outlined as the option group is.
+    m_composer = new SegmentTrack(this);
     m_composer->setObjectName(QStringLiteral("weekTodoComposer"));
     auto* composer = new QVBoxLayout(m_composer);
     composer->setContentsMargins(AppSpacing::x3, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3);
@@ -426,6 +433,7 @@ void WeekPlanGoalCard::rebuildTodos()
         });
         line->addWidget(state);
         auto* title = new TodoTitle(row);
+        title->setObjectName(QStringLiteral("weekTodoTitle"));
         title->setTextFormat(Qt::PlainText);
         title->setText(todo.title);
         title->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::Normal));
@@ -436,6 +444,8 @@ void WeekPlanGoalCard::rebuildTodos()
         font.setStrikeOut(completed);
         title->setFont(font);
         line->addWidget(title, 1);
+        // The row's 8 on both sides of the flexible space before the trash.
+        line->addSpacing(AppSpacing::x2);
         auto* remove = DayPlanControls::iconButton(QStringLiteral("trash"), QStringLiteral("移除 Todo"), 26, AppColor::textFaint(), QColor(), row);
         remove->setObjectName(QStringLiteral("weekTodoRemove"));
         connect(remove, &QAbstractButton::clicked, this,
@@ -525,7 +535,8 @@ void WeekPlanGoalCard::paintEvent(QPaintEvent* event)
     // beyond the exposed band: the cut ends fall outside the clip, so what shows is the same.
     const int margin = AppRadius::small + 4;
     const QRectF band(0, event->rect().top() - margin, width(), event->rect().height() + 2 * margin);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The outline's own half-point inset is the painter's.
+    const QRectF frame = QRectF(rect());
     DrawerPainting::roundedRect(painter, frame.intersected(band), AppRadius::small, AppColor::raisedSurface(),
         m_isDropTarget ? AppColor::selectionBorder() : AppColor::borderSoft());
     const QRectF bar(0, AppSpacing::x3, 4, std::max(0, height() - 2 * AppSpacing::x3));

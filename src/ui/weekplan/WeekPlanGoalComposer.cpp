@@ -335,6 +335,5 @@ void WeekPlanGoalComposer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    DrawerPainting::roundedRect(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::medium,
-        AppColor::raisedSurface(), AppColor::controlBorder());
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::medium, AppColor::raisedSurface(), AppColor::controlBorder());
 }

@@ -35,6 +35,7 @@
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPages.h"
 #include "ui/style/AppColor.h"
+#include "ui/controls/FocusRing.h"
 #include "app/dailyclose/DailyCloseStore.h"
 
 #include <QApplication>
@@ -732,6 +733,28 @@ TEST_F(DailyHandoffViewTest, TodoAndHabitRowsActThroughTheStore)
     report->habitRow(habit.id)->click();
     EXPECT_EQ(report->habitRow(habit.id)->toolTip(), QStringLiteral("标记为未完成"));
     EXPECT_EQ(report->countLabel()->text(), QStringLiteral("完成 1 · 未完成 1")); // habits are not todos here
+
+    // The row is the one control: nothing inside it takes the keyboard, and the keyboard's
+    // ring shows on it, over its surface.
+    QAbstractButton* row = report->habitRow(habit.id);
+    for (QWidget* inside : row->findChildren<QWidget*>())
+        EXPECT_EQ(inside->focusPolicy(), Qt::NoFocus) << inside->metaObject()->className();
+    const auto ringPixels = [&] {
+        QApplication::processEvents();
+        const QImage picture = row->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor ring = FocusRing::color();
+        int lit = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                lit += std::abs(qRed(p) - ring.red()) + std::abs(qGreen(p) - ring.green()) + std::abs(qBlue(p) - ring.blue()) < 60;
+            }
+        return lit;
+    };
+    row->clearFocus();
+    EXPECT_EQ(ringPixels(), 0);
+    row->setFocus(Qt::TabFocusReason);
+    EXPECT_GE(ringPixels(), row->width()) << "no ring on the habit row";
 }
 
 TEST_F(DailyHandoffViewTest, TabReachesRowsAndCardsMadeAfterThePageWhereTheyStand)

@@ -320,9 +320,11 @@ TEST_F(DayPlanViewTest, DatesLensAndOnePublishedPlan)
     store->dayPlan().reloadDayPlanSelection(now, now, calendar());
     settle();
     EXPECT_EQ(store->dayPlan().dayPlanSelection().localDateKey, ActionFeedbackCalendar::dayKey(yesterday, calendar()));
-    // Leaving the page on another day gives the store today's plan.
+    // Leaving the page on another day gives the store today's plan, on the next turn.
     view->hide();
-    EXPECT_EQ(store->dayPlan().dayPlanSelection().localDateKey, ActionFeedbackCalendar::dayKey(now, calendar()));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return store->dayPlan().dayPlanSelection().localDateKey == ActionFeedbackCalendar::dayKey(now, calendar());
+    }));
 }
 
 TEST_F(DayPlanViewTest, DragsCarryTheUuidAndEndByDropOrByTheMouse)

@@ -14,6 +14,7 @@
 #include "ui/todos/TodoDrawerPanel.h"
 #include "ui/todos/TodoEditSheet.h"
 #include "ui/style/AppColor.h"
+#include "ui/controls/FocusRing.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -227,6 +229,44 @@ TEST_F(TodoPanelsTest, AnOpenRowOnlyCompletesAndIsEditedOnceProcessed)
     const auto it = std::find_if(stored.begin(), stored.end(), [&](const ActionTodo& t) { return t.id == today; });
     ASSERT_NE(it, stored.end());
     EXPECT_EQ(it->note, QStringLiteral("周五前交"));
+}
+
+// The edit sheet's project and repetition menus show the keyboard's ring when Tab brings the
+// keyboard to them, and none after a mouse press; their symbols are drawn at the body size, 13.
+TEST_F(TodoPanelsTest, TheEditSheetsMenusShowTheKeyboardsRingNotTheMouses)
+{
+    window->show();
+    auto* sheet = new TodoEditSheet(find(todo(QStringLiteral("读书"))), store->dayPlan(), store->timeline());
+    WindowSheetHost::present(window.get(), sheet);
+    settle();
+    const QColor ring = FocusRing::color();
+    const auto ringPixels = [&](QWidget* menu) {
+        settle();
+        const QImage picture = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int lit = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                lit += std::abs(qRed(p) - ring.red()) + std::abs(qGreen(p) - ring.green()) + std::abs(qBlue(p) - ring.blue()) < 60;
+            }
+        return lit;
+    };
+    for (QToolButton* menu : { static_cast<QToolButton*>(sheet->projectMenu()), static_cast<QToolButton*>(sheet->recurrenceMenu()) }) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->iconSize(), QSize(13, 13));
+        EXPECT_TRUE(menu->focusPolicy() & Qt::TabFocus);
+        menu->clearFocus();
+        EXPECT_EQ(ringPixels(menu), 0);
+        menu->setFocus(Qt::TabFocusReason);
+        EXPECT_GE(ringPixels(menu), menu->width()) << "no ring for the keyboard";
+        // After the mouse (a press on the sheet; one on the menu would open it), none.
+        menu->clearFocus();
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(4, 4));
+        menu->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(ringPixels(menu), 0) << "a ring after the mouse";
+        QTest::keyClick(window.get(), Qt::Key_F13);
+    }
 }
 
 TEST_F(TodoPanelsTest, EditSheetMakesATodoRecurringAndSavesOccurrencesForTodayOrOnwards)

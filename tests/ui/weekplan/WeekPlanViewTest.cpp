@@ -267,6 +267,36 @@ TEST_F(WeekPlanViewTest, ACardEditsItsGoalTimeReferenceAndTodos)
     EXPECT_TRUE(c->addTodoButton()->isVisibleTo(c));
 }
 
+// Where a flexible space stands between two items the row's spacing lies on both sides of it,
+// and the header keeps its own 8 (a nested row would take the column's 20): the gaps the board
+// leaves, which also bound where a long name is cut and a long todo wraps.
+TEST_F(WeekPlanViewTest, TheBoardsRowsLeaveTheirGaps)
+{
+    goal(writing, QStringLiteral("写完第一章"));
+    ASSERT_TRUE(store->weekPlan().createWeekPlanTodo(
+        QStringLiteral("把第一章的提纲、资料和开头三段都整理出来，再约编辑聊一次进度和下一步"), writing, now));
+    auto view = page();
+    WeekPlanGoalCard* c = card(*view, 0);
+    struct Gap {
+        QWidget* root;
+        const char* leading;
+        const char* trailing;
+        int gap;
+    };
+    const Gap gaps[] = {
+        { view->board(), "weekGoalCount", "weekBoardAdd", 8 },
+        { c, "weekGoalName", "weekGoalHandle", 16 },
+        { c, "weekTodoTitle", "weekTodoRemove", 16 },
+    };
+    for (const Gap& g : gaps) {
+        auto* leading = named<QWidget>(g.root, QString::fromLatin1(g.leading));
+        auto* trailing = named<QWidget>(g.root, QString::fromLatin1(g.trailing));
+        ASSERT_TRUE(leading && trailing) << g.leading;
+        const int gap = trailing->mapTo(g.root, QPoint()).x() - (leading->mapTo(g.root, QPoint()).x() + leading->width());
+        EXPECT_EQ(gap, g.gap) << g.leading << " to " << g.trailing;
+    }
+}
+
 TEST_F(WeekPlanViewTest, TheCardMenuTakesTheGoalOutOrDeletesItAfterAsking)
 {
     goal(writing, QStringLiteral("写完第一章"));
