@@ -438,7 +438,8 @@ QWidget* WeeklyFeedbackView::makeComponentHeader(WeeklyFeedbackReportComponent c
         spinner->setAccessibleName(title + QStringLiteral("正在生成"));
         row->addWidget(spinner);
     } else {
-        auto* retry = new WeeklyFeedbackPlainButton(QStringLiteral("arrow.clockwise"), QString(), AppColor::textMuted(),
+        // No colour of its own: the label's primary colour, as the header's other texts are given theirs.
+        auto* retry = new WeeklyFeedbackPlainButton(QStringLiteral("arrow.clockwise"), QString(), AppColor::textPrimary(),
             DrawerPainting::font(AppUIFontSize::caption, QFont::Normal), header);
         retry->setFixedSize(24, 24);
         retry->setObjectName(QStringLiteral("weekly-feedback-retry-") + suffix);

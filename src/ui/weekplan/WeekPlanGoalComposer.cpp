@@ -308,6 +308,7 @@ void WeekPlanGoalComposer::togglePopover()
         look.paddingRight = AppSpacing::x2;
         look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
         look.iconSize = selected ? 11 : 0;
+        look.symbolColor = AppColor::textSecondary(); // the check mark, under the primary name
         look.iconAfterText = true;
         look.iconAtTrailingEdge = true;
         // The row's spacing of 8 on both sides of a gap of at least 4 before the checkmark.

@@ -774,6 +774,19 @@ TEST_F(WeekPlanViewTest, TheComposerShowsThePickersOpenStateAndTheChosenRow)
     ASSERT_EQ(choices.size(), 2);
     EXPECT_TRUE(choices[0]->isChecked());
     EXPECT_FALSE(choices[1]->isChecked());
+    {
+        // The chosen row's check mark at the trailing inset is in the secondary colour, under
+        // the name's primary one: no pixel of it is brighter.
+        const QImage row = choices[0]->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = row.devicePixelRatio();
+        const QRect mark(int((choices[0]->width() - 8 - 11) * ratio), 0, int(11 * ratio), row.height());
+        int brightest = 0;
+        for (int y = mark.top(); y <= mark.bottom(); ++y)
+            for (int x = mark.left(); x <= mark.right(); ++x)
+                brightest = std::max(brightest, qRed(row.pixel(x, y)));
+        EXPECT_GT(brightest, 0x90) << "no check mark";
+        EXPECT_LE(brightest, AppColor::textSecondary().red() + 2);
+    }
     choices[1]->click();
     settle();
     EXPECT_FALSE(composer->popover());
