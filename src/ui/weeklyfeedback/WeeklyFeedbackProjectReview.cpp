@@ -120,11 +120,23 @@ private:
     const qreal* m_angle;
 };
 
-// Moves `label` down so its first baseline meets that of text in `font` whose top lies `top` down.
-void alignFirstBaseline(QLabel* label, const QFont& font, int top)
+// How far below its top the first line of `text` in `font` sets its baseline: the fonts a line
+// falls back to (a CJK font under Latin text) can set it lower than the font's own ascent.
+qreal firstLineAscent(const QString& text, const QFont& font)
 {
-    const int lift = top + QFontMetrics(font).ascent() - label->fontMetrics().ascent();
-    label->setContentsMargins(0, std::max(0, lift), 0, 0);
+    QTextLayout layout(text.isEmpty() ? QStringLiteral(" ") : text.section(QLatin1Char('\n'), 0, 0), font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1.0e6);
+    layout.endLayout();
+    return line.ascent();
+}
+
+// Moves `label` down so its first baseline meets that of `text` in `font` whose top lies `top` down.
+void alignFirstBaseline(QLabel* label, const QString& text, const QFont& font, int top)
+{
+    const qreal lift = top + firstLineAscent(text, font) - firstLineAscent(label->text(), label->font());
+    label->setContentsMargins(0, std::max(0, int(std::lround(lift))), 0, 0);
 }
 
 QWidget* comparisonRow(const QString& label, const QString& value, const QString& trailing, QWidget* parent)
@@ -154,11 +166,11 @@ QWidget* comparisonRow(const QString& label, const QString& value, const QString
         line->addWidget(end, 0, Qt::AlignTop);
         texts.push_back(end);
     }
-    int ascent = 0;
+    qreal ascent = 0;
     for (QLabel* text : texts)
-        ascent = std::max(ascent, text->fontMetrics().ascent());
+        ascent = std::max(ascent, firstLineAscent(text->text(), text->font()));
     for (QLabel* text : texts)
-        text->setContentsMargins(0, ascent - text->fontMetrics().ascent(), 0, 0);
+        text->setContentsMargins(0, int(std::lround(ascent - firstLineAscent(text->text(), text->font()))), 0, 0);
     column->addLayout(line);
     column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), row));
     return row;
@@ -369,7 +381,7 @@ WeeklyFeedbackProjectReview::WeeklyFeedbackProjectReview(Content content, bool e
         row->addSpacing(2 * AppSpacing::x2);
         QLabel* state = WeeklyFeedbackText::label(rowText.stateText, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), m_details);
         state->setObjectName(QStringLiteral("weekly-feedback-action-state"));
-        alignFirstBaseline(state, title->font(), titleTop);
+        alignFirstBaseline(state, todo.title, title->font(), titleTop);
         row->addWidget(state, 0, Qt::AlignTop);
         auto* holder = new ActionRow(mark, m_details);
         holder->setMinimumHeight(32);

@@ -222,8 +222,14 @@ TEST_F(WeeklyFeedbackViewTest, AReviewsRowsStandOnTheirBaselinesAndItsActions4Ap
     auto view = open();
     WeeklyFeedbackProjectReview* review = view->projectReview(writing);
     ASSERT_TRUE(review);
+    // Where a label's first line sets its baseline, fallback fonts included.
     const auto baseline = [&](const QLabel* label) {
-        return label->mapTo(review, QPoint(0, label->contentsRect().top() + label->fontMetrics().ascent())).y();
+        QTextLayout layout(label->text(), label->font());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1.0e6);
+        layout.endLayout();
+        return label->mapTo(review, QPoint(0, label->contentsRect().top())).y() + line.ascent();
     };
     const auto labels = [&](const char* name) { return review->findChildren<QLabel*>(QString::fromLatin1(name)); };
     const auto names = labels("weekly-feedback-comparison-label");
@@ -233,15 +239,15 @@ TEST_F(WeeklyFeedbackViewTest, AReviewsRowsStandOnTheirBaselinesAndItsActions4Ap
     ASSERT_EQ(values.size(), 2);
     ASSERT_EQ(trailing.size(), 1);
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(baseline(names[i]), baseline(values[i])) << names[i]->text().toStdString();
-    EXPECT_EQ(baseline(trailing[0]), baseline(values[1]));
+        EXPECT_NEAR(baseline(names[i]), baseline(values[i]), 0.75) << names[i]->text().toStdString();
+    EXPECT_NEAR(baseline(trailing[0]), baseline(values[1]), 0.75);
 
     const auto titles = labels("weekly-feedback-action-title");
     const auto states = labels("weekly-feedback-action-state");
     ASSERT_EQ(titles.size(), 2);
     ASSERT_EQ(states.size(), 2);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(baseline(titles[i]), baseline(states[i])) << states[i]->text().toStdString();
+        EXPECT_NEAR(baseline(titles[i]), baseline(states[i]), 0.75) << states[i]->text().toStdString();
         // The title's first line is centred on the 24-point symbol beside it, at the row's top.
         const QWidget* row = titles[i]->parentWidget();
         const int lineCentre = titles[i]->mapTo(row, QPoint(0, titles[i]->contentsRect().top())).y()
