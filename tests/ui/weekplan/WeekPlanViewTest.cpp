@@ -5,6 +5,7 @@
 
 #include "app/dayplan/DayPlanStore.h"
 #include "persistence/LocalSQLiteDatabase.h"
+#include "ui/icons/AppIcons.h"
 #include "ui/projects/ProjectConfirmationSheet.h"
 #include "ui/shell/GlobalRightContextView.h"
 #include "ui/shell/ShellButton.h"
@@ -784,8 +785,18 @@ TEST_F(WeekPlanViewTest, TheComposerShowsThePickersOpenStateAndTheChosenRow)
         for (int y = mark.top(); y <= mark.bottom(); ++y)
             for (int x = mark.left(); x <= mark.right(); ++x)
                 brightest = std::max(brightest, qRed(row.pixel(x, y)));
-        EXPECT_GT(brightest, 0x90) << "no check mark";
-        EXPECT_LE(brightest, AppColor::textSecondary().red() + 2);
+        // What our check mark in the secondary colour gives at its brightest over the row's fill.
+        const QImage symbol = AppIcons::symbol(QStringLiteral("checkmark"), AppColor::textSecondary(), 11, ratio)
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        int expected = 0;
+        for (int y = 0; y < symbol.height(); ++y)
+            for (int x = 0; x < symbol.width(); ++x) {
+                const QRgb p = symbol.pixel(x, y);
+                expected = std::max(expected, qRed(p) + AppColor::controlSelected().red() * (255 - qAlpha(p)) / 255);
+            }
+        EXPECT_GT(brightest, AppColor::controlSelected().red() + 0x30) << "no check mark";
+        EXPECT_NEAR(brightest, expected, 4);
     }
     choices[1]->click();
     settle();
