@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 using namespace WeeklyFeedbackPresentation;
 
@@ -71,10 +72,10 @@ public:
         auto* names = new QVBoxLayout;
         names->setSpacing(AppSpacing::x1);
         names->addStretch(1);
-        auto* name = WeeklyFeedbackText::label(content.name, AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), this);
+        auto* name = DrawerPainting::oneLineLabel(content.name, AppUIFontSize::body, QFont::DemiBold, AppColor::textSecondary(), this);
         name->setObjectName(QStringLiteral("weekly-feedback-review-name"));
         names->addWidget(name);
-        auto* goal = WeeklyFeedbackText::label(goalText(content.context), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), this);
+        auto* goal = DrawerPainting::oneLineLabel(goalText(content.context), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), this);
         goal->setObjectName(QStringLiteral("weekly-feedback-review-goal"));
         names->addWidget(goal);
         names->addStretch(1);
@@ -119,6 +120,25 @@ private:
     const qreal* m_angle;
 };
 
+// How far below its top the first line of `text` in `font` sets its baseline: the fonts a line
+// falls back to (a CJK font under Latin text) can set it lower than the font's own ascent.
+qreal firstLineAscent(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text.isEmpty() ? QStringLiteral(" ") : text.section(QLatin1Char('\n'), 0, 0), font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1.0e6);
+    layout.endLayout();
+    return line.ascent();
+}
+
+// Moves `label` down so its first baseline meets that of `text` in `font` whose top lies `top` down.
+void alignFirstBaseline(QLabel* label, const QString& text, const QFont& font, int top)
+{
+    const qreal lift = top + firstLineAscent(text, font) - firstLineAscent(label->text(), label->font());
+    label->setContentsMargins(0, std::max(0, int(std::lround(lift))), 0, 0);
+}
+
 QWidget* comparisonRow(const QString& label, const QString& value, const QString& trailing, QWidget* parent)
 {
     auto* row = new QWidget(parent);
@@ -129,15 +149,28 @@ QWidget* comparisonRow(const QString& label, const QString& value, const QString
     // The divider below lies along the row's bottom edge, inside its 8 points.
     line->setContentsMargins(0, AppSpacing::x2, 0, AppSpacing::x2 - 1);
     line->setSpacing(AppSpacing::x3);
+    // The row stands on the value's first baseline.
+    QLabel* shown = WeeklyFeedbackText::label(value, AppUIFontSize::meta, QFont::Medium, AppColor::textSecondary(), row, true);
+    shown->setObjectName(QStringLiteral("weekly-feedback-comparison-value"));
     auto* name = WeeklyFeedbackText::label(label, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), row);
+    name->setObjectName(QStringLiteral("weekly-feedback-comparison-label"));
     name->setFixedWidth(62);
     line->addWidget(name, 0, Qt::AlignTop);
-    line->addWidget(WeeklyFeedbackText::label(value, AppUIFontSize::meta, QFont::Medium, AppColor::textSecondary(), row, true), 1);
+    line->addWidget(shown, 1, Qt::AlignTop);
+    std::vector<QLabel*> texts { name, shown };
     if (!trailing.isEmpty()) {
         // The row's spacing of 12 on both sides of a gap of at least 12.
         line->addSpacing(2 * AppSpacing::x3);
-        line->addWidget(WeeklyFeedbackText::label(trailing, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), row, false, false, true), 0, Qt::AlignTop);
+        QLabel* end = WeeklyFeedbackText::label(trailing, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), row, false, false, true);
+        end->setObjectName(QStringLiteral("weekly-feedback-comparison-trailing"));
+        line->addWidget(end, 0, Qt::AlignTop);
+        texts.push_back(end);
     }
+    qreal ascent = 0;
+    for (QLabel* text : texts)
+        ascent = std::max(ascent, firstLineAscent(text->text(), text->font()));
+    for (QLabel* text : texts)
+        text->setContentsMargins(0, int(std::lround(ascent - firstLineAscent(text->text(), text->font()))), 0, 0);
     column->addLayout(line);
     column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), row));
     return row;
@@ -298,13 +331,17 @@ WeeklyFeedbackProjectReview::WeeklyFeedbackProjectReview(Content content, bool e
     details->addWidget(comparisonRow(QStringLiteral("上周目标"), goalText(m_content.context), QString(), m_details));
     details->addWidget(comparisonRow(QStringLiteral("时间参照"), timeReferenceText(m_content.context),
         QStringLiteral("实际 ") + durationText(m_content.actualSeconds), m_details));
+    // The action list: its heading and rows x1 apart.
+    auto* actions = new QVBoxLayout;
+    actions->setSpacing(AppSpacing::x1);
+    details->addLayout(actions);
     auto* heading = WeeklyFeedbackText::label(QStringLiteral("本周行动"), AppUIFontSize::micro, QFont::Medium, AppColor::textFaint(), m_details);
     heading->setContentsMargins(0, AppSpacing::x3, 0, AppSpacing::x1);
-    details->addWidget(heading);
+    actions->addWidget(heading);
     if (m_content.actions.empty()) {
         auto* none = WeeklyFeedbackText::label(QStringLiteral("没有写下本周行动"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), m_details);
         none->setMinimumHeight(34);
-        details->addWidget(none);
+        actions->addWidget(none);
     }
     for (const auto& todo : m_content.actions) {
         const TodoRow rowText = todoRow(todo);
@@ -335,16 +372,22 @@ WeeklyFeedbackProjectReview::WeeklyFeedbackProjectReview(Content content, bool e
         auto* title = new ActionTitle(todo.title, rowText.processed ? AppColor::textMuted() : AppColor::textSecondary(),
             rowText.struckThrough ? std::optional<QColor>(AppColor::textSecondary()) : std::nullopt, m_details);
         title->setObjectName(QStringLiteral("weekly-feedback-action-title"));
+        // The row stands on the title's first baseline: its first line centred on the symbol.
+        const int titleTop = std::max(0, (24 - title->fontMetrics().height()) / 2);
+        title->setContentsMargins(0, titleTop, 0, 0);
         title->setMinimumHeight(24);
         row->addWidget(title, 1);
         // The row's spacing of 8 on both sides of a gap of at least 8.
         row->addSpacing(2 * AppSpacing::x2);
-        row->addWidget(WeeklyFeedbackText::label(rowText.stateText, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), m_details), 0, Qt::AlignTop);
+        QLabel* state = WeeklyFeedbackText::label(rowText.stateText, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), m_details);
+        state->setObjectName(QStringLiteral("weekly-feedback-action-state"));
+        alignFirstBaseline(state, todo.title, title->font(), titleTop);
+        row->addWidget(state, 0, Qt::AlignTop);
         auto* holder = new ActionRow(mark, m_details);
         holder->setMinimumHeight(32);
         holder->setLayout(row);
         row->setContentsMargins(0, 4, 0, 4);
-        details->addWidget(holder);
+        actions->addWidget(holder);
     }
     m_slot = new DetailsSlot(m_details, this);
     column->addWidget(m_slot);

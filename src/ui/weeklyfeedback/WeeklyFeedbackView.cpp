@@ -293,7 +293,7 @@ void WeeklyFeedbackView::rebuildSummary()
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(AppSpacing::x2);
         row->addWidget(new WeeklyFeedbackSwatch(WeeklyFeedbackSwatch::Shape::dot, tokenColor(slice.token), { 7, 7 }, rowWidget));
-        row->addWidget(WeeklyFeedbackText::label(slice.name, AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), rowWidget), 1);
+        row->addWidget(DrawerPainting::oneLineLabel(slice.name, AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), rowWidget), 1);
         // The row's spacing of 8 on both sides of a gap of at least 8.
         row->addSpacing(2 * AppSpacing::x2);
         row->addWidget(WeeklyFeedbackText::label(durationText(slice.duration), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), rowWidget, false, false, true));
@@ -367,7 +367,9 @@ void WeeklyFeedbackView::rebuildOutside()
     auto* list = ruledColumn(m_outside, &rows);
     const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
     const ProjectLookup lookup = [this](const QUuid& id) { return m_store.weekPlan().weekPlanProject(id); };
-    const auto addRow = [&](const QString& name, const QString& subtitle, const QColor& color, double seconds, const QString& id) {
+    // A project's row keeps its name and subtitle to one line each; the unassigned row's wrap.
+    const auto addRow = [&](const QString& name, const QString& subtitle, const QColor& color, double seconds, const QString& id,
+                            bool oneLine) {
         auto* rowWidget = new RuledRow(list);
         rowWidget->setObjectName(QStringLiteral("weekly-feedback-outside-") + id);
         rowWidget->setMinimumHeight(58);
@@ -377,8 +379,12 @@ void WeeklyFeedbackView::rebuildOutside()
         row->addWidget(new WeeklyFeedbackSwatch(WeeklyFeedbackSwatch::Shape::bar, color, { 4, 34 }, rowWidget));
         QVBoxLayout* names = nullptr;
         auto* namesWidget = column(rowWidget, AppSpacing::x1, &names);
-        names->addWidget(WeeklyFeedbackText::label(name, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary(), namesWidget));
-        names->addWidget(WeeklyFeedbackText::label(subtitle, AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), namesWidget));
+        const auto text = [&](const QString& shown, int size, QFont::Weight weight, const QColor& ink) {
+            return oneLine ? DrawerPainting::oneLineLabel(shown, size, weight, ink, namesWidget)
+                           : WeeklyFeedbackText::label(shown, size, weight, ink, namesWidget, true);
+        };
+        names->addWidget(text(name, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary()));
+        names->addWidget(text(subtitle, AppUIFontSize::meta, QFont::Normal, AppColor::textFaint()));
         // Centred at its own height, so the name and its subtitle stand together in the row.
         row->addWidget(namesWidget, 1, Qt::AlignVCenter);
         // The row's spacing stands on both sides of the flexible spacer before the duration.
@@ -391,11 +397,11 @@ void WeeklyFeedbackView::rebuildOutside()
         const auto project = m_store.weekPlan().weekPlanProject(item.projectID);
         addRow(project ? project->name : removedProjectName, QStringLiteral("本周计划之外"),
             AppColor::projectColor(projectToken(item.projectID, lookup, tokens)), item.duration,
-            item.projectID.toString(QUuid::WithoutBraces).toUpper());
+            item.projectID.toString(QUuid::WithoutBraces).toUpper(), true);
     }
     if (allocation.unassignedDuration > 0)
         addRow(QStringLiteral("未分配"), QStringLiteral("没有 Project 归属"), AppColor::projectNeutral(),
-            allocation.unassignedDuration, unassignedSliceID);
+            allocation.unassignedDuration, unassignedSliceID, false);
     layout->addWidget(list);
 }
 
@@ -432,7 +438,8 @@ QWidget* WeeklyFeedbackView::makeComponentHeader(WeeklyFeedbackReportComponent c
         spinner->setAccessibleName(title + QStringLiteral("正在生成"));
         row->addWidget(spinner);
     } else {
-        auto* retry = new WeeklyFeedbackPlainButton(QStringLiteral("arrow.clockwise"), QString(), AppColor::textMuted(),
+        // No colour of its own: the label's primary colour, as the header's other texts are given theirs.
+        auto* retry = new WeeklyFeedbackPlainButton(QStringLiteral("arrow.clockwise"), QString(), AppColor::textPrimary(),
             DrawerPainting::font(AppUIFontSize::caption, QFont::Normal), header);
         retry->setFixedSize(24, 24);
         retry->setObjectName(QStringLiteral("weekly-feedback-retry-") + suffix);

@@ -30,9 +30,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -86,11 +88,87 @@ private:
     QPoint m_pressAt;
 };
 
+// Outside text wrapped over at most `lines` lines, the last one cut at its tail with an ellipsis
+// when the text goes on; the label keeps its whole text.
+class ClampedLabel final : public QLabel {
+public:
+    ClampedLabel(int lines, QWidget* parent)
+        : QLabel(parent)
+        , m_lines(lines)
+    {
+        setWordWrap(true);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        QTextLayout layout;
+        return int(std::ceil(lay(layout, width)));
+    }
+    QSize sizeHint() const override
+    {
+        const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1;
+        return { width, heightForWidth(width) };
+    }
+    QSize minimumSizeHint() const override { return { 0, int(std::ceil(QFontMetricsF(font()).height())) }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        QTextLayout layout;
+        lay(layout, width());
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            const bool last = i == layout.lineCount() - 1 && line.textStart() + line.textLength() < text().size();
+            if (!last) {
+                line.draw(&painter, QPointF(0, 0));
+                continue;
+            }
+            const QString rest = text().mid(line.textStart()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            painter.drawText(QRectF(0, line.y(), width(), line.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                fontMetrics().elidedText(rest, Qt::ElideRight, width()));
+        }
+    }
+
+private:
+    // Lays out at most the label's lines at `width`; returns their height.
+    qreal lay(QTextLayout& layout, int width) const
+    {
+        layout.setText(text());
+        layout.setFont(font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        qreal y = 0;
+        layout.beginLayout();
+        for (int i = 0; i < m_lines; ++i) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(std::max(1, width));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        return y;
+    }
+
+    int m_lines;
+};
+
+// A goal's text over at most `lines` lines, or a name on one, cut at the tail.
 QLabel* twoLines(const QString& text, int size, QFont::Weight weight, const QColor& color, int lines, QWidget* parent)
 {
-    QLabel* label = DrawerPainting::label(text, size, weight, color, parent);
-    label->setWordWrap(true);
-    label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
+    if (lines == 1)
+        return DrawerPainting::oneLineLabel(text, size, weight, color, parent);
+    auto* label = new ClampedLabel(lines, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(DrawerPainting::font(size, weight));
+    DrawerPainting::setLabelColor(label, color);
     return label;
 }
 
@@ -319,7 +397,7 @@ QWidget* WeekPlanContextView::goalsSection(QWidget* parent)
     auto* header = new QHBoxLayout;
     header->addWidget(sectionTitle(QStringLiteral("本周目标"), section));
     header->addStretch(1);
-    auto* add = DayPlanControls::iconButton(QStringLiteral("plus"), QStringLiteral("添加本周目标"), 28, AppColor::textMuted(), QColor(), section);
+    auto* add = DayPlanControls::iconButton(QStringLiteral("plus"), QStringLiteral("添加本周目标"), 28, AppColor::textMuted(), QColor(), section, 13);
     add->setObjectName(QStringLiteral("weekGoalsAdd"));
     add->setAccessibleDescription(QStringLiteral("在右侧栏的本周目标列表中添加"));
     connect(add, &QAbstractButton::clicked, this, [this] { m_openGoalComposer(); });
@@ -444,14 +522,14 @@ WeekPlanContextView::GoalRow WeekPlanContextView::goalRow(const GoalRowContent& 
     line->addSpacing(AppSpacing::x2 + AppSpacing::x3);
     const bool in = content.isInDirection;
     auto* direction = DayPlanControls::iconButton(in ? QStringLiteral("checkmark") : QStringLiteral("plus"),
-        in ? QStringLiteral("已在本周方向") : QStringLiteral("加入本周方向"), 28, AppColor::textMuted(), QColor(), row);
+        in ? QStringLiteral("已在本周方向") : QStringLiteral("加入本周方向"), 28, AppColor::textMuted(), QColor(), row, 13);
     direction->setObjectName(QStringLiteral("weekGoalDirection"));
     connect(direction, &QAbstractButton::clicked, this, [this, projectID, in] {
         if (!in)
             m_store.weekPlan().setWeekPlanDirection(projectID, true, m_store.now());
     });
     line->addWidget(direction);
-    auto* remove = DayPlanControls::iconButton(QStringLiteral("trash"), QStringLiteral("删除目标"), 28, AppColor::textFaint(), QColor(), row);
+    auto* remove = DayPlanControls::iconButton(QStringLiteral("trash"), QStringLiteral("删除目标"), 28, AppColor::textFaint(), QColor(), row, 13);
     remove->setObjectName(QStringLiteral("weekGoalDelete"));
     connect(remove, &QAbstractButton::clicked, this, [this, projectID] { confirmDelete(projectID); });
     line->addWidget(remove);
@@ -563,7 +641,7 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
         main->addSpacing(AppSpacing::x2 + AppSpacing::x3);
         const bool isKept = content.isKept;
         auto* keep = DayPlanControls::iconButton(isKept ? QStringLiteral("checkmark") : QStringLiteral("plus"),
-            isKept ? QStringLiteral("已带入本周") : QStringLiteral("带入本周"), 28, AppColor::textMuted(), QColor(), row);
+            isKept ? QStringLiteral("已带入本周") : QStringLiteral("带入本周"), 28, AppColor::textMuted(), QColor(), row, 13);
         keep->setObjectName(QStringLiteral("weekKeepPrevious"));
         keep->setEnabled(!isKept);
         const QUuid projectID = content.projectID;

@@ -4,6 +4,7 @@
 #include "app/weekplan/WeekPlanStore.h"
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/drawer/DrawerPainting.h"
+#include "ui/shell/DesktopCompositing.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -24,25 +25,51 @@ namespace {
 const std::optional<WeeklyTimeReferenceKind> kinds[] = { std::nullopt, WeeklyTimeReferenceKind::desired,
     WeeklyTimeReferenceKind::maximum };
 
-// A frameless popup that closes on a click outside it.
+// The picker's popover: a rounded body on the panel colour with its arrow on the picker's
+// bottom edge (or on its top edge from above the picker when the screen has no room below);
+// it closes on a click outside it.
 class ProjectPopover : public QWidget {
 public:
-    ProjectPopover(QWidget* parent)
-        : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
+    static constexpr int arrow = 7;
+    explicit ProjectPopover(QWidget* parent)
+        : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
     {
         setObjectName(QStringLiteral("weekGoalProjectPopover"));
+        setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_DeleteOnClose);
         setFixedWidth(220);
     }
+    void place(QWidget* picker)
+    {
+        const DrawerPainting::ArrowPlacement placement = DrawerPainting::arrowPlacement(picker, size(), 2);
+        m_arrowOnTop = placement.arrowOnTop;
+        // The arrow's room on its edge, so the rows keep the full inset.
+        layout()->setContentsMargins(AppSpacing::x2, AppSpacing::x2 + (m_arrowOnTop ? arrow : 0), AppSpacing::x2,
+            AppSpacing::x2 + (m_arrowOnTop ? 0 : arrow));
+        m_tipX = placement.tipX;
+        move(placement.at);
+        reshape();
+    }
+    bool arrowOnTop() const { return m_arrowOnTop; }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        reshape();
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), AppColor::panel());
-        painter.setPen(AppColor::controlBorder());
-        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        DrawerPainting::arrowPopover(painter, rect(), arrow, m_tipX, m_arrowOnTop, AppColor::panel());
     }
+
+private:
+    // Where the desktop does not blend, the window is cut to the body and its arrow.
+    void reshape() { DesktopCompositing::shapeWhereNotBlended(this, DrawerPainting::arrowPopoverPath(rect(), arrow, m_tipX, m_arrowOnTop)); }
+
+    qreal m_tipX = 0;
+    bool m_arrowOnTop = true;
 };
 
 class SegmentTrack : public QWidget {
@@ -76,7 +103,7 @@ WeekPlanGoalComposer::WeekPlanGoalComposer(AppStore& store, std::function<void()
     auto* heading = new QHBoxLayout;
     heading->addWidget(DrawerPainting::label(QStringLiteral("添加本周目标"), AppUIFontSize::title, QFont::DemiBold, AppColor::textPrimary(), this));
     heading->addStretch(1);
-    m_close = DayPlanControls::iconButton(QStringLiteral("xmark"), QStringLiteral("关闭"), 28, AppColor::textMuted(), QColor(), this);
+    m_close = DayPlanControls::iconButton(QStringLiteral("xmark"), QStringLiteral("关闭"), 28, AppColor::textMuted(), QColor(), this, 13);
     connect(m_close, &QAbstractButton::clicked, this, [this] { m_onCancel(); });
     heading->addWidget(m_close);
     column->addLayout(heading);
@@ -265,7 +292,7 @@ void WeekPlanGoalComposer::togglePopover()
         refresh();
     });
     auto* rows = new QVBoxLayout(popover);
-    rows->setContentsMargins(AppSpacing::x2, AppSpacing::x2, AppSpacing::x2, AppSpacing::x2);
+    rows->setContentsMargins(AppSpacing::x2, AppSpacing::x2 + ProjectPopover::arrow, AppSpacing::x2, AppSpacing::x2);
     rows->setSpacing(AppSpacing::x1);
     for (const Direction& direction : m_store.weekPlan().weekPlanGoalAvailableProjects()) {
         const bool selected = m_projectID == direction.id;
@@ -281,6 +308,7 @@ void WeekPlanGoalComposer::togglePopover()
         look.paddingRight = AppSpacing::x2;
         look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
         look.iconSize = selected ? 11 : 0;
+        look.symbolColor = AppColor::textSecondary(); // the check mark, under the primary name
         look.iconAfterText = true;
         look.iconAtTrailingEdge = true;
         // The row's spacing of 8 on both sides of a gap of at least 4 before the checkmark.
@@ -298,7 +326,7 @@ void WeekPlanGoalComposer::togglePopover()
         rows->addWidget(row);
     }
     popover->adjustSize();
-    popover->move(m_picker->mapToGlobal(QPoint(0, m_picker->height() + 4)));
+    popover->place(m_picker);
     popover->show();
     refresh();
 }

@@ -73,7 +73,7 @@ WeekPlanView::WeekPlanView(AppStore& store, QWidget* parent)
     headerRow->setContentsMargins(28, 0, 28, 0);
     headerRow->setSpacing(AppSpacing::x3);
     auto weekButton = [&](const QString& symbol, const QString& help, int weeks) {
-        auto* button = DayPlanControls::iconButton(symbol, help, AppSpacing::x8, AppColor::textSecondary(), QColor(), header);
+        auto* button = DayPlanControls::iconButton(symbol, help, AppSpacing::x8, AppColor::textSecondary(), QColor(), header, 13);
         connect(button, &QAbstractButton::clicked, this,
             [this, weeks] { m_store.weekPlan().navigateWeekPlan(weeks, m_store.now(), m_store.calendar()); });
         return button;
@@ -92,7 +92,8 @@ WeekPlanView::WeekPlanView(AppStore& store, QWidget* parent)
     m_banner = new Bar(38, this);
     m_banner->setObjectName(QStringLiteral("weekPlanBanner"));
     auto* bannerRow = new QHBoxLayout(m_banner);
-    bannerRow->setContentsMargins(28, 0, 28, 0);
+    // A plain button's label ends 28 from the edge; its 2 of padding hold the focus ring.
+    bannerRow->setContentsMargins(28, 0, 28 - 2, 0);
     bannerRow->setSpacing(AppSpacing::x3);
     auto* icon = new QLabel(m_banner);
     icon->setPixmap(AppIcons::symbol(QStringLiteral("exclamationmark.circle"), AppColor::warning(), AppUIFontSize::meta, devicePixelRatioF()));
@@ -106,7 +107,7 @@ WeekPlanView::WeekPlanView(AppStore& store, QWidget* parent)
     look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Normal);
     look.foreground = AppColor::textPrimary();
     look.fixedHeight = 26;
-    look.paddingLeft = look.paddingRight = AppSpacing::x2;
+    look.paddingLeft = look.paddingRight = 2;
     m_retry = new ShellButton(QStringLiteral("重试"), QString(), look, m_banner);
     m_retry->setObjectName(QStringLiteral("weekPlanRetry"));
     connect(m_retry, &QAbstractButton::clicked, this,

@@ -213,6 +213,58 @@ TEST_F(WeeklyFeedbackViewTest, AnActionIsCompletedAndReopenedInPlace)
         EXPECT_TRUE(label->pixmap().isNull()) << "no symbol is a label of its own";
 }
 
+// A review's rows stand on their texts' first baselines, and its actions stand 4 apart below
+// their heading.
+TEST_F(WeeklyFeedbackViewTest, AReviewsRowsStandOnTheirBaselinesAndItsActions4Apart)
+{
+    f.addWeekTodo(writing, QStringLiteral("写提纲"));
+    f.addWeekTodo(writing, QStringLiteral("放下的"), ActionTodoState::dropped);
+    auto view = open();
+    WeeklyFeedbackProjectReview* review = view->projectReview(writing);
+    ASSERT_TRUE(review);
+    // Where a label's first line sets its baseline, fallback fonts included.
+    const auto baseline = [&](const QLabel* label) {
+        QTextLayout layout(label->text(), label->font());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1.0e6);
+        layout.endLayout();
+        return label->mapTo(review, QPoint(0, label->contentsRect().top())).y() + line.ascent();
+    };
+    const auto labels = [&](const char* name) { return review->findChildren<QLabel*>(QString::fromLatin1(name)); };
+    const auto names = labels("weekly-feedback-comparison-label");
+    const auto values = labels("weekly-feedback-comparison-value");
+    const auto trailing = labels("weekly-feedback-comparison-trailing");
+    ASSERT_EQ(names.size(), 2);
+    ASSERT_EQ(values.size(), 2);
+    ASSERT_EQ(trailing.size(), 1);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NEAR(baseline(names[i]), baseline(values[i]), 0.75) << names[i]->text().toStdString();
+    EXPECT_NEAR(baseline(trailing[0]), baseline(values[1]), 0.75);
+
+    const auto titles = labels("weekly-feedback-action-title");
+    const auto states = labels("weekly-feedback-action-state");
+    ASSERT_EQ(titles.size(), 2);
+    ASSERT_EQ(states.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(baseline(titles[i]), baseline(states[i]), 0.75) << states[i]->text().toStdString();
+        // The title's first line is centred on the 24-point symbol beside it, at the row's top.
+        const QWidget* row = titles[i]->parentWidget();
+        const int lineCentre = titles[i]->mapTo(row, QPoint(0, titles[i]->contentsRect().top())).y()
+            + titles[i]->fontMetrics().height() / 2;
+        EXPECT_NEAR(lineCentre, 4 + 12, 1);
+    }
+    const QWidget* first = titles[0]->parentWidget();
+    const QWidget* second = titles[1]->parentWidget();
+    EXPECT_EQ(second->geometry().top() - first->geometry().bottom() - 1, 4);
+    QLabel* heading = nullptr;
+    for (QLabel* label : review->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("本周行动"))
+            heading = label;
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(first->geometry().top() - heading->geometry().bottom() - 1, 4);
+}
+
 TEST_F(WeeklyFeedbackViewTest, TabGoesThroughTheFactsAsTheyStandBeforeTheEditor)
 {
     f.addWeekTodo(writing, QStringLiteral("写提纲"));

@@ -5,6 +5,7 @@
 
 #include "app/dayplan/DayPlanStore.h"
 #include "persistence/LocalSQLiteDatabase.h"
+#include "ui/icons/AppIcons.h"
 #include "ui/projects/ProjectConfirmationSheet.h"
 #include "ui/shell/GlobalRightContextView.h"
 #include "ui/shell/ShellButton.h"
@@ -676,6 +677,92 @@ TEST_F(WeekPlanViewTest, AltArrowsMoveTheFocusedCard)
     }
 }
 
+// Each symbol of the page at the size its control gives it, or at 13 where none is given.
+TEST_F(WeekPlanViewTest, SymbolsStandAtTheirSizes)
+{
+    ASSERT_TRUE(store->weekPlan().navigateWeekPlan(-1, now, calendar()));
+    goal(writing, QStringLiteral("上周写作"));
+    ASSERT_TRUE(store->weekPlan().createWeekPlanTodo(QStringLiteral("还没做"), writing, now));
+    ASSERT_TRUE(store->weekPlan().navigateWeekPlan(1, now, calendar()));
+    goal(reading, QStringLiteral("读完一本"));
+    auto view = page();
+    GlobalRightContextView* panel = view->contextPanel()->panel();
+    const auto header = [&](const char* help) -> ShellButton* {
+        for (auto* button : view->findChildren<ShellButton*>())
+            if (button->accessibleName() == QString::fromUtf8(help) && !view->contextPanel()->isAncestorOf(button))
+                return button;
+        return nullptr;
+    };
+    const struct {
+        std::function<ShellButton*()> find;
+        const char* symbol;
+        int size;
+    } rows[] = {
+        { [&] { return header("上一周"); }, "chevron.left", 13 },
+        { [&] { return header("下一周"); }, "chevron.right", 13 },
+        { [&] { return named<ShellButton>(panel, QStringLiteral("weekGoalsAdd")); }, "plus", 13 },
+        { [&] { return named<ShellButton>(panel, QStringLiteral("weekGoalDirection")); }, nullptr, 13 }, // plus or checkmark
+        { [&] { return named<ShellButton>(panel, QStringLiteral("weekGoalDelete")); }, "trash", 13 },
+        { [&] {
+             panel->rail()->sourceButton(QStringLiteral("previousContexts"))->click();
+             settle();
+             return named<ShellButton>(panel, QStringLiteral("weekKeepPrevious"));
+         },
+            "plus", 13 },
+        { [&] { return named<ShellButton>(panel, QStringLiteral("weekPreviousComplete")); }, "square", 12 },
+        { [&]() -> ShellButton* {
+             view->openGoalComposer();
+             settle();
+             for (auto* button : view->goalComposer()->findChildren<ShellButton*>())
+                 if (button->accessibleName() == QStringLiteral("关闭"))
+                     return button;
+             return nullptr;
+         },
+            "xmark", 13 },
+    };
+    for (const auto& row : rows) {
+        ShellButton* button = row.find();
+        ASSERT_TRUE(button) << (row.symbol ? row.symbol : "direction");
+        if (row.symbol)
+            EXPECT_EQ(button->symbol(), QString::fromUtf8(row.symbol));
+        EXPECT_EQ(button->look().iconSize, row.size) << button->symbol().toStdString();
+    }
+    view->closeGoalComposer();
+}
+
+// A long goal keeps to two lines and a long name to one, each cut at its tail, and the row's
+// buttons stay inside the panel.
+TEST_F(WeekPlanViewTest, AGoalRowCutsLongTextsAtTheirLines)
+{
+    const QString longGoal = QStringLiteral("把第二章的结构重新梳理一遍，").repeated(8);
+    goal(writing, longGoal);
+    auto view = page();
+    QWidget* panel = view->contextPanel();
+    QWidget* row = named<QWidget>(panel, QStringLiteral("weekGoalRow"));
+    ASSERT_TRUE(row);
+    QLabel* text = nullptr;
+    for (QLabel* label : row->findChildren<QLabel*>())
+        if (label->text() == longGoal)
+            text = label;
+    ASSERT_TRUE(text);
+    EXPECT_LE(text->height(), 2 * text->fontMetrics().lineSpacing() + 1);
+    EXPECT_GE(text->height(), 2 * text->fontMetrics().height() - 1);
+    QImage image(text->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    text->render(&image, {}, {}, QWidget::RenderFlags());
+    const auto inked = [&](int top, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(text->height() / 2, text->height())) << "the second line is drawn";
+    auto* remove = named<ShellButton>(panel, QStringLiteral("weekGoalDelete"));
+    ASSERT_TRUE(remove);
+    EXPECT_LE(remove->mapTo(panel, QPoint(remove->width(), 0)).x(), panel->width());
+}
+
 // The composer's picker shows its open state while the popover is up, the chosen row carries
 // the selected trait, and the composer floats on the strong shadow.
 TEST_F(WeekPlanViewTest, TheComposerShowsThePickersOpenStateAndTheChosenRow)
@@ -698,10 +785,49 @@ TEST_F(WeekPlanViewTest, TheComposerShowsThePickersOpenStateAndTheChosenRow)
     ASSERT_TRUE(composer->popover());
     EXPECT_EQ(composer->projectPicker()->look().fill, AppColor::controlSelected());
     EXPECT_EQ(composer->projectPicker()->look().border, AppColor::controlFocus());
+    {
+        // The popover opens below the picker, centred, its arrow's tip on the picker's bottom
+        // edge: painted at the top of its centre, clear beside the arrow above the body.
+        QWidget* popover = composer->popover();
+        QWidget* picker = composer->projectPicker();
+        const QPoint below = picker->mapToGlobal(QPoint(picker->width() / 2, picker->height()));
+        EXPECT_NEAR(popover->geometry().center().x(), below.x(), 1);
+        EXPECT_EQ(popover->geometry().top(), below.y() + 2);
+        QImage image(popover->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        popover->render(&image, {}, {}, QWidget::DrawWindowBackground);
+        const int middle = popover->width() / 2;
+        EXPECT_GT(qAlpha(image.pixel(middle, 3)), 0) << "no arrow at the top of the popover";
+        EXPECT_EQ(qAlpha(image.pixel(middle - 24, 3)), 0) << "the body reaches over the arrow's row";
+        EXPECT_EQ(image.pixelColor(middle - 40, 7 + 4), AppColor::panel()); // the body, above its first row
+    }
     auto choices = composer->popover()->findChildren<ShellButton*>(QStringLiteral("weekGoalProjectChoice"));
     ASSERT_EQ(choices.size(), 2);
     EXPECT_TRUE(choices[0]->isChecked());
     EXPECT_FALSE(choices[1]->isChecked());
+    {
+        // The chosen row's check mark at the trailing inset is in the secondary colour, under
+        // the name's primary one: no pixel of it is brighter.
+        const QImage row = choices[0]->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = row.devicePixelRatio();
+        const QRect mark(int((choices[0]->width() - 8 - 11) * ratio), 0, int(11 * ratio), row.height());
+        int brightest = 0;
+        for (int y = mark.top(); y <= mark.bottom(); ++y)
+            for (int x = mark.left(); x <= mark.right(); ++x)
+                brightest = std::max(brightest, qRed(row.pixel(x, y)));
+        // What our check mark in the secondary colour gives at its brightest over the row's fill.
+        const QImage symbol = AppIcons::symbol(QStringLiteral("checkmark"), AppColor::textSecondary(), 11, ratio)
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        int expected = 0;
+        for (int y = 0; y < symbol.height(); ++y)
+            for (int x = 0; x < symbol.width(); ++x) {
+                const QRgb p = symbol.pixel(x, y);
+                expected = std::max(expected, qRed(p) + AppColor::controlSelected().red() * (255 - qAlpha(p)) / 255);
+            }
+        EXPECT_GT(brightest, AppColor::controlSelected().red() + 0x30) << "no check mark";
+        EXPECT_NEAR(brightest, expected, 4);
+    }
     choices[1]->click();
     settle();
     EXPECT_FALSE(composer->popover());
@@ -1016,6 +1142,8 @@ TEST_F(WeekPlanViewTest, Screenshots)
         settle();
         check(take(view.get(), QStringLiteral("weekplan-source-%1.png").arg(QString::fromLatin1(source.source))), source.texts);
     }
+    // A project without a goal this week, so the picker's popover offers a row.
+    ASSERT_TRUE(store->timeline().addProject(QStringLiteral("健身"), ThemeColorToken::lime));
     view->openGoalComposer();
     settle();
     ASSERT_TRUE(view->goalComposer());
@@ -1025,7 +1153,7 @@ TEST_F(WeekPlanViewTest, Screenshots)
     view->goalComposer()->togglePopover();
     settle();
     if (QWidget* popover = view->goalComposer()->popover())
-        check(take(popover, QStringLiteral("weekplan-composer-popover.png"), false), {});
+        check(take(popover, QStringLiteral("weekplan-composer-popover.png"), false), { "健身" });
     view->closeGoalComposer();
     settle();
     card(*view, 0)->confirmDelete();
