@@ -488,9 +488,35 @@ TEST(OnboardingWelcomeTest, AClickSkipsToRestAndReturnAtRestStarts)
     EXPECT_TRUE(welcome.startButton()->isEnabled());
     QTest::mouseClick(welcome.startButton(), Qt::LeftButton);
     EXPECT_EQ(started, 2);
+    {
+        // The copy's soft shadow (12, 3 down) lies under the start button at rest too.
+        QImage picture(welcome.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor(128, 128, 128));
+        welcome.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRect button = welcome.startButton()->geometry();
+        const int x = button.center().x();
+        const int beside = qGray(picture.pixel(x, button.bottom() + 5));
+        const int far = qGray(picture.pixel(x, std::min(button.bottom() + 70, picture.height() - 1)));
+        EXPECT_EQ(far, 128);
+        EXPECT_LT(beside, far - 4) << "no shadow under the start button";
+    }
     shoot(&welcome, QStringLiteral("welcome-rest"));
     welcome.setFixedProgress(2.0 / 6.7);
     shoot(&welcome, QStringLiteral("welcome-2s"));
+    {
+        // The axis head is two filled circles in the signal's light colours: nothing around
+        // it is darker than what lies beneath.
+        QImage picture(welcome.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor(128, 128, 128));
+        welcome.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QPoint head(400, int(std::lround(WelcomeTiming::headY(2.0))));
+        int darkest = 255;
+        for (int dy = -5; dy <= 5; ++dy) {
+            for (int dx = -5; dx <= 5; ++dx)
+                darkest = std::min(darkest, qGray(picture.pixel(head + QPoint(dx, dy))));
+        }
+        EXPECT_GE(darkest, 120) << "a dark outline around the axis head";
+    }
     // The start button fades in over the sequence's last 0.4 s, then draws directly.
     const auto buttonOpacity = [&](double seconds) {
         welcome.setFixedProgress(seconds / 6.7);
