@@ -920,6 +920,17 @@ TEST(OnboardingWindowsTest, ReturningToTheWelcomeDuringTheRevealKeepsTheWelcomeS
     desktop.panelContentAttached();
     QPointer<QWidget> welcome = windows.welcomeWindow();
     ASSERT_NE(welcome, nullptr);
+    // The reveal's cross-fade: 0.35 s at the default pacing, the main window and the welcome alike.
+    int crossFades = 0;
+    for (QWidget* w : { welcome.data(), static_cast<QWidget*>(&window) }) {
+        for (const QVariantAnimation* fade : w->findChildren<QVariantAnimation*>()) {
+            if (fade->state() == QAbstractAnimation::Running && fade->duration() == 350) {
+                ++crossFades;
+                EXPECT_EQ(fade->easingCurve(), OnboardingMotion::systemDefault());
+            }
+        }
+    }
+    EXPECT_EQ(crossFades, 2);
     desktop.returnToWelcome();
     const auto fading = [&] {
         for (QWidget* w : { welcome.data(), static_cast<QWidget*>(&window) }) {
