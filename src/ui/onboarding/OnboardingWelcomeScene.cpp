@@ -426,6 +426,8 @@ void OnboardingWelcomeMotionView::placeButton()
     const double p = progress();
     const bool reduced = reduceMotion();
     const QRectF rect = canvasTransform().mapRect(OnboardingWelcomePainting::startButtonRect(p, reduced));
+    // The button shrinks with the canvas, as everything on it does.
+    m_start->setContentScale(OnboardingModel::welcomeScale(QSizeF(size())));
     m_start->setGeometry(QRect(rect.topLeft().toPoint(), m_start->sizeHint()));
     const WelcomeTiming::Quantities q = WelcomeTiming::at(p, reduced);
     const double opacity = reduced ? q.copy : q.copy * q.phase(6.3, 6.7);
@@ -463,10 +465,11 @@ void OnboardingWelcomeMotionView::paintEvent(QPaintEvent*)
     if (m_start->isVisible()) {
         const WelcomeTiming::Quantities q = WelcomeTiming::at(p, reduced);
         const double opacity = (reduced ? q.copy : q.copy * q.phase(6.3, 6.7)) * m_start->currentLook().opacity;
+        const qreal s = OnboardingModel::welcomeScale(QSizeF(size()));
         painter.resetTransform();
         painter.setOpacity(opacity);
-        BlurredShadow::paintRounded(painter, QRectF(m_start->geometry()).adjusted(0.5, 0.5, -0.5, -0.5),
-            AppRadius::small, BlurredShadow::Look { AppColor::shadowStrong(), 12, QPointF(0, 3) });
+        BlurredShadow::paintRounded(painter, QRectF(m_start->geometry()).adjusted(0.5 * s, 0.5 * s, -0.5 * s, -0.5 * s),
+            AppRadius::small * s, BlurredShadow::Look { AppColor::shadowStrong(), 12 * s, QPointF(0, 3 * s) });
     }
 }
 

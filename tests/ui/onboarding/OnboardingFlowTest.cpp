@@ -501,6 +501,18 @@ TEST(OnboardingWelcomeTest, AClickSkipsToRestAndReturnAtRestStarts)
         EXPECT_LT(beside, far - 4) << "no shadow under the start button";
     }
     shoot(&welcome, QStringLiteral("welcome-rest"));
+    {
+        // In half the area the whole canvas is drawn at half size, the start button with it.
+        const QSize full = welcome.startButton()->size();
+        const QRectF atFull = QRectF(welcome.startButton()->geometry());
+        welcome.resize(400, 260);
+        const QRect half = welcome.startButton()->geometry();
+        EXPECT_EQ(half.size(), QSize(int(std::lround(full.width() * 0.5)), int(std::lround(full.height() * 0.5))));
+        EXPECT_LE(std::abs(half.left() - (200 + (atFull.left() - 400) * 0.5)), 1);
+        EXPECT_LE(std::abs(half.top() - (130 + (atFull.top() - 260) * 0.5)), 1);
+        welcome.resize(800, 520);
+        EXPECT_EQ(welcome.startButton()->size(), full);
+    }
     welcome.setFixedProgress(2.0 / 6.7);
     shoot(&welcome, QStringLiteral("welcome-2s"));
     {
