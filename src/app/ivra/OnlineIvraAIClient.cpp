@@ -195,8 +195,7 @@ std::optional<QString> OnlineIvraAIClient::credential(IvraTurnCancellation& canc
     }
     if (cancellation.isCancelled())
         fail(Error::cancelled);
-    if (!token && deadline.hasExpired())
-        fail(Error::timeout);
+    // A provider that does not answer in time fails like any other: the time-out is the request's.
     if (!token)
         fail(Error::credentialUnavailable);
     return token;
@@ -212,14 +211,14 @@ OnlineIvraAIClient::Answer OnlineIvraAIClient::exchange(
         if (!address.isValid())
             fail(Error::invalidConfiguration);
     }
-    const QDeadlineTimer deadline = deadlineOf(m_configuration.timeout);
-    const auto token = credential(cancellation, deadline);
+    // The token wait is bounded too, so a provider that never answers cannot hold the turn.
+    const auto token = credential(cancellation, deadlineOf(m_configuration.timeout));
     if (!isValidCredential(*token))
         fail(Error::invalidConfiguration);
     const QByteArray body = IvraCanonicalProjectionEncoder::canonicalBytes(json);
     if (body.size() > maximumRequestBytes)
         fail(Error::requestTooLarge);
-    Answer answer = post(address, body, *token, cancellation, deadline, statusCode);
+    Answer answer = post(address, body, *token, cancellation, deadlineOf(m_configuration.timeout), statusCode);
     failUnlessSuccess(answer.status);
     return answer;
 }

@@ -9,6 +9,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <cmath>
+
 OnboardingButton::OnboardingButton(const QString& text, Kind kind, QWidget* parent)
     : QAbstractButton(parent)
     , m_kind(kind)
@@ -64,13 +66,24 @@ OnboardingButton::Look OnboardingButton::currentLook() const
     return look(m_kind, isEnabled(), isDown());
 }
 
+void OnboardingButton::setContentScale(qreal scale)
+{
+    if (qFuzzyCompare(scale, m_scale))
+        return;
+    m_scale = scale;
+    updateGeometry();
+    update();
+}
+
 QSize OnboardingButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
     int width = metrics.horizontalAdvance(text()) + 2 * m_padding;
     if (!m_symbol.isEmpty())
         width += m_symbolSpacing + 13;
-    return { width, m_height };
+    if (m_scale == 1)
+        return { width, m_height };
+    return { int(std::lround(width * m_scale)), int(std::lround(m_height * m_scale)) };
 }
 
 void OnboardingButton::changeEvent(QEvent* event)
@@ -86,21 +99,25 @@ void OnboardingButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const Look current = currentLook();
     painter.setOpacity(current.opacity);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // Laid out at its own size, then drawn at the content scale.
+    painter.scale(m_scale, m_scale);
+    const QRectF bounds(0, 0, width() / m_scale, height() / m_scale);
+    const QRectF frame = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
     if (current.fill.alpha() > 0)
         ShellPainting::fillRounded(painter, frame, AppRadius::small, current.fill);
     if (current.border.alpha() > 0)
         ShellPainting::strokeRounded(painter, frame, AppRadius::small, current.border);
-    FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
+    FocusRing::paint(painter, this, bounds, AppRadius::small);
     painter.setFont(font());
     painter.setPen(current.text);
     const QFontMetrics metrics(font());
     const int textWidth = metrics.horizontalAdvance(text());
     const int symbolWidth = m_symbol.isEmpty() ? 0 : m_symbolSpacing + 13;
-    const int left = (width() - textWidth - symbolWidth) / 2;
-    painter.drawText(QRect(left, 0, textWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    const qreal left = std::floor((bounds.width() - textWidth - symbolWidth) / 2);
+    painter.drawText(QRectF(left, 0, textWidth + 2, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     if (!m_symbol.isEmpty()) {
-        const QPixmap symbol = AppIcons::symbol(m_symbol, current.text, 13, devicePixelRatioF());
-        painter.drawPixmap(QPointF(left + textWidth + m_symbolSpacing, (height() - 13) / 2.0), symbol);
+        const QPixmap symbol = AppIcons::symbol(m_symbol, current.text, 13, devicePixelRatioF() * m_scale);
+        painter.drawPixmap(QRectF(left + textWidth + m_symbolSpacing, (bounds.height() - 13) / 2.0, 13, 13), symbol,
+            QRectF(QPointF(), QSizeF(symbol.size())));
     }
 }

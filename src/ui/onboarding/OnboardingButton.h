@@ -24,6 +24,8 @@ public:
     void setTrailingSymbol(const QString& symbol, int spacing);
     // For `filled`: the fill, text colour, height, padding and font size.
     void setFilledLook(const QColor& fill, const QColor& text, int height, int padding, int fontSize = 13);
+    // Drawn at `scale` of its size, all of it (the welcome's canvas shrinks with its area).
+    void setContentScale(qreal scale);
     // Whether Return pressed anywhere in the window presses it (shown by nothing).
     void setDefaultAction(bool isDefault) { m_default = isDefault; }
     bool isDefaultAction() const { return m_default; }
@@ -49,4 +51,5 @@ private:
     int m_padding = 18;
     int m_fontSize = 13;
     bool m_default = false;
+    qreal m_scale = 1;
 };

@@ -8,5 +8,7 @@ namespace OnboardingMotion {
 using AppEasing::cubic;
 using AppEasing::easeInOut;
 using AppEasing::easeOut;
+// The platform's default pacing, for motion that names no curve of its own.
+inline QEasingCurve systemDefault() { return cubic(0.25, 0.1, 0.25, 1.0); }
 
 } // namespace OnboardingMotion

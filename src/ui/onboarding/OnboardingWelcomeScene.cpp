@@ -6,6 +6,7 @@
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
 #include "ui/controls/ButtonReturnKey.h"
 
 #include <QGraphicsOpacityEffect>
@@ -16,6 +17,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -33,6 +35,24 @@ void glowRect(QPainter& painter, const QRectF& rect, const QColor& color, double
     QPainterPath shape;
     shape.addRect(rect);
     BlurredShadow::paint(painter, shape, BlurredShadow::Look { color, radius, QPointF() });
+}
+
+// A vertical strip whose opacity runs through `alphas` (evenly spaced, top to bottom), for
+// the glows that follow a gradient's own opacity.
+QImage verticalStrip(const QSizeF& size, std::initializer_list<double> alphas)
+{
+    // Four pixels a point: the blur works on the strip's silhouette, not on its pixels.
+    const QSize pixels(std::max(1, int(std::ceil(size.width() * 4))), std::max(1, int(std::ceil(size.height() * 4))));
+    QImage strip(pixels, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    QLinearGradient gradient(0, 0, 0, pixels.height());
+    const int last = int(alphas.size()) - 1;
+    int i = 0;
+    for (const double a : alphas)
+        gradient.setColorAt(last > 0 ? double(i++) / last : 0, QColor::fromRgbF(0, 0, 0, a));
+    QPainter p(&strip);
+    p.fillRect(strip.rect(), gradient);
+    return strip;
 }
 
 void glowDot(QPainter& painter, const QPointF& center, double diameter, const QColor& color, double radius)
@@ -63,11 +83,11 @@ void paintAxis(QPainter& painter, const Quantities& q, bool reduceMotion)
     const double trail = (1 - contraction) * glow;
     if (trail > 0 && c > 0) {
         painter.setOpacity(opacity * trail);
-        QLinearGradient outer(0, a - c, 0, a);
-        outer.setColorAt(0, alpha(signal, 0));
-        outer.setColorAt(1, signal);
-        glowRect(painter, QRectF(q.axisX - 1.5, a - c, 3, c), alpha(signal, 0.8), 5);
-        painter.fillRect(QRectF(q.axisX - 1.5, a - c, 3, c), outer);
+        // The trail fades in from its top: blurred by 1.3, its glow fading with it.
+        const QRectF outer(q.axisX - 1.5, a - c, 3, c);
+        const QImage strip = verticalStrip(outer.size(), { 0, 1 });
+        BlurredShadow::paintImage(painter, strip, outer, BlurredShadow::Look { alpha(signal, 0.8), 5, QPointF() });
+        BlurredShadow::paintImage(painter, strip, outer, BlurredShadow::Look { signal, 1.3, QPointF() });
         QLinearGradient core(0, a - 0.65 * c, 0, a);
         core.setColorAt(0, alpha(AppColor::textPrimary(), 0));
         core.setColorAt(1, alpha(AppColor::textPrimary(), 0.9));
@@ -76,6 +96,7 @@ void paintAxis(QPainter& painter, const Quantities& q, bool reduceMotion)
     }
     const double d = 4.5 + 1.2 * pulse;
     glowDot(painter, QPointF(q.axisX, a), d, alpha(signal, 0.85), 5 + 2 * pulse);
+    painter.setPen(Qt::NoPen); // filled circles, no outline
     painter.setBrush(signal);
     painter.drawEllipse(QPointF(q.axisX, a), d / 2, d / 2);
     painter.setBrush(alpha(AppColor::textPrimary(), 0.95));
@@ -183,7 +204,9 @@ void paintLineLight(QPainter& painter, const Quantities& q, bool reduceMotion)
     painter.fillRect(QRectF(q.axisX - 0.5, top, 1, length), alpha(AppColor::temporalSignal(), 0.3));
     const double g = q.phase(4.2, 4.65);
     const QRectF spark(q.axisX - 1, top + (length - 24) * g, 2, 24);
-    glowRect(painter, spark, alpha(AppColor::temporalSignal(), 0.9), 4);
+    // The spark's glow is as strong as the spark is opaque: none at its ends.
+    BlurredShadow::paintImage(painter, verticalStrip(spark.size(), { 0, 0.9, 0 }), spark,
+        BlurredShadow::Look { alpha(AppColor::temporalSignal(), 0.9), 4, QPointF() });
     QLinearGradient gradient(0, spark.top(), 0, spark.bottom());
     gradient.setColorAt(0, alpha(AppColor::temporalSignal(), 0));
     gradient.setColorAt(0.5, alpha(AppColor::textPrimary(), 0.9));
@@ -403,6 +426,8 @@ void OnboardingWelcomeMotionView::placeButton()
     const double p = progress();
     const bool reduced = reduceMotion();
     const QRectF rect = canvasTransform().mapRect(OnboardingWelcomePainting::startButtonRect(p, reduced));
+    // The button shrinks with the canvas, as everything on it does.
+    m_start->setContentScale(OnboardingModel::welcomeScale(QSizeF(size())));
     m_start->setGeometry(QRect(rect.topLeft().toPoint(), m_start->sizeHint()));
     const WelcomeTiming::Quantities q = WelcomeTiming::at(p, reduced);
     const double opacity = reduced ? q.copy : q.copy * q.phase(6.3, 6.7);
@@ -432,7 +457,20 @@ void OnboardingWelcomeMotionView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setTransform(canvasTransform());
-    OnboardingWelcomePainting::paint(painter, progress(), reduceMotion(), m_portrait);
+    const double p = progress();
+    const bool reduced = reduceMotion();
+    OnboardingWelcomePainting::paint(painter, p, reduced, m_portrait);
+    // The copy's shadow falls under the start button too; the button is a control of its own,
+    // so the view draws it beneath, as strong as the button is opaque.
+    if (m_start->isVisible()) {
+        const WelcomeTiming::Quantities q = WelcomeTiming::at(p, reduced);
+        const double opacity = (reduced ? q.copy : q.copy * q.phase(6.3, 6.7)) * m_start->currentLook().opacity;
+        const qreal s = OnboardingModel::welcomeScale(QSizeF(size()));
+        painter.resetTransform();
+        painter.setOpacity(opacity);
+        BlurredShadow::paintRounded(painter, QRectF(m_start->geometry()).adjusted(0.5 * s, 0.5 * s, -0.5 * s, -0.5 * s),
+            AppRadius::small * s, BlurredShadow::Look { AppColor::shadowStrong(), 12 * s, QPointF(0, 3 * s) });
+    }
 }
 
 void OnboardingWelcomeMotionView::mousePressEvent(QMouseEvent* event)

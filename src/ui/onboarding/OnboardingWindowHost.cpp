@@ -214,7 +214,7 @@ void InWindowOnboardingWindows::revealMain(bool animated, std::function<void()> 
     fade->setDuration(350);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
-    fade->setEasingCurve(OnboardingMotion::easeInOut());
+    fade->setEasingCurve(OnboardingMotion::systemDefault());
     QPointer<QWidget> page = host->flowPage();
     QObject::connect(fade, &QPropertyAnimation::finished, page, [page, done] {
         if (page)
@@ -303,7 +303,8 @@ void stopOpacityFade(QWidget* window)
 }
 
 // `context` is the window itself: one fade per window, a new one replacing the last.
-void fadeOpacity(QWidget* window, qreal to, int ms, QObject* context, std::function<void()> done = {})
+void fadeOpacity(QWidget* window, qreal to, int ms, QObject* context, std::function<void()> done = {},
+    const QEasingCurve& easing = OnboardingMotion::easeInOut())
 {
     stopOpacityFade(window);
     auto* fade = new QVariantAnimation(context);
@@ -311,7 +312,7 @@ void fadeOpacity(QWidget* window, qreal to, int ms, QObject* context, std::funct
     fade->setStartValue(window->windowOpacity());
     fade->setEndValue(to);
     fade->setDuration(ms);
-    fade->setEasingCurve(OnboardingMotion::easeInOut());
+    fade->setEasingCurve(easing);
     QPointer<QWidget> target = window;
     QObject::connect(fade, &QVariantAnimation::valueChanged, context, [target](const QVariant& v) {
         if (target)
@@ -441,11 +442,12 @@ void CompositedOnboardingWindows::revealMain(bool animated, std::function<void()
         done();
         return;
     }
-    fadeOpacity(&m_window, 1, 350, &m_window, done);
+    // The cross-fade keeps the default pacing; only the scrim's own fade-in eases in and out.
+    fadeOpacity(&m_window, 1, 350, &m_window, done, OnboardingMotion::systemDefault());
     if (m_welcome)
-        fadeOpacity(m_welcome, 0, 350, m_welcome);
+        fadeOpacity(m_welcome, 0, 350, m_welcome, {}, OnboardingMotion::systemDefault());
     if (m_scrim)
-        fadeOpacity(m_scrim, 0, 350, m_scrim);
+        fadeOpacity(m_scrim, 0, 350, m_scrim, {}, OnboardingMotion::systemDefault());
 }
 
 void CompositedOnboardingWindows::bringMainForward()

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QNetworkAccessManager>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -33,11 +34,13 @@ IvraContractRequest turnRequest(QString message = QStringLiteral("今天做了�
 class OnlineIvraAIClientTest : public ::testing::Test {
 protected:
     OnlineIvraAIClient client(std::optional<QUrl> endpoint = {}, std::optional<QString> token = QStringLiteral("secret-token"),
-        double timeout = 30)
+        double timeout = 30, std::shared_ptr<IvraCredentialSource> credentials = nullptr)
     {
         OnlineIvraAIClient::Configuration configuration;
         configuration.endpoint = endpoint ? endpoint : std::optional(server.url(turnsPath));
-        if (token)
+        if (credentials)
+            configuration.credentials = std::move(credentials);
+        else if (token)
             configuration.credentials = std::make_shared<StaticIvraCredentialSource>(*token);
         configuration.timeout = timeout;
         configuration.diagnostics = sink;
@@ -228,6 +231,49 @@ TEST_F(OnlineIvraAIClientTest, AnAnswerThatNeverComesEndsAtTheDeadlineOrWhenTheT
     EXPECT_EQ(sendFailure(client()), Error::cancelled);
     EXPECT_EQ(sendFailure(client()), Error::cancelled); // a cancelled turn sends nothing more
     EXPECT_EQ(server.requests().size(), 2u);
+}
+
+// Answers once its deadline has less than `leftMilliseconds` to run: the token it was given,
+// or none.
+class SlowCredentialSource final : public IvraCredentialSource {
+public:
+    SlowCredentialSource(std::optional<QString> token, qint64 leftMilliseconds)
+        : m_token(std::move(token))
+        , m_left(leftMilliseconds)
+    {
+    }
+    std::optional<QString> token(IvraTurnCancellation&, QDeadlineTimer deadline) override
+    {
+        while (!deadline.isForever() && deadline.remainingTime() >= m_left)
+            QThread::msleep(5);
+        return m_token;
+    }
+    bool canAuthenticate() const override { return true; }
+
+private:
+    std::optional<QString> m_token;
+    qint64 m_left;
+};
+
+TEST_F(OnlineIvraAIClientTest, AProviderThatDoesNotAnswerInTimeIsUnavailableAndTheRequestKeepsItsOwnTimeOut)
+{
+    answerEveryTurn();
+    // No token by the end of the wait: the provider failed, whatever made it fail.
+    EXPECT_EQ(sendFailure(client({}, std::nullopt, 0.3, std::make_shared<SlowCredentialSource>(std::nullopt, 1))),
+        Error::credentialUnavailable);
+    EXPECT_TRUE(server.requests().empty());
+    ASSERT_EQ(sink->all().size(), 1u);
+    EXPECT_FALSE(sink->all().front().statusCode);
+
+    // A token that came late still leaves the request its whole time-out.
+    server.setResponder("POST", turnsPath, [](const LoopbackHttpServer::Request& r) {
+        LoopbackHttpServer::Answer answer = okAnswer(r);
+        answer.delayMilliseconds = 150;
+        return answer;
+    });
+    EXPECT_EQ(sendFailure(client({}, std::nullopt, 1.0,
+                  std::make_shared<SlowCredentialSource>(QStringLiteral("secret-token"), 40))),
+        std::nullopt);
 }
 
 } // namespace

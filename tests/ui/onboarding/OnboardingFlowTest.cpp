@@ -488,9 +488,47 @@ TEST(OnboardingWelcomeTest, AClickSkipsToRestAndReturnAtRestStarts)
     EXPECT_TRUE(welcome.startButton()->isEnabled());
     QTest::mouseClick(welcome.startButton(), Qt::LeftButton);
     EXPECT_EQ(started, 2);
+    {
+        // The copy's soft shadow (12, 3 down) lies under the start button at rest too.
+        QImage picture(welcome.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor(128, 128, 128));
+        welcome.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRect button = welcome.startButton()->geometry();
+        const int x = button.center().x();
+        const int beside = qGray(picture.pixel(x, button.bottom() + 5));
+        const int far = qGray(picture.pixel(x, std::min(button.bottom() + 70, picture.height() - 1)));
+        EXPECT_EQ(far, 128);
+        EXPECT_LT(beside, far - 4) << "no shadow under the start button";
+    }
     shoot(&welcome, QStringLiteral("welcome-rest"));
+    {
+        // In half the area the whole canvas is drawn at half size, the start button with it.
+        const QSize full = welcome.startButton()->size();
+        const QRectF atFull = QRectF(welcome.startButton()->geometry());
+        welcome.resize(400, 260);
+        const QRect half = welcome.startButton()->geometry();
+        EXPECT_EQ(half.size(), QSize(int(std::lround(full.width() * 0.5)), int(std::lround(full.height() * 0.5))));
+        EXPECT_LE(std::abs(half.left() - (200 + (atFull.left() - 400) * 0.5)), 1);
+        EXPECT_LE(std::abs(half.top() - (130 + (atFull.top() - 260) * 0.5)), 1);
+        welcome.resize(800, 520);
+        EXPECT_EQ(welcome.startButton()->size(), full);
+    }
     welcome.setFixedProgress(2.0 / 6.7);
     shoot(&welcome, QStringLiteral("welcome-2s"));
+    {
+        // The axis head is two filled circles in the signal's light colours: nothing around
+        // it is darker than what lies beneath.
+        QImage picture(welcome.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor(128, 128, 128));
+        welcome.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QPoint head(400, int(std::lround(WelcomeTiming::headY(2.0))));
+        int darkest = 255;
+        for (int dy = -5; dy <= 5; ++dy) {
+            for (int dx = -5; dx <= 5; ++dx)
+                darkest = std::min(darkest, qGray(picture.pixel(head + QPoint(dx, dy))));
+        }
+        EXPECT_GE(darkest, 120) << "a dark outline around the axis head";
+    }
     // The start button fades in over the sequence's last 0.4 s, then draws directly.
     const auto buttonOpacity = [&](double seconds) {
         welcome.setFixedProgress(seconds / 6.7);
@@ -894,6 +932,17 @@ TEST(OnboardingWindowsTest, ReturningToTheWelcomeDuringTheRevealKeepsTheWelcomeS
     desktop.panelContentAttached();
     QPointer<QWidget> welcome = windows.welcomeWindow();
     ASSERT_NE(welcome, nullptr);
+    // The reveal's cross-fade: 0.35 s at the default pacing, the main window and the welcome alike.
+    int crossFades = 0;
+    for (QWidget* w : { welcome.data(), static_cast<QWidget*>(&window) }) {
+        for (const QVariantAnimation* fade : w->findChildren<QVariantAnimation*>()) {
+            if (fade->state() == QAbstractAnimation::Running && fade->duration() == 350) {
+                ++crossFades;
+                EXPECT_EQ(fade->easingCurve(), OnboardingMotion::systemDefault());
+            }
+        }
+    }
+    EXPECT_EQ(crossFades, 2);
     desktop.returnToWelcome();
     const auto fading = [&] {
         for (QWidget* w : { welcome.data(), static_cast<QWidget*>(&window) }) {
