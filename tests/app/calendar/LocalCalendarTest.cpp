@@ -150,6 +150,39 @@ TEST(ICalendarFile, RefusesWhatIsNotACalendar)
             << bad.constData();
 }
 
+// A deadline hook whose first call (the first listing or read started) hangs until the test lets
+// it go, as a read from a stalled mount would.
+struct Stall {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool hangs = true;
+    bool returned = false;
+    std::atomic_int reads { 0 };
+
+    QDeadlineTimer deadline(int milliseconds)
+    {
+        if (reads.fetch_add(1) == 0) {
+            std::unique_lock lock(mutex);
+            released.wait(lock, [&] { return !hangs; });
+            returned = true;
+        }
+        return QDeadlineTimer(qint64(milliseconds));
+    }
+    void release()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            hangs = false;
+        }
+        released.notify_all();
+    }
+    bool hasReturned()
+    {
+        const std::lock_guard lock(mutex);
+        return returned;
+    }
+};
+
 // Waits until the model's read (if any) has ended and its answer arrived.
 bool settled(const DayPlanCalendarModel& model)
 {
@@ -517,26 +550,11 @@ TEST_F(LocalCalendarReaderTest, AFileThatHangsIsGivenUpOnAloneAndTheOthersAreSho
     write(QStringLiteral("b-work.ics"),
         calendarText("BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:Review\r\nDTSTART:20260305T100000Z\r\nDTEND:"
                      "20260305T110000Z\r\nEND:VEVENT\r\n"));
-    struct Stall {
-        std::mutex mutex;
-        std::condition_variable released;
-        bool hangs = true;
-        bool returned = false;
-        std::atomic_int reads { 0 };
-    };
     auto stall = std::make_shared<Stall>();
     ICalendarLocalCalendarReader::Hooks hooks;
     const QStringList chosen { dir.filePath(QStringLiteral("a-stalled.ics")), dir.filePath(QStringLiteral("b-work.ics")) };
     hooks.sources = [chosen] { return chosen; };
-    hooks.deadline = [stall](int milliseconds) {
-        // The first read started hangs until the test lets it go.
-        if (stall->reads.fetch_add(1) == 0) {
-            std::unique_lock lock(stall->mutex);
-            stall->released.wait(lock, [&] { return !stall->hangs; });
-            stall->returned = true;
-        }
-        return QDeadlineTimer(qint64(milliseconds));
-    };
+    hooks.deadline = [stall](int milliseconds) { return stall->deadline(milliseconds); };
     ICalendarReadBounds bounds;
     bounds.timeMilliseconds = 300;
     DayPlanCalendarModel model(std::make_shared<ICalendarLocalCalendarReader>(hooks, bounds), [this] { return now; }, utc);
@@ -556,17 +574,8 @@ TEST_F(LocalCalendarReaderTest, AFileThatHangsIsGivenUpOnAloneAndTheOthersAreSho
     EXPECT_EQ(model.state().notes, std::vector<QString> { slowSentence });
     EXPECT_EQ(stall->reads.load(), 3);
 
-    {
-        const std::lock_guard lock(stall->mutex);
-        stall->hangs = false;
-    }
-    stall->released.notify_all();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const std::lock_guard lock(stall->mutex);
-            return stall->returned;
-        },
-        30000));
+    stall->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stall->hasReturned(); }, 30000));
     // Its wait (from the refresh that found it still hanging) is over: it is read, and shown.
     now = now.addSecs(121);
     ASSERT_TRUE(QTest::qWaitFor(
@@ -576,6 +585,121 @@ TEST_F(LocalCalendarReaderTest, AFileThatHangsIsGivenUpOnAloneAndTheOthersAreSho
         },
         30000));
     EXPECT_EQ(titles(model.state().events), (std::vector<QString> { QStringLiteral("Standup"), QStringLiteral("Review") }));
+}
+
+// A folder is listed on a thread of its own within the same bound as a file: a listing that hangs
+// (a stalled mount) is given up on alone and said slow, the other source is read and shown; while
+// it still hangs it is not listed again, and once it returned and its wait is over the open panel
+// lists and shows it by itself.
+TEST_F(LocalCalendarReaderTest, AFolderWhoseListingHangsIsGivenUpOnAloneAndTheOthersAreShown)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("stalled/team")));
+    write(QStringLiteral("stalled/team/standup.ics"),
+        calendarText("BEGIN:VEVENT\r\nUID:s\r\nSUMMARY:Standup\r\nDTSTART:20260305T090000Z\r\nDTEND:"
+                     "20260305T091500Z\r\nEND:VEVENT\r\n"));
+    write(QStringLiteral("work.ics"),
+        calendarText("BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:Review\r\nDTSTART:20260305T100000Z\r\nDTEND:"
+                     "20260305T110000Z\r\nEND:VEVENT\r\n"));
+    auto stall = std::make_shared<Stall>();
+    ICalendarLocalCalendarReader::Hooks hooks;
+    const QStringList chosen { dir.filePath(QStringLiteral("stalled")), dir.filePath(QStringLiteral("work.ics")) };
+    hooks.sources = [chosen] { return chosen; };
+    hooks.deadline = [stall](int milliseconds) { return stall->deadline(milliseconds); };
+    ICalendarReadBounds bounds;
+    bounds.timeMilliseconds = 300;
+    auto reader = std::make_shared<ICalendarLocalCalendarReader>(hooks, bounds);
+    DayPlanCalendarModel model(reader, [this] { return now; }, utc);
+    const QString slowSentence = QStringLiteral("日历文件夹“stalled”这次没能在 0.3\u00A0秒内读完，没有读取；稍后会再试。");
+    const QDateTime start = now;
+
+    model.refresh();
+    ASSERT_TRUE(settled(model));
+    ASSERT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::events);
+    EXPECT_EQ(titles(model.state().events), std::vector<QString> { QStringLiteral("Review") });
+    EXPECT_EQ(model.state().notes, std::vector<QString> { slowSentence });
+    EXPECT_EQ(stall->reads.load(), 2) << "the folder's listing, then the file's read";
+
+    // Within its wait the folder is not listed again; the day says when it will be.
+    const std::atomic_bool never { false };
+    const LocalCalendarDay day = reader->dayRead(now, utc)(never);
+    EXPECT_EQ(day.notes, std::vector<QString> { slowSentence });
+    EXPECT_EQ(day.readAgainAt, start.addSecs(60));
+    EXPECT_EQ(stall->reads.load(), 3);
+
+    // Past its wait but still hanging: no listing beside it; the wait doubles.
+    now = start.addSecs(61);
+    model.refresh();
+    ASSERT_TRUE(settled(model));
+    EXPECT_EQ(titles(model.state().events), std::vector<QString> { QStringLiteral("Review") });
+    EXPECT_EQ(model.state().notes, std::vector<QString> { slowSentence });
+    EXPECT_EQ(stall->reads.load(), 4);
+
+    stall->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stall->hasReturned(); }, 30000));
+    // A refresh within the wait still says it slow; by the time its answer lands the wait is
+    // over, and the panel reads again on its own.
+    now = start.addSecs(100);
+    model.refresh();
+    now = start.addSecs(181);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().notes.empty() && !model.isReading(); }, 30000))
+        << "read again by itself";
+    EXPECT_EQ(titles(model.state().events), (std::vector<QString> { QStringLiteral("Standup"), QStringLiteral("Review") }));
+}
+
+// A listing that runs past its bound (a huge tree) stops there and is said slow; as the only
+// source it fails the read. It is listed again once its wait is over.
+TEST_F(LocalCalendarReaderTest, AFolderListedPastItsBoundIsSaidSlowAndListedAgainAfterItsWait)
+{
+    write(QStringLiteral("work.ics"),
+        calendarText("BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:Review\r\nDTSTART:20260305T100000Z\r\nDTEND:"
+                     "20260305T110000Z\r\nEND:VEVENT\r\n"));
+    std::atomic_bool slow { true };
+    ICalendarLocalCalendarReader::Hooks hooks;
+    const QStringList chosen { dir.path() };
+    hooks.sources = [chosen] { return chosen; };
+    hooks.deadline = [&slow](int milliseconds) {
+        return slow.load() ? QDeadlineTimer(0) : QDeadlineTimer(qint64(milliseconds));
+    };
+    DayPlanCalendarModel model(std::make_shared<ICalendarLocalCalendarReader>(hooks), [this] { return now; }, utc);
+    const QString slowSentence
+        = QStringLiteral("日历文件夹“%1”这次没能在 5\u00A0秒内读完，没有读取；稍后会再试。").arg(QFileInfo(dir.path()).fileName());
+    const QDateTime start = now;
+
+    model.refresh();
+    ASSERT_TRUE(settled(model));
+    EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::failed);
+    EXPECT_EQ(model.state().failedMessage(), slowSentence);
+
+    slow = false;
+    now = start.addSecs(59);
+    model.refresh();
+    ASSERT_TRUE(settled(model));
+    EXPECT_EQ(model.state().failedMessage(), slowSentence) << "still waiting";
+
+    now = start.addSecs(60);
+    model.refresh();
+    ASSERT_TRUE(settled(model));
+    EXPECT_EQ(model.state().kind, DayPlanCalendarPanelState::Kind::events);
+    EXPECT_EQ(titles(model.state().events), std::vector<QString> { QStringLiteral("Review") });
+}
+
+// Dropping the model (as quitting does) while a folder's listing hangs returns at once.
+TEST_F(LocalCalendarReaderTest, QuitNeverWaitsForAFolderListingThatHangs)
+{
+    auto stall = std::make_shared<Stall>();
+    ICalendarLocalCalendarReader::Hooks hooks;
+    const QStringList chosen { dir.path() };
+    hooks.sources = [chosen] { return chosen; };
+    hooks.deadline = [stall](int milliseconds) { return stall->deadline(milliseconds); };
+    ICalendarReadBounds patient;
+    patient.timeMilliseconds = 24 * 3600 * 1000; // only cancelling can end this read
+    auto model = std::make_unique<DayPlanCalendarModel>(
+        std::make_shared<ICalendarLocalCalendarReader>(hooks, patient), [this] { return now; }, utc);
+    model->refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stall->reads.load() == 1; }, 30000)) << "the listing started";
+    EXPECT_TRUE(model->isReading());
+    model.reset(); // returns once the worker saw the flag
+    stall->release();
 }
 
 // A reader that gives one file up on for time says when to read again: the open panel's model

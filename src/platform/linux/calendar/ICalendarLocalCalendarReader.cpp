@@ -69,23 +69,35 @@ QStringList ICalendarLocalCalendarReader::calendarFiles() const
 
 QStringList ICalendarLocalCalendarReader::calendarFiles(const QStringList& sources)
 {
+    const std::atomic_bool never { false };
     QStringList files;
     for (const QString& source : sources) {
         const QFileInfo info(source);
-        if (!info.isDir()) {
+        if (info.isDir())
+            files << listFolder(info.absoluteFilePath(), QDeadlineTimer(QDeadlineTimer::Forever), never).files;
+        else
             files << info.absoluteFilePath();
-            continue;
-        }
-        // Regular files only: FIFOs, sockets and devices are system entries, left out here.
-        QDirIterator it(info.absoluteFilePath(), { QStringLiteral("*.ics") }, QDir::Files | QDir::Readable,
-            QDirIterator::Subdirectories);
-        QStringList found;
-        while (it.hasNext())
-            found << it.next();
-        found.sort();
-        files << found;
     }
     return files;
+}
+
+ICalendarLocalCalendarReader::Listing ICalendarLocalCalendarReader::listFolder(
+    const QString& folder, const QDeadlineTimer& deadline, const std::atomic_bool& stop)
+{
+    Listing listing;
+    // Regular files only: FIFOs, sockets and devices are system entries, left out here.
+    QDirIterator it(folder, { QStringLiteral("*.ics") }, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        // A huge tree stops at its bound.
+        if (stop.load() || deadline.hasExpired()) {
+            listing.files.clear();
+            listing.slow = true;
+            return listing;
+        }
+        listing.files << it.next();
+    }
+    listing.files.sort();
+    return listing;
 }
 
 namespace {
@@ -166,12 +178,60 @@ QString slowSentence(const QString& name, int milliseconds)
     return QStringLiteral("日历文件“%1”这次没能在 %2\u00A0秒内读完，没有读取；稍后会再试。").arg(name).arg(milliseconds / 1000.0);
 }
 
+QString slowFolderSentence(const QString& name, int milliseconds)
+{
+    return QStringLiteral("日历文件夹“%1”这次没能在 %2\u00A0秒内读完，没有读取；稍后会再试。").arg(name).arg(milliseconds / 1000.0);
+}
+
+// Runs `work` on a thread of its own, which may hang where no bound reaches (a stalled mount).
+template <typename Result, typename Work>
+std::shared_future<Result> startedAlone(Work work, const std::shared_ptr<std::atomic_bool>& stop)
+{
+    auto promise = std::make_shared<std::promise<Result>>();
+    std::shared_future<Result> done = promise->get_future().share();
+    std::thread([work = std::move(work), stop, promise] {
+        try {
+            promise->set_value(work(*stop));
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    }).detach();
+    return done;
+}
+
+template <typename Result>
+bool isReady(const std::shared_future<Result>& future)
+{
+    return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+enum class Waited { done, gaveUp, cancelled };
+
+// Work that stops itself at its bound says why; work that hangs is given up on a moment later.
+template <typename Result>
+Waited waitedWithin(const std::shared_future<Result>& done, int milliseconds, const std::atomic_bool& cancelled)
+{
+    const QDeadlineTimer bound(milliseconds + givingUpGraceMilliseconds);
+    while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        if (cancelled.load())
+            return Waited::cancelled;
+        if (bound.hasExpired())
+            break;
+    }
+    return isReady(done) ? Waited::done : Waited::gaveUp;
+}
+
 } // namespace
+
+qint64 ICalendarLocalCalendarReader::nextSlowWait(qint64 lastWait)
+{
+    return lastWait == 0 ? firstSlowRetrySeconds : std::min(lastWait * 2, longestSlowRetrySeconds);
+}
 
 void ICalendarLocalCalendarReader::markSlow(CachedFile& cached, qint64 lastWait, const FileTask& task)
 {
     cached.parsed.reset();
-    cached.retryWaitSeconds = lastWait == 0 ? firstSlowRetrySeconds : std::min(lastWait * 2, longestSlowRetrySeconds);
+    cached.retryWaitSeconds = nextSlowWait(lastWait);
     cached.retryAt = task.on.addSecs(cached.retryWaitSeconds);
     cached.refusal = slowSentence(QFileInfo(task.path).fileName(), task.bounds.timeMilliseconds);
 }
@@ -279,67 +339,125 @@ LocalCalendarDay ICalendarLocalCalendarReader::read(State& state, const QStringL
     std::vector<LocalCalendarEvent> all;
     std::vector<QString> notes;
     QHash<QString, CachedFile> kept;
+    QHash<QString, CachedFile> keptSlowFolders;
     std::optional<QDateTime> readAgainAt;
-    const QStringList files = calendarFiles(sources);
-    qsizetype failedFiles = 0;
-    for (const QString& path : files) {
+    const auto readAgainBy = [&](const CachedFile& cached) {
+        if (cached.retryAt && cached.refusal && (!readAgainAt || *cached.retryAt < *readAgainAt))
+            readAgainAt = cached.retryAt;
+    };
+    qsizetype readSources = 0;
+    qsizetype failedSources = 0;
+    const auto throwIfCancelled = [&] {
         if (cancelled.load())
             throw ICalendarBoundError(ICalendarBoundError::Bound::cancelled);
+    };
+
+    // A folder's calendar files; none when its listing ran out of time, which is then said.
+    const auto folderFiles = [&](const QString& folder) -> QStringList {
+        const std::optional<CachedFile> slow
+            = state.slowFolders.contains(folder) ? std::optional(state.slowFolders.value(folder)) : std::nullopt;
+        const auto saySlow = [&](const CachedFile& cached) {
+            keptSlowFolders.insert(folder, cached);
+            readAgainBy(cached);
+            notes.push_back(*cached.refusal);
+            ++readSources;
+            ++failedSources;
+            return QStringList();
+        };
+        const auto markSlowFolder = [&] {
+            CachedFile cached;
+            cached.retryWaitSeconds = nextSlowWait(slow ? slow->retryWaitSeconds : 0);
+            cached.retryAt = on.addSecs(cached.retryWaitSeconds);
+            const QString name = QFileInfo(QDir::cleanPath(folder)).fileName();
+            cached.refusal = slowFolderSentence(name.isEmpty() ? folder : name, state.bounds.timeMilliseconds);
+            return saySlow(cached);
+        };
+        // Within the wait of a listing that ran out of time, the folder is not listed again.
+        if (slow && slow->retryAt && on < *slow->retryAt)
+            return saySlow(*slow);
+        const auto stalled = state.stalledListings.constFind(folder);
+        if (stalled != state.stalledListings.cend() && !isReady(*stalled))
+            return markSlowFolder(); // the listing given up on earlier still hangs: none beside it
+        state.stalledListings.remove(folder);
+        auto stop = std::make_shared<std::atomic_bool>(false);
+        const int milliseconds = state.bounds.timeMilliseconds;
+        const auto done = startedAlone<Listing>(
+            [folder, milliseconds, deadline = state.deadline](const std::atomic_bool& stopped) {
+                return listFolder(folder, deadline ? deadline(milliseconds) : QDeadlineTimer(milliseconds), stopped);
+            },
+            stop);
+        switch (waitedWithin(done, milliseconds, cancelled)) {
+        case Waited::cancelled:
+            stop->store(true);
+            state.stalledListings.insert(folder, done);
+            throw ICalendarBoundError(ICalendarBoundError::Bound::cancelled);
+        case Waited::gaveUp:
+            stop->store(true);
+            state.stalledListings.insert(folder, done);
+            return markSlowFolder();
+        case Waited::done:
+            break;
+        }
+        Listing listing = done.get();
+        if (listing.slow)
+            return markSlowFolder();
+        return listing.files;
+    };
+
+    const auto readOne = [&](const QString& path) {
+        throwIfCancelled();
         const FileTask task { path, state.parsed.value(path), on, dayStart, *dayEnd, calendar, state.bounds,
             state.deadline, state.bounds.dayInstances - std::min(all.size(), state.bounds.dayInstances) };
         FileRead result;
         const auto stalled = state.stalled.constFind(path);
-        if (stalled != state.stalled.cend()
-            && stalled->wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (stalled != state.stalled.cend() && !isReady(*stalled)) {
             // The read given up on earlier still hangs: none is started beside it.
             result = gaveUp(task);
         } else {
             state.stalled.remove(path);
-            // Each file's read on a thread of its own, which may hang where no bound reaches
-            // (a read from a stalled mount): it is given up on once its bound has passed.
             auto stop = std::make_shared<std::atomic_bool>(false);
-            auto promise = std::make_shared<std::promise<FileRead>>();
-            const std::shared_future<FileRead> done = promise->get_future().share();
-            std::thread([task, stop, promise] {
-                try {
-                    promise->set_value(readFile(task, *stop));
-                } catch (...) {
-                    promise->set_exception(std::current_exception());
-                }
-            }).detach();
-            // A read that stops itself at its bound says why; one that hangs is given up on a
-            // moment later.
-            const QDeadlineTimer bound(state.bounds.timeMilliseconds + givingUpGraceMilliseconds);
-            while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-                if (cancelled.load()) {
-                    stop->store(true);
-                    state.stalled.insert(path, done);
-                    throw ICalendarBoundError(ICalendarBoundError::Bound::cancelled);
-                }
-                if (bound.hasExpired())
-                    break;
-            }
-            if (done.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-                result = done.get();
-            } else {
+            const auto done = startedAlone<FileRead>(
+                [task](const std::atomic_bool& stopped) { return readFile(task, stopped); }, stop);
+            switch (waitedWithin(done, state.bounds.timeMilliseconds, cancelled)) {
+            case Waited::cancelled:
+                stop->store(true);
+                state.stalled.insert(path, done);
+                throw ICalendarBoundError(ICalendarBoundError::Bound::cancelled);
+            case Waited::gaveUp:
                 stop->store(true);
                 state.stalled.insert(path, done);
                 result = gaveUp(task);
+                break;
+            case Waited::done:
+                result = done.get();
+                break;
             }
         }
         // Each source's failure is its own: it is said, and the other sources are still read.
         kept.insert(path, result.cached);
-        if (result.cached.retryAt && result.cached.refusal && (!readAgainAt || *result.cached.retryAt < *readAgainAt))
-            readAgainAt = result.cached.retryAt;
+        readAgainBy(result.cached);
         all.insert(all.end(), std::make_move_iterator(result.events.begin()), std::make_move_iterator(result.events.end()));
         if (result.note)
             notes.push_back(*result.note);
+        ++readSources;
         if (result.failed)
-            ++failedFiles;
+            ++failedSources;
+    };
+
+    for (const QString& source : sources) {
+        throwIfCancelled();
+        const QFileInfo info(source);
+        if (!info.isDir()) {
+            readOne(info.absoluteFilePath());
+            continue;
+        }
+        for (const QString& path : folderFiles(info.absoluteFilePath()))
+            readOne(path);
     }
+    state.slowFolders = std::move(keptSlowFolders);
     state.parsed = std::move(kept);
     // No source could be read: the read fails, with every source's own sentence.
-    if (failedFiles > 0 && failedFiles == files.size()) {
+    if (failedSources > 0 && failedSources == readSources) {
         QStringList sentences;
         for (const QString& note : notes)
             sentences << note;

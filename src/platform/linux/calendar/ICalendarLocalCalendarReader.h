@@ -28,11 +28,12 @@ struct ICalendarReadBounds {
 // chosen: not determined; every chosen source present but unreadable: no access. A source
 // that vanished or holds a malformed file is said beside the others' events (and fails the read
 // when no source could be read). Parsed files, and refusals for what a file is (its kind, size or
-// form), are kept until the file's size, time or inode changes. Each file is read on a thread of
-// its own within its own bound, so one that is slow or hangs (a stalled mount) is given up on alone
-// and the others are read and shown. A file whose read ran out of time (which depends on the
-// machine's load as much as on the file) is said slow and read again a minute later, then after a
-// wait that doubles up to an hour; the day read says when. Only regular files are
+// form), are kept until the file's size, time or inode changes. Each folder is listed, and each
+// file read, on a thread of its own within its own bound, so one that is slow or hangs (a stalled
+// mount, a huge tree) is given up on alone and the others are read and shown. A file or folder that
+// ran out of time (which depends on the machine's load as much as on the source) is said slow and
+// read again a minute later, then after a wait that doubles up to an hour; the day read says when.
+// Only regular files are
 // read (a FIFO or device is refused without waiting), and a read stops with a
 // `LocalCalendarRefusal` past its bounds.
 class ICalendarLocalCalendarReader : public LocalCalendarReading {
@@ -42,9 +43,9 @@ public:
         std::function<void(const QStringList&)> keepSources;
         // Asks the user for files or folders; none when they cancelled.
         std::function<void(std::function<void(std::optional<QStringList>)>)> choose;
-        // The deadline of one file's read given its bound, asked on that read's own thread as it
-        // starts; absent: that many milliseconds from then. The read is given up on once its
-        // bound has passed, wherever it hangs.
+        // The deadline of one folder's listing or one file's read given its bound, asked on that
+        // listing's or read's own thread as it starts; absent: that many milliseconds from then.
+        // Either is given up on once its bound has passed, wherever it hangs.
         std::function<QDeadlineTimer(int milliseconds)> deadline;
     };
 
@@ -107,6 +108,14 @@ private:
     // twice `lastWait`, up to the longest).
     static FileRead gaveUp(const FileTask& task);
     static void markSlow(CachedFile& cached, qint64 lastWait, const FileTask& task);
+    static qint64 nextSlowWait(qint64 lastWait);
+
+    // One folder's listing: its calendar files in order, or that it ran out of time.
+    struct Listing {
+        QStringList files;
+        bool slow = false;
+    };
+    static Listing listFolder(const QString& folder, const QDeadlineTimer& deadline, const std::atomic_bool& stop);
 
     // What the worker's reads share; a read holds it weakly, so a reader gone ends it.
     struct State {
@@ -117,6 +126,10 @@ private:
         // Reads given up on that have not returned yet (a stalled mount): none is started again
         // for the same file until they do.
         QHash<QString, std::shared_future<FileRead>> stalled;
+        // Folders whose listing ran out of time, each with its wait and sentence (a `CachedFile`
+        // without a file), and listings given up on that have not returned yet.
+        QHash<QString, CachedFile> slowFolders;
+        QHash<QString, std::shared_future<Listing>> stalledListings;
     };
     static LocalCalendarDay read(State& state, const QStringList& sources, const QDateTime& on,
         const Calendar& calendar, const std::atomic_bool& cancelled);
