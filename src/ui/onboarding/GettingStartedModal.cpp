@@ -140,7 +140,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QRectF frame = QRectF(rect()); // strokeRounded keeps its line inside
         ShellPainting::fillRounded(painter, frame, 6, AppColor::workbench());
         ShellPainting::strokeRounded(painter, frame, 6, AppColor::borderSoft());
     }
@@ -308,6 +308,7 @@ GettingStartedModal::GettingStartedModal(
                 body->addWidget(new GettingStartedDiagram(GettingStartedDiagram::Kind::dailyReviewLocation, row.body));
             row.action = new OnboardingButton(topic.actionTitle, OnboardingButton::Kind::filled, row.body);
             row.action->setFilledLook(AppColor::temporalSignalMuted(), AppColor::textPrimary(), 40, 16, 13);
+            row.action->setShowsPress(false); // a plain button on its fill: nothing while pressed
             body->addWidget(row.action, 0, Qt::AlignLeft);
             rows->addWidget(row.body);
             const QString id = topic.id;

@@ -24,6 +24,8 @@ public:
     void setTrailingSymbol(const QString& symbol, int spacing);
     // For `filled`: the fill, text colour, height, padding and font size.
     void setFilledLook(const QColor& fill, const QColor& text, int height, int padding, int fontSize = 13);
+    // For `filled`: whether the fill darkens while pressed (a plain button's look has no press).
+    void setShowsPress(bool shows) { m_showsPress = shows; }
     // Whether Return pressed anywhere in the window presses it (shown by nothing).
     void setDefaultAction(bool isDefault) { m_default = isDefault; }
     bool isDefaultAction() const { return m_default; }
@@ -49,4 +51,5 @@ private:
     int m_padding = 18;
     int m_fontSize = 13;
     bool m_default = false;
+    bool m_showsPress = true;
 };

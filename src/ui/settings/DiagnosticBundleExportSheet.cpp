@@ -39,6 +39,7 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
     m_complete->setAccessibleName(m_complete->text());
     m_complete->setFont(ShellPainting::font(AppUIFontSize::body, QFont::Medium));
     m_complete->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(AppColor::textSecondary().name()));
+    settingsKeyboardRing(m_complete);
     column->addWidget(m_complete);
 
     m_completeText
