@@ -257,7 +257,9 @@ void GettingStartedDiagram::paintManualTimeBlock(QPainter& painter, const QRectF
     if (labelOpacity > 0) {
         painter.save();
         painter.setOpacity(labelOpacity);
-        text(painter, QRectF(blockX + 18 + 8, bodyTop + 54, 120, 16), QStringLiteral("10:40 - 11:15"), 11, QFont::Medium,
+        // Its padded frame's top at 54: the line's own height, no vertical padding.
+        const qreal line = QFontMetricsF(ShellPainting::font(11, QFont::Medium, true)).height();
+        text(painter, QRectF(blockX + 18 + 8, bodyTop + 54, 120, line), QStringLiteral("10:40 - 11:15"), 11, QFont::Medium,
             AppColor::textPrimary(), Qt::AlignLeft | Qt::AlignVCenter, true);
         painter.restore();
     }
