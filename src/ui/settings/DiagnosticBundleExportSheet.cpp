@@ -40,7 +40,7 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
     m_complete->setFont(ShellPainting::font(AppUIFontSize::body, QFont::Medium));
     m_complete->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(AppColor::textSecondary().name()));
     settingsKeyboardRing(m_complete);
-    column->addWidget(m_complete);
+    column->addWidget(m_complete, 0, Qt::AlignLeft); // its ring hugs the box and label
 
     m_completeText
         = settingsLabel(QStringLiteral("将包含所有日期的活动、时间块、Project、Todo、反馈及其他填写内容。"),

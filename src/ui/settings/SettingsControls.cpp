@@ -95,16 +95,17 @@ void settingsKeyboardRing(QWidget* control)
     QString rule;
     if (control->inherits("QComboBox"))
         rule = QStringLiteral("QComboBox[keyboardFocus=\"true\"] { border: 2px solid %1; padding: 3px 7px; }");
-    else if (control->inherits("QRadioButton"))
-        rule = QStringLiteral("QRadioButton[keyboardFocus=\"true\"]::indicator { border: 2px solid %1; width: 12px; "
-                              "height: 12px; }"
-                              "QRadioButton[keyboardFocus=\"true\"]::indicator:checked { border: 4px solid %1; "
-                              "width: 8px; height: 8px; }");
-    else if (control->inherits("QCheckBox"))
-        rule = QStringLiteral(
-            "QCheckBox[keyboardFocus=\"true\"]::indicator { border: 2px solid %1; width: 12px; height: 12px; }");
-    if (!rule.isEmpty())
+    if (!rule.isEmpty()) {
         control->setStyleSheet(control->styleSheet() + rule.arg(ring));
+        return;
+    }
+    // A chosen radio mark is already the ring's blue: the ring goes around the whole choice,
+    // outside it, in place of the platform style's focus frame.
+    if (control->inherits("QRadioButton") || control->inherits("QCheckBox")) {
+        control->setStyleSheet(control->styleSheet()
+            + QStringLiteral("%1 { outline: none; }").arg(QString::fromLatin1(control->metaObject()->className())));
+        FocusRingOverlay::attach(control, QMargins(4, 2, 4, 2), AppRadius::small);
+    }
 }
 
 void applySettingsLook(QWidget* widget)

@@ -21,7 +21,8 @@ class QVBoxLayout;
 // boxes, radio buttons, check boxes, key recorders); sheets outside the page take it too.
 void applySettingsLook(QWidget* widget);
 // A picker, radio button or check box of the page shows its ring when the keyboard brought
-// the focus, not after a click.
+// the focus, not after a click. A radio button or check box needs 4 of room on its sides and 2
+// above and below inside its parent for the ring.
 void settingsKeyboardRing(QWidget* control);
 
 // A label in the interface font, plain text.

@@ -318,17 +318,19 @@ QWidget* SettingsView::buildRecording()
     auto* granularity = new SettingsSection(QStringLiteral("分块倾向"), std::nullopt, sections);
     QVBoxLayout* options = nullptr;
     granularity->content()->addWidget(insetBox(granularity, &options));
+    options->setContentsMargins(AppSpacing::x4 - 4, AppSpacing::x4, AppSpacing::x4, AppSpacing::x4);
     auto* group = new QButtonGroup(granularity);
     for (const auto& option : SettingsPresentation::granularityOptions()) {
         auto* choice = new QWidget(granularity);
         auto* choiceColumn = new QVBoxLayout(choice);
-        choiceColumn->setContentsMargins(0, AppSpacing::x2, 0, AppSpacing::x2);
+        // 4 of the box's 16 lie inside the choice, room for the radio's ring.
+        choiceColumn->setContentsMargins(4, AppSpacing::x2, 0, AppSpacing::x2);
         choiceColumn->setSpacing(AppSpacing::x1);
         auto* radio = new QRadioButton(option.title, choice);
         radio->setFont(ShellPainting::font(AppUIFontSize::body, QFont::Medium));
         radio->setAccessibleName(option.title);
         settingsKeyboardRing(radio);
-        choiceColumn->addWidget(radio);
+        choiceColumn->addWidget(radio, 0, Qt::AlignLeft);
         auto* description = settingsLabel(
             option.description, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, choice);
         description->setContentsMargins(26, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "app/preferences/PreferenceStore.h"
 #include "app/update/AppUpdateController.h"
 #include "ui/controls/AppSwitch.h"
+#include "ui/controls/FocusRingOverlay.h"
 #include "ui/settings/DiagnosticBundleExportSheet.h"
 #include "ui/settings/SettingsNavigation.h"
 #include "ui/settings/SettingsPresentation.h"
@@ -249,6 +250,51 @@ TEST_F(SettingsPageTest, TopStatusControlsFollowThePresentation)
 
 // A picker of the page opens whole in the real window: every choice in view, no scroll arrow
 // over the last ones.
+// A radio choice and a picker show their ring when the keyboard brought the focus there, not
+// after a click: the radio's ring is drawn around it, whole inside its room, and the style adds
+// no frame of its own; the picker's border is the ring.
+TEST_F(SettingsPageTest, ChoicesShowTheRingForTheKeyboardNotTheMouse)
+{
+    open();
+    auto* radio = named<QRadioButton>(QStringLiteral("更连续"));
+    ASSERT_TRUE(radio);
+    FocusRingOverlay* ring = nullptr;
+    for (auto* overlay : radio->parentWidget()->findChildren<FocusRingOverlay*>())
+        if (overlay->control() == radio)
+            ring = overlay;
+    ASSERT_TRUE(ring);
+    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    settle();
+    const QImage rest = radio->grab().toImage();
+    // Reached by the keys: away with Tab and back with Backtab.
+    radio->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(radio, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), radio);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    settle();
+    ASSERT_TRUE(radio->hasFocus());
+    EXPECT_TRUE(ring->isVisible()) << "no ring after Backtab";
+    EXPECT_TRUE(radio->parentWidget()->rect().contains(ring->geometry())) << "the ring is cut";
+    // Pressed with the mouse while it holds the keyboard: the ring goes, and nothing else
+    // marks the focus.
+    QTest::mousePress(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
+    QTest::mouseRelease(radio, Qt::LeftButton, Qt::NoModifier, QPoint(-60, -60));
+    settle();
+    ASSERT_TRUE(radio->hasFocus());
+    EXPECT_FALSE(ring->isVisible()) << "a ring after the mouse";
+    EXPECT_EQ(radio->grab().toImage(), rest) << "the style's own focus frame";
+
+    auto* picker = named<QComboBox>(QStringLiteral("显示位置"));
+    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    picker->setFocus(Qt::MouseFocusReason);
+    settle();
+    EXPECT_FALSE(picker->property("keyboardFocus").toBool()) << "a ring after the mouse";
+    picker->clearFocus();
+    picker->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_TRUE(picker->property("keyboardFocus").toBool()) << "no ring after Tab";
+}
+
 TEST_F(SettingsPageTest, APickerOpensWithEveryChoiceInView)
 {
     store = std::make_unique<AppStore>(environment());
