@@ -99,6 +99,9 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
             AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), true, this),
         1);
     column->addLayout(privacy);
+    // The column's 18 on both sides of the flexible space above the buttons (a spacer takes
+    // none of its own).
+    column->addSpacing(18);
     column->addStretch(1);
 
     auto* buttons = new QHBoxLayout;

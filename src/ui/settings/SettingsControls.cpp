@@ -356,14 +356,21 @@ SettingsSection::SettingsSection(const QString& title, const std::optional<QStri
     column->setSpacing(0);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(AppSpacing::x2);
+    // Title and note share the first baseline (a box layout would only centre them): both
+    // stand at the top, the smaller note lowered by what the title's ascent exceeds its own.
     titleLine->addWidget(
         settingsLabel(title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), false, this), 0,
-        Qt::AlignBaseline);
+        Qt::AlignTop);
     // The line's spacing stands on both sides of the flexible spacer.
     titleLine->addSpacing(AppSpacing::x2);
     titleLine->addStretch(1);
     m_note = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), false, this);
-    titleLine->addWidget(m_note, 0, Qt::AlignBaseline);
+    m_note->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_note->setContentsMargins(0,
+        QFontMetrics(ShellPainting::font(AppUIFontSize::body, QFont::DemiBold)).ascent()
+            - QFontMetrics(ShellPainting::font(AppUIFontSize::meta)).ascent(),
+        0, 0);
+    titleLine->addWidget(m_note, 0, Qt::AlignTop);
     column->addLayout(titleLine);
     column->addSpacing(AppSpacing::x3);
     column->addWidget(new Line(0, this));

@@ -720,6 +720,15 @@ TEST_F(SettingsPlatformRowsTest, RowsLeaveTheGapsTheirStacksGive)
     auto* copy = named<SettingsButton>(QStringLiteral("复制安装提示词"));
     EXPECT_EQ(copy->width(), 116 + 2 * 12);
 
+    // A section's title and note stand on one baseline.
+    auto* launch = named<SettingsSection>(QStringLiteral("开机启动"));
+    QLabel* sectionTitle = titleOf(launch, QStringLiteral("开机启动"));
+    ASSERT_TRUE(sectionTitle && launch->noteLabel()->isVisible());
+    const auto baseline = [](const QLabel* label) {
+        return label->y() + label->contentsMargins().top() + label->fontMetrics().ascent();
+    };
+    EXPECT_EQ(baseline(launch->noteLabel()), baseline(sectionTitle));
+
     // The menu-bar picker is 240 wide with its label.
     store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
     settle();
