@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -46,6 +47,32 @@ void paintShadow(QPainter& painter, const QRectF& rect, qreal radius, const QCol
     BlurredShadow::paintRounded(painter, rect, radius, BlurredShadow::Look { color, shadowRadius, offset });
 }
 
+// `text` wrapped to `width`, at most `maxLines` lines, the last one cut with an ellipsis.
+QStringList wrappedLines(const QString& text, const QFont& font, qreal width, int maxLines)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    int end = 0;
+    layout.beginLayout();
+    while (lines.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength());
+        end = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    if (end < text.size() && !lines.isEmpty()) {
+        const int lastStart = end - int(lines.last().size());
+        lines.last() = QFontMetricsF(font).elidedText(text.mid(lastStart), Qt::ElideRight, width);
+    }
+    return lines;
+}
+
 class GuideCard : public QWidget {
 public:
     GuideCard(const std::optional<QImage>& portrait, QWidget* parent)
@@ -60,7 +87,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        // strokeRounded lays its 1-point line inside the shape's edge.
+        const QRectF frame = QRectF(rect());
         ShellPainting::fillRounded(painter, frame, 12, AppColor::raisedSurface());
         if (m_portrait) {
             const QRectF slot(width() - 188, 0, 188, height());
@@ -96,6 +124,8 @@ FirstShellGuideOverlay::FirstShellGuideOverlay(std::optional<QImage> portrait, Q
     // A text column 360 wide with its 24 leading pad (336 inside), the portrait's 188 beside it.
     column->setContentsMargins(24, 24, 188, 24);
     column->setSpacing(16);
+    // The text column stands at the card's bottom, its own height (a spacer takes no spacing).
+    column->addStretch(1);
     m_progress = label(11, QFont::DemiBold, AppColor::textMuted(), m_card, true);
     column->addWidget(m_progress);
     auto* texts = new QVBoxLayout;
@@ -106,9 +136,9 @@ FirstShellGuideOverlay::FirstShellGuideOverlay(std::optional<QImage> portrait, Q
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
     column->addLayout(texts);
-    column->addStretch(1);
     m_button = new OnboardingButton(QString(), OnboardingButton::Kind::filled, m_card);
     m_button->setFilledLook(AppColor::action(), AppColor::onAction(), 40, 20, 13);
+    m_button->setShowsPress(false); // drawn plainly: no look of its own while pressed
     m_button->setDefaultAction(true);
     // Return is the guide's action, whatever has the keyboard (keyPressEvent).
     ButtonReturnKey::keepFor(this);
@@ -210,7 +240,7 @@ void FirstShellGuideOverlay::paintEvent(QPaintEvent*)
     const QRectF spot = FirstShellGuideLayout::spotlight();
     paintShadow(painter, spot, AppRadius::large, alpha(AppColor::shadow(), 0.5), 28, {});
     ShellPainting::fillRounded(painter, spot, AppRadius::large, alpha(AppColor::workbench(), 0.82));
-    ShellPainting::strokeRounded(painter, spot.adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::large,
+    ShellPainting::strokeRounded(painter, spot, AppRadius::large,
         alpha(AppColor::controlFocus(), 0.78));
     const qreal x = spot.left() + 12;
     painter.drawPixmap(QPointF(x + 2.5, spot.center().y() - 7.5),
@@ -218,16 +248,23 @@ void FirstShellGuideOverlay::paintEvent(QPaintEvent*)
     const QFont title = ShellPainting::font(13, QFont::DemiBold);
     const QFont caption = ShellPainting::font(11);
     const qreal textX = x + 20 + 12;
-    const qreal lines = QFontMetricsF(title).height() + 2 + QFontMetricsF(caption).height();
+    // The column keeps what the row leaves: its 12-point padding, the row's 12 after the
+    // symbol, 12 + 12 around the flexible space before the 11-point chevron.
+    const qreal columnWidth = spot.width() - 12 - 20 - 12 - (12 + 12) - 11 - 12;
+    const QStringList captionLines = wrappedLines(QStringLiteral("下一步：看懂时间流"), caption, columnWidth, 2);
+    const qreal titleHeight = QFontMetricsF(title).height();
+    const qreal captionHeight = QFontMetricsF(caption).height();
+    const qreal lines = titleHeight + 2 + captionHeight * captionLines.size();
     const qreal top = spot.center().y() - lines / 2;
     painter.setFont(title);
     painter.setPen(AppColor::textPrimary());
-    painter.drawText(QRectF(textX, top, 120, QFontMetricsF(title).height()), Qt::AlignLeft | Qt::AlignVCenter,
-        QStringLiteral("开始使用"));
+    painter.drawText(QRectF(textX, top, columnWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetricsF(title).elidedText(QStringLiteral("开始使用"), Qt::ElideRight, columnWidth));
     painter.setFont(caption);
     painter.setPen(AppColor::textMuted());
-    painter.drawText(QRectF(textX, top + QFontMetricsF(title).height() + 2, 124, QFontMetricsF(caption).height()),
-        Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("下一步：看懂时间流"));
+    for (int i = 0; i < captionLines.size(); ++i)
+        painter.drawText(QRectF(textX, top + titleHeight + 2 + i * captionHeight, columnWidth + 1, captionHeight),
+            Qt::AlignLeft | Qt::AlignVCenter, captionLines[i]);
     painter.drawPixmap(QPointF(spot.right() - 12 - 11, spot.center().y() - 5.5),
         AppIcons::symbol(QStringLiteral("chevron.right"), AppColor::textFaint(), 11, devicePixelRatioF()));
 }

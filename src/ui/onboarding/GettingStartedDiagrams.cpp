@@ -165,7 +165,7 @@ void GettingStartedDiagram::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF picture(0.5, 0.5, width() - 1, pictureHeight() - 1);
+    const QRectF picture(0, 0, width(), pictureHeight());
     QPainterPath clip;
     clip.addRoundedRect(picture, 6, 6);
     painter.save();
@@ -183,6 +183,7 @@ void GettingStartedDiagram::paintEvent(QPaintEvent*)
         break;
     }
     painter.restore();
+    // The 1-point outline lies inside the widget's edge (strokeRounded), where nothing clips it.
     ShellPainting::strokeRounded(painter, picture, 6, AppColor::borderSoft());
     painter.setFont(ShellPainting::font(11, QFont::Medium));
     painter.setPen(AppColor::textMuted());
@@ -234,7 +235,8 @@ void GettingStartedDiagram::paintManualTimeBlock(QPainter& painter, const QRectF
         painter.setClipPath(path);
         painter.fillRect(QRectF(block.left(), block.top(), 3, block.height()), color);
         painter.restore();
-        text(painter, block.adjusted(3 + 8, 0, -4, 0), title, 11, QFont::Medium, AppColor::textSecondary());
+        // The row's 8 after the bar and again before the flexible space that closes it.
+        text(painter, block.adjusted(3 + 8, 0, -8, 0), title, 11, QFont::Medium, AppColor::textSecondary());
     };
     sample(QStringLiteral("整理反馈"), AppColor::projectTeal(), 8, 32);
     sample(QStringLiteral("继续开发"), AppColor::projectBlue(), 116, 30);
@@ -255,7 +257,9 @@ void GettingStartedDiagram::paintManualTimeBlock(QPainter& painter, const QRectF
     if (labelOpacity > 0) {
         painter.save();
         painter.setOpacity(labelOpacity);
-        text(painter, QRectF(blockX + 18 + 8, bodyTop + 54, 120, 16), QStringLiteral("10:40 - 11:15"), 11, QFont::Medium,
+        // Its padded frame's top at 54: the line's own height, no vertical padding.
+        const qreal line = QFontMetricsF(ShellPainting::font(11, QFont::Medium, true)).height();
+        text(painter, QRectF(blockX + 18 + 8, bodyTop + 54, 120, line), QStringLiteral("10:40 - 11:15"), 11, QFont::Medium,
             AppColor::textPrimary(), Qt::AlignLeft | Qt::AlignVCenter, true);
         painter.restore();
     }
@@ -282,7 +286,7 @@ void GettingStartedDiagram::paintManualTimeBlock(QPainter& painter, const QRectF
             AppColor::onAction(), Qt::AlignCenter);
         text(painter, QRectF(panel.left() + 112, panel.top(), 62, 28), QStringLiteral("取消"), 11, QFont::DemiBold,
             AppColor::textMuted(), Qt::AlignCenter);
-        ShellPainting::strokeRounded(painter, panel.adjusted(0.5, 0.5, -0.5, -0.5), 6, AppColor::controlBorder());
+        ShellPainting::strokeRounded(painter, panel, 6, AppColor::controlBorder());
         painter.restore();
     }
 }
@@ -325,7 +329,7 @@ void GettingStartedDiagram::paintDayPlanSources(QPainter& painter, const QRectF&
         QStringLiteral("可加入 Day Plan"), 11, QFont::Normal, AppColor::textMuted(), Qt::AlignRight | Qt::AlignVCenter);
     const QRectF card(inner.left(), inner.top() + 14 + 8, inner.width(), 12 + 14 + 8 + 26 + 12);
     ShellPainting::fillRounded(painter, card, 6, AppColor::panel());
-    ShellPainting::strokeRounded(painter, card.adjusted(0.5, 0.5, -0.5, -0.5), 6, AppColor::borderSoft());
+    ShellPainting::strokeRounded(painter, card, 6, AppColor::borderSoft());
     text(painter, QRectF(card.left() + 12, card.top() + 12, card.width() - 24, 14), QStringLiteral("继续整理产品引导"), 11,
         QFont::Medium, AppColor::textSecondary());
     const qreal rowY = card.top() + 12 + 14 + 8;
@@ -355,7 +359,9 @@ void GettingStartedDiagram::paintDailyReviewLocation(QPainter& painter, const QR
     capsule(painter, QRectF(inner.left() + 62 + 8, inner.top(), 44, 7), AppColor::controlTrack());
     const std::vector<std::vector<int>> columns { { 26, 42, 20 }, { 44, 22, 34 }, { 18, 36, 48 } };
     const qreal columnWidth = (inner.width() - 16) / 3;
-    const qreal base = inner.bottom();
+    // The columns' row stands 12 under the placeholder row, its tallest column (110) ending 11
+    // above the pane's edge.
+    const qreal base = inner.top() + 7 + 12 + 110;
     for (int c = 0; c < 3; ++c) {
         qreal total = -4;
         for (int h : columns[c])

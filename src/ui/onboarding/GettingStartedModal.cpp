@@ -140,7 +140,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QRectF frame = QRectF(rect()); // strokeRounded keeps its line inside
         ShellPainting::fillRounded(painter, frame, 6, AppColor::workbench());
         ShellPainting::strokeRounded(painter, frame, 6, AppColor::borderSoft());
     }
@@ -223,7 +223,13 @@ GettingStartedModal::GettingStartedModal(
     auto* line = new QHBoxLayout;
     line->setSpacing(12);
     m_summary = label(QString(), 11, QFont::Medium, AppColor::textMuted(), summary);
-    line->addWidget(m_summary);
+    // The line stands on its texts' first baseline: the 11-point count is lowered by what the
+    // 13-point texts beside it rise above it.
+    const int baselineDrop = QFontMetrics(ShellPainting::font(13, QFont::DemiBold)).ascent()
+        - QFontMetrics(ShellPainting::font(11, QFont::Medium)).ascent();
+    m_summary->setContentsMargins(0, baselineDrop, 0, 0);
+    m_summary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    line->addWidget(m_summary, 0, Qt::AlignTop);
     // The line's spacing stands on both sides of the flexible space (a spacer takes none of its own).
     line->addSpacing(12);
     line->addStretch(1);
@@ -235,9 +241,10 @@ GettingStartedModal::GettingStartedModal(
     next->setAccessibleDescription(QStringLiteral("展开指南中的下一项"));
     m_next = next;
     FocusRingOverlay::attach(next, QMargins(6, 3, 6, 3));
-    line->addWidget(m_next);
+    line->addWidget(m_next, 0, Qt::AlignTop);
     m_allDone = label(QStringLiteral("已经全部了解"), 13, QFont::Medium, AppColor::textSecondary(), summary);
-    line->addWidget(m_allDone);
+    m_allDone->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    line->addWidget(m_allDone, 0, Qt::AlignTop);
     summaryColumn->addLayout(line);
     m_bar = new GettingStartedProgressBar(summary);
     summaryColumn->addWidget(m_bar);
@@ -308,6 +315,7 @@ GettingStartedModal::GettingStartedModal(
                 body->addWidget(new GettingStartedDiagram(GettingStartedDiagram::Kind::dailyReviewLocation, row.body));
             row.action = new OnboardingButton(topic.actionTitle, OnboardingButton::Kind::filled, row.body);
             row.action->setFilledLook(AppColor::temporalSignalMuted(), AppColor::textPrimary(), 40, 16, 13);
+            row.action->setShowsPress(false); // a plain button on its fill: nothing while pressed
             body->addWidget(row.action, 0, Qt::AlignLeft);
             rows->addWidget(row.body);
             const QString id = topic.id;

@@ -59,7 +59,7 @@ OnboardingButton::Look OnboardingButton::currentLook() const
 {
     if (m_kind == Kind::filled) {
         QColor fill = m_filledFill;
-        if (isDown())
+        if (isDown() && m_showsPress)
             fill = fill.darker(115);
         return { m_filledText, fill, QColor(Qt::transparent), isEnabled() ? 1.0 : 0.42 };
     }

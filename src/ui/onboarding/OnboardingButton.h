@@ -26,6 +26,8 @@ public:
     void setFilledLook(const QColor& fill, const QColor& text, int height, int padding, int fontSize = 13);
     // Drawn at `scale` of its size, all of it (the welcome's canvas shrinks with its area).
     void setContentScale(qreal scale);
+    // For `filled`: whether the fill darkens while pressed (a plain button's look has no press).
+    void setShowsPress(bool shows) { m_showsPress = shows; }
     // Whether Return pressed anywhere in the window presses it (shown by nothing).
     void setDefaultAction(bool isDefault) { m_default = isDefault; }
     bool isDefaultAction() const { return m_default; }
@@ -52,4 +54,5 @@ private:
     int m_fontSize = 13;
     bool m_default = false;
     qreal m_scale = 1;
+    bool m_showsPress = true;
 };

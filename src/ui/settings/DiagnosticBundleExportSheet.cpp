@@ -39,7 +39,8 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
     m_complete->setAccessibleName(m_complete->text());
     m_complete->setFont(ShellPainting::font(AppUIFontSize::body, QFont::Medium));
     m_complete->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(AppColor::textSecondary().name()));
-    column->addWidget(m_complete);
+    settingsKeyboardRing(m_complete);
+    column->addWidget(m_complete, 0, Qt::AlignLeft); // its ring hugs the box and label
 
     m_completeText
         = settingsLabel(QStringLiteral("将包含所有日期的活动、时间块、Project、Todo、反馈及其他填写内容。"),
@@ -98,6 +99,9 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
             AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), true, this),
         1);
     column->addLayout(privacy);
+    // The column's 18 on both sides of the flexible space above the buttons (a spacer takes
+    // none of its own).
+    column->addSpacing(18);
     column->addStretch(1);
 
     auto* buttons = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsControls.h"
 #include "ui/controls/AppControlSize.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/controls/FocusRingOverlay.h"
 
 #include "ui/controls/AppSwitch.h"
 #include "ui/controls/PaintedAccessibility.h"
@@ -14,13 +15,17 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
-#include <QDoubleSpinBox>
 #include <QEnterEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 QLabel* settingsLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
     bool wraps, QWidget* parent)
@@ -47,7 +52,7 @@ QString settingsControlStyle()
 {
     // Only the platform controls the page hosts need a dark look of their own.
     return QStringLiteral(
-        "QComboBox, QDoubleSpinBox, QDateEdit, QKeySequenceEdit QLineEdit {"
+        "QComboBox, QDateEdit, QKeySequenceEdit QLineEdit {"
         " background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 4px 8px; min-height: "
         "20px; }"
         "QComboBox:disabled, QKeySequenceEdit QLineEdit:disabled { color: %5; }"
@@ -57,13 +62,6 @@ QString settingsControlStyle()
         "right; border: none; width: 18px; }"
         "QComboBox::down-arrow, QDateEdit::down-arrow { image: url(:/icons/controls/chevron.down.muted.svg); "
         "width: 10px; height: 10px; }"
-        "QDoubleSpinBox::up-button, QDoubleSpinBox::down-button { subcontrol-origin: border; width: 18px; "
-        "border: none; background: transparent; }"
-        "QDoubleSpinBox::up-button { subcontrol-position: top right; }"
-        "QDoubleSpinBox::down-button { subcontrol-position: bottom right; }"
-        "QDoubleSpinBox::up-arrow { image: url(:/icons/controls/chevron.up.muted.svg); width: 9px; height: 9px; }"
-        "QDoubleSpinBox::down-arrow { image: url(:/icons/controls/chevron.down.muted.svg); width: 9px; height: "
-        "9px; }"
         "QComboBox QAbstractItemView { background: %4; color: %2; selection-background-color: %3; border: "
         "1px solid %3; }"
         "QRadioButton, QCheckBox { color: %2; spacing: 8px; }"
@@ -75,12 +73,10 @@ QString settingsControlStyle()
         // Border widths add to the box: each state keeps a 16 px outer circle so the mark stays round
         // and its label does not shift.
         "QRadioButton::indicator:checked { border: 4px solid %8; background: %2; width: 8px; height: 8px; }"
-        "QComboBox:focus, QDoubleSpinBox:focus, QDateEdit:focus { border: 2px solid %9; padding: 3px 7px; }"
-        // A shortcut recorder listens while it has the keyboard: the ring says so.
+        // A field shows its ring while it has the keyboard (a shortcut recorder listens then);
+        // pickers, radio buttons and check boxes take theirs from settingsKeyboardRing.
+        "QDateEdit:focus { border: 2px solid %9; padding: 3px 7px; }"
         "QKeySequenceEdit QLineEdit:focus { border: 2px solid %9; padding: 3px 7px; }"
-        "QCheckBox::indicator:focus, QRadioButton::indicator:focus { border: 2px solid %9; width: 12px; height: "
-        "12px; }"
-        "QRadioButton::indicator:checked:focus { border: 4px solid %9; width: 8px; height: 8px; }"
         "QScrollArea, QWidget#settings-viewport, QWidget#settings-document { background: %6; border: none; }"
         "QScrollBar:vertical { background: transparent; width: 10px; }"
         "QScrollBar::handle:vertical { background: %3; border-radius: 4px; min-height: 32px; }"
@@ -92,6 +88,25 @@ QString settingsControlStyle()
 }
 
 } // namespace
+
+void settingsKeyboardRing(QWidget* control)
+{
+    const QString ring = FocusRing::color().name();
+    QString rule;
+    if (control->inherits("QComboBox"))
+        rule = QStringLiteral("QComboBox[keyboardFocus=\"true\"] { border: 2px solid %1; padding: 3px 7px; }");
+    if (!rule.isEmpty()) {
+        control->setStyleSheet(control->styleSheet() + rule.arg(ring));
+        return;
+    }
+    // A chosen radio mark is already the ring's blue: the ring goes around the whole choice,
+    // outside it, in place of the platform style's focus frame.
+    if (control->inherits("QRadioButton") || control->inherits("QCheckBox")) {
+        control->setStyleSheet(control->styleSheet()
+            + QStringLiteral("%1 { outline: none; }").arg(QString::fromLatin1(control->metaObject()->className())));
+        FocusRingOverlay::attach(control, QMargins(4, 2, 4, 2), AppRadius::small);
+    }
+}
 
 void applySettingsLook(QWidget* widget)
 {
@@ -141,6 +156,9 @@ SettingsButton::SettingsButton(const QString& title, Role role, QWidget* parent)
                                   : ShellPainting::font(AppUIFontSize::body, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(title);
+    // A plain button is its label alone: the ring lies around it, outside.
+    if (m_role == Role::plain && parent)
+        FocusRingOverlay::attach(this, QMargins(6, 3, 6, 3));
     if (m_role == Role::primary || m_role == Role::secondary) {
         m_hoverFade = new QVariantAnimation(this);
         m_hoverFade->setDuration(120);
@@ -177,6 +195,13 @@ void SettingsButton::setSymbol(const QString& symbol)
     update();
 }
 
+void SettingsButton::setLabelFrameWidth(int width)
+{
+    m_labelFrameWidth = width;
+    updateGeometry();
+    update();
+}
+
 QColor SettingsButton::fill(Role role, bool pressed, bool hovered)
 {
     if (role == Role::danger) {
@@ -194,11 +219,13 @@ QColor SettingsButton::fill(Role role, bool pressed, bool hovered)
 QSize SettingsButton::sizeHint() const
 {
     if (m_role == Role::plain)
-        return { fontMetrics().horizontalAdvance(text()) + 8, fontMetrics().height() + 8 };
-    int width = fontMetrics().horizontalAdvance(text()) + 2 * AppSpacing::x3;
+        return { fontMetrics().horizontalAdvance(text()), fontMetrics().height() };
+    int label = fontMetrics().horizontalAdvance(text());
     if (!m_symbol.isEmpty())
-        width += buttonSymbolSize + 6;
-    return { width, 32 };
+        label += buttonSymbolSize + 6;
+    if (m_labelFrameWidth > 0)
+        label = m_labelFrameWidth;
+    return { label + 2 * AppSpacing::x3, 32 };
 }
 
 void SettingsButton::paintEvent(QPaintEvent*)
@@ -206,13 +233,13 @@ void SettingsButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_role == Role::plain) {
+        // No look of its own under the pointer or the press.
         QColor foreground = AppColor::textPrimary();
-        if (isDown() || !isEnabled())
-            foreground.setAlphaF(isDown() ? 0.6 : 0.45);
+        if (!isEnabled())
+            foreground.setAlphaF(0.45);
         painter.setPen(foreground);
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, text());
-        FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
         return;
     }
     // The styles have no disabled look of their own: a disabled button is dimmed whole, as the
@@ -245,6 +272,13 @@ void SettingsButton::paintEvent(QPaintEvent*)
     painter.setPen(foreground);
     painter.setFont(font());
     QRect content = rect().adjusted(AppSpacing::x3, 0, -AppSpacing::x3, 0);
+    if (m_labelFrameWidth > 0) {
+        int label = fontMetrics().horizontalAdvance(text());
+        if (!m_symbol.isEmpty())
+            label += buttonSymbolSize + 6;
+        const int frameLeft = content.left() + (content.width() - m_labelFrameWidth) / 2;
+        content = QRect(frameLeft + (m_labelFrameWidth - label) / 2, 0, std::max(label, 0) + 1, height());
+    }
     if (!m_symbol.isEmpty()) {
         const QPixmap icon = AppIcons::symbol(m_symbol, foreground, buttonSymbolSize, devicePixelRatioF());
         painter.drawPixmap(QPoint(content.left(), (height() - buttonSymbolSize) / 2), icon);
@@ -322,14 +356,21 @@ SettingsSection::SettingsSection(const QString& title, const std::optional<QStri
     column->setSpacing(0);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(AppSpacing::x2);
+    // Title and note share the first baseline (a box layout would only centre them): both
+    // stand at the top, the smaller note lowered by what the title's ascent exceeds its own.
     titleLine->addWidget(
         settingsLabel(title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), false, this), 0,
-        Qt::AlignBaseline);
+        Qt::AlignTop);
     // The line's spacing stands on both sides of the flexible spacer.
     titleLine->addSpacing(AppSpacing::x2);
     titleLine->addStretch(1);
     m_note = settingsLabel(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), false, this);
-    titleLine->addWidget(m_note, 0, Qt::AlignBaseline);
+    m_note->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_note->setContentsMargins(0,
+        QFontMetrics(ShellPainting::font(AppUIFontSize::body, QFont::DemiBold)).ascent()
+            - QFontMetrics(ShellPainting::font(AppUIFontSize::meta)).ascent(),
+        0, 0);
+    titleLine->addWidget(m_note, 0, Qt::AlignTop);
     column->addLayout(titleLine);
     column->addSpacing(AppSpacing::x3);
     column->addWidget(new Line(0, this));
@@ -413,6 +454,73 @@ void ToggleRow::setDetail(const QString& detail)
     m_detail->setVisible(!detail.isEmpty());
 }
 
+SettingsStepper::SettingsStepper(double minimum, double maximum, double step, QWidget* parent)
+    : QWidget(parent)
+    , m_minimum(minimum)
+    , m_maximum(maximum)
+    , m_step(step)
+    , m_value(minimum)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    PaintedAccessibility::setRole(this, QAccessible::SpinBox);
+}
+
+void SettingsStepper::setValue(double value)
+{
+    const double snapped = std::clamp(std::round(value / m_step) * m_step, m_minimum, m_maximum);
+    if (std::abs(snapped - m_value) < 1e-9)
+        return;
+    m_value = snapped;
+    update();
+    Q_EMIT valueChanged(m_value);
+}
+
+QSize SettingsStepper::sizeHint() const { return { 16, 24 }; }
+
+void SettingsStepper::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(frame, 4, 4);
+    painter.fillPath(path, AppColor::controlTrack());
+    painter.setPen(QPen(AppColor::controlBorder(), 1));
+    painter.drawPath(path);
+    painter.drawLine(QPointF(frame.left(), height() / 2.0), QPointF(frame.right(), height() / 2.0));
+    constexpr int arrow = 9;
+    const qreal x = (width() - arrow) / 2.0;
+    const qreal dpr = devicePixelRatioF();
+    painter.drawPixmap(QPointF(x, (height() / 2.0 - arrow) / 2.0),
+        AppIcons::symbol(QStringLiteral("chevron.up"), AppColor::textMuted(), arrow, dpr));
+    painter.drawPixmap(QPointF(x, height() / 2.0 + (height() / 2.0 - arrow) / 2.0),
+        AppIcons::symbol(QStringLiteral("chevron.down"), AppColor::textMuted(), arrow, dpr));
+    FocusRing::paint(painter, this, QRectF(rect()), 4);
+}
+
+void SettingsStepper::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    if (event->position().y() < height() / 2.0)
+        stepUp();
+    else
+        stepDown();
+}
+
+void SettingsStepper::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Up)
+        stepUp();
+    else if (event->key() == Qt::Key_Down)
+        stepDown();
+    else
+        QWidget::keyPressEvent(event);
+}
+
 NotchHoverDelayRow::NotchHoverDelayRow(QWidget* parent)
     : QWidget(parent)
 {
@@ -422,30 +530,38 @@ NotchHoverDelayRow::NotchHoverDelayRow(QWidget* parent)
     // The row's spacing stands on both sides of the flexible spacer.
     row->addSpacing(12);
     row->addStretch(1);
-    m_stepper = new QDoubleSpinBox(this);
-    m_stepper->setRange(0.1, 1.0);
-    m_stepper->setSingleStep(0.05);
-    m_stepper->setDecimals(2);
-    m_stepper->setSuffix(QStringLiteral(" 秒"));
-    m_stepper->setLocale(QLocale());
-    m_stepper->setKeyboardTracking(false);
+    // Qt 6.4 sets no tabular figures: the monospaced face keeps the digits one width.
+    m_value = new QLabel(this);
+    m_value->setTextFormat(Qt::PlainText);
+    m_value->setFont(ShellPainting::font(AppUIFontSize::meta, QFont::Normal, true));
+    QPalette palette = m_value->palette();
+    palette.setColor(QPalette::WindowText, AppColor::textMuted());
+    m_value->setPalette(palette);
+    row->addWidget(m_value, 0, Qt::AlignVCenter);
+    m_stepper = new SettingsStepper(0.1, 1.0, 0.05, this);
     m_stepper->setAccessibleName(QStringLiteral("悬停延迟"));
-    m_stepper->setFont(ShellPainting::font(AppUIFontSize::meta, QFont::Normal, true));
-    m_stepper->setFixedWidth(96);
-    row->addWidget(m_stepper);
-    connect(m_stepper, &QDoubleSpinBox::valueChanged, this, [this](double value) {
-        const double snapped = SettingsPresentation::steppedHoverDelay(value, 0);
-        if (std::abs(snapped - value) > 1e-9) {
-            setDelay(snapped);
-        }
-        Q_EMIT delayChanged(snapped);
+    row->addWidget(m_stepper, 0, Qt::AlignVCenter);
+    setDelay(m_stepper->value());
+    connect(m_stepper, &SettingsStepper::valueChanged, this, [this](double value) {
+        showDelay(value);
+        Q_EMIT delayChanged(value);
     });
 }
 
 void NotchHoverDelayRow::setDelay(double seconds)
 {
-    const QSignalBlocker quiet(m_stepper);
-    m_stepper->setValue(seconds);
+    {
+        const QSignalBlocker quiet(m_stepper);
+        m_stepper->setValue(seconds);
+    }
+    showDelay(m_stepper->value());
+}
+
+void NotchHoverDelayRow::showDelay(double seconds)
+{
+    const QString text = SettingsPresentation::hoverDelayText(seconds, QLocale());
+    m_value->setText(text);
+    m_stepper->setAccessibleDescription(text);
 }
 
 class ElidedLabel : public QWidget {
@@ -487,13 +603,19 @@ private:
 ReadonlyRow::ReadonlyRow(const QString& title, const QString& value, QWidget* parent)
     : QWidget(parent)
 {
-    auto* text = textBlock(rowFrame(this));
+    auto* frame = rowFrame(this);
+    auto* text = new QVBoxLayout;
+    text->setContentsMargins(0, 0, 0, 0);
+    text->setSpacing(3);
+    frame->addLayout(text, 1);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     row->addWidget(
         settingsLabel(title, AppUIFontSize::body, QFont::Medium, AppColor::textSecondary(), false, this));
-    row->addStretch(0);
+    // The row's 12 on both sides of the flexible spacer before the value (a spacer takes none
+    // of its own); the value ends at the row's trailing inset.
+    row->addSpacing(12);
     m_value = new ElidedLabel(value, this);
     row->addWidget(m_value, 1);
     text->addLayout(row);
@@ -666,7 +788,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const QColor color = isDown() ? AppColor::textSecondary() : AppColor::textPrimary();
+        // A plain button: no look of its own while pressed.
+        const QColor color = AppColor::textPrimary();
         const QRect line(AppSpacing::x6, AppSpacing::x8, width() - 2 * AppSpacing::x6, 18);
         painter.drawPixmap(QPoint(line.left(), line.top() + 2),
             AppIcons::symbol(QStringLiteral("arrow.left"), color, AppUIFontSize::body, devicePixelRatioF()));

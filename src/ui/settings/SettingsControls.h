@@ -11,7 +11,6 @@
 #include <optional>
 
 class AppSwitch;
-class QDoubleSpinBox;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -21,6 +20,10 @@ class QVBoxLayout;
 // The page's dark palette and the look of the platform controls it hosts (pickers, spin
 // boxes, radio buttons, check boxes, key recorders); sheets outside the page take it too.
 void applySettingsLook(QWidget* widget);
+// A picker, radio button or check box of the page shows its ring when the keyboard brought
+// the focus, not after a click. A radio button or check box needs 4 of room on its sides and 2
+// above and below inside its parent for the ring.
+void settingsKeyboardRing(QWidget* control);
 
 // A label in the interface font, plain text.
 QLabel* settingsLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
@@ -37,6 +40,8 @@ public:
 
     Role role() const { return m_role; }
     void setSymbol(const QString& symbol);
+    // The label (symbol and text) centred in a frame of this width, inside the padding.
+    void setLabelFrameWidth(int width);
     // The fill for a state, as the style paints it.
     static QColor fill(Role role, bool pressed, bool hovered);
     QSize sizeHint() const override;
@@ -51,6 +56,7 @@ private:
 
     Role m_role;
     QString m_symbol;
+    int m_labelFrameWidth = 0;
     bool m_hovered = false;
     // How far the hover fill has faded in, 0 to 1.
     qreal m_hoverAmount = 0;
@@ -121,19 +127,51 @@ private:
     QLabel* m_detail = nullptr;
 };
 
+// A stepper: the two arrows that step a value up and down within a range, nothing else
+// (the value is shown beside it). Up and Down keys step too.
+class SettingsStepper : public QWidget {
+    Q_OBJECT
+public:
+    SettingsStepper(double minimum, double maximum, double step, QWidget* parent = nullptr);
+    double value() const { return m_value; }
+    // Kept within the range, on the step; reports a change.
+    void setValue(double value);
+    void stepUp() { setValue(m_value + m_step); }
+    void stepDown() { setValue(m_value - m_step); }
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void valueChanged(double value);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    double m_minimum;
+    double m_maximum;
+    double m_step;
+    double m_value;
+};
+
 // "悬停延迟": the delay in seconds, 0.1 to 1.0 in steps of 0.05, shown in the locale.
 class NotchHoverDelayRow : public QWidget {
     Q_OBJECT
 public:
     explicit NotchHoverDelayRow(QWidget* parent = nullptr);
-    QDoubleSpinBox* stepper() const { return m_stepper; }
+    SettingsStepper* stepper() const { return m_stepper; }
+    QLabel* valueLabel() const { return m_value; }
     void setDelay(double seconds);
 
 Q_SIGNALS:
     void delayChanged(double seconds);
 
 private:
-    QDoubleSpinBox* m_stepper = nullptr;
+    void showDelay(double seconds);
+
+    QLabel* m_value = nullptr;
+    SettingsStepper* m_stepper = nullptr;
 };
 
 // A title and a value, the value on one line, shortened in the middle.

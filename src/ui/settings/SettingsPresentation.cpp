@@ -202,22 +202,6 @@ QString updateNotice(AppUpdateManualCheckResult result)
     return {};
 }
 
-UpdateRow updateRow(bool configured)
-{
-    if (configured)
-        return { QStringLiteral("每天自动检查；有新版本时会提示。"), true };
-    return { QStringLiteral("此版本没有配置更新服务，不会检查更新。"), false };
-}
-
-QString reminderApplicationText(const std::optional<CodexAgentSettings::DesktopApplication>& application)
-{
-    if (!application)
-        return QStringLiteral("未安装 Codex 桌面 App：安装后，这里才能收到它的提醒。");
-    if (application->name.isEmpty())
-        return QStringLiteral("未找到 Codex 桌面 App（%1）：安装后，这里才能收到它的提醒。").arg(application->id);
-    return QStringLiteral("提醒来自已安装的「%1」。").arg(application->name);
-}
-
 QString skillPrompt()
 {
     return QStringLiteral("请帮我安装 Pallamo Skill：") + skillRepositoryAddress

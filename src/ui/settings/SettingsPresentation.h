@@ -105,17 +105,6 @@ QString databaseStatusText(const PersistenceState& state);
 // database file was replaced this run, the state and what became of it.
 QString databaseNote(const PersistenceState& state, const ActivityCaptureStatus& capture);
 QString updateNotice(AppUpdateManualCheckResult result);
-// The update row's detail and whether its button can check: a build without an update
-// service says so and offers no check.
-struct UpdateRow {
-    QString detail;
-    bool canCheck = false;
-    friend bool operator==(const UpdateRow&, const UpdateRow&) = default;
-};
-UpdateRow updateRow(bool configured);
-// The reminders row's line about the agent's desktop application: which one was found, or
-// that none is installed.
-QString reminderApplicationText(const std::optional<CodexAgentSettings::DesktopApplication>& application);
 inline const QString skillRepositoryAddress = QStringLiteral("https://github.com/rostelm/pallamo-skill");
 QString skillPrompt();
 QString copyButtonTitle(std::optional<bool> copySucceeded);

@@ -30,7 +30,6 @@
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -114,8 +113,6 @@ SettingsView::SettingsView(
 {
     if (!m_services.checkForUpdates)
         m_services.checkForUpdates = [] { return AppUpdateController::shared().checkForUpdates(); };
-    if (!m_services.updatesConfigured)
-        m_services.updatesConfigured = [] { return AppUpdateController::shared().updaterController() != nullptr; };
     if (!m_services.openURL)
         m_services.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     if (!m_services.shortcuts)
@@ -128,8 +125,6 @@ SettingsView::SettingsView(
         };
     if (!m_services.dataFolders)
         m_services.dataFolders = [] { return CodexDesktopLaunch::dataFolders(); };
-    if (!m_services.desktopApplication)
-        m_services.desktopApplication = [] { return CodexAgentSettings::desktopApplication(); };
     if (!m_services.databasePath)
         m_services.databasePath = [this]() -> std::optional<QString> {
             if (const auto repository = m_store.repository())
@@ -323,16 +318,19 @@ QWidget* SettingsView::buildRecording()
     auto* granularity = new SettingsSection(QStringLiteral("分块倾向"), std::nullopt, sections);
     QVBoxLayout* options = nullptr;
     granularity->content()->addWidget(insetBox(granularity, &options));
+    options->setContentsMargins(AppSpacing::x4 - 4, AppSpacing::x4, AppSpacing::x4, AppSpacing::x4);
     auto* group = new QButtonGroup(granularity);
     for (const auto& option : SettingsPresentation::granularityOptions()) {
         auto* choice = new QWidget(granularity);
         auto* choiceColumn = new QVBoxLayout(choice);
-        choiceColumn->setContentsMargins(0, AppSpacing::x2, 0, AppSpacing::x2);
+        // 4 of the box's 16 lie inside the choice, room for the radio's ring.
+        choiceColumn->setContentsMargins(4, AppSpacing::x2, 0, AppSpacing::x2);
         choiceColumn->setSpacing(AppSpacing::x1);
         auto* radio = new QRadioButton(option.title, choice);
         radio->setFont(ShellPainting::font(AppUIFontSize::body, QFont::Medium));
         radio->setAccessibleName(option.title);
-        choiceColumn->addWidget(radio);
+        settingsKeyboardRing(radio);
+        choiceColumn->addWidget(radio, 0, Qt::AlignLeft);
         auto* description = settingsLabel(
             option.description, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, choice);
         description->setContentsMargins(26, 0, 0, 0);
@@ -408,7 +406,7 @@ QWidget* SettingsView::buildTopStatus()
     connect(m_remindersRow, &ToggleRow::toggled, this, &SettingsView::setRemindersEnabled);
     m_reminderButtons = new QWidget(codex);
     auto* reminderLine = new QHBoxLayout(m_reminderButtons);
-    reminderLine->setContentsMargins(AppSpacing::x4, 0, AppSpacing::x4, AppSpacing::x2);
+    reminderLine->setContentsMargins(AppSpacing::x4, 0, AppSpacing::x4, 0);
     reminderLine->setSpacing(AppSpacing::x4);
     auto* trust = new SettingsButton(
         QStringLiteral("确认 Hook 信任"), SettingsButton::Role::plain, m_reminderButtons);
@@ -441,6 +439,7 @@ QWidget* SettingsView::buildTopStatus()
     m_presentation = new QComboBox(place);
     m_presentation->setAccessibleName(QStringLiteral("显示位置"));
     m_presentation->setFixedWidth(180);
+    settingsKeyboardRing(m_presentation);
     for (const auto& choice : SettingsPresentation::presentationChoices())
         m_presentation->addItem(choice.title, int(choice.presentation));
     placeBox->addWidget(m_presentation);
@@ -477,18 +476,22 @@ QWidget* SettingsView::buildTopStatus()
     m_menuBarSection = new SettingsSection(QStringLiteral("菜单栏"), std::nullopt, sections);
     QVBoxLayout* menuBox = nullptr;
     m_menuBarSection->content()->addWidget(insetBox(m_menuBarSection, &menuBox));
-    auto* styleLine = new QHBoxLayout;
+    // The picker is 240 wide with its label: the menu takes what the label leaves.
+    auto* stylePicker = new QWidget(m_menuBarSection);
+    stylePicker->setFixedWidth(240);
+    auto* styleLine = new QHBoxLayout(stylePicker);
+    styleLine->setContentsMargins(0, 0, 0, 0);
     styleLine->setSpacing(AppSpacing::x3);
     styleLine->addWidget(settingsLabel(QStringLiteral("显示内容"), AppUIFontSize::body, QFont::Normal,
-        AppColor::textPrimary(), false, m_menuBarSection));
-    m_menuBarStyle = new QComboBox(m_menuBarSection);
+        AppColor::textPrimary(), false, stylePicker));
+    m_menuBarStyle = new QComboBox(stylePicker);
     m_menuBarStyle->setAccessibleName(QStringLiteral("显示内容"));
-    m_menuBarStyle->setFixedWidth(160);
+    m_menuBarStyle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    settingsKeyboardRing(m_menuBarStyle);
     for (const MenuBarDisplayStyle style : Json::allCases<MenuBarDisplayStyle>())
         m_menuBarStyle->addItem(SettingsPresentation::menuBarStyleTitle(style), int(style));
-    styleLine->addWidget(m_menuBarStyle);
-    styleLine->addStretch(1);
-    menuBox->addLayout(styleLine);
+    styleLine->addWidget(m_menuBarStyle, 1);
+    menuBox->addWidget(stylePicker);
     menuBox->addWidget(settingsLabel(QStringLiteral("专注和休息显示时间；普通记录不显示持续计时。"),
         AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), true, m_menuBarSection));
     connect(m_menuBarStyle, &QComboBox::activated, this, [this](int index) {
@@ -638,10 +641,6 @@ void SettingsView::refreshReminders()
     m_remindersRow->setOn(on);
     m_reminderButtons->setVisible(on);
     const QString message = reminders ? reminders->setupMessage() : QStringLiteral("Codex 提醒不可用。");
-    // The row says one thing at a time: the controller's message, else which app reminds.
-    m_remindersRow->setDetail(message.isEmpty()
-            ? SettingsPresentation::reminderApplicationText(m_services.desktopApplication())
-            : QString());
     m_setupMessage->setText(message);
     m_setupMessage->setVisible(!message.isEmpty());
     m_launchErrorLabel->setText(m_launchError.value_or(QString()));
@@ -742,7 +741,7 @@ QWidget* SettingsView::buildData()
     buttons->setSpacing(AppSpacing::x3);
     m_copyButton = new SettingsButton(QString(), SettingsButton::Role::primary, external);
     m_copyButton->setToolTip(QStringLiteral("复制安装提示词，发给你的 Agent"));
-    m_copyButton->setMinimumWidth(116 + 2 * AppSpacing::x3);
+    m_copyButton->setLabelFrameWidth(116);
     buttons->addWidget(m_copyButton);
     auto* github = new SettingsButton(QStringLiteral("GitHub"), SettingsButton::Role::secondary, external);
     github->setSymbol(QStringLiteral("arrow.up.right"));
@@ -768,11 +767,11 @@ QWidget* SettingsView::buildData()
 
     auto* about = new SettingsSection(QStringLiteral("Pallamo"), std::nullopt, sections);
     about->addRow(new ReadonlyRow(QStringLiteral("版本"), AppUpdateController::versionDescription(), about));
-    const SettingsPresentation::UpdateRow update = SettingsPresentation::updateRow(m_services.updatesConfigured());
-    auto* updateRow = new SettingsActionRow(QStringLiteral("检查更新"), update.detail, QStringLiteral("检查更新"),
+    // A build without an update service answers the check with its notice.
+    auto* updateRow = new SettingsActionRow(QStringLiteral("检查更新"), QStringLiteral("每天自动检查；有新版本时会提示。"),
+        QStringLiteral("检查更新"),
         std::nullopt, [this] { setNotice(SettingsPresentation::updateNotice(m_services.checkForUpdates())); }, about);
     updateRow->setObjectName(QStringLiteral("settings-update-row"));
-    updateRow->button()->setEnabled(update.canCheck);
     about->addRow(updateRow);
     stack->addWidget(about);
 

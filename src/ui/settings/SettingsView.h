@@ -36,8 +36,6 @@ enum class SettingsConfirmation { clearToday };
 // What the settings page asks of the world outside the store (tests replace them).
 struct SettingsViewServices {
     std::function<AppUpdateManualCheckResult()> checkForUpdates;
-    // Whether this build has an update service (absent: the application's controller).
-    std::function<bool()> updatesConfigured;
     std::function<bool(const QUrl&)> openURL;
     // The global shortcuts (absent: the running application's; none: not available).
     std::function<class GlobalShortcutRegistry*()> shortcuts;
@@ -45,8 +43,6 @@ struct SettingsViewServices {
     class CodexCompletionController* reminders = nullptr;
     // Starts a program without a shell (absent: QProcess::startDetached).
     std::function<bool(const QString& program, const QStringList& arguments)> startDetached;
-    // The agent's desktop application (absent: the configured or installed one).
-    std::function<std::optional<CodexAgentSettings::DesktopApplication>()> desktopApplication;
     // Folders searched for the agent's desktop entry, each holding "applications".
     std::function<QStringList()> dataFolders;
     // Where the diagnostic archive goes; none: the user cancelled (absent: a save dialog).

@@ -55,6 +55,7 @@ const Row rows[] = {
     { ShellSection::zedeRivi, "对话历史", Look::plain, "打开 Ivra" },
     { ShellSection::zedeRivi, "关闭 Ivra", Look::plain, "打开 Ivra" },
     { ShellSection::zedeRivi, "帮我总结一下今天", Look::plain, "打开 Ivra" },
+    { ShellSection::settings, "返回应用", Look::plain },
     // The todo sheets' shared makers: the choice buttons and the sheet's own buttons.
     { ShellSection::zedeRivi, "Project", Look::plain, { "Backlog", "添加候选" }, "ChoicePopoverButton" },
     { ShellSection::zedeRivi, "时间桶", Look::plain, { "Backlog", "添加候选" } },

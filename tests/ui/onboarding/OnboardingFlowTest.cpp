@@ -589,6 +589,33 @@ TEST(FirstShellGuideViewTest, TheGuideLeadsToTheSheetWhoseTopicsOpenTheirPages)
     const QRect inside = overlay->card()->layout()->contentsRect();
     EXPECT_EQ(inside.left(), 24);
     EXPECT_EQ(inside.width(), 336);
+    // It stands at the card's bottom, its own height: the button 24 above the card's edge,
+    // the detail 16 above the button, the progress over them rather than at the card's top.
+    QAbstractButton* guideAction = overlay->actionButton();
+    EXPECT_EQ(guideAction->geometry().bottom() + 1, overlay->card()->height() - 24);
+    QLabel* detailLabel = nullptr;
+    QLabel* progressLabel = nullptr;
+    for (QLabel* label : overlay->card()->findChildren<QLabel*>()) {
+        if (label->wordWrap())
+            detailLabel = label;
+        if (label->text() == QStringLiteral("1 / 2"))
+            progressLabel = label;
+    }
+    ASSERT_TRUE(detailLabel && progressLabel);
+    EXPECT_EQ(guideAction->y() - (detailLabel->geometry().bottom() + 1), 16);
+    EXPECT_GT(progressLabel->y(), 24);
+    // Drawn plainly on their fills, the guide's buttons look the same pressed as at rest (the
+    // mouse was used last: no ring either).
+    // `quiet`: a place whose click does nothing, so the mouse is the last input.
+    const auto pressedAsAtRest = [&](QAbstractButton* button, QWidget* quiet) {
+        QTest::mouseClick(quiet, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        const QImage rest = button->grab().toImage();
+        QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        EXPECT_TRUE(button->isDown());
+        EXPECT_EQ(button->grab().toImage(), rest) << button->text().toStdString();
+        QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(-50, -50));
+    };
+    pressedAsAtRest(guideAction, overlay);
     // The title strip is dimmed too, by a layer its window controls reach through.
     auto* titleDim = shell->findChild<QWidget*>(QStringLiteral("firstShellGuideTitleDim"));
     ASSERT_NE(titleDim, nullptr);
@@ -644,6 +671,8 @@ TEST(FirstShellGuideViewTest, TheGuideLeadsToTheSheetWhoseTopicsOpenTheirPages)
     QTest::mouseClick(sheet->titleButton(QStringLiteral("daily-review")), Qt::LeftButton);
     EXPECT_EQ(sheet->expandedTopicID(), std::nullopt);
     sheet->setExpandedTopicID(QStringLiteral("daily-review"));
+    settle();
+    pressedAsAtRest(sheet->actionButton(QStringLiteral("daily-review")), sheet);
     QTest::mouseClick(sheet->actionButton(QStringLiteral("daily-review")), Qt::LeftButton);
     settle();
     EXPECT_EQ(f.store->selectedSection(), ShellSection::dailyShutdown);

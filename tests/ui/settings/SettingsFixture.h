@@ -54,9 +54,7 @@ public:
         SettingsView::CategoryBinding binding { [this] { return remembered; },
             [this](SettingsCategory c) { remembered = c; } };
         SettingsView::Services services;
-        services.checkForUpdates = [] { return AppUpdateManualCheckResult::notConfigured; };
-        if (updatesConfigured)
-            services.updatesConfigured = [configured = *updatesConfigured] { return configured; };
+        services.checkForUpdates = [this] { return updateOutcome; };
         services.openURL = [this](const QUrl& url) {
             openedURLs.push_back(url);
             return true;
@@ -116,8 +114,8 @@ public:
     SettingsCategory remembered = SettingsCategory::recordingPrivacy;
     std::vector<QUrl> openedURLs;
     bool opensURLs = true;
-    // Whether the page is told updates are configured; none: it asks the build's controller.
-    std::optional<bool> updatesConfigured;
+    // What the update check answers.
+    AppUpdateManualCheckResult updateOutcome = AppUpdateManualCheckResult::notConfigured;
     std::unique_ptr<GlobalShortcutRegistry> registry;
     std::unique_ptr<CodexCompletionController> reminders;
     std::vector<QStringList> started;

@@ -4,6 +4,7 @@
 #include "app/preferences/PreferenceStore.h"
 #include "app/update/AppUpdateController.h"
 #include "ui/controls/AppSwitch.h"
+#include "ui/controls/FocusRingOverlay.h"
 #include "ui/settings/DiagnosticBundleExportSheet.h"
 #include "ui/settings/SettingsNavigation.h"
 #include "ui/settings/SettingsPresentation.h"
@@ -22,7 +23,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequenceEdit>
@@ -201,14 +201,30 @@ TEST_F(SettingsPageTest, TopStatusControlsFollowThePresentation)
 {
     open();
     auto& defaults = preferences->standard();
-    auto* delay = page->findChild<QDoubleSpinBox*>();
-    ASSERT_TRUE(delay && delay->isVisible());
+    auto* row = page->findChild<NotchHoverDelayRow*>();
+    ASSERT_TRUE(row && row->isVisible());
+    // The value is a text beside the stepper, which is the two arrows alone.
+    auto* delay = row->stepper();
+    EXPECT_EQ(row->valueLabel()->text(), SettingsPresentation::hoverDelayText(0.15, QLocale()));
+    EXPECT_LE(delay->width(), 24);
     for (int i = 0; i < 3; ++i)
         delay->stepUp();
     EXPECT_NEAR(store->settings().settings().notch.hoverEntryDelay, 0.30, 1e-9);
     EXPECT_NEAR(*defaults.doubleValue(QStringLiteral("pallamo.notch.hover-entry-delay")), 0.30, 1e-9);
-    delay->setValue(0.33); // typed: snaps to the step
+    EXPECT_EQ(row->valueLabel()->text(), SettingsPresentation::hoverDelayText(0.30, QLocale()));
+    // The lower arrow steps down, the Up key steps up again.
+    QTest::mouseClick(delay, Qt::LeftButton, Qt::NoModifier, QPoint(delay->width() / 2, delay->height() - 3));
+    EXPECT_NEAR(store->settings().settings().notch.hoverEntryDelay, 0.25, 1e-9);
+    delay->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(delay, Qt::Key_Up);
+    EXPECT_NEAR(store->settings().settings().notch.hoverEntryDelay, 0.30, 1e-9);
+    delay->setValue(0.33); // off the step: snaps to it
     EXPECT_NEAR(store->settings().settings().notch.hoverEntryDelay, 0.35, 1e-9);
+    for (int i = 0; i < 20; ++i)
+        delay->stepUp();
+    EXPECT_NEAR(store->settings().settings().notch.hoverEntryDelay, 1.0, 1e-9);
+    EXPECT_EQ(row->valueLabel()->text(), SettingsPresentation::hoverDelayText(1.0, QLocale()));
+    delay->setValue(0.35);
 
     named<AppSwitch>(QStringLiteral("悬停时展开面板"))->click();
     EXPECT_FALSE(store->settings().settings().notch.hoverExpand);
@@ -234,6 +250,51 @@ TEST_F(SettingsPageTest, TopStatusControlsFollowThePresentation)
 
 // A picker of the page opens whole in the real window: every choice in view, no scroll arrow
 // over the last ones.
+// A radio choice and a picker show their ring when the keyboard brought the focus there, not
+// after a click: the radio's ring is drawn around it, whole inside its room, and the style adds
+// no frame of its own; the picker's border is the ring.
+TEST_F(SettingsPageTest, ChoicesShowTheRingForTheKeyboardNotTheMouse)
+{
+    open();
+    auto* radio = named<QRadioButton>(QStringLiteral("更连续"));
+    ASSERT_TRUE(radio);
+    FocusRingOverlay* ring = nullptr;
+    for (auto* overlay : radio->parentWidget()->findChildren<FocusRingOverlay*>())
+        if (overlay->control() == radio)
+            ring = overlay;
+    ASSERT_TRUE(ring);
+    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    settle();
+    const QImage rest = radio->grab().toImage();
+    // Reached by the keys: away with Tab and back with Backtab.
+    radio->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(radio, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), radio);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    settle();
+    ASSERT_TRUE(radio->hasFocus());
+    EXPECT_TRUE(ring->isVisible()) << "no ring after Backtab";
+    EXPECT_TRUE(radio->parentWidget()->rect().contains(ring->geometry())) << "the ring is cut";
+    // Pressed with the mouse while it holds the keyboard: the ring goes, and nothing else
+    // marks the focus.
+    QTest::mousePress(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
+    QTest::mouseRelease(radio, Qt::LeftButton, Qt::NoModifier, QPoint(-60, -60));
+    settle();
+    ASSERT_TRUE(radio->hasFocus());
+    EXPECT_FALSE(ring->isVisible()) << "a ring after the mouse";
+    EXPECT_EQ(radio->grab().toImage(), rest) << "the style's own focus frame";
+
+    auto* picker = named<QComboBox>(QStringLiteral("显示位置"));
+    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    picker->setFocus(Qt::MouseFocusReason);
+    settle();
+    EXPECT_FALSE(picker->property("keyboardFocus").toBool()) << "a ring after the mouse";
+    picker->clearFocus();
+    picker->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_TRUE(picker->property("keyboardFocus").toBool()) << "no ring after Tab";
+}
+
 TEST_F(SettingsPageTest, APickerOpensWithEveryChoiceInView)
 {
     store = std::make_unique<AppStore>(environment());
@@ -334,15 +395,7 @@ TEST_F(SettingsPageTest, DataChapterCopiesChecksAndOpensTheExportSheet)
     QTest::mouseClick(copy, Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), SettingsPresentation::skillPrompt());
     EXPECT_EQ(copy->text(), QStringLiteral("已复制"));
-    // This build has no update service: the row says so and offers no check; without a build
-    // number the version reads "(-)" after it.
-    auto* update = named<SettingsButton>(QStringLiteral("检查更新"));
-    EXPECT_FALSE(update->isEnabled());
-    auto* updateRow = page->findChild<SettingsActionRow*>(QStringLiteral("settings-update-row"));
-    ASSERT_TRUE(updateRow);
-    EXPECT_EQ(updateRow->detailLabel()->text(), QStringLiteral("此版本没有配置更新服务，不会检查更新。"));
-    QTest::mouseClick(update, Qt::LeftButton);
-    EXPECT_TRUE(page->notice().isEmpty());
+    // Without a build number the version reads "(-)" after it.
     EXPECT_EQ(named<ReadonlyRow>(QStringLiteral("版本"))->value(), AppUpdateController::versionDescription());
     EXPECT_TRUE(named<ReadonlyRow>(QStringLiteral("版本"))->value().endsWith(QStringLiteral(")")));
     auto* github = named<SettingsButton>(QStringLiteral("GitHub"));
@@ -388,16 +441,25 @@ TEST_F(SettingsPageTest, DataChapterCopiesChecksAndOpensTheExportSheet)
     EXPECT_FALSE(page->isExportingDiagnostics()); // cancelled: nothing started
 }
 
-TEST_F(SettingsPageTest, AConfiguredUpdateCheckAnswersWithItsOutcome)
+// The row reads the same with and without an update service; a build without one answers
+// the check in the notice line, as every other outcome does.
+TEST_F(SettingsPageTest, TheUpdateCheckAnswersWithItsOutcome)
 {
-    updatesConfigured = true;
     open();
     auto* update = named<SettingsButton>(QStringLiteral("检查更新"));
     EXPECT_TRUE(update->isEnabled());
     EXPECT_EQ(page->findChild<SettingsActionRow*>(QStringLiteral("settings-update-row"))->detailLabel()->text(),
         QStringLiteral("每天自动检查；有新版本时会提示。"));
-    QTest::mouseClick(update, Qt::LeftButton);
-    EXPECT_EQ(page->notice(), QStringLiteral("更新服务尚未配置。"));
+    const std::pair<AppUpdateManualCheckResult, const char*> outcomes[] = {
+        { AppUpdateManualCheckResult::notConfigured, "更新服务尚未配置。" },
+        { AppUpdateManualCheckResult::started, "正在检查更新。" },
+        { AppUpdateManualCheckResult::busy, "更新检查正在进行，请稍后再试。" },
+    };
+    for (const auto& [outcome, notice] : outcomes) {
+        updateOutcome = outcome;
+        QTest::mouseClick(update, Qt::LeftButton);
+        EXPECT_EQ(page->notice(), QString::fromUtf8(notice));
+    }
 }
 
 TEST_F(SettingsPageTest, CategoriesScrollTheirChapterToTheTopAndTheHighlightFollows)
@@ -533,13 +595,13 @@ TEST_F(SettingsPlatformRowsTest, ReminderSwitchShowsTheControllersMessages)
     EXPECT_NE(QAccessible::queryAccessibleInterface(message)->text(QAccessible::Name), QStringLiteral("codex-setup-message"));
     EXPECT_FALSE(message->text().isEmpty());
     EXPECT_TRUE(message->isVisible());
-    // The row says one thing: the application line steps aside while the message shows.
+    // The message shows under the row, the row itself has no detail.
     auto* row = qobject_cast<ToggleRow*>(toggle->parentWidget());
     ASSERT_TRUE(row);
     EXPECT_FALSE(row->detailLabel()->isVisible()) << row->detailLabel()->text().toStdString();
 }
 
-TEST_F(SettingsPlatformRowsTest, TheRemindersRowNamesTheInstalledAgentAppThatOpensItsLinks)
+TEST_F(SettingsPlatformRowsTest, TheAgentAppIsTheInstalledEntryThatOpensItsLinksAndTheRowNamesNone)
 {
     // The desktop's folders are the test's own: nothing installed to begin with.
     std::vector<std::pair<const char*, QByteArray>> saved;
@@ -560,21 +622,19 @@ TEST_F(SettingsPlatformRowsTest, TheRemindersRowNamesTheInstalledAgentAppThatOpe
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
     };
-    const auto shown = [&](const QString& text) {
-        for (auto* label : page->findChildren<QLabel*>())
-            if (label->text() == text && label->isVisible())
-                return true;
-        return false;
+    // The reminders row is its title and switch alone, whichever application is installed.
+    const auto rowShowsNoDetail = [&] {
+        auto* row = qobject_cast<ToggleRow*>(named<AppSwitch>(QStringLiteral("Codex 提醒"))->parentWidget());
+        return row && !row->detailLabel()->isVisible();
     };
     open();
-    EXPECT_TRUE(shown(QStringLiteral("未安装 Codex 桌面 App：安装后，这里才能收到它的提醒。")));
+    EXPECT_TRUE(rowShowsNoDetail());
     EXPECT_FALSE(CodexAgentSettings::desktopApplicationID());
 
     struct Case {
         const char* what;
         const char* mimeapps; // none: no mimeapps.list
         const char* id;
-        const char* shownText;
     };
     write(QStringLiteral("system/applications/org.example.AgentDesk.desktop"),
         "[Desktop Entry]\nType=Application\nName=Agent Desk\nName[zh_CN]=代理桌面\nExec=agent-desk %u\n"
@@ -582,9 +642,9 @@ TEST_F(SettingsPlatformRowsTest, TheRemindersRowNamesTheInstalledAgentAppThatOpe
     write(QStringLiteral("share/applications/org.example.Other.desktop"),
         "[Desktop Entry]\nType=Application\nName=Other Agent\nExec=other %u\nMimeType=x-scheme-handler/codex;\n");
     const std::vector<Case> cases {
-        { "the first entry that lists the scheme", nullptr, "org.example.Other", "提醒来自已安装的「Other Agent」。" },
+        { "the first entry that lists the scheme", nullptr, "org.example.Other" },
         { "the user's choice", "[Default Applications]\nx-scheme-handler/codex=org.example.AgentDesk.desktop\n",
-            "org.example.AgentDesk", "提醒来自已安装的「代理桌面」。" },
+            "org.example.AgentDesk" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -598,8 +658,84 @@ TEST_F(SettingsPlatformRowsTest, TheRemindersRowNamesTheInstalledAgentAppThatOpe
         store.reset();
         open();
         EXPECT_EQ(CodexAgentSettings::desktopApplicationID(), QString::fromLatin1(c.id));
-        EXPECT_TRUE(shown(QString::fromUtf8(c.shownText)));
+        EXPECT_TRUE(rowShowsNoDetail());
     }
+}
+
+// Rows leave the gaps their stacks give (a flexible space between two neighbours leaves the
+// stack's spacing on both sides; a spacer takes none of its own), and the reminder buttons are
+// plain: their labels alone, 16 apart, the same pressed as at rest.
+TEST_F(SettingsPlatformRowsTest, RowsLeaveTheGapsTheirStacksGive)
+{
+    preferences->standard().setValue(QString::fromLatin1(CodexCompletionController::enabledKey), true);
+    open();
+    const auto right = [](const QWidget* w) { return w->geometry().right() + 1; };
+    const auto titleOf = [](QWidget* row, const QString& text) -> QLabel* {
+        for (auto* label : row->findChildren<QLabel*>())
+            if (label->text() == text)
+                return label;
+        return nullptr;
+    };
+
+    // The location row: title, a flexible space (12 + 12), the value up to the 16 inset.
+    auto* location = named<ReadonlyRow>(QStringLiteral("位置"));
+    location->setValue(QString(200, QLatin1Char('x')));
+    settle();
+    QWidget* value = nullptr;
+    for (auto* child : location->findChildren<QWidget*>())
+        if (child->accessibleName() == location->value())
+            value = child;
+    ASSERT_TRUE(value);
+    QLabel* locationTitle = titleOf(location, QStringLiteral("位置"));
+    ASSERT_TRUE(locationTitle);
+    EXPECT_EQ(value->x() - right(locationTitle), 24);
+    EXPECT_EQ(value->mapTo(location, QPoint(value->width(), 0)).x(), location->width() - 16);
+
+    // The hover delay: its value text 12 before the stepper, the stepper at the 16 inset.
+    auto* delay = page->findChild<NotchHoverDelayRow*>();
+    ASSERT_TRUE(delay && delay->isVisible());
+    EXPECT_EQ(delay->stepper()->x() - right(delay->valueLabel()), 12);
+    EXPECT_EQ(right(delay->stepper()), delay->width() - 16);
+
+    // The reminder buttons: inset 16 at the sides only, their text alone, 16 apart.
+    auto* trust = named<SettingsButton>(QStringLiteral("确认 Hook 信任"));
+    auto* reinstall = named<SettingsButton>(QStringLiteral("更新提醒接入"));
+    ASSERT_TRUE(trust->isVisible() && reinstall->isVisible());
+    EXPECT_EQ(trust->x(), 16);
+    EXPECT_EQ(reinstall->x() - right(trust), 16);
+    EXPECT_EQ(trust->size(), QSize(trust->fontMetrics().horizontalAdvance(trust->text()), trust->fontMetrics().height()));
+    EXPECT_EQ(trust->parentWidget()->height(), trust->height());
+    // The mouse, not the keyboard, was used last: no ring on either picture.
+    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    for (SettingsButton* button : { trust, reinstall }) {
+        SCOPED_TRACE(button->text().toStdString());
+        const QImage rest = button->grab().toImage();
+        QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        ASSERT_TRUE(button->isDown());
+        EXPECT_EQ(button->grab().toImage(), rest) << "a plain button looks the same pressed";
+        QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(-50, -50));
+    }
+
+    // The copy button's label frame is 116 wide whatever it reads, in the 12 padding.
+    auto* copy = named<SettingsButton>(QStringLiteral("复制安装提示词"));
+    EXPECT_EQ(copy->width(), 116 + 2 * 12);
+
+    // A section's title and note stand on one baseline.
+    auto* launch = named<SettingsSection>(QStringLiteral("开机启动"));
+    QLabel* sectionTitle = titleOf(launch, QStringLiteral("开机启动"));
+    ASSERT_TRUE(sectionTitle && launch->noteLabel()->isVisible());
+    const auto baseline = [](const QLabel* label) {
+        return label->y() + label->contentsMargins().top() + label->fontMetrics().ascent();
+    };
+    EXPECT_EQ(baseline(launch->noteLabel()), baseline(sectionTitle));
+
+    // The menu-bar picker is 240 wide with its label.
+    store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
+    settle();
+    auto* style = named<QComboBox>(QStringLiteral("显示内容"));
+    ASSERT_TRUE(style->isVisible());
+    EXPECT_EQ(style->parentWidget()->width(), 240);
+    EXPECT_EQ(right(style), 240);
 }
 
 TEST_F(SettingsPlatformRowsTest, TrustGuidanceOpensTheAgentThroughItsDesktopFile)
