@@ -50,13 +50,13 @@ QString reason(StorageProblemCause cause)
     case StorageProblemCause::linked:
         return QStringLiteral("数据库文件是符号链接，Pallamo 不会写入它指向的文件");
     case StorageProblemCause::unavailable:
-        return QStringLiteral("数据库无法打开");
+        return QStringLiteral("本地数据库不可用");
     case StorageProblemCause::replaced:
         return QStringLiteral("数据库文件在运行中被替换或删除");
     case StorageProblemCause::replacedByUnusable:
         return QStringLiteral("数据库文件被换成了无法使用的文件，记录已另存在旁边");
     }
-    return QStringLiteral("数据库无法打开");
+    return QStringLiteral("本地数据库不可用");
 }
 
 QString sentence(StorageProblemCause cause) { return QStringLiteral("活动没有保存：") + reason(cause); }
@@ -87,7 +87,7 @@ QString shortSentence(StorageProblemCause cause)
     case StorageProblemCause::unavailable:
         break;
     }
-    return QStringLiteral("未保存：数据库无法打开");
+    return QStringLiteral("未保存：本地数据库不可用");
 }
 
 std::optional<StorageProblemCause> causeOf(const ActivityCaptureStatus& status)

@@ -169,8 +169,9 @@ double steppedHoverDelay(double seconds, int steps)
 
 QString databaseNote(const PersistenceState& state, const ActivityCaptureStatus& capture)
 {
+    // A cause it cannot name adds nothing to "不可用", which already says it.
     if (state.isUnavailable())
-        if (const auto cause = StorageProblems::causeOf(capture))
+        if (const auto cause = StorageProblems::causeOf(capture); cause && *cause != StorageProblemCause::unavailable)
             return QStringLiteral("不可用：") + StorageProblems::reason(*cause)
                 + (capture.storageNotice ? QStringLiteral("；") + *capture.storageNotice : QString());
     if (capture.storageNotice)

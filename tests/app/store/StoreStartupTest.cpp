@@ -116,6 +116,8 @@ TEST_F(StoreStartupTest, AnyErrorWhileOpeningBecomesUnavailableWithItsMessage)
     env.openRepository = []() -> std::shared_ptr<SQLiteZedeRiviRepository> { throw std::runtime_error("disk on fire"); };
     AppStore store(env);
     EXPECT_EQ(store.persistenceState(), PersistenceState::unavailable(QStringLiteral("disk on fire")));
+    // A cause it cannot name is said as the local database being unavailable.
+    EXPECT_EQ(store.timeline().activityCaptureStatus().lastError, QStringLiteral("活动没有保存：本地数据库不可用"));
     env.openRepository = []() -> std::shared_ptr<SQLiteZedeRiviRepository> { throw 42; };
     AppStore second(env);
     EXPECT_TRUE(second.persistenceState().isUnavailable());

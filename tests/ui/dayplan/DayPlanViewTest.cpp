@@ -764,7 +764,7 @@ TEST(DayPlanComposerSaveIssueTest, SaysTheStoresCauseInPlainWords)
         { "a read-only file", PersistenceState::saveFailed(QStringLiteral("attempt to write a readonly database")),
             std::nullopt, DayPlanComposerSaveIssue { QStringLiteral("Todo 还没有保存"), QStringLiteral("数据库文件是只读的") } },
         { "no repository", PersistenceState::unavailable(QStringLiteral("Todo repository unavailable.")), std::nullopt,
-            DayPlanComposerSaveIssue { QStringLiteral("Todo 还没有保存"), QStringLiteral("数据库无法打开") } },
+            DayPlanComposerSaveIssue { QStringLiteral("Todo 还没有保存"), QStringLiteral("本地数据库不可用") } },
         { "an unconfirmed plan", PersistenceState::saveFailed(QStringLiteral("database is locked")), planSave,
             DayPlanComposerSaveIssue { QStringLiteral("这次调整还没有保存"), QStringLiteral("保存 · 2026-03-05") } },
         { "a plan that could not be read", PersistenceState::active(), planLoad,

@@ -568,7 +568,7 @@ TEST(NotchSurfacePanelsTest, FailureWordsAreChineseAndWhole)
         { StorageProblemCause::linked, QStringLiteral("符号链接") },
         { StorageProblemCause::replaced, QStringLiteral("被替换") },
         { StorageProblemCause::replacedByUnusable, QStringLiteral("另存在旁边") },
-        { StorageProblemCause::unavailable, QStringLiteral("无法打开") },
+        { StorageProblemCause::unavailable, QStringLiteral("本地数据库不可用") },
     };
     for (const bool hardware : { false, true }) {
         NotchSurfaceFixture f(hardware);

@@ -85,6 +85,11 @@ TEST_F(StorageProblemWords, EveryRecordingStateSaysActivityIsNotSavedAndWhy)
     EXPECT_EQ(capture.detail, said + QStringLiteral("。"));
     EXPECT_EQ(SettingsPresentation::databaseNote(store->persistenceState(), status),
         QStringLiteral("不可用：数据库文件已损坏"));
+    // A cause without a name: the data row says only "不可用", the capture the local database.
+    ActivityCaptureStatus unnamed = status;
+    unnamed.lastError = StorageProblems::sentence(StorageProblemCause::unavailable);
+    EXPECT_EQ(*unnamed.lastError, QStringLiteral("活动没有保存：本地数据库不可用"));
+    EXPECT_EQ(SettingsPresentation::databaseNote(store->persistenceState(), unnamed), QStringLiteral("不可用"));
 }
 
 // Storage that works again takes the words away: "记录中" returns.
