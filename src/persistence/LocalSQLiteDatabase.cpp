@@ -634,6 +634,10 @@ void LocalSQLiteDatabase::transaction(const std::function<void()>& body, SQLiteD
 {
     Q_ASSERT_X(m_transactionDepth == 0, "LocalSQLiteDatabase::transaction", "transactions do not nest");
     const bool outermost = m_writable && m_transactionDepth == 0;
+    // The check may exchange the connection, and with it the log to sync: it runs before the
+    // log is chosen (and once more, finding nothing new, at BEGIN).
+    if (durability == SQLiteDurability::syncedAfter && outermost)
+        runWriteCheck();
     const bool syncedAfter = durability == SQLiteDurability::syncedAfter && outermost && syncsLogApart();
     const bool derived = (durability == SQLiteDurability::derived && outermost) || syncedAfter;
     if (derived && m_handle)
@@ -658,7 +662,7 @@ void LocalSQLiteDatabase::transaction(const std::function<void()>& body, SQLiteD
     if (!failure) {
         if (derived)
             restoreSynchronousFull();
-        if (syncedAfter)
+        if (syncedAfter && (m_logSync || syncsLogApart()))
             m_logSync->noteCommit();
         return;
     }
