@@ -114,9 +114,13 @@ private:
 // first. A sync asked for while one runs waits for it and then covers every commit before it.
 class LocalSQLiteDatabase::LogSync {
 public:
-    LogSync(int descriptor, std::shared_ptr<RuntimeDiagnostics> diagnostics)
+    // `filePath` and `fileIdentity`: the database, whose log this thread also moves into it.
+    LogSync(int descriptor, std::shared_ptr<RuntimeDiagnostics> diagnostics, QByteArray filePath,
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> fileIdentity)
         : m_descriptor(descriptor)
         , m_diagnostics(std::move(diagnostics))
+        , m_filePath(std::move(filePath))
+        , m_fileIdentity(fileIdentity)
     {
     }
     // The last sync asked for is made before the thread ends.
@@ -134,6 +138,8 @@ public:
         if (m_attempted < m_state.committed)
             syncOnce(lock);
         lock.unlock();
+        if (m_checkpointer)
+            sqlite3_close_v2(m_checkpointer);
         ::close(m_descriptor);
     }
     LogSync(const LogSync&) = delete;
@@ -179,20 +185,22 @@ private:
         while (true) {
             m_changed.wait(lock, [&] { return m_stopping || (!m_syncing && m_attempted < m_state.committed); });
             if (!m_syncing && m_attempted < m_state.committed)
-                syncOnce(lock);
+                syncOnce(lock, !m_stopping);
             else if (m_stopping)
                 return;
         }
     }
 
     // Called with the lock held, which the sync itself goes without.
-    void syncOnce(std::unique_lock<std::mutex>& lock)
+    void syncOnce(std::unique_lock<std::mutex>& lock, bool mayCheckpoint = false)
     {
         const std::uint64_t target = m_state.committed;
         m_attempted = target;
         m_syncing = true;
         lock.unlock();
         const int error = ::fdatasync(m_descriptor) == 0 ? 0 : errno;
+        if (error == 0 && mayCheckpoint)
+            checkpointWhenLong();
         lock.lock();
         m_syncing = false;
         if (error == 0) {
@@ -213,8 +221,54 @@ private:
         lock.lock();
     }
 
+    // SQLite's own move of a long log into the file, which syncs both, is off on the connection
+    // that writes (it would run inside a commit); it runs here instead, through a connection of
+    // this thread, and never waits for the connections that read or write.
+    void checkpointWhenLong()
+    {
+        if (m_logFrames.load() < checkpointLogFrames)
+            return;
+        if (!m_checkpointer) {
+            struct stat file {};
+            sqlite3* handle = nullptr;
+            if (sqlite3_open_v2(m_filePath.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+                    != SQLITE_OK
+                || ::stat(m_filePath.constData(), &file) != 0 || !m_fileIdentity
+                || std::pair<std::uint64_t, std::uint64_t>(file.st_dev, file.st_ino) != *m_fileIdentity) {
+                // Not the file the connection writes (moved or replaced since): left to SQLite's close.
+                sqlite3_close_v2(handle);
+                return;
+            }
+            // A read opens the log: until then the connection does not know the file keeps one.
+            if (sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                sqlite3_close_v2(handle);
+                return;
+            }
+            m_checkpointer = handle;
+        }
+        const int result = sqlite3_wal_checkpoint_v2(m_checkpointer, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (result != SQLITE_OK && (result & 0xff) != SQLITE_BUSY && m_diagnostics)
+            m_diagnostics->record(RuntimeDiagnosticEvent::sqliteStatementFailed, result);
+    }
+
+public:
+    // SQLite's own default length of a log it moves into the file.
+    static constexpr int checkpointLogFrames = 1000;
+    // The frames in the log after each commit of the connection (SQLite's log hook, which takes
+    // the place of its own moves), on the committing thread.
+    static int noteLogFrames(void* sync, sqlite3*, const char*, int frames)
+    {
+        static_cast<LogSync*>(sync)->m_logFrames = frames;
+        return SQLITE_OK;
+    }
+
+private:
+    std::atomic<int> m_logFrames { 0 };
     const int m_descriptor;
     const std::shared_ptr<RuntimeDiagnostics> m_diagnostics;
+    const QByteArray m_filePath;
+    const std::optional<std::pair<std::uint64_t, std::uint64_t>> m_fileIdentity;
+    sqlite3* m_checkpointer = nullptr;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     LocalSQLiteDatabase::LogSyncs m_state;
@@ -410,6 +464,8 @@ void LocalSQLiteDatabase::exchangeConnection(LocalSQLiteDatabase& other)
 
 void LocalSQLiteDatabase::close() noexcept
 {
+    if (m_handle && m_logSync)
+        sqlite3_wal_hook(m_handle, nullptr, nullptr);
     m_logSync.reset();
     finalizeCachedStatements();
     if (!m_handle)
@@ -616,7 +672,9 @@ bool LocalSQLiteDatabase::syncsLogApart()
         ::close(descriptor);
         return false;
     }
-    m_logSync = std::make_unique<LogSync>(descriptor, m_diagnostics);
+    m_logSync = std::make_unique<LogSync>(descriptor, m_diagnostics, QFile::encodeName(m_filePath), m_fileIdentity);
+    // The log's thread moves it into the file from now on (see LogSync::checkpointWhenLong).
+    sqlite3_wal_hook(m_handle, &LogSync::noteLogFrames, m_logSync.get());
     return true;
 }
 
@@ -664,6 +722,8 @@ void LocalSQLiteDatabase::transaction(const std::function<void()>& body, SQLiteD
             restoreSynchronousFull();
         if (syncedAfter && (m_logSync || syncsLogApart()))
             m_logSync->noteCommit();
+        else if (m_logSync && outermost)
+            m_logSync->noteCommit(); // its thread also moves the log into the file when it is long
         return;
     }
     // Roll back; an error of the rollback itself never replaces the one that caused it.
