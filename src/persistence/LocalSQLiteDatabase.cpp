@@ -244,6 +244,9 @@ private:
                 sqlite3_close_v2(handle);
                 return;
             }
+            // It never deletes the log by its name: by the time it closes, that name may be another file's.
+            int persist = 1;
+            sqlite3_file_control(handle, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
             m_checkpointer = handle;
         }
         const int result = sqlite3_wal_checkpoint_v2(m_checkpointer, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
