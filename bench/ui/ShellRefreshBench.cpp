@@ -8,9 +8,17 @@
 #include "ui/shell/ShellPages.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +33,57 @@ using namespace FullRefreshFixture;
 
 enum class Drawer { lastReview, closed, recording };
 
-void refreshWithShell(benchmark::State& state, Drawer drawer)
+// Another program on the same disk that writes and syncs without a pause (a build, a copy), so
+// that every sync of the program's own waits behind its data.
+class BusyDisk {
+public:
+    explicit BusyDisk(const QString& folder)
+    {
+        const QByteArray path = QFile::encodeName(folder + QStringLiteral("/busy-writer"));
+        m_descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (m_descriptor < 0)
+            return;
+        m_thread = std::thread([this] {
+            // New blocks every time (a file written anew, as a build's are): the file system's
+            // journal then waits for them too.
+            const std::vector<char> chunk(1 << 20, 'x');
+            off_t offset = 0;
+            while (!m_stop.load()) {
+                for (int i = 0; i < 32 && !m_stop.load(); ++i) {
+                    if (::pwrite(m_descriptor, chunk.data(), chunk.size(), offset) < 0)
+                        return;
+                    offset += off_t(chunk.size());
+                }
+                ::fdatasync(m_descriptor);
+                if (offset >= (off_t(512) << 20)) {
+                    ::ftruncate(m_descriptor, 0);
+                    offset = 0;
+                }
+            }
+        });
+    }
+    ~BusyDisk()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    bool running() const { return m_thread.joinable(); }
+
+private:
+    int m_descriptor = -1;
+    std::atomic_bool m_stop { false };
+    std::thread m_thread;
+};
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void refreshWithShell(benchmark::State& state, Drawer drawer, bool busyDisk = false)
 {
     ensureBenchApplication();
     HeavyDay day(static_cast<int>(state.range(0)), true, true);
@@ -50,13 +108,25 @@ void refreshWithShell(benchmark::State& state, Drawer drawer)
     window.show();
     settleAll();
     DayEventsReader reader(day);
+    std::optional<BusyDisk> busy;
+    if (busyDisk) {
+        busy.emplace(day.folder.path());
+        if (!busy->running()) {
+            state.SkipWithError("no file for the busy writer");
+            return;
+        }
+    }
+    std::vector<double> walls; // the window's thread: the sample's writes and the refresh, waits included
+    std::vector<double> writeWalls;
     const QDateTime dayEnd = ZedeRiviDayBoundary::rangeContaining(day.clock, shanghai()).end;
     std::vector<double> ratios; // every thread, the views included
     std::vector<double> refreshRatios; // the calling thread, the refresh alone
     std::vector<double> reads;
     double worstThreadMs = 0; // the longest the GUI thread worked for one refresh and its drawing
     for (auto _ : state) {
+        const double writeStarted = wallSeconds();
         day.appendNextEvent();
+        const double written = wallSeconds();
         // The user keeps the details of whatever is being recorded open.
         if (drawer == Drawer::recording) {
             if (const auto recording = day.store->timeline().currentRecordingBlock();
@@ -66,8 +136,12 @@ void refreshWithShell(benchmark::State& state, Drawer drawer)
         settleAll();
         const double started = processCpuSeconds();
         const double threadStarted = threadCpuSeconds();
+        const double refreshStarted = wallSeconds();
         day.refresh();
+        const double refreshed = wallSeconds();
         const double threadRefreshed = threadCpuSeconds();
+        writeWalls.push_back((written - writeStarted) * 1000.0);
+        walls.push_back((written - writeStarted + refreshed - refreshStarted) * 1000.0);
         settleAll();
         const double drawn = processCpuSeconds();
         const double threadDrawn = threadCpuSeconds();
@@ -88,6 +162,12 @@ void refreshWithShell(benchmark::State& state, Drawer drawer)
     state.counters["refresh_cpu_ratio"] = median(refreshRatios);
     state.counters["read_cpu_ms"] = median(reads);
     state.counters["worst_gui_cpu_ms"] = worstThreadMs;
+    if (busyDisk) {
+        state.counters["median_gui_wall_ms"] = median(walls);
+        state.counters["worst_gui_wall_ms"] = *std::max_element(walls.begin(), walls.end());
+        state.counters["median_write_wall_ms"] = median(writeWalls);
+        state.counters["worst_write_wall_ms"] = *std::max_element(writeWalls.begin(), writeWalls.end());
+    }
     state.counters["selected"] = day.store->timeline().todayFlow().selectedBlockId ? 1 : 0;
     // The focus sessions the day's work infers, written by every refresh that changes them.
     state.counters["focus_sessions"] = static_cast<double>(day.store->timeline().todayFlow().focusSessions.size());
@@ -100,6 +180,14 @@ void RefreshWithShellOverDayEventsRead(benchmark::State& state)
 
 void RefreshWithShellAndRecordingBlockOpen(benchmark::State& state) { refreshWithShell(state, Drawer::recording); }
 
+// The same while another program keeps the disk busy with synced writes: the wall time the
+// window's thread spends on a sample's writes and the minute's refresh (its drawing left out),
+// the waits for the disk included.
+void RefreshWithShellAndRecordingBlockOpenOnABusyDisk(benchmark::State& state)
+{
+    refreshWithShell(state, Drawer::recording, true);
+}
+
 } // namespace
 
 BENCHMARK(RefreshWithShellAndRecordingBlockOpen)
@@ -107,6 +195,13 @@ BENCHMARK(RefreshWithShellAndRecordingBlockOpen)
     ->Arg(2000)
     ->ArgName("events")
     ->Iterations(240)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(RefreshWithShellAndRecordingBlockOpenOnABusyDisk)
+    ->Arg(2000)
+    ->ArgName("events")
+    ->Iterations(120)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -84,7 +84,8 @@ public:
     // One capture tick.
     void captureNow();
     // The tick taken when the user quits, once started: the user is at the machine, so a return
-    // from an away is recorded as the next tick would record it. No window is analysed.
+    // from an away is recorded as the next tick would record it. No window is analysed. It returns
+    // once what it wrote is on the disk.
     void captureBeforeQuit();
     // Closes the open draft at the given time (tracking paused).
     void stopCurrentEvent(const QDateTime& at);
@@ -133,6 +134,9 @@ private:
     bool save(const Draft& draft, const QDateTime& endAt, const ActivitySnapshot* snapshot,
         std::optional<ActivityCaptureRefreshReason> reason);
     void retryPendingClosures(const QDateTime& now);
+    // What became of the syncs that bring the last writes to the disk after they returned: a
+    // failure is told like a failed write, and what it may have lost is queued to be written again.
+    void takeAppendedEventSync();
     void updateStatus(bool isRunning, ActivityCaptureAccess access, const std::optional<QDateTime>& capturedAt);
     // Visual context: the identity carried along one draft, the offer of a sample and the
     // answer, which lands in the open draft or in the stored event of a closed one.
@@ -168,6 +172,9 @@ private:
     std::vector<CapturedActivityEvent> m_pendingClosures;
     bool m_isBackpressured = false;
     std::optional<QString> m_persistenceError;
+    // The last sync of written events failed, in the words the status shows; told while no
+    // write fails (m_persistenceError), until a sync of their writes again goes through.
+    std::optional<QString> m_syncError;
     std::optional<QUuid> m_failedActiveDraftID;
     // What the last switch's closing write stored, until an update carries it.
     std::optional<CapturedActivityEvent> m_closedSinceUpdate;

@@ -13,8 +13,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -105,6 +108,177 @@ public:
 private:
     LocalSQLiteDatabase& m_database;
     Lease m_lease;
+};
+
+// Syncs one log's descriptor after `syncedAfter` commits on a thread of its own, started with the
+// first. A sync asked for while one runs waits for it and then covers every commit before it.
+class LocalSQLiteDatabase::LogSync {
+public:
+    // `filePath` and `fileIdentity`: the database, whose log this thread also moves into it.
+    LogSync(int descriptor, std::shared_ptr<RuntimeDiagnostics> diagnostics, QByteArray filePath,
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> fileIdentity)
+        : m_descriptor(descriptor)
+        , m_diagnostics(std::move(diagnostics))
+        , m_filePath(std::move(filePath))
+        , m_fileIdentity(fileIdentity)
+    {
+    }
+    // The last sync asked for is made before the thread ends.
+    ~LogSync()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_syncing; });
+        if (m_attempted < m_state.committed)
+            syncOnce(lock);
+        lock.unlock();
+        if (m_checkpointer)
+            sqlite3_close_v2(m_checkpointer);
+        ::close(m_descriptor);
+    }
+    LogSync(const LogSync&) = delete;
+    LogSync& operator=(const LogSync&) = delete;
+
+    void noteCommit()
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_state.committed;
+        if (!m_thread.joinable() && !m_stopping) {
+            try {
+                m_thread = std::thread([this] { run(); });
+            } catch (...) {
+                // No thread: the commit is synced here instead.
+                m_changed.wait(lock, [&] { return !m_syncing; });
+                syncOnce(lock);
+                return;
+            }
+        }
+        lock.unlock();
+        m_changed.notify_all();
+    }
+
+    LocalSQLiteDatabase::LogSyncs state() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_state;
+    }
+
+    LocalSQLiteDatabase::LogSyncs syncNow()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_syncing; });
+        if (m_attempted < m_state.committed)
+            syncOnce(lock);
+        return m_state;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_changed.wait(lock, [&] { return m_stopping || (!m_syncing && m_attempted < m_state.committed); });
+            if (!m_syncing && m_attempted < m_state.committed)
+                syncOnce(lock, !m_stopping);
+            else if (m_stopping)
+                return;
+        }
+    }
+
+    // Called with the lock held, which the sync itself goes without.
+    void syncOnce(std::unique_lock<std::mutex>& lock, bool mayCheckpoint = false)
+    {
+        const std::uint64_t target = m_state.committed;
+        m_attempted = target;
+        m_syncing = true;
+        lock.unlock();
+        const int error = ::fdatasync(m_descriptor) == 0 ? 0 : errno;
+        if (error == 0 && mayCheckpoint)
+            checkpointWhenLong();
+        lock.lock();
+        m_syncing = false;
+        if (error == 0) {
+            m_state.synced = target;
+            m_state.failure.reset();
+        } else {
+            m_state.failedThrough = target;
+            ++m_state.failures;
+            // In SQLite's words, which say the cause the user is told.
+            const int code = error == ENOSPC || error == EDQUOT ? SQLITE_FULL : SQLITE_IOERR_FSYNC;
+            m_state.failure = QString::fromUtf8(sqlite3_errstr(code));
+            m_state.lastFailure = *m_state.failure;
+            if (m_diagnostics)
+                m_diagnostics->record(RuntimeDiagnosticEvent::sqliteStatementFailed, code);
+        }
+        lock.unlock();
+        m_changed.notify_all();
+        lock.lock();
+    }
+
+    // SQLite's own move of a long log into the file, which syncs both, is off on the connection
+    // that writes (it would run inside a commit); it runs here instead, through a connection of
+    // this thread, and never waits for the connections that read or write.
+    void checkpointWhenLong()
+    {
+        if (m_logFrames.load() < checkpointLogFrames)
+            return;
+        if (!m_checkpointer) {
+            struct stat file {};
+            sqlite3* handle = nullptr;
+            if (sqlite3_open_v2(m_filePath.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+                    != SQLITE_OK
+                || ::stat(m_filePath.constData(), &file) != 0 || !m_fileIdentity
+                || std::pair<std::uint64_t, std::uint64_t>(file.st_dev, file.st_ino) != *m_fileIdentity) {
+                // Not the file the connection writes (moved or replaced since): left to SQLite's close.
+                sqlite3_close_v2(handle);
+                return;
+            }
+            // A read opens the log: until then the connection does not know the file keeps one.
+            if (sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                sqlite3_close_v2(handle);
+                return;
+            }
+            // It never deletes the log by its name: by the time it closes, that name may be another file's.
+            int persist = 1;
+            sqlite3_file_control(handle, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+            m_checkpointer = handle;
+        }
+        const int result = sqlite3_wal_checkpoint_v2(m_checkpointer, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (result != SQLITE_OK && (result & 0xff) != SQLITE_BUSY && m_diagnostics)
+            m_diagnostics->record(RuntimeDiagnosticEvent::sqliteStatementFailed, result);
+    }
+
+public:
+    // SQLite's own default length of a log it moves into the file.
+    static constexpr int checkpointLogFrames = 1000;
+    // The frames in the log after each commit of the connection (SQLite's log hook, which takes
+    // the place of its own moves), on the committing thread.
+    static int noteLogFrames(void* sync, sqlite3*, const char*, int frames)
+    {
+        static_cast<LogSync*>(sync)->m_logFrames = frames;
+        return SQLITE_OK;
+    }
+
+private:
+    std::atomic<int> m_logFrames { 0 };
+    const int m_descriptor;
+    const std::shared_ptr<RuntimeDiagnostics> m_diagnostics;
+    const QByteArray m_filePath;
+    const std::optional<std::pair<std::uint64_t, std::uint64_t>> m_fileIdentity;
+    sqlite3* m_checkpointer = nullptr;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    LocalSQLiteDatabase::LogSyncs m_state;
+    std::uint64_t m_attempted = 0;
+    bool m_syncing = false;
+    bool m_stopping = false;
+    std::thread m_thread;
 };
 
 LocalSQLiteDatabase::LocalSQLiteDatabase(
@@ -276,6 +450,7 @@ void LocalSQLiteDatabase::exchangeConnection(LocalSQLiteDatabase& other)
     std::swap(m_openedOrder, other.m_openedOrder);
     std::swap(m_writable, other.m_writable);
     std::swap(m_restoresFullSynchronous, other.m_restoresFullSynchronous);
+    std::swap(m_logSync, other.m_logSync);
     // Each object's observer follows it onto its new connection.
     for (LocalSQLiteDatabase* database : { this, &other }) {
         if (!database->m_handle)
@@ -292,6 +467,9 @@ void LocalSQLiteDatabase::exchangeConnection(LocalSQLiteDatabase& other)
 
 void LocalSQLiteDatabase::close() noexcept
 {
+    if (m_handle && m_logSync)
+        sqlite3_wal_hook(m_handle, nullptr, nullptr);
+    m_logSync.reset();
     finalizeCachedStatements();
     if (!m_handle)
         return;
@@ -477,10 +655,52 @@ std::int64_t LocalSQLiteDatabase::scalarInt(const QString& sql, const Bindings& 
     return value;
 }
 
+bool LocalSQLiteDatabase::syncsLogApart()
+{
+    if (m_logSync)
+        return true;
+    if (!m_handle || !m_writable)
+        return false;
+    if (!m_logIdentity)
+        noteLogIdentity();
+    if (!m_logIdentity)
+        return false;
+    // A descriptor of its own on the connection's log: syncing it syncs the file SQLite writes.
+    const int descriptor = ::open(QFile::encodeName(m_filePath + QStringLiteral("-wal")).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0
+        || std::pair<std::uint64_t, std::uint64_t>(status.st_dev, status.st_ino) != *m_logIdentity) {
+        ::close(descriptor);
+        return false;
+    }
+    m_logSync = std::make_unique<LogSync>(descriptor, m_diagnostics, QFile::encodeName(m_filePath), m_fileIdentity);
+    // The log's thread moves it into the file from now on (see LogSync::checkpointWhenLong).
+    sqlite3_wal_hook(m_handle, &LogSync::noteLogFrames, m_logSync.get());
+    return true;
+}
+
+LocalSQLiteDatabase::LogSyncs LocalSQLiteDatabase::logSyncs() const
+{
+    return m_logSync ? m_logSync->state() : LogSyncs {};
+}
+
+LocalSQLiteDatabase::LogSyncs LocalSQLiteDatabase::syncLogNow()
+{
+    return m_logSync ? m_logSync->syncNow() : LogSyncs {};
+}
+
 void LocalSQLiteDatabase::transaction(const std::function<void()>& body, SQLiteDurability durability)
 {
     Q_ASSERT_X(m_transactionDepth == 0, "LocalSQLiteDatabase::transaction", "transactions do not nest");
-    const bool derived = durability == SQLiteDurability::derived && m_writable && m_transactionDepth == 0;
+    const bool outermost = m_writable && m_transactionDepth == 0;
+    // The check may exchange the connection, and with it the log to sync: it runs before the
+    // log is chosen (and once more, finding nothing new, at BEGIN).
+    if (durability == SQLiteDurability::syncedAfter && outermost)
+        runWriteCheck();
+    const bool syncedAfter = durability == SQLiteDurability::syncedAfter && outermost && syncsLogApart();
+    const bool derived = (durability == SQLiteDurability::derived && outermost) || syncedAfter;
     if (derived && m_handle)
         setSynchronous(SQLiteDurability::derived);
     // Without assertions a nested call still fails here, at SQLite's BEGIN.
@@ -503,6 +723,10 @@ void LocalSQLiteDatabase::transaction(const std::function<void()>& body, SQLiteD
     if (!failure) {
         if (derived)
             restoreSynchronousFull();
+        if (syncedAfter && (m_logSync || syncsLogApart()))
+            m_logSync->noteCommit();
+        else if (m_logSync && outermost)
+            m_logSync->noteCommit(); // its thread also moves the log into the file when it is long
         return;
     }
     // Roll back; an error of the rollback itself never replaces the one that caused it.

@@ -28,8 +28,11 @@ enum class SQLiteOpenMode { readWrite, readOnly, readOnlyUntouched };
 // data the next refresh recomputes; the log is written but not waited for (synchronous
 // NORMAL), so a power loss may drop the last such commits, while a crash of the process
 // drops nothing and the file stays whole either way. A later durable commit makes every
-// earlier one durable too.
-enum class SQLiteDurability { durable, derived };
+// earlier one durable too. `syncedAfter`: committed as `derived`, then the log is synced to the
+// disk on a thread of the connection's own (see logSyncs), so the committing thread does not wait
+// for the disk and a power loss drops at most the commits since the last sync. A connection that
+// cannot sync its log apart (no log yet, or the log at the path is not its own) commits durably.
+enum class SQLiteDurability { durable, derived, syncedAfter };
 
 // The only code that talks to SQLite: one connection to one file, opened in serialized
 // mode with a 3-second busy time-out and foreign keys on. Every failure throws
@@ -66,6 +69,23 @@ public:
     // nest: starting one inside another is a programming error.
     void transaction(const std::function<void()>& body, SQLiteDurability durability = SQLiteDurability::durable);
     bool isInTransaction() const { return m_transactionDepth > 0; }
+
+    // The syncs of the log after `syncedAfter` commits, which are numbered from 1 in their order.
+    // One sync runs at a time and covers every commit before it. `synced`: the last commit a sync
+    // that went through covered; `failedThrough`: the last one a failed sync covered; `failures`:
+    // how many failed; `failure`: SQLite's words for the last one, until a later sync goes through
+    // (`lastFailure`: for good). A new connection (see exchangeConnection) numbers its commits anew.
+    struct LogSyncs {
+        std::uint64_t committed = 0;
+        std::uint64_t synced = 0;
+        std::uint64_t failedThrough = 0;
+        std::uint64_t failures = 0;
+        std::optional<QString> failure;
+        QString lastFailure;
+    };
+    LogSyncs logSyncs() const;
+    // Waits for the sync under way, then syncs on the calling thread what no sync has covered yet.
+    LogSyncs syncLogNow();
 
     // Copies the whole database through SQLite's online backup into a new file at
     // `destinationPath`, waiting out a busy or locked source in 50 ms steps, 60 at most.
@@ -124,8 +144,8 @@ public:
     static constexpr int workingPageCacheKiB = 65536;
     void setPageCacheLimit(int kib) noexcept;
 
-    // Ends the connection now; a writable one first moves its log into the main file and
-    // empties it, so the file alone holds every row. Later calls fail as closed; a second
+    // Ends the connection now, once the log's sync under way is done; a writable one first moves
+    // its log into the main file and empties it, so the file alone holds every row. Later calls fail as closed; a second
     // close does nothing.
     void close() noexcept;
     bool isOpen() const { return m_handle != nullptr; }
@@ -184,6 +204,9 @@ private:
         CachedStatement* cached = nullptr;
     };
     class LeaseGuard;
+    class LogSync;
+    // Whether the connection's log can be synced apart: its descriptor is opened on first use.
+    bool syncsLogApart();
 
     Lease prepare(const QString& sql, const Bindings& bindings);
     void release(const Lease& lease);
@@ -208,6 +231,7 @@ private:
     std::function<void()> m_writeCheck;
     bool m_checkingWrite = false;
     std::unique_ptr<RowWriteObserver> m_rowWriteObserver;
+    std::unique_ptr<LogSync> m_logSync;
     // Held by pointer: a lease keeps its entry while a nested call may grow the table.
     QHash<QString, std::shared_ptr<CachedStatement>> m_statements;
     std::mutex m_statementsMutex; // the table and the in-use marks, for callers on several threads

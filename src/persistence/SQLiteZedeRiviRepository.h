@@ -178,6 +178,13 @@ public:
         const QDateTime& from, const QDateTime& to, std::vector<CapturedActivityEvent>& events);
     void deleteActivityEvents(const QDateTime& from, const QDateTime& to) override;
     void deleteActivityEvent(const QUuid& id) override;
+    // Appended events are committed without waiting for the disk and synced there on a thread of
+    // the connection's own (SQLiteDurability::syncedAfter).
+    AppendedEventSync takeAppendedEventSync() override;
+    void syncAppendedEvents() override;
+    // Every event appended so far is on the disk: its commit waited for it, or a sync that went
+    // through covered it, and no failure is left untold.
+    bool appendedEventsOnDisk();
 
     // --- focus and break sessions ---
     void saveFocusSession(const FocusSession& session) override;
@@ -552,6 +559,22 @@ private:
     // The events this run wrote and the ones it removed, each with the count of capture's event
     // writes at its last change: what is carried back to the path, as it last stood.
     std::map<QUuid, std::uint64_t> m_eventsWrittenThisRun;
+    // The events appended since the last sync of the log that went through, each as last written,
+    // with the connection (its opening order) and the commit that wrote it.
+    struct AppendedEvent {
+        std::uint64_t connection = 0;
+        std::uint64_t commit = 0;
+        CapturedActivityEvent event;
+    };
+    std::vector<AppendedEvent> m_eventsAwaitingSync;
+    std::uint64_t m_logSyncConnection = 0;
+    std::uint64_t m_logSyncFailuresSeen = 0;
+    // The last commit when unsynced events were handed out: the failure stands until a sync of a
+    // later commit (their appends again) goes through.
+    std::optional<std::uint64_t> m_unsyncedHandedOutAt;
+    void forgetAwaitingSync(const std::function<bool(const CapturedActivityEvent&)>& which);
+    // The counts of the connection's log syncs; a new connection's start anew.
+    LocalSQLiteDatabase::LogSyncs currentLogSyncs();
     std::map<QUuid, std::uint64_t> m_eventsRemovedThisRun;
     std::uint64_t m_capturedEventChanges = 0;
     QString m_recoveryPath;

@@ -1,5 +1,7 @@
 #include "RepositoryTestSupport.h"
 
+#include <QFileInfo>
+#include <QTest>
 #include <QUrl>
 
 namespace {
@@ -186,6 +188,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, ActivityEventUnreadableTest,
         UnreadableCase { "metadataNotUTF8", "metadata_json", "CAST(X'7B22FF223A2261227D' AS TEXT)",
             PersistenceError::Kind::invalidMetadata, false }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Capture's writes leave the log's sync and its move into the file to the log's own thread: the
+// log stays as short as SQLite's own moves keep it, and every row is in the file.
+TEST_F(ActivityEventStorageTest, TheLogOfCapturesWritesIsMovedIntoTheFileApart)
+{
+    constexpr int writes = 200;
+    const QString title(80000, QLatin1Char('t')); // 16 MB through the log in all
+    for (int n = 0; n < writes; ++n) {
+        CapturedActivityEvent e = event(n, from.addSecs(5 * n), from.addSecs(5 * n + 5));
+        e.windowTitle = title + QString::number(n);
+        repository->appendActivityEvent(e);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return repository->appendedEventsOnDisk(); }, 30000)) << n;
+    }
+    EXPECT_LT(QFileInfo(path() + QStringLiteral("-wal")).size(), 3 * 1000 * 4096);
+    EXPECT_EQ(repository->loadActivityEvents(from, from.addSecs(5 * writes)).size(), size_t(writes));
+    EXPECT_EQ(texts("PRAGMA integrity_check"), QStringList { "ok" });
+}
 
 TEST_F(ActivityEventStorageTest, DeleteRemovesTheEventsThatStartInTheRange)
 {

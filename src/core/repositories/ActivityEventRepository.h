@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 // Storage of captured activity events. Events are identified by `id` alone: appending an
@@ -27,4 +28,15 @@ public:
     virtual void deleteActivityEvents(const QDateTime& from, const QDateTime& to) = 0;
     // Deletes the event with the id; nothing happens when none has it.
     virtual void deleteActivityEvent(const QUuid& id) = 0;
+
+    // A repository may bring appended events to the disk after the append returns. `failure`:
+    // why that failed, while it does; `unsynced`, once per failure: the events whose last
+    // append it did not bring there, to be appended again.
+    struct AppendedEventSync {
+        std::optional<QString> failure;
+        std::vector<CapturedActivityEvent> unsynced;
+    };
+    virtual AppendedEventSync takeAppendedEventSync() { return {}; }
+    // Returns once every event appended so far is on the disk or failed to get there.
+    virtual void syncAppendedEvents() {}
 };
