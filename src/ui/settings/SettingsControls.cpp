@@ -157,9 +157,10 @@ SettingsButton::SettingsButton(const QString& title, Role role, QWidget* parent)
                                   : ShellPainting::font(AppUIFontSize::body, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(title);
-    // A plain button is its label alone: the ring lies around it, outside.
+    // A plain button is its label alone: the ring lies around it, outside at its sides and
+    // along its line's top and bottom, where a row as tall as the label still holds it whole.
     if (m_role == Role::plain && parent)
-        FocusRingOverlay::attach(this, QMargins(6, 3, 6, 3));
+        FocusRingOverlay::attach(this, QMargins(6, 0, 6, 0));
     if (m_role == Role::primary || m_role == Role::secondary) {
         m_hoverFade = new QVariantAnimation(this);
         m_hoverFade->setDuration(120);

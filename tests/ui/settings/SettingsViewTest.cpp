@@ -732,6 +732,20 @@ TEST_F(SettingsPlatformRowsTest, RowsLeaveTheGapsTheirStacksGive)
         EXPECT_EQ(button->grab().toImage(), rest) << "a plain button looks the same pressed";
         QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(-50, -50));
     }
+    // Reached by the keyboard, each shows its ring around its label, whole in the row.
+    for (SettingsButton* button : { trust, reinstall }) {
+        SCOPED_TRACE(button->text().toStdString());
+        button->setFocus(Qt::TabFocusReason);
+        settle();
+        FocusRingOverlay* ring = nullptr;
+        for (auto* overlay : button->parentWidget()->findChildren<FocusRingOverlay*>())
+            if (overlay->control() == button)
+                ring = overlay;
+        ASSERT_TRUE(ring);
+        EXPECT_TRUE(ring->isVisible()) << "no ring after Tab";
+        EXPECT_TRUE(ring->geometry().contains(button->geometry())) << "the ring crosses the label";
+        EXPECT_TRUE(button->parentWidget()->rect().contains(ring->geometry())) << "the ring is cut";
+    }
 
     // The copy button's label frame is 116 wide whatever it reads, in the 12 padding.
     auto* copy = named<SettingsButton>(QStringLiteral("复制安装提示词"));
