@@ -15,6 +15,7 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
+#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -156,9 +157,10 @@ SettingsButton::SettingsButton(const QString& title, Role role, QWidget* parent)
                                   : ShellPainting::font(AppUIFontSize::body, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(title);
-    // A plain button is its label alone: the ring lies around it, outside.
+    // A plain button is its label alone: the ring lies around it, outside at its sides and
+    // along its line's top and bottom, where a row as tall as the label still holds it whole.
     if (m_role == Role::plain && parent)
-        FocusRingOverlay::attach(this, QMargins(6, 3, 6, 3));
+        FocusRingOverlay::attach(this, QMargins(6, 0, 6, 0));
     if (m_role == Role::primary || m_role == Role::secondary) {
         m_hoverFade = new QVariantAnimation(this);
         m_hoverFade->setDuration(120);
@@ -454,6 +456,62 @@ void ToggleRow::setDetail(const QString& detail)
     m_detail->setVisible(!detail.isEmpty());
 }
 
+namespace {
+
+// The stepper as tools see it: a spin box with its value, range and step, stepped by the
+// increase and decrease actions as by the arrows.
+class StepperAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit StepperAccessible(SettingsStepper* stepper)
+        : QAccessibleWidget(stepper, QAccessible::SpinBox)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return QLocale().toString(stepper()->value());
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList { increaseAction(), decreaseAction() } + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == increaseAction())
+            stepper()->stepUp();
+        else if (name == decreaseAction())
+            stepper()->stepDown();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+    QVariant currentValue() const override { return stepper()->value(); }
+    void setCurrentValue(const QVariant& value) override { stepper()->setValue(value.toDouble()); }
+    QVariant maximumValue() const override { return stepper()->maximum(); }
+    QVariant minimumValue() const override { return stepper()->minimum(); }
+    QVariant minimumStepSize() const override { return stepper()->step(); }
+
+private:
+    SettingsStepper* stepper() const { return static_cast<SettingsStepper*>(widget()); }
+};
+
+QAccessibleInterface* stepperAccessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("SettingsStepper") && object && object->isWidgetType())
+        return new StepperAccessible(static_cast<SettingsStepper*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 SettingsStepper::SettingsStepper(double minimum, double maximum, double step, QWidget* parent)
     : QWidget(parent)
     , m_minimum(minimum)
@@ -461,9 +519,14 @@ SettingsStepper::SettingsStepper(double minimum, double maximum, double step, QW
     , m_step(step)
     , m_value(minimum)
 {
+    // First, before anything asks for this widget's interface and keeps the generic one.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(stepperAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    PaintedAccessibility::setRole(this, QAccessible::SpinBox);
 }
 
 void SettingsStepper::setValue(double value)
@@ -473,6 +536,8 @@ void SettingsStepper::setValue(double value)
         return;
     m_value = snapped;
     update();
+    QAccessibleValueChangeEvent changed(this, m_value);
+    QAccessible::updateAccessibility(&changed);
     Q_EMIT valueChanged(m_value);
 }
 

@@ -134,6 +134,9 @@ class SettingsStepper : public QWidget {
 public:
     SettingsStepper(double minimum, double maximum, double step, QWidget* parent = nullptr);
     double value() const { return m_value; }
+    double minimum() const { return m_minimum; }
+    double maximum() const { return m_maximum; }
+    double step() const { return m_step; }
     // Kept within the range, on the step; reports a change.
     void setValue(double value);
     void stepUp() { setValue(m_value + m_step); }

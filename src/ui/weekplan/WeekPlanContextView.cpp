@@ -10,6 +10,7 @@
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/drawer/DrawerRootPanels.h"
+#include "ui/inspector/InspectorWidgets.h"
 #include "ui/projects/ProjectConfirmationSheet.h"
 #include "ui/shell/GlobalRightContextView.h"
 #include "ui/shell/ShellButton.h"
@@ -30,11 +31,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -89,12 +88,13 @@ private:
 };
 
 // Outside text wrapped over at most `lines` lines, the last one cut at its tail with an ellipsis
-// when the text goes on; the label keeps its whole text.
+// when the text goes on; the label keeps its whole text (assistive tools read it). The lines are
+// the clamped label's, kept for the last width: layouts and paints ask for them many times over.
 class ClampedLabel final : public QLabel {
 public:
     ClampedLabel(int lines, QWidget* parent)
         : QLabel(parent)
-        , m_lines(lines)
+        , m_maxLines(lines)
     {
         setWordWrap(true);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -102,15 +102,11 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        QTextLayout layout;
-        return int(std::ceil(lay(layout, width)));
+        return int(std::max<qsizetype>(1, linesAt(width).size())) * fontMetrics().height();
     }
-    QSize sizeHint() const override
-    {
-        const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1;
-        return { width, heightForWidth(width) };
-    }
-    QSize minimumSizeHint() const override { return { 0, int(std::ceil(QFontMetricsF(font()).height())) }; }
+    // Its width is the layout's (the width policy is ignored); one line, as a text without breaks sets.
+    QSize sizeHint() const override { return { 0, fontMetrics().height() }; }
+    QSize minimumSizeHint() const override { return { 0, fontMetrics().height() }; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -118,45 +114,32 @@ protected:
         QPainter painter(this);
         painter.setFont(font());
         painter.setPen(palette().color(QPalette::WindowText));
-        QTextLayout layout;
-        lay(layout, width());
-        for (int i = 0; i < layout.lineCount(); ++i) {
-            const QTextLine line = layout.lineAt(i);
-            const bool last = i == layout.lineCount() - 1 && line.textStart() + line.textLength() < text().size();
-            if (!last) {
-                line.draw(&painter, QPointF(0, 0));
-                continue;
-            }
-            const QString rest = text().mid(line.textStart()).replace(QLatin1Char('\n'), QLatin1Char(' '));
-            painter.drawText(QRectF(0, line.y(), width(), line.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                fontMetrics().elidedText(rest, Qt::ElideRight, width()));
+        const QFontMetrics metrics = fontMetrics();
+        qreal y = metrics.ascent();
+        for (const QString& line : linesAt(width())) {
+            painter.drawText(QPointF(0, y), line);
+            y += metrics.height();
         }
     }
 
 private:
-    // Lays out at most the label's lines at `width`; returns their height.
-    qreal lay(QTextLayout& layout, int width) const
+    const QStringList& linesAt(int width) const
     {
-        layout.setText(text());
-        layout.setFont(font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        qreal y = 0;
-        layout.beginLayout();
-        for (int i = 0; i < m_lines; ++i) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(std::max(1, width));
-            line.setPosition(QPointF(0, y));
-            y += line.height();
+        width = std::max(1, width);
+        if (width != m_linesWidth || text() != m_linesText || font() != m_linesFont) {
+            m_lines = ClampedTextLabel::clampedLines(text(), font(), width, m_maxLines);
+            m_linesWidth = width;
+            m_linesText = text();
+            m_linesFont = font();
         }
-        layout.endLayout();
-        return y;
+        return m_lines;
     }
 
-    int m_lines;
+    int m_maxLines;
+    mutable int m_linesWidth = -1;
+    mutable QString m_linesText;
+    mutable QFont m_linesFont;
+    mutable QStringList m_lines;
 };
 
 // A goal's text over at most `lines` lines, or a name on one, cut at the tail.

@@ -225,6 +225,23 @@ TEST_F(SettingsPageTest, TopStatusControlsFollowThePresentation)
     EXPECT_NEAR(store->settings().settings().notch.hoverEntryDelay, 1.0, 1e-9);
     EXPECT_EQ(row->valueLabel()->text(), SettingsPresentation::hoverDelayText(1.0, QLocale()));
     delay->setValue(0.35);
+    // Tools read a spin box with its name, value and range, and step it by its actions.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(delay);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->role(), QAccessible::SpinBox);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("悬停延迟"));
+    EXPECT_EQ(face->text(QAccessible::Description), SettingsPresentation::hoverDelayText(0.35, QLocale()));
+    QAccessibleValueInterface* value = face->valueInterface();
+    ASSERT_TRUE(value);
+    EXPECT_NEAR(value->currentValue().toDouble(), 0.35, 1e-9);
+    EXPECT_NEAR(value->minimumValue().toDouble(), 0.1, 1e-9);
+    EXPECT_NEAR(value->maximumValue().toDouble(), 1.0, 1e-9);
+    QAccessibleActionInterface* actions = face->actionInterface();
+    ASSERT_TRUE(actions);
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_NEAR(store->settings().settings().notch.hoverEntryDelay, 0.30, 1e-9);
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_NEAR(store->settings().settings().notch.hoverEntryDelay, 0.35, 1e-9);
 
     named<AppSwitch>(QStringLiteral("悬停时展开面板"))->click();
     EXPECT_FALSE(store->settings().settings().notch.hoverExpand);
@@ -714,6 +731,20 @@ TEST_F(SettingsPlatformRowsTest, RowsLeaveTheGapsTheirStacksGive)
         ASSERT_TRUE(button->isDown());
         EXPECT_EQ(button->grab().toImage(), rest) << "a plain button looks the same pressed";
         QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(-50, -50));
+    }
+    // Reached by the keyboard, each shows its ring around its label, whole in the row.
+    for (SettingsButton* button : { trust, reinstall }) {
+        SCOPED_TRACE(button->text().toStdString());
+        button->setFocus(Qt::TabFocusReason);
+        settle();
+        FocusRingOverlay* ring = nullptr;
+        for (auto* overlay : button->parentWidget()->findChildren<FocusRingOverlay*>())
+            if (overlay->control() == button)
+                ring = overlay;
+        ASSERT_TRUE(ring);
+        EXPECT_TRUE(ring->isVisible()) << "no ring after Tab";
+        EXPECT_TRUE(ring->geometry().contains(button->geometry())) << "the ring crosses the label";
+        EXPECT_TRUE(button->parentWidget()->rect().contains(ring->geometry())) << "the ring is cut";
     }
 
     // The copy button's label frame is 116 wide whatever it reads, in the 12 padding.

@@ -62,25 +62,6 @@ void ICalendarLocalCalendarReader::requestAccess(std::function<void(bool granted
     });
 }
 
-QStringList ICalendarLocalCalendarReader::calendarFiles() const
-{
-    return calendarFiles(m_hooks.sources ? m_hooks.sources() : QStringList());
-}
-
-QStringList ICalendarLocalCalendarReader::calendarFiles(const QStringList& sources)
-{
-    const std::atomic_bool never { false };
-    QStringList files;
-    for (const QString& source : sources) {
-        const QFileInfo info(source);
-        if (info.isDir())
-            files << listFolder(info.absoluteFilePath(), QDeadlineTimer(QDeadlineTimer::Forever), never).files;
-        else
-            files << info.absoluteFilePath();
-    }
-    return files;
-}
-
 ICalendarLocalCalendarReader::Listing ICalendarLocalCalendarReader::listFolder(
     const QString& folder, const QDeadlineTimer& deadline, const std::atomic_bool& stop)
 {

@@ -62,9 +62,6 @@ public:
     // `on` is the moment of the read: its day is read, and a slow file's wait counts from it.
     DayRead dayRead(const QDateTime& on, const Calendar& calendar) override;
 
-    // The .ics files the sources name now (a folder gives the files below it).
-    QStringList calendarFiles() const;
-    static QStringList calendarFiles(const QStringList& sources);
     // The desktop's own local calendar file when it exists (Evolution, GNOME Calendar).
     static std::optional<QString> desktopCalendarFile();
 
