@@ -7,15 +7,17 @@
 #include <QEvent>
 #include <QPainter>
 
-FocusRingOverlay* FocusRingOverlay::attach(QWidget* control, QMargins outset, qreal radius)
+FocusRingOverlay* FocusRingOverlay::attach(QWidget* control, QMargins outset, qreal radius, QWidget* host)
 {
     if (!control || !control->parentWidget())
         return nullptr;
-    return new FocusRingOverlay(control, outset, radius);
+    if (!host || !host->isAncestorOf(control))
+        host = control->parentWidget();
+    return new FocusRingOverlay(control, host, outset, radius);
 }
 
-FocusRingOverlay::FocusRingOverlay(QWidget* control, QMargins outset, qreal radius)
-    : QWidget(control->parentWidget())
+FocusRingOverlay::FocusRingOverlay(QWidget* control, QWidget* host, QMargins outset, qreal radius)
+    : QWidget(host)
     , m_control(control)
     , m_outset(outset)
     , m_radius(radius)
@@ -24,12 +26,15 @@ FocusRingOverlay::FocusRingOverlay(QWidget* control, QMargins outset, qreal radi
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     control->installEventFilter(this);
+    // The widgets between the control and the host move it too.
+    for (QWidget* between = control->parentWidget(); between && between != host; between = between->parentWidget())
+        between->installEventFilter(this);
     hide();
 }
 
 bool FocusRingOverlay::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_control) {
+    if (watched == m_control || (watched->isWidgetType() && static_cast<QWidget*>(watched)->isAncestorOf(m_control))) {
         switch (event->type()) {
         case QEvent::FocusIn:
         case QEvent::FocusOut:
@@ -52,7 +57,8 @@ void FocusRingOverlay::follow()
         hide();
         return;
     }
-    setGeometry(m_control->geometry().marginsAdded(m_outset));
+    const QPoint at = m_control->mapTo(parentWidget(), QPoint(0, 0));
+    setGeometry(QRect(at, m_control->size()).marginsAdded(m_outset));
     show();
     raise();
     update();

@@ -11,8 +11,11 @@ class FocusRingOverlay final : public QWidget {
     Q_OBJECT
 public:
     // Follows `control` for as long as both live; `control` must have a parent. The ring lies
-    // `outset` beyond each edge (a negative side lies inside the control).
-    static FocusRingOverlay* attach(QWidget* control, QMargins outset = { 6, 6, 6, 6 }, qreal radius = 6);
+    // `outset` beyond each edge (a negative side lies inside the control). It is drawn in `host`,
+    // an ancestor of the control (its parent when none is given), so a parent without room
+    // around the control does not cut it.
+    static FocusRingOverlay* attach(
+        QWidget* control, QMargins outset = { 6, 6, 6, 6 }, qreal radius = 6, QWidget* host = nullptr);
     QWidget* control() const { return m_control; }
     // Shows the ring around the control while it shows keyboard focus, else hides.
     void follow();
@@ -22,7 +25,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    FocusRingOverlay(QWidget* control, QMargins outset, qreal radius);
+    FocusRingOverlay(QWidget* control, QWidget* host, QMargins outset, qreal radius);
 
     QPointer<QWidget> m_control;
     QMargins m_outset;

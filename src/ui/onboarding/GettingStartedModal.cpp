@@ -240,7 +240,8 @@ GettingStartedModal::GettingStartedModal(
     next->setToolTip(QStringLiteral("展开下一项"));
     next->setAccessibleDescription(QStringLiteral("展开指南中的下一项"));
     m_next = next;
-    FocusRingOverlay::attach(next, QMargins(6, 3, 6, 3));
+    // Drawn in the sheet: the summary has no room above the button for the ring's top.
+    FocusRingOverlay::attach(next, QMargins(6, 3, 6, 3), 6, this);
     line->addWidget(m_next, 0, Qt::AlignTop);
     m_allDone = label(QStringLiteral("已经全部了解"), 13, QFont::Medium, AppColor::textSecondary(), summary);
     m_allDone->setAlignment(Qt::AlignLeft | Qt::AlignTop);

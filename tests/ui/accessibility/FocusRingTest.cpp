@@ -334,6 +334,29 @@ TEST_F(FocusRingTest, TheGettingStartedSheetsControlsShowTheRing)
     EXPECT_EQ(stopsWithoutRing(&shell, sheet->closeButton()).join(QLatin1Char('\n')).toStdString(), "");
 }
 
+// The guide sheet's next-topic button stands at the top of its summary, which has no room above
+// it: its ring is drawn in the sheet, whole.
+TEST_F(FocusRingTest, TheGuideSheetsNextButtonShowsItsWholeRing)
+{
+    shell.presentGettingStarted();
+    GettingStartedModal* sheet = nullptr;
+    QWidget* next = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (!(sheet = shell.gettingStartedSheet()) || !sheet->isVisible())
+            return false;
+        for (QWidget* w : sheet->findChildren<QWidget*>())
+            if (w->isVisible() && w->accessibleDescription() == QStringLiteral("展开指南中的下一项"))
+                next = w;
+        const auto animations = shell.findChildren<QAbstractAnimation*>();
+        return next && std::none_of(animations.begin(), animations.end(),
+            [](const QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
+    }, 10000)) << "no next button";
+    const Pictures p = withoutAndWithRing(next);
+    const std::array<bool, 4> shown = ringSides(p.unfocused, p.focused);
+    for (int side = 0; side < 4; ++side)
+        EXPECT_TRUE(shown[side]) << "no ring on side " << side << " (left, top, right, bottom)";
+}
+
 // Rings that the control's surroundings used to cut: the companion's tab, whose flat side lies
 // on the window's edge (its ring was half cut there and along its top and bottom), and the day
 // plan's reminder, whose note left no room beside it (its sides were cut).
