@@ -64,28 +64,6 @@ QColor withAlpha(QColor c, double opacity)
 
 } // namespace
 
-void NotchOutlinedControl::paintBehindChildren(QPainter& p, const QWidget* parent)
-{
-    for (QObject* child : parent->children()) {
-        auto* widget = qobject_cast<QWidget*>(child);
-        if (!widget || !widget->isVisible())
-            continue;
-        const auto* control = dynamic_cast<const NotchOutlinedControl*>(widget);
-        if (!control)
-            continue;
-        p.save();
-        p.translate(widget->pos());
-        control->paintOutlinedShape(p);
-        p.restore();
-    }
-}
-
-void NotchOutlinedControl::updateBehind(QWidget* widget)
-{
-    if (QWidget* parent = widget->parentWidget())
-        parent->update(widget->geometry().adjusted(-1, -1, 1, 2));
-}
-
 NotchButton::NotchButton(Style style, const QString& title, const QString& symbol, QWidget* parent)
     : QAbstractButton(parent)
     , m_style(style)
@@ -129,16 +107,16 @@ NotchButton::NotchButton(Style style, const QString& title, const QString& symbo
         setAccessibleName(title);
     setSizePolicy(m_fillsWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The shape's outer part lies in the parent: it moves with the press and changes with the look.
-    connect(this, &QAbstractButton::pressed, this, [this] { updateBehind(this); });
-    connect(this, &QAbstractButton::released, this, [this] { updateBehind(this); });
-    connect(this, &QAbstractButton::toggled, this, [this] { updateBehind(this); });
+    connect(this, &QAbstractButton::pressed, this, [this] { updateOutlineBehind(this); });
+    connect(this, &QAbstractButton::released, this, [this] { updateOutlineBehind(this); });
+    connect(this, &QAbstractButton::toggled, this, [this] { updateOutlineBehind(this); });
 }
 
 void NotchButton::setPrimary(bool primary)
 {
     m_primary = primary;
     update();
-    updateBehind(this);
+    updateOutlineBehind(this);
 }
 
 void NotchButton::setFillsWidth(bool fills)
@@ -257,7 +235,7 @@ void NotchButton::enterEvent(QEnterEvent* event)
     m_hovering = true;
     update();
     if (m_style == Style::codexOpen)
-        updateBehind(this);
+        updateOutlineBehind(this);
     QAbstractButton::enterEvent(event);
 }
 
@@ -266,7 +244,7 @@ void NotchButton::leaveEvent(QEvent* event)
     m_hovering = false;
     update();
     if (m_style == Style::codexOpen)
-        updateBehind(this);
+        updateOutlineBehind(this);
     QAbstractButton::leaveEvent(event);
 }
 
@@ -320,6 +298,7 @@ void NotchButton::paintOutlinedShape(QPainter& p) const
 
 void NotchButton::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     paintOutlinedShape(p);

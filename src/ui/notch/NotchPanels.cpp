@@ -81,7 +81,7 @@ void projectDot(QPainter& p, const QPointF& centre, double diameter, const QColo
 }
 
 // The receipt's project trigger and list rows.
-class ProjectTrigger : public QAbstractButton, public NotchOutlinedControl {
+class ProjectTrigger : public QAbstractButton, public OutlinedControl {
 public:
     ProjectTrigger(std::optional<Theme> selected, bool open, QWidget* parent)
         : QAbstractButton(parent)
@@ -97,14 +97,7 @@ public:
     QSize sizeHint() const override { return QSize(200, 34); }
     void paintOutlinedShape(QPainter& p) const override
     {
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(QRectF(rect()), 6, 6);
-        p.fillPath(card, AppColor::controlTrack());
-        p.setPen(QPen(AppColor::controlBorder(), 1));
-        p.drawPath(card);
-        p.restore();
+        paintRoundedShape(p, QRectF(rect()), 6, AppColor::controlTrack(), AppColor::controlBorder());
     }
 
 protected:
@@ -118,6 +111,7 @@ protected:
     }
     void paintEvent(QPaintEvent*) override
     {
+        keepOutlineBehind(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect());
@@ -211,7 +205,7 @@ private:
 };
 
 // The receipt's project list: a scroll area on a card whose outline lies on its frame's edge.
-class ProjectList : public QScrollArea, public NotchOutlinedControl {
+class ProjectList : public QScrollArea, public OutlinedControl {
 public:
     explicit ProjectList(QWidget* parent)
         : QScrollArea(parent)
@@ -221,20 +215,14 @@ public:
     }
     void paintOutlinedShape(QPainter& p) const override
     {
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(QRectF(rect()), 6, 6);
-        p.fillPath(card, AppColor::raisedSurface());
-        p.setPen(QPen(AppColor::controlBorder(), 1));
-        p.drawPath(card);
-        p.restore();
+        paintRoundedShape(p, QRectF(rect()), 6, AppColor::raisedSurface(), AppColor::controlBorder());
     }
 
 protected:
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::Paint) {
+            keepOutlineBehind(this);
             QPainter p(this);
             paintOutlinedShape(p);
             return true;
@@ -1085,8 +1073,6 @@ void NotchPanelView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // The buttons' outlines lie on their frames' edges, half outside them.
-    NotchOutlinedControl::paintBehindChildren(p, this);
     if (!m_receiptField)
         return;
     // The field's card is its whole frame, the outline stroked on the frame's edge.

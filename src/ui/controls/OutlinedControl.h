@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QColor;
+class QPainter;
+class QRectF;
+class QWidget;
+
+// A control whose 1-point outline is stroked on its frame's edge, half of it outside the
+// widget: the nearest ancestor with room for that half paints the shape behind its children.
+class OutlinedControl {
+public:
+    virtual ~OutlinedControl() = default;
+    // The shape's fill and its outline, in the widget's own coordinates.
+    virtual void paintOutlinedShape(QPainter& painter) const = 0;
+
+    // A rounded shape over the whole rectangle, its outline stroked on the rectangle's edge.
+    static void paintRoundedShape(
+        QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke);
+
+protected:
+    // From the control's paint: makes sure an ancestor paints the outer half.
+    static void keepOutlineBehind(QWidget* self);
+    // After a change of look: the ancestor repaints the outer half.
+    static void updateOutlineBehind(QWidget* self);
+};
