@@ -8,7 +8,7 @@
 #include "ui/icons/AppIcons.h"
 #include "ui/projects/ProjectCatalogPresentation.h"
 #include "ui/projects/ProjectControls.h"
-#include "ui/projects/OverlaidLine.h"
+#include "ui/controls/OverlaidLine.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -189,7 +189,7 @@ ProjectDetailModal::ProjectDetailModal(AppStore& store, Inputs inputs, Callbacks
     actions->addWidget(m_lifecycle, 1);
     actions->addWidget(m_delete, 1);
     // The line over the bar's top edge, inside its inset.
-    new OverlaidLine(bar, AppColor::borderSoft(), true);
+    new OverlaidLine(bar, AppColor::borderSoft(), Qt::TopEdge);
     column->addWidget(bar);
     connect(m_lifecycle, &QAbstractButton::clicked, this, [this] {
         if (m_callbacks.onLifecycleAction)
