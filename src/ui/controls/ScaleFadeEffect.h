@@ -10,7 +10,8 @@
 // Draws a widget faded and scaled about an anchor given as a fraction of its size ((0, 0) the
 // top-left corner, (0.5, 0.5) the centre), for transitions that grow a view into place. At
 // opacity 1 and scale 1 it draws the widget as it is. A widget that casts a shadow gives it
-// here (Qt draws one effect per widget): it fades and scales with the widget and stays at rest.
+// here (Qt draws one effect per widget): it fades and scales with the widget, as one picture
+// with it, and stays at rest.
 class ScaleFadeEffect : public QGraphicsEffect {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/controls/ScaleFadeEffect.h"
 #include "ui/dayplan/DayPlanBoardView.h"
 #include "ui/dayplan/DayPlanQuickComposer.h"
 #include "ui/dayplan/DayPlanReminderEditing.h"
@@ -738,7 +739,7 @@ TEST_F(DayPlanBoardViewTest, AFadedCardKeepsItsShadow)
     const qreal ratio = picture.devicePixelRatio();
     for (DayPlanTaskCard* card : board->taskCards()) {
         const bool completed = card->inputs().todo.state == ActionTodoState::completed;
-        auto* effect = qobject_cast<DayPlanCardEffect*>(card->graphicsEffect());
+        auto* effect = qobject_cast<ScaleFadeEffect*>(card->graphicsEffect());
         ASSERT_NE(effect, nullptr);
         EXPECT_DOUBLE_EQ(effect->opacity(), completed ? 0.72 : 1.0);
         const QRect g = card->geometry();
