@@ -6,6 +6,7 @@
 #include "ui/controls/AppLoadingIndicator.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
+#include "ui/inspector/InspectorWidgets.h"
 #include "ui/projects/ProjectCatalogPresentation.h"
 #include "ui/projects/ProjectControls.h"
 #include "ui/controls/OverlaidLine.h"
@@ -100,30 +101,6 @@ QWidget* withLine(QWidget* content, QWidget* parent)
     new OverlaidLine(content, AppColor::borderSoft());
     return content;
 }
-
-// The lifecycle row's dot: a 7 x 7 circle.
-class StatusDot final : public QWidget {
-public:
-    StatusDot(const QColor& color, QWidget* parent)
-        : QWidget(parent)
-        , m_color(color)
-    {
-        setFixedSize(7, 7);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
-        p.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor m_color;
-};
 
 QWidget* fact(const QString& label, const QString& value, QWidget* parent)
 {
@@ -387,7 +364,7 @@ QWidget* ProjectDetailModal::buildBody()
     auto* lifecycle = new QHBoxLayout;
     lifecycle->setContentsMargins(AppSpacing::x5, AppSpacing::x3, AppSpacing::x5, 0);
     lifecycle->setSpacing(AppSpacing::x2);
-    lifecycle->addWidget(new StatusDot(ProjectWidgets::statusColor(live.status), body));
+    lifecycle->addWidget(new StatusDot(ProjectWidgets::statusColor(live.status), 7, body));
     QLabel* statusText = DrawerPainting::label(ProjectCatalogPresentation::statusName(live.status),
         AppUIFontSize::caption, QFont::Medium, AppColor::textMuted(), body);
     statusText->setObjectName(QStringLiteral("project-detail-status"));
