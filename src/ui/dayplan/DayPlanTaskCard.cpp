@@ -66,33 +66,6 @@ private:
     bool m_checked;
 };
 
-class ColorBar : public QWidget {
-public:
-    ColorBar(QColor color, int width, qreal radius, QWidget* parent)
-        : QWidget(parent)
-        , m_color(std::move(color))
-        , m_radius(radius)
-    {
-        setFixedWidth(width);
-        // The project's colour; the detail line names the project.
-        PaintedAccessibility::hide(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-    }
-
-private:
-    QColor m_color;
-    qreal m_radius;
-};
-
 // A one-line label that keeps its whole text and paints it cut at the tail.
 class ElidedLabel : public QLabel {
 public:
@@ -192,7 +165,7 @@ DayPlanTaskCard::DayPlanTaskCard(Inputs inputs, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(14);
-    row->addWidget(new ColorBar(color, 4, 2, this));
+    row->addWidget(DayPlanControls::colorBar(color, 4, 2, this));
 
     if (!tomorrow) {
         m_checkbox = new CheckBox(color, completed, this);
