@@ -1,10 +1,7 @@
 #include "ui/controls/OutlinedControl.h"
 
-#include "ui/style/AppRadius.h"
-
 #include <QEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
 
@@ -73,24 +70,6 @@ QWidget* roomyAncestor(QWidget* self, QRect* area)
 }
 
 } // namespace
-
-void OutlinedControl::paintRoundedShape(
-    QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal rr = AppRadius::cornerRadius(radius, rect);
-    QPainterPath path;
-    path.addRoundedRect(rect, rr, rr);
-    if (fill.isValid() && fill.alpha() > 0)
-        painter.fillPath(path, fill);
-    if (stroke.isValid() && stroke.alpha() > 0) {
-        painter.setPen(QPen(stroke, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(path);
-    }
-    painter.restore();
-}
 
 void OutlinedControl::keepOutlineBehind(QWidget* self)
 {

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
-
-class QColor;
 class QPainter;
-class QRectF;
 class QWidget;
 
 // A control whose 1-point outline is stroked on its frame's edge, half of it outside the
@@ -14,10 +10,6 @@ public:
     virtual ~OutlinedControl() = default;
     // The shape's fill and its outline, in the widget's own coordinates.
     virtual void paintOutlinedShape(QPainter& painter) const = 0;
-
-    // A rounded shape over the whole rectangle, its outline stroked on the rectangle's edge.
-    static void paintRoundedShape(
-        QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke);
 
 protected:
     // From the control's paint: makes sure an ancestor paints the outer half.

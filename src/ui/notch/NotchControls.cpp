@@ -3,6 +3,7 @@
 #include "ui/controls/PaintedAccessibility.h"
 
 #include "app/notch/NativeNotchView.h"
+#include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/style/AppColor.h"
 
@@ -272,28 +273,19 @@ void NotchButton::keyPressEvent(QKeyEvent* event)
     QAbstractButton::keyPressEvent(event);
 }
 
-void NotchButton::paintOutlinedShape(QPainter& p) const
+QRectF NotchButton::shapeRect() const
 {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    // The shape is the whole frame; its outline is stroked on the frame's edge. The action and
-    // agent styles move down a point while pressed.
+    // The shape is the whole frame. The action and agent styles move down a point while pressed.
     QRectF r = QRectF(rect());
     if (isDown() && (m_style == Style::action || m_style == Style::codexOpen))
         r.translate(0, 1);
-    constexpr double radius = 6;
-    QPainterPath path;
-    path.addRoundedRect(r, radius, radius);
-    const QColor fill = fillColour();
-    if (fill.alpha() > 0)
-        p.fillPath(path, fill);
-    const QColor border = borderColour();
-    if (border.alpha() > 0) {
-        p.setPen(QPen(border, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
-    }
-    p.restore();
+    return r;
+}
+
+void NotchButton::paintOutlinedShape(QPainter& p) const
+{
+    // The outline is stroked on the frame's edge.
+    DrawerPainting::roundedRectOnEdge(p, shapeRect(), 6, fillColour(), borderColour());
 }
 
 void NotchButton::paintEvent(QPaintEvent*)
@@ -302,9 +294,7 @@ void NotchButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     paintOutlinedShape(p);
-    QRectF r = QRectF(rect());
-    if (isDown() && (m_style == Style::action || m_style == Style::codexOpen))
-        r.translate(0, 1);
+    const QRectF r = shapeRect();
     const double radius = 6;
     // The content, centred: symbol, title, key cap.
     const QColor colour = textColour();

@@ -74,6 +74,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QRectF shapeRect() const;
     Style m_style;
     QString m_symbol;
     QString m_keyCap;

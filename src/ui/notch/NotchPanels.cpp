@@ -6,6 +6,7 @@
 #include "app/agent/CodexCompletionController.h"
 #include "app/notch/NativeNotchView.h"
 #include "app/store/AppStore.h"
+#include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/notch/NotchControls.h"
 #include "ui/notch/NotchTransitions.h"
@@ -97,7 +98,7 @@ public:
     QSize sizeHint() const override { return QSize(200, 34); }
     void paintOutlinedShape(QPainter& p) const override
     {
-        paintRoundedShape(p, QRectF(rect()), 6, AppColor::controlTrack(), AppColor::controlBorder());
+        DrawerPainting::roundedRectOnEdge(p, QRectF(rect()), 6, AppColor::controlTrack(), AppColor::controlBorder());
     }
 
 protected:
@@ -215,7 +216,7 @@ public:
     }
     void paintOutlinedShape(QPainter& p) const override
     {
-        paintRoundedShape(p, QRectF(rect()), 6, AppColor::raisedSurface(), AppColor::controlBorder());
+        DrawerPainting::roundedRectOnEdge(p, QRectF(rect()), 6, AppColor::raisedSurface(), AppColor::controlBorder());
     }
 
 protected:
