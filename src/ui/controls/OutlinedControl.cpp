@@ -75,12 +75,13 @@ void OutlinedControl::keepOutlineBehind(QWidget* self)
 {
     QRect area;
     QWidget* ancestor = roomyAncestor(self, &area);
-    if (!ancestor)
+    if (!ancestor || (m_behind && m_behind->parent() == ancestor))
         return;
     auto* behind = static_cast<OutlineBehind*>(
         ancestor->findChild<QObject*>(QLatin1String(OutlineBehind::name), Qt::FindDirectChildrenOnly));
     if (!behind)
         behind = new OutlineBehind(ancestor);
+    m_behind = behind;
     // The ancestor painted before it knew the control: once more, with the outer half.
     if (behind->add(self))
         ancestor->update(area);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 class QPainter;
 class QWidget;
 
@@ -13,7 +15,12 @@ public:
 
 protected:
     // From the control's paint: makes sure an ancestor paints the outer half.
-    static void keepOutlineBehind(QWidget* self);
+    void keepOutlineBehind(QWidget* self);
     // After a change of look: the ancestor repaints the outer half.
     static void updateOutlineBehind(QWidget* self);
+
+private:
+    // The ancestor's outline painter this control is registered with: later paints skip the
+    // lookup, which would build a name on every paint.
+    QPointer<QObject> m_behind;
 };
