@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <algorithm>
@@ -43,8 +44,12 @@ protected:
         for (const auto& c : m_controls) {
             if (!ancestor->isAncestorOf(c) || !c->isVisibleTo(ancestor))
                 continue;
+            // Only what lies outside the control: inside, its own paint draws the shape, and a
+            // translucent fill painted twice would show darker.
+            const QRect frame(c->mapTo(ancestor, QPoint()), c->size());
             painter.save();
-            painter.translate(c->mapTo(ancestor, QPoint()));
+            painter.setClipRegion(QRegion(frame.adjusted(-2, -2, 2, 2)) - QRegion(frame));
+            painter.translate(frame.topLeft());
             dynamic_cast<const OutlinedControl*>(c.data())->paintOutlinedShape(painter);
             painter.restore();
         }
