@@ -21,6 +21,7 @@
 #include "app/thoughts/ThoughtsStore.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -722,6 +723,11 @@ TEST_F(DayPlanBoardViewTest, TheNearbyLensCutsItsTextsWithAnEllipsis)
         EXPECT_EQ(lines.size(), row.lines) << row.name;
         EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << row.name;
         EXPECT_GE(text->height(), row.lines * text->fontMetrics().height()) << row.name;
+        // Assistive tools read the whole text, as they read a label.
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(text);
+        ASSERT_NE(read, nullptr) << row.name;
+        EXPECT_EQ(read->role(), QAccessible::StaticText) << row.name;
+        EXPECT_EQ(read->text(QAccessible::Name), text->text()) << row.name;
     }
 }
 
