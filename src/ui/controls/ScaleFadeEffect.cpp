@@ -13,6 +13,9 @@ void ScaleFadeEffect::setOpacity(double opacity)
     if (opacity == m_opacity)
         return;
     m_opacity = opacity;
+    // At rest, or gone, the layer is not drawn again.
+    if (m_opacity >= 1 || m_opacity <= 0)
+        m_layer = QImage();
     update();
 }
 
@@ -69,18 +72,21 @@ void ScaleFadeEffect::draw(QPainter* painter)
     } else {
         // Faded: the widget over its shadow as one layer, so the shadow does not show through it.
         const QRect reach = boundingRectFor(source).toAlignedRect();
-        QImage layer((QSizeF(reach.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        layer.setDevicePixelRatio(ratio);
-        layer.fill(Qt::transparent);
+        // One layer kept between frames: a fade repaints at every step.
+        const QSize pixels = (QSizeF(reach.size()) * ratio).toSize();
+        if (m_layer.size() != pixels)
+            m_layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_layer.setDevicePixelRatio(ratio);
+        m_layer.fill(Qt::transparent);
         {
-            QPainter picture(&layer);
+            QPainter picture(&m_layer);
             picture.setRenderHint(QPainter::Antialiasing);
             picture.translate(-QPointF(reach.topLeft()));
             BlurredShadow::paintRounded(picture, source, m_cornerRadius, *m_shadow);
             picture.drawPixmap(offset, pixmap);
         }
         painter->setOpacity(painter->opacity() * m_opacity);
-        painter->drawImage(QPointF(reach.topLeft()), layer);
+        painter->drawImage(QPointF(reach.topLeft()), m_layer);
     }
     painter->restore();
 }

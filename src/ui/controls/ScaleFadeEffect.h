@@ -3,6 +3,7 @@
 #include "ui/controls/BlurredShadow.h"
 
 #include <QGraphicsEffect>
+#include <QImage>
 #include <QPointF>
 
 #include <optional>
@@ -35,4 +36,5 @@ private:
     double m_scale = 1;
     std::optional<BlurredShadow::Look> m_shadow;
     qreal m_cornerRadius = 0;
+    QImage m_layer; // a faded widget over its shadow
 };
