@@ -96,17 +96,21 @@ bool ProjectsStore::persistDirection()
 {
     run(m_hooks.syncTodayThemes);
     run(m_hooks.scheduleProjectLearningPreparation);
-    const auto& repository = m_context.repository();
-    if (!repository)
+    if (!m_context.repository() || !saveDirection(m_direction))
         return false;
+    m_context.reportStorageSuccess(directionSaveTag);
+    return true;
+}
+
+bool ProjectsStore::saveDirection(const DirectionViewState& state)
+{
     try {
-        repository->saveDirectionState(m_direction);
+        m_context.repository()->saveDirectionState(state);
     } catch (...) {
         m_context.reportStorageFailure(
             directionSaveTag, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
         return false;
     }
-    m_context.reportStorageSuccess(directionSaveTag);
     return true;
 }
 
@@ -436,18 +440,11 @@ std::optional<QUuid> ProjectsStore::addDirection(
     auto shown = state;
     shown.segment = DirectionSegment::directions;
     shown.selectedDirectionId = direction.id;
-    const auto& repository = m_context.repository();
-    if (repository) {
-        // Stored before anything shows it, as a new project is: a direction that looks made
-        // and is gone at quit would lose the user's work unseen. The sheet keeps the name.
-        try {
-            repository->saveDirectionState(shown);
-        } catch (...) {
-            m_context.reportStorageFailure(
-                directionSaveTag, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
-            return std::nullopt;
-        }
-    }
+    const bool stored = m_context.repository() != nullptr;
+    // Stored before anything shows it, as a new project is: a direction that looks made and is
+    // gone at quit would lose the user's work unseen. The sheet keeps the name.
+    if (stored && !saveDirection(shown))
+        return std::nullopt;
     // Three changes in this order: the list, the segment, the selection.
     setDirection(state);
     state.segment = DirectionSegment::directions;
@@ -455,7 +452,7 @@ std::optional<QUuid> ProjectsStore::addDirection(
     setDirection(std::move(shown));
     run(m_hooks.syncTodayThemes);
     run(m_hooks.scheduleProjectLearningPreparation);
-    if (repository)
+    if (stored)
         m_context.reportStorageSuccess(directionSaveTag);
     return direction.id;
 }

@@ -114,6 +114,8 @@ Q_SIGNALS:
     void projectDetailIssueChanged();
 
 private:
+    // Writes `state` to the repository (there must be one); a failure is reported and answers false.
+    bool saveDirection(const DirectionViewState& state);
     struct CatalogLoad {
         std::vector<ProjectCatalogRecord> records;
         std::shared_ptr<SQLiteZedeRiviRepository> source; // the snapshot it was read from

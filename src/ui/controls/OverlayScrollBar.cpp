@@ -144,24 +144,25 @@ bool OverlayScrollBar::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_area && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
         place();
-    } else if (watched == m_area->viewport()) {
-        if (event->type() == QEvent::Resize) {
-            place();
-        } else if (event->type() == QEvent::MouseMove) {
-            // The pointer at the edge brings the bar, as it does an overlay scroller.
-            const auto* move = static_cast<QMouseEvent*>(event);
-            const bool atEdge = move->position().x() >= m_area->viewport()->width() - width;
-            if (atEdge != m_pointerAtEdge) {
-                m_pointerAtEdge = atEdge;
-                if (atEdge)
-                    hold();
-                else
-                    hideLater();
-            }
-        } else if (event->type() == QEvent::Leave && m_pointerAtEdge) {
-            m_pointerAtEdge = false;
-            hideLater();
+    } else if (watched == m_area->viewport() && event->type() == QEvent::Resize) {
+        place();
+    } else if (event->type() == QEvent::MouseMove) {
+        // The pointer at the edge brings the bar, as it does an overlay scroller; over a scroll
+        // area's content the moves reach the content, not the viewport.
+        const auto* move = static_cast<QMouseEvent*>(event);
+        QWidget* viewport = m_area->viewport();
+        const QPoint at = viewport->mapFromGlobal(move->globalPosition().toPoint());
+        const bool atEdge = viewport->rect().contains(at) && at.x() >= viewport->width() - width;
+        if (atEdge != m_pointerAtEdge) {
+            m_pointerAtEdge = atEdge;
+            if (atEdge)
+                hold();
+            else
+                hideLater();
         }
+    } else if (event->type() == QEvent::Leave && m_pointerAtEdge) {
+        m_pointerAtEdge = false;
+        hideLater();
     }
     return QScrollBar::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 #include "ui/controls/BlurredShadow.h"
 
 #include <QGraphicsEffect>
+#include <QImage>
 #include <QPointF>
 
 #include <optional>
@@ -10,7 +11,8 @@
 // Draws a widget faded and scaled about an anchor given as a fraction of its size ((0, 0) the
 // top-left corner, (0.5, 0.5) the centre), for transitions that grow a view into place. At
 // opacity 1 and scale 1 it draws the widget as it is. A widget that casts a shadow gives it
-// here (Qt draws one effect per widget): it fades and scales with the widget and stays at rest.
+// here (Qt draws one effect per widget): it fades and scales with the widget, as one picture
+// with it, and stays at rest.
 class ScaleFadeEffect : public QGraphicsEffect {
     Q_OBJECT
 public:
@@ -34,4 +36,5 @@ private:
     double m_scale = 1;
     std::optional<BlurredShadow::Look> m_shadow;
     qreal m_cornerRadius = 0;
+    QImage m_layer; // a faded widget over its shadow
 };

@@ -213,32 +213,6 @@ private:
     bool m_isToday;
 };
 
-// A filled rounded strip: the project colour of a nearby row.
-class ColourStrip : public QWidget {
-public:
-    ColourStrip(QColor colour, qreal radius, QWidget* parent)
-        : QWidget(parent)
-        , m_colour(std::move(colour))
-        , m_radius(radius)
-    {
-        PaintedAccessibility::hide(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_colour);
-        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-    }
-
-private:
-    QColor m_colour;
-    qreal m_radius;
-};
-
 // A rounded box: a nearby row, the nearby add button's fill.
 class RoundedBox : public QWidget {
 public:
@@ -1476,7 +1450,7 @@ QWidget* DayPlanBoardView::nearbyColumn(const QDateTime& day, QWidget* parent)
         auto* content = new QHBoxLayout(box);
         content->setContentsMargins(AppSpacing::x3, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3);
         content->setSpacing(AppSpacing::x3);
-        auto* strip = new ColourStrip(AppColor::projectColor(project.token), 1.5, box);
+        auto* strip = DayPlanControls::colorBar(AppColor::projectColor(project.token), 3, 1.5, box);
         strip->setObjectName(QStringLiteral("nearbyTodoStrip"));
         strip->setFixedSize(3, 42);
         content->addWidget(strip, 0, Qt::AlignTop);

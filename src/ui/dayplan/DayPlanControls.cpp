@@ -43,6 +43,33 @@ private:
     QColor m_color;
 };
 
+// The project's colour; the text beside it names the project.
+class ColorBar : public QWidget {
+public:
+    ColorBar(QColor color, int width, qreal radius, QWidget* parent)
+        : QWidget(parent)
+        , m_color(std::move(color))
+        , m_radius(radius)
+    {
+        setFixedWidth(width);
+        PaintedAccessibility::hide(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    }
+
+private:
+    QColor m_color;
+    qreal m_radius;
+};
+
 } // namespace
 
 namespace DayPlanControls {
@@ -64,6 +91,11 @@ ShellButton* iconButton(const QString& symbol, const QString& help, int side, co
 }
 
 QWidget* dot(const QColor& color, int diameter, QWidget* parent) { return new Dot(color, diameter, parent); }
+
+QWidget* colorBar(const QColor& color, int width, qreal radius, QWidget* parent)
+{
+    return new ColorBar(color, width, radius, parent);
+}
 
 QString withShortClausesWhole(const QString& text)
 {

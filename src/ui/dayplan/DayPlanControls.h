@@ -20,6 +20,8 @@ ShellButton* iconButton(const QString& symbol, const QString& help, int side, co
     const QColor& fill, QWidget* parent, int iconSize = 13);
 // A filled circle of `diameter` in `color`.
 QWidget* dot(const QColor& color, int diameter, QWidget* parent);
+// A filled rounded bar `width` wide in a project's `color`, hidden from assistive tools.
+QWidget* colorBar(const QColor& color, int width, qreal radius, QWidget* parent);
 // The reserved state of the planning context: a faint centred text between two hairlines.
 QWidget* reservedState(const QString& text, QWidget* parent);
 // The text with each short clause (up to six characters between punctuation marks) held

@@ -11,6 +11,8 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
+#include "ui/controls/ScaleFadeEffect.h"
+
 #include <QDrag>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -62,33 +64,6 @@ protected:
 private:
     QColor m_color;
     bool m_checked;
-};
-
-class ColorBar : public QWidget {
-public:
-    ColorBar(QColor color, int width, qreal radius, QWidget* parent)
-        : QWidget(parent)
-        , m_color(std::move(color))
-        , m_radius(radius)
-    {
-        setFixedWidth(width);
-        // The project's colour; the detail line names the project.
-        PaintedAccessibility::hide(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-    }
-
-private:
-    QColor m_color;
-    qreal m_radius;
 };
 
 // A one-line label that keeps its whole text and paints it cut at the tail.
@@ -171,60 +146,6 @@ private:
 
 } // namespace
 
-DayPlanCardEffect::DayPlanCardEffect(const BlurredShadow::Look& shadow, qreal cornerRadius, QObject* parent)
-    : QGraphicsEffect(parent)
-    , m_shadow(shadow)
-    , m_cornerRadius(cornerRadius)
-{
-}
-
-void DayPlanCardEffect::setOpacity(double opacity)
-{
-    if (opacity == m_opacity)
-        return;
-    m_opacity = opacity;
-    update();
-}
-
-QRectF DayPlanCardEffect::boundingRectFor(const QRectF& rect) const
-{
-    return rect.united(BlurredShadow::reach(rect, m_shadow));
-}
-
-void DayPlanCardEffect::draw(QPainter* painter)
-{
-    if (m_opacity <= 0)
-        return;
-    // Drawn from its picture at rest too, as a source widened by its shadow must be.
-    QPoint offset;
-    const QPixmap card = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-    if (card.isNull())
-        return;
-    const qreal ratio = card.devicePixelRatio();
-    const QRectF cardRect(QPointF(offset), QSizeF(card.size()) / ratio);
-    if (m_opacity >= 1) {
-        BlurredShadow::paintRounded(*painter, cardRect, m_cornerRadius, m_shadow);
-        painter->drawPixmap(offset, card);
-        return;
-    }
-    // Faded: card over shadow as one layer, so the shadow does not darken the card through it.
-    const QRect reach = boundingRectFor(cardRect).toAlignedRect();
-    QImage layer((QSizeF(reach.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
-    {
-        QPainter picture(&layer);
-        picture.setRenderHint(QPainter::Antialiasing);
-        picture.translate(-QPointF(reach.topLeft()));
-        BlurredShadow::paintRounded(picture, cardRect, m_cornerRadius, m_shadow);
-        picture.drawPixmap(offset, card);
-    }
-    painter->save();
-    painter->setOpacity(painter->opacity() * m_opacity);
-    painter->drawImage(QPointF(reach.topLeft()), layer);
-    painter->restore();
-}
-
 DayPlanTaskCard::DayPlanTaskCard(Inputs inputs, QWidget* parent)
     : DayPlanCard(AppColor::raisedSurface(), QColor(), AppRadius::small, 0, parent)
     , m_inputs(std::move(inputs))
@@ -244,7 +165,7 @@ DayPlanTaskCard::DayPlanTaskCard(Inputs inputs, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(14);
-    row->addWidget(new ColorBar(color, 4, 2, this));
+    row->addWidget(DayPlanControls::colorBar(color, 4, 2, this));
 
     if (!tomorrow) {
         m_checkbox = new CheckBox(color, completed, this);
@@ -422,9 +343,10 @@ void DayPlanTaskCard::applyOpacity()
     const double opacity
         = m_isDragging ? 0.28 : (m_inputs.todo.state == ActionTodoState::completed ? 0.72 : 1.0);
     // The card casts its soft shadow in every state; a faded card fades with it.
-    auto* effect = qobject_cast<DayPlanCardEffect*>(graphicsEffect());
+    auto* effect = qobject_cast<ScaleFadeEffect*>(graphicsEffect());
     if (!effect) {
-        effect = new DayPlanCardEffect({ AppColor::shadow(), 5, QPointF(0, 2) }, AppRadius::small, this);
+        effect = new ScaleFadeEffect(QPointF(0.5, 0.5), this);
+        effect->setShadow({ AppColor::shadow(), 5, QPointF(0, 2) }, AppRadius::small);
         setGraphicsEffect(effect);
     }
     effect->setOpacity(opacity);

@@ -6,9 +6,6 @@
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/dayplan/DayPlanSourceCard.h"
 
-#include "ui/controls/BlurredShadow.h"
-
-#include <QGraphicsEffect>
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
@@ -19,26 +16,6 @@
 #include <vector>
 
 class QLabel;
-
-// A card's soft shadow and its opacity in one effect (Qt gives a widget one): the card and its
-// shadow are drawn as one picture, then faded together, so a faded card keeps its shadow.
-class DayPlanCardEffect : public QGraphicsEffect {
-    Q_OBJECT
-public:
-    DayPlanCardEffect(const BlurredShadow::Look& shadow, qreal cornerRadius, QObject* parent = nullptr);
-    double opacity() const { return m_opacity; }
-    void setOpacity(double opacity);
-    const BlurredShadow::Look& shadow() const { return m_shadow; }
-
-protected:
-    QRectF boundingRectFor(const QRectF& rect) const override;
-    void draw(QPainter* painter) override;
-
-private:
-    BlurredShadow::Look m_shadow;
-    qreal m_cornerRadius;
-    double m_opacity = 1;
-};
 
 // How a queue card reports its own vertical drag: each movement, then the release.
 struct DayPlanSelectedCardDragBehavior {

@@ -134,14 +134,13 @@ ArrowPlacement arrowPlacement(const QWidget* anchor, QSize size, int gap, bool p
     return placement;
 }
 
-void roundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke,
+namespace {
+
+void fillAndStroke(QPainter& painter, const QRectF& r, qreal radius, const QColor& fill, const QColor& stroke,
     qreal strokeWidth)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = stroke.isValid() ? rect.adjusted(strokeWidth / 2, strokeWidth / 2, -strokeWidth / 2,
-                                            -strokeWidth / 2)
-                                      : rect;
     const qreal rr = AppRadius::cornerRadius(radius, r);
     QPainterPath path;
     path.addRoundedRect(r, rr, rr);
@@ -153,6 +152,22 @@ void roundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QCol
         painter.drawPath(path);
     }
     painter.restore();
+}
+
+} // namespace
+
+void roundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke,
+    qreal strokeWidth)
+{
+    const QRectF r = stroke.isValid() ? rect.adjusted(strokeWidth / 2, strokeWidth / 2, -strokeWidth / 2,
+                                            -strokeWidth / 2)
+                                      : rect;
+    fillAndStroke(painter, r, radius, fill, stroke, strokeWidth);
+}
+
+void roundedRectOnEdge(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke)
+{
+    fillAndStroke(painter, rect, radius, fill, stroke, 1);
 }
 
 QWidget* hairline(const QColor& color, QWidget* parent)

@@ -31,6 +31,9 @@ int textWidth(const QFont& font, const QString& text);
 // A rounded rectangle filled and/or stroked with a 1 px line that stays on whole pixels.
 void roundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke = {},
     qreal strokeWidth = 1);
+// The same over the whole rectangle, its 1 px outline centred on the rectangle's edge (half of
+// it outside), for a control whose ancestor paints the outer half.
+void roundedRectOnEdge(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke);
 // A popover's rounded body with its arrow on the top or bottom edge, the tip at `tipX`, filled and
 // stroked with a 1 px control border; `rect` holds the arrow too.
 void arrowPopover(QPainter& painter, const QRect& rect, int arrow, qreal tipX, bool arrowOnTop, const QColor& fill);

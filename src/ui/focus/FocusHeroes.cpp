@@ -2,6 +2,7 @@
 #include "ui/controls/PaintedAccessibility.h"
 
 #include "ui/drawer/DrawerPainting.h"
+#include "ui/inspector/InspectorWidgets.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppLayout.h"
 #include "ui/style/AppRadius.h"
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <QTimer>
 
 // A filled circle in one colour.
@@ -84,21 +84,7 @@ private:
     {
         if (width <= 0 || m_whole.isEmpty())
             return m_whole;
-        QTextLayout layout(m_whole, font());
-        layout.beginLayout();
-        QTextLine first = layout.createLine();
-        if (first.isValid())
-            first.setLineWidth(width);
-        QTextLine second = layout.createLine();
-        if (second.isValid())
-            second.setLineWidth(width);
-        const bool more = second.isValid() && layout.createLine().isValid();
-        layout.endLayout();
-        if (!more)
-            return m_whole;
-        const qsizetype cut = second.textStart();
-        return m_whole.left(cut).trimmed() + QLatin1Char('\n')
-            + QFontMetrics(font()).elidedText(m_whole.mid(cut), Qt::ElideRight, width);
+        return ClampedTextLabel::clampedLines(m_whole, font(), width, 2).join(QLatin1Char('\n'));
     }
 
     QString m_whole;

@@ -6,12 +6,10 @@
 #include "ui/icons/AppIcons.h"
 #include "ui/insights/InsightsPresentation.h"
 #include "ui/style/AppColor.h"
-#include "ui/style/AppRadius.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QStyleOptionFocusRect>
 
 #include <algorithm>
@@ -26,106 +24,7 @@ void drawFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect,
     FocusRing::paint(painter, widget, rect, radius);
 }
 
-// A rounded shape over the whole rectangle, its outline stroked on the rectangle's edge.
-void shapeOnEdge(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal rr = AppRadius::cornerRadius(radius, rect);
-    QPainterPath path;
-    path.addRoundedRect(rect, rr, rr);
-    if (fill.isValid() && fill.alpha() > 0)
-        painter.fillPath(path, fill);
-    if (stroke.isValid() && stroke.alpha() > 0) {
-        painter.setPen(QPen(stroke, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(path);
-    }
-    painter.restore();
-}
-
-// Installed on an ancestor: after the ancestor's own painting and before its children's, the
-// registered controls' shapes, whose outer halves only the ancestor has room for.
-class OutlineBehind : public QObject {
-public:
-    static constexpr const char* name = "insightOutlineBehind";
-    explicit OutlineBehind(QWidget* ancestor)
-        : QObject(ancestor)
-    {
-        setObjectName(QLatin1String(name));
-        ancestor->installEventFilter(this);
-    }
-    void add(QWidget* control)
-    {
-        for (const auto& c : m_controls)
-            if (c == control)
-                return;
-        m_controls.emplace_back(control);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Paint || watched != parent())
-            return false;
-        auto* ancestor = static_cast<QWidget*>(watched);
-        static_cast<QObject*>(ancestor)->event(event);
-        QPainter painter(ancestor);
-        std::erase_if(m_controls, [](const QPointer<QWidget>& c) { return c.isNull(); });
-        for (const auto& c : m_controls) {
-            if (!ancestor->isAncestorOf(c) || !c->isVisibleTo(ancestor))
-                continue;
-            painter.save();
-            painter.translate(c->mapTo(ancestor, QPoint()));
-            dynamic_cast<const OutlinedControl*>(c.data())->paintOutlinedShape(painter);
-            painter.restore();
-        }
-        return true;
-    }
-
-private:
-    std::vector<QPointer<QWidget>> m_controls;
-};
-
-// The nearest ancestor whose rectangle holds the control's with a point to spare around it.
-QWidget* roomyAncestor(QWidget* self, QRect* area)
-{
-    QWidget* ancestor = self->parentWidget();
-    QRect r = self->geometry().adjusted(-1, -1, 1, 1);
-    while (ancestor && !ancestor->rect().contains(r) && !ancestor->isWindow() && ancestor->parentWidget()) {
-        r.translate(ancestor->pos());
-        ancestor = ancestor->parentWidget();
-    }
-    if (area)
-        *area = r;
-    return ancestor;
-}
-
 } // namespace
-
-void OutlinedControl::keepOutlineBehind(QWidget* self)
-{
-    QRect area;
-    QWidget* ancestor = roomyAncestor(self, &area);
-    if (!ancestor)
-        return;
-    auto* behind = static_cast<OutlineBehind*>(
-        ancestor->findChild<QObject*>(QLatin1String(OutlineBehind::name), Qt::FindDirectChildrenOnly));
-    if (!behind) {
-        behind = new OutlineBehind(ancestor);
-        behind->add(self);
-        ancestor->update(area);
-        return;
-    }
-    behind->add(self);
-}
-
-void OutlinedControl::updateOutlineBehind(QWidget* self)
-{
-    QRect area;
-    if (QWidget* ancestor = roomyAncestor(self, &area))
-        ancestor->update(area.adjusted(0, 0, 0, 1));
-}
 
 QLabel* text(const QString& value, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent, bool wraps,
     int maximumLines)
@@ -151,7 +50,7 @@ QuietPanel::QuietPanel(QWidget* parent, Corners corners)
 void QuietPanel::paintOutlinedShape(QPainter& painter) const
 {
     // The stroke is centred on the outline.
-    shapeOnEdge(painter, QRectF(rect()), 8, AppColor::raisedSurface(), AppColor::border());
+    DrawerPainting::roundedRectOnEdge(painter, QRectF(rect()), 8, AppColor::raisedSurface(), AppColor::border());
 }
 
 void QuietPanel::paintEvent(QPaintEvent*)
@@ -190,7 +89,7 @@ FieldFrame::FieldFrame(qreal radius, const QColor& fill, const QColor& stroke, Q
 
 void FieldFrame::paintOutlinedShape(QPainter& painter) const
 {
-    shapeOnEdge(painter, QRectF(rect()), m_radius, m_fill, m_stroke);
+    DrawerPainting::roundedRectOnEdge(painter, QRectF(rect()), m_radius, m_fill, m_stroke);
 }
 
 void FieldFrame::paintEvent(QPaintEvent*)
@@ -314,7 +213,7 @@ void TextButton::paintOutlinedShape(QPainter& painter) const
 {
     const Shape s = shape();
     // The outline in front of the fill, centred on the shape's edge.
-    shapeOnEdge(painter, QRectF(rect()), s.radius, s.fill, s.stroke);
+    DrawerPainting::roundedRectOnEdge(painter, QRectF(rect()), s.radius, s.fill, s.stroke);
 }
 
 void TextButton::paintEvent(QPaintEvent*)
@@ -368,7 +267,7 @@ void SymbolButton::paintOutlinedShape(QPainter& painter) const
 {
     // Plain and borderless: the press changes nothing.
     const QColor fill = isEnabled() ? m_look.fill : (m_look.disabledFill.isValid() ? m_look.disabledFill : m_look.fill);
-    shapeOnEdge(painter, QRectF(rect()), m_look.radius, fill, m_look.stroke);
+    DrawerPainting::roundedRectOnEdge(painter, QRectF(rect()), m_look.radius, fill, m_look.stroke);
 }
 
 void SymbolButton::setLabel(const QString& value)

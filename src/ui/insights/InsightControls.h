@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/OutlinedControl.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QLabel>
@@ -16,21 +18,6 @@ namespace InsightControls {
 
 QLabel* text(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent,
     bool wraps = false, int maximumLines = 0);
-
-// A control whose 1-point outline is stroked on its frame's edge, half of it outside the
-// widget: the nearest ancestor with room for that half paints the shape behind its children.
-class OutlinedControl {
-public:
-    virtual ~OutlinedControl() = default;
-    // The shape's fill and its outline, in the widget's own coordinates.
-    virtual void paintOutlinedShape(QPainter& painter) const = 0;
-
-protected:
-    // From the control's paint: makes sure an ancestor paints the outer half.
-    static void keepOutlineBehind(QWidget* self);
-    // After a change of look: the ancestor repaints the outer half.
-    static void updateOutlineBehind(QWidget* self);
-};
 
 // The rounded, lightly outlined surface behind panels and cards.
 class QuietPanel : public QWidget, public OutlinedControl {

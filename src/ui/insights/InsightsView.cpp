@@ -1,6 +1,7 @@
 #include "ui/controls/SpacedPlainText.h"
 #include "ui/insights/InsightsView.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/controls/OverlaidLine.h"
 #include "ui/controls/PaintedAccessibility.h"
 #include "ui/style/AppEasing.h"
 
@@ -79,39 +80,6 @@ private:
     QColor m_fill;
     Qt::Edge m_line;
     QColor m_lineColor;
-};
-
-// A 1 px rule laid over the leading edge of its parent, above the children: it takes no
-// width from the content beside it.
-class LeadingRule : public QWidget {
-public:
-    LeadingRule(const QColor& color, QWidget* parent)
-        : QWidget(parent)
-        , m_color(color)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        parent->installEventFilter(this);
-        setGeometry(0, 0, 1, parent->height());
-        raise();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == parentWidget() && event->type() == QEvent::Resize) {
-            setGeometry(0, 0, 1, parentWidget()->height());
-            raise();
-        }
-        return false;
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), m_color);
-    }
-
-private:
-    QColor m_color;
 };
 
 // The two segments of the range switch.
@@ -471,7 +439,8 @@ QWidget* InsightsView::buildDrawer()
     askPadding->addWidget(field);
     column->addWidget(askArea);
 
-    new LeadingRule(AppColor::border(), drawer);
+    // The drawer's edge rule lies over its content, taking no width from it.
+    new OverlaidLine(drawer, AppColor::border(), Qt::LeftEdge);
 
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(P::drawerMotionMs);

@@ -1,4 +1,5 @@
 #include "ui/inspector/InspectorWidgets.h"
+#include "ui/controls/PaintedAccessibility.h"
 
 #include "ui/controls/ShownTextFit.h"
 #include "ui/icons/AppIcons.h"
@@ -82,6 +83,9 @@ ClampedTextLabel::ClampedTextLabel(const QString& text, const QFont& font, const
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // Read as the label it stands for, the whole text even where the lines cut it.
+    PaintedAccessibility::setRole(this, QAccessible::StaticText);
+    setAccessibleName(text);
 }
 
 QStringList ClampedTextLabel::visibleLines(int width) const

@@ -165,6 +165,8 @@ public:
     {
         setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // Assistive tools read the whole text, not the cut one shown.
+        setAccessibleName(text);
     }
 
 protected:

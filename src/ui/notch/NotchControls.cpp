@@ -3,6 +3,7 @@
 #include "ui/controls/PaintedAccessibility.h"
 
 #include "app/notch/NativeNotchView.h"
+#include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/style/AppColor.h"
 
@@ -64,28 +65,6 @@ QColor withAlpha(QColor c, double opacity)
 
 } // namespace
 
-void NotchOutlinedControl::paintBehindChildren(QPainter& p, const QWidget* parent)
-{
-    for (QObject* child : parent->children()) {
-        auto* widget = qobject_cast<QWidget*>(child);
-        if (!widget || !widget->isVisible())
-            continue;
-        const auto* control = dynamic_cast<const NotchOutlinedControl*>(widget);
-        if (!control)
-            continue;
-        p.save();
-        p.translate(widget->pos());
-        control->paintOutlinedShape(p);
-        p.restore();
-    }
-}
-
-void NotchOutlinedControl::updateBehind(QWidget* widget)
-{
-    if (QWidget* parent = widget->parentWidget())
-        parent->update(widget->geometry().adjusted(-1, -1, 1, 2));
-}
-
 NotchButton::NotchButton(Style style, const QString& title, const QString& symbol, QWidget* parent)
     : QAbstractButton(parent)
     , m_style(style)
@@ -129,16 +108,16 @@ NotchButton::NotchButton(Style style, const QString& title, const QString& symbo
         setAccessibleName(title);
     setSizePolicy(m_fillsWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The shape's outer part lies in the parent: it moves with the press and changes with the look.
-    connect(this, &QAbstractButton::pressed, this, [this] { updateBehind(this); });
-    connect(this, &QAbstractButton::released, this, [this] { updateBehind(this); });
-    connect(this, &QAbstractButton::toggled, this, [this] { updateBehind(this); });
+    connect(this, &QAbstractButton::pressed, this, [this] { updateOutlineBehind(this); });
+    connect(this, &QAbstractButton::released, this, [this] { updateOutlineBehind(this); });
+    connect(this, &QAbstractButton::toggled, this, [this] { updateOutlineBehind(this); });
 }
 
 void NotchButton::setPrimary(bool primary)
 {
     m_primary = primary;
     update();
-    updateBehind(this);
+    updateOutlineBehind(this);
 }
 
 void NotchButton::setFillsWidth(bool fills)
@@ -257,7 +236,7 @@ void NotchButton::enterEvent(QEnterEvent* event)
     m_hovering = true;
     update();
     if (m_style == Style::codexOpen)
-        updateBehind(this);
+        updateOutlineBehind(this);
     QAbstractButton::enterEvent(event);
 }
 
@@ -266,7 +245,7 @@ void NotchButton::leaveEvent(QEvent* event)
     m_hovering = false;
     update();
     if (m_style == Style::codexOpen)
-        updateBehind(this);
+        updateOutlineBehind(this);
     QAbstractButton::leaveEvent(event);
 }
 
@@ -294,38 +273,28 @@ void NotchButton::keyPressEvent(QKeyEvent* event)
     QAbstractButton::keyPressEvent(event);
 }
 
-void NotchButton::paintOutlinedShape(QPainter& p) const
+QRectF NotchButton::shapeRect() const
 {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    // The shape is the whole frame; its outline is stroked on the frame's edge. The action and
-    // agent styles move down a point while pressed.
+    // The shape is the whole frame. The action and agent styles move down a point while pressed.
     QRectF r = QRectF(rect());
     if (isDown() && (m_style == Style::action || m_style == Style::codexOpen))
         r.translate(0, 1);
-    constexpr double radius = 6;
-    QPainterPath path;
-    path.addRoundedRect(r, radius, radius);
-    const QColor fill = fillColour();
-    if (fill.alpha() > 0)
-        p.fillPath(path, fill);
-    const QColor border = borderColour();
-    if (border.alpha() > 0) {
-        p.setPen(QPen(border, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
-    }
-    p.restore();
+    return r;
+}
+
+void NotchButton::paintOutlinedShape(QPainter& p) const
+{
+    // The outline is stroked on the frame's edge.
+    DrawerPainting::roundedRectOnEdge(p, shapeRect(), 6, fillColour(), borderColour());
 }
 
 void NotchButton::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     paintOutlinedShape(p);
-    QRectF r = QRectF(rect());
-    if (isDown() && (m_style == Style::action || m_style == Style::codexOpen))
-        r.translate(0, 1);
+    const QRectF r = shapeRect();
     const double radius = 6;
     // The content, centred: symbol, title, key cap.
     const QColor colour = textColour();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/notch/NotchSurfaceRules.h"
+#include "ui/controls/OutlinedControl.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -30,20 +31,7 @@ void paintRing(QPainter& painter, const QRectF& rect, double radius);
 // One button of the top panel's surfaces, drawn by its style: the panels' action buttons,
 // the attention reminder's, the recording footer's, the agent panel's open button, plain
 // (text or symbol only) and segments of the completion review's judgment row.
-// A control whose 1-point outline is stroked on the edge of its frame, half of it outside the
-// widget; its parent paints the same shape behind its children, so the outer half shows too.
-class NotchOutlinedControl {
-public:
-    virtual ~NotchOutlinedControl() = default;
-    // The fill and the outline in the widget's own coordinates.
-    virtual void paintOutlinedShape(QPainter& p) const = 0;
-    // Paints the shapes of `parent`'s visible outlined children behind them.
-    static void paintBehindChildren(QPainter& p, const QWidget* parent);
-    // Asks the parent to repaint around `widget`, where its shape's outer part lies.
-    static void updateBehind(QWidget* widget);
-};
-
-class NotchButton : public QAbstractButton, public NotchOutlinedControl {
+class NotchButton : public QAbstractButton, public OutlinedControl {
     Q_OBJECT
 public:
     enum class Style { action, reminder, footer, codexOpen, plain, segment };
@@ -86,6 +74,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QRectF shapeRect() const;
     Style m_style;
     QString m_symbol;
     QString m_keyCap;

@@ -6,6 +6,7 @@
 #include "app/agent/CodexCompletionController.h"
 #include "app/notch/NativeNotchView.h"
 #include "app/store/AppStore.h"
+#include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/notch/NotchControls.h"
 #include "ui/notch/NotchTransitions.h"
@@ -81,7 +82,7 @@ void projectDot(QPainter& p, const QPointF& centre, double diameter, const QColo
 }
 
 // The receipt's project trigger and list rows.
-class ProjectTrigger : public QAbstractButton, public NotchOutlinedControl {
+class ProjectTrigger : public QAbstractButton, public OutlinedControl {
 public:
     ProjectTrigger(std::optional<Theme> selected, bool open, QWidget* parent)
         : QAbstractButton(parent)
@@ -97,14 +98,7 @@ public:
     QSize sizeHint() const override { return QSize(200, 34); }
     void paintOutlinedShape(QPainter& p) const override
     {
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(QRectF(rect()), 6, 6);
-        p.fillPath(card, AppColor::controlTrack());
-        p.setPen(QPen(AppColor::controlBorder(), 1));
-        p.drawPath(card);
-        p.restore();
+        DrawerPainting::roundedRectOnEdge(p, QRectF(rect()), 6, AppColor::controlTrack(), AppColor::controlBorder());
     }
 
 protected:
@@ -118,6 +112,7 @@ protected:
     }
     void paintEvent(QPaintEvent*) override
     {
+        keepOutlineBehind(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect());
@@ -211,7 +206,7 @@ private:
 };
 
 // The receipt's project list: a scroll area on a card whose outline lies on its frame's edge.
-class ProjectList : public QScrollArea, public NotchOutlinedControl {
+class ProjectList : public QScrollArea, public OutlinedControl {
 public:
     explicit ProjectList(QWidget* parent)
         : QScrollArea(parent)
@@ -221,20 +216,14 @@ public:
     }
     void paintOutlinedShape(QPainter& p) const override
     {
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(QRectF(rect()), 6, 6);
-        p.fillPath(card, AppColor::raisedSurface());
-        p.setPen(QPen(AppColor::controlBorder(), 1));
-        p.drawPath(card);
-        p.restore();
+        DrawerPainting::roundedRectOnEdge(p, QRectF(rect()), 6, AppColor::raisedSurface(), AppColor::controlBorder());
     }
 
 protected:
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::Paint) {
+            keepOutlineBehind(this);
             QPainter p(this);
             paintOutlinedShape(p);
             return true;
@@ -1085,8 +1074,6 @@ void NotchPanelView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // The buttons' outlines lie on their frames' edges, half outside them.
-    NotchOutlinedControl::paintBehindChildren(p, this);
     if (!m_receiptField)
         return;
     // The field's card is its whole frame, the outline stroked on the frame's edge.

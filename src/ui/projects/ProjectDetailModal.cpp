@@ -6,9 +6,10 @@
 #include "ui/controls/AppLoadingIndicator.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
+#include "ui/inspector/InspectorWidgets.h"
 #include "ui/projects/ProjectCatalogPresentation.h"
 #include "ui/projects/ProjectControls.h"
-#include "ui/projects/OverlaidLine.h"
+#include "ui/controls/OverlaidLine.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -101,30 +102,6 @@ QWidget* withLine(QWidget* content, QWidget* parent)
     return content;
 }
 
-// The lifecycle row's dot: a 7 x 7 circle.
-class StatusDot final : public QWidget {
-public:
-    StatusDot(const QColor& color, QWidget* parent)
-        : QWidget(parent)
-        , m_color(color)
-    {
-        setFixedSize(7, 7);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
-        p.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor m_color;
-};
-
 QWidget* fact(const QString& label, const QString& value, QWidget* parent)
 {
     auto* row = new QWidget(parent);
@@ -189,7 +166,7 @@ ProjectDetailModal::ProjectDetailModal(AppStore& store, Inputs inputs, Callbacks
     actions->addWidget(m_lifecycle, 1);
     actions->addWidget(m_delete, 1);
     // The line over the bar's top edge, inside its inset.
-    new OverlaidLine(bar, AppColor::borderSoft(), true);
+    new OverlaidLine(bar, AppColor::borderSoft(), Qt::TopEdge);
     column->addWidget(bar);
     connect(m_lifecycle, &QAbstractButton::clicked, this, [this] {
         if (m_callbacks.onLifecycleAction)
@@ -387,7 +364,7 @@ QWidget* ProjectDetailModal::buildBody()
     auto* lifecycle = new QHBoxLayout;
     lifecycle->setContentsMargins(AppSpacing::x5, AppSpacing::x3, AppSpacing::x5, 0);
     lifecycle->setSpacing(AppSpacing::x2);
-    lifecycle->addWidget(new StatusDot(ProjectWidgets::statusColor(live.status), body));
+    lifecycle->addWidget(new StatusDot(ProjectWidgets::statusColor(live.status), 7, body));
     QLabel* statusText = DrawerPainting::label(ProjectCatalogPresentation::statusName(live.status),
         AppUIFontSize::caption, QFont::Medium, AppColor::textMuted(), body);
     statusText->setObjectName(QStringLiteral("project-detail-status"));

@@ -2,7 +2,7 @@
 #include "ui/controls/FocusRing.h"
 
 #include "ui/drawer/DrawerPainting.h"
-#include "ui/projects/OverlaidLine.h"
+#include "ui/controls/OverlaidLine.h"
 #include "ui/projects/ProjectControls.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"

@@ -13,7 +13,7 @@
 #include "ui/projects/ProjectConfirmationSheet.h"
 #include "ui/projects/ProjectDetailModal.h"
 #include "ui/projects/ProjectLedger.h"
-#include "ui/projects/OverlaidLine.h"
+#include "ui/controls/OverlaidLine.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/style/AppColor.h"

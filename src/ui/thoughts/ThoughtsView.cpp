@@ -106,6 +106,8 @@ public:
         setFont(DrawerPainting::font(size, QFont::Normal));
         DrawerPainting::setLabelColor(this, color);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Assistive tools read the whole text, not the lines it is cut to.
+        setAccessibleName(text);
         m_probe->setWordWrap(false);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);

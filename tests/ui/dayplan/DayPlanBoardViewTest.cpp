@@ -9,6 +9,7 @@
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "persistence/LocalSQLiteDatabase.h"
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/controls/ScaleFadeEffect.h"
 #include "ui/dayplan/DayPlanBoardView.h"
 #include "ui/dayplan/DayPlanQuickComposer.h"
 #include "ui/dayplan/DayPlanReminderEditing.h"
@@ -20,6 +21,7 @@
 #include "app/thoughts/ThoughtsStore.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -721,6 +723,11 @@ TEST_F(DayPlanBoardViewTest, TheNearbyLensCutsItsTextsWithAnEllipsis)
         EXPECT_EQ(lines.size(), row.lines) << row.name;
         EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << row.name;
         EXPECT_GE(text->height(), row.lines * text->fontMetrics().height()) << row.name;
+        // Assistive tools read the whole text, as they read a label.
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(text);
+        ASSERT_NE(read, nullptr) << row.name;
+        EXPECT_EQ(read->role(), QAccessible::StaticText) << row.name;
+        EXPECT_EQ(read->text(QAccessible::Name), text->text()) << row.name;
     }
 }
 
@@ -738,7 +745,7 @@ TEST_F(DayPlanBoardViewTest, AFadedCardKeepsItsShadow)
     const qreal ratio = picture.devicePixelRatio();
     for (DayPlanTaskCard* card : board->taskCards()) {
         const bool completed = card->inputs().todo.state == ActionTodoState::completed;
-        auto* effect = qobject_cast<DayPlanCardEffect*>(card->graphicsEffect());
+        auto* effect = qobject_cast<ScaleFadeEffect*>(card->graphicsEffect());
         ASSERT_NE(effect, nullptr);
         EXPECT_DOUBLE_EQ(effect->opacity(), completed ? 0.72 : 1.0);
         const QRect g = card->geometry();

@@ -490,6 +490,7 @@ TEST_F(IvraShellTest, HistoryRenameAndDeleteGoThroughTheRuntime)
     EXPECT_TRUE(shown->text().endsWith(QChar(0x2026))) << shown->text().toStdString();
     EXPECT_LE(QFontMetrics(shown->font()).horizontalAdvance(shown->text()), shown->width());
     EXPECT_EQ(p->historyRows()[0]->accessibleName(), longName);
+    EXPECT_EQ(shown->accessibleName(), longName) << "the line reads whole to assistive tools";
 
     p->confirm(IvraConversationPanel::Confirmation::deleteConversation);
     auto* sheet = qobject_cast<ProjectConfirmationSheet*>(p->presentedConfirmation());

@@ -52,6 +52,19 @@ protected:
         }
     }
 
+    // The projects page filling `window` at `size`, shown and built.
+    ProjectView* showPage(QWidget& window, QSize size)
+    {
+        window.resize(size);
+        auto* page = new ProjectView(*store, std::nullopt, &window);
+        page->resize(window.size());
+        window.show();
+        settle();
+        page->flushRebuild();
+        settle();
+        return page;
+    }
+
     void sampleProjects()
     {
         const char* names[] = { "Pallamo 桌面版", "写作计划", "Research notes", "客户沟通", "学习 Rust" };
@@ -280,13 +293,7 @@ TEST_F(Screens, TheBandLinesLieOnTheBandsBottomEdges)
 {
     sampleProjects();
     QWidget window;
-    window.resize(840, 560);
-    auto* page = new ProjectView(*store, std::nullopt, &window);
-    page->resize(window.size());
-    window.show();
-    settle();
-    page->flushRebuild();
-    settle();
+    auto* page = showPage(window, QSize(840, 560));
     std::vector<int> lines;
     for (QWidget* w : page->findChildren<QWidget*>()) {
         if (w->height() == 1 && w->width() == page->width() && w->isVisible())
@@ -359,13 +366,7 @@ TEST_F(Screens, ThePopoversPointAtTheirControlsFromBelow)
     sampleProjects();
     // Small enough for any test screen (offscreen's is 800 wide): the popovers open in full view.
     QWidget window;
-    window.resize(760, 560);
-    auto* page = new ProjectView(*store, std::nullopt, &window);
-    page->resize(window.size());
-    window.show();
-    settle();
-    page->flushRebuild();
-    settle();
+    auto* page = showPage(window, QSize(760, 560));
     const auto statuses = window.findChildren<ProjectStatusSelect*>();
     ASSERT_FALSE(statuses.isEmpty());
     ProjectStatusSelect* status = statuses.front();

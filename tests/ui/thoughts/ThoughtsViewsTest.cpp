@@ -134,6 +134,7 @@ TEST_F(ThoughtsViews, AReadingRowsTextEndsItsEighthLineWithAnEllipsis)
         EXPECT_EQ(shown.size(), c.lines) << text->text().toStdString();
         EXPECT_EQ(shown.back().endsWith(QChar(0x2026)), c.elided) << shown.back().toStdString();
         EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+        EXPECT_EQ(text->accessibleName(), c.text) << "read whole by assistive tools";
         const QFontMetrics metrics(text->font());
         for (const QString& line : shown)
             EXPECT_LE(metrics.horizontalAdvance(line), text->width());

@@ -596,6 +596,18 @@ TEST_F(TimelineInteraction, TheScrollerLiesOverTheLaneAndShowsOnlyWhileItIsUsed)
         EXPECT_EQ(static_cast<int>(view.scrollOrigin()), bar->value());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 10000)) << "never hid after a scroll";
 
+        // The pointer over the lane's right edge brings it and keeps it; away from the edge it goes.
+        const auto pointerAt = [&](QPoint at) {
+            const QPoint local = document().mapFrom(view.viewport(), at);
+            QMouseEvent move(QEvent::MouseMove, local, document().mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                Qt::NoModifier);
+            QApplication::sendEvent(&document(), &move);
+        };
+        pointerAt(QPoint(view.viewport()->width() - 4, view.viewport()->height() / 2));
+        EXPECT_TRUE(bar->isVisible()) << "the pointer at the edge";
+        pointerAt(QPoint(view.viewport()->width() / 2, view.viewport()->height() / 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 10000)) << "never hid after the pointer left";
+
         // A selection's zoom flashes it.
         snapshot.selectedBlockID = uuid(1);
         snapshot.selectionFocusRevision += 1;

@@ -3,15 +3,14 @@
 #include <QEvent>
 #include <QWidget>
 
-// A 1 px line laid over the top or bottom edge of its owner, inside the owner's height and
-// above its content, so a band keeps its height with the line drawn on its edge.
+// A 1 px line laid along one edge of its owner, inside the owner's rectangle and above its
+// content, so a band keeps its size with the line drawn on its edge.
 class OverlaidLine final : public QWidget {
 public:
-    OverlaidLine(QWidget* owner, const QColor& color, bool top = false)
+    OverlaidLine(QWidget* owner, const QColor& color, Qt::Edge edge = Qt::BottomEdge)
         : QWidget(owner)
-        , m_top(top)
+        , m_edge(edge)
     {
-        setFixedHeight(1);
         setAutoFillBackground(true);
         QPalette colours = palette();
         colours.setColor(QPalette::Window, color);
@@ -34,9 +33,24 @@ private:
     void place()
     {
         const QWidget* owner = parentWidget();
-        setGeometry(0, m_top ? 0 : owner->height() - 1, owner->width(), 1);
+        const int w = owner->width();
+        const int h = owner->height();
+        switch (m_edge) {
+        case Qt::TopEdge:
+            setGeometry(0, 0, w, 1);
+            break;
+        case Qt::BottomEdge:
+            setGeometry(0, h - 1, w, 1);
+            break;
+        case Qt::LeftEdge:
+            setGeometry(0, 0, 1, h);
+            break;
+        case Qt::RightEdge:
+            setGeometry(w - 1, 0, 1, h);
+            break;
+        }
         raise();
     }
 
-    bool m_top;
+    Qt::Edge m_edge;
 };
