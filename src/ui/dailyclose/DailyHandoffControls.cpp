@@ -61,11 +61,17 @@ QSize DailyHandoffGhostButton::sizeHint() const
     return { labelWidth(font(), text(), m_symbol) + 2 * AppSpacing::x3, 32 };
 }
 
+void DailyHandoffGhostButton::paintOutlinedShape(QPainter& painter) const
+{
+    DrawerPainting::roundedRectOnEdge(painter, QRectF(rect()), AppRadius::small, Qt::transparent, AppColor::borderSoft());
+}
+
 void DailyHandoffGhostButton::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, Qt::transparent, AppColor::borderSoft());
+    paintOutlinedShape(painter);
     FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     const QColor color = !isEnabled() ? AppColor::textFaint() : isDown() ? AppColor::textPrimary() : AppColor::textSecondary();
     paintLabel(painter, rect(), font(), text(), m_symbol, color, devicePixelRatioF());

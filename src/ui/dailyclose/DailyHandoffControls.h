@@ -5,20 +5,23 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/controls/OutlinedControl.h"
+
 #include <functional>
 
 class AppStore;
 class QLabel;
 
 // The quiet outlined button of the daily handoff pages: caption 11 medium, 12 px insets,
-// 32 px high, a 1 px soft outline with radius 6, no fill and no hover state.
-class DailyHandoffGhostButton : public QAbstractButton {
+// 32 px high, a 1 px soft outline with radius 6 stroked on its edge, no fill and no hover state.
+class DailyHandoffGhostButton : public QAbstractButton, public OutlinedControl {
     Q_OBJECT
 
 public:
     DailyHandoffGhostButton(const QString& text, const QString& symbol, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -532,6 +532,13 @@ TEST_F(DailyCloseViewsTest, ACueLeadsToItsSourcesTheFullTimeFlowAndBack)
     ASSERT_TRUE(openFull->isEnabled());
     EXPECT_TRUE(finishAnimations(&shell)) << "the locator's entrance";
     expectGrab(shell, QStringLiteral("dailyclose-locator-from-cue.png"), { QStringLiteral("打开完整时间流") });
+    {
+        // The ghost outline is stroked on the button's edge: its outer half lies beside it.
+        const QImage shot = shell.grab().toImage();
+        const QPoint left = openFull->mapTo(&shell, QPoint(0, openFull->height() / 2));
+        EXPECT_NE(shot.pixelColor(left + QPoint(-1, 0)), shot.pixelColor(left + QPoint(-4, 0)))
+            << "no outer half of the outline beside the left edge";
+    }
 
     QTest::mouseClick(openFull, Qt::LeftButton);
     QApplication::processEvents();
