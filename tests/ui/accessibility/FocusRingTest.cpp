@@ -101,8 +101,12 @@ QStringList stopsWithoutRing(QWidget* window, QWidget* start)
         // A page may build its rows again while the round runs: a stop it removed is not compared.
         const QPointer<QWidget> stop = reached;
         QApplication::processEvents();
+        // Both pictures show the window at rest: a control still fading in (the companion's tab
+        // enters as the window first shows its page) shows only as much ring as its motion has
+        // reached, and that depends on how loaded the machine is.
+        EXPECT_TRUE(finishAnimations(window));
         // Only stops inside the window are pictured (a popup's lie in a window of their own).
-        if (!stop || !window->isAncestorOf(stop))
+        if (!stop || !window->isAncestorOf(stop) || !stop->isVisible())
             return;
         const QRect around = QRect(stop->mapTo(window, QPoint(0, 0)), stop->size()).adjusted(-4, -4, 4, 4) & window->rect();
         if (around.isEmpty())
@@ -291,8 +295,6 @@ TEST_F(FocusRingTest, TheProjectRowsAndTheDetailsNameShowTheRing)
         name = shell.findChild<QAbstractButton*>(QStringLiteral("project-detail-name"));
         return name && name->isVisible();
     }));
-    // The detail's entrance ends before its rings are pictured.
-    ASSERT_TRUE(finishAnimations(&shell));
     EXPECT_EQ(stopsWithoutRing(&shell, name).join(QLatin1Char('\n')).toStdString(), "");
 }
 
