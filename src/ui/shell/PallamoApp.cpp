@@ -386,10 +386,8 @@ void PallamoApp::openSettings()
     if (!m_window || isOnboarding())
         return;
     // The settings live in the main interface, which the gate keeps back until sign-in.
-    if (m_window->isShowingGate()) {
-        m_window->bringForward();
+    if (m_window->isShowingGate())
         return;
-    }
     SettingsNavigation::open(m_store, [this] { bringMainWindowForward(); });
 }
 
