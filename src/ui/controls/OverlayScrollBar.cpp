@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 OverlayScrollBar::OverlayScrollBar(QAbstractScrollArea* area)
     : QScrollBar(Qt::Vertical, area)
@@ -103,7 +104,7 @@ void OverlayScrollBar::hideLater()
         m_hideTimer->start();
 }
 
-bool OverlayScrollBar::isKept() const { return underMouse() || isSliderDown() || m_pointerAtEdge; }
+bool OverlayScrollBar::isKept() const { return m_pointerOnBar || isSliderDown() || m_pointerAtEdge; }
 
 void OverlayScrollBar::fadeOut()
 {
@@ -140,29 +141,38 @@ bool OverlayScrollBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Wheel && maximum() > minimum()) {
         // Scrolling by hand shows where the view stands; a scroll made by the program does not.
-        flash();
+        const bool zooms
+            = m_controlWheelZooms && (static_cast<QWheelEvent*>(event)->modifiers() & Qt::ControlModifier);
+        if (!zooms)
+            flash();
     }
+    QWidget* viewport = m_area->viewport();
     if (watched == m_area && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
         place();
-    } else if (watched == m_area->viewport() && event->type() == QEvent::Resize) {
+    } else if (watched == viewport && event->type() == QEvent::Resize) {
         place();
-    } else if (event->type() == QEvent::MouseMove) {
-        // The pointer at the edge brings the bar, as it does an overlay scroller; over a scroll
-        // area's content the moves reach the content, not the viewport.
-        const auto* move = static_cast<QMouseEvent*>(event);
-        QWidget* viewport = m_area->viewport();
-        const QPoint at = viewport->mapFromGlobal(move->globalPosition().toPoint());
-        const bool atEdge = viewport->rect().contains(at) && at.x() >= viewport->width() - width;
-        if (atEdge != m_pointerAtEdge) {
-            m_pointerAtEdge = atEdge;
-            if (atEdge)
-                hold();
-            else
-                hideLater();
+    } else if (auto* widget = qobject_cast<QWidget*>(watched);
+               widget && (widget == viewport || viewport->isAncestorOf(widget))) {
+        // The content covers the viewport: its moves count as the viewport's.
+        if (event->type() == QEvent::MouseMove) {
+            // The pointer at the edge brings the bar, as it does an overlay scroller.
+            const auto* move = static_cast<QMouseEvent*>(event);
+            // A move the content receives is not on the bar, whatever enter and leave said
+            // when the bar came up under the pointer.
+            m_pointerOnBar = false;
+            const QPoint at = widget->mapTo(viewport, move->position().toPoint());
+            const bool atEdge = at.x() >= viewport->width() - width;
+            if (atEdge != m_pointerAtEdge) {
+                m_pointerAtEdge = atEdge;
+                if (atEdge)
+                    hold();
+                else
+                    hideLater();
+            }
+        } else if (event->type() == QEvent::Leave && m_pointerAtEdge) {
+            m_pointerAtEdge = false;
+            hideLater();
         }
-    } else if (event->type() == QEvent::Leave && m_pointerAtEdge) {
-        m_pointerAtEdge = false;
-        hideLater();
     }
     return QScrollBar::eventFilter(watched, event);
 }
@@ -170,12 +180,14 @@ bool OverlayScrollBar::eventFilter(QObject* watched, QEvent* event)
 void OverlayScrollBar::enterEvent(QEnterEvent* event)
 {
     QScrollBar::enterEvent(event);
+    m_pointerOnBar = true;
     hold();
 }
 
 void OverlayScrollBar::leaveEvent(QEvent* event)
 {
     QScrollBar::leaveEvent(event);
+    m_pointerOnBar = false;
     hideLater();
 }
 

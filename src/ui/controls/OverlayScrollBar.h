@@ -26,6 +26,8 @@ public:
     // Shows the bar now (where there is something to scroll) and hides it after the delay.
     void flash();
     bool isShown() const;
+    // Where Ctrl+wheel zooms (the pinch of a mouse), it shows nothing, as the pinch does not.
+    void setControlWheelZooms(bool zooms) { m_controlWheelZooms = zooms; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,4 +49,6 @@ private:
     QTimer* m_hideTimer;
     QVariantAnimation* m_fade = nullptr;
     bool m_pointerAtEdge = false;
+    bool m_pointerOnBar = false;
+    bool m_controlWheelZooms = false;
 };

@@ -349,8 +349,6 @@ void PallamoApp::followAccountSession()
 
 void PallamoApp::runStartupTask()
 {
-    if (m_account->isConfigured())
-        m_account->restoreIfNeeded();
     // Install first, then drain: nothing can arrive in between on this thread, so no URL is
     // lost or handled twice.
     const AccountCallbackReceiver receiver = m_options.accountCallbacks;
@@ -362,6 +360,9 @@ void PallamoApp::runStartupTask()
         if (receiver)
             receiver(url);
     }
+    // The launch restore, once per process, after the waiting callbacks were handed on.
+    if (m_account->isConfigured())
+        m_account->restoreIfNeeded();
     // Without account settings there is no session to wait for; during the first run the
     // runtime waits for the flow's end.
     if (!isOnboarding()) {
@@ -386,10 +387,8 @@ void PallamoApp::openSettings()
     if (!m_window || isOnboarding())
         return;
     // The settings live in the main interface, which the gate keeps back until sign-in.
-    if (m_window->isShowingGate()) {
-        m_window->bringForward();
+    if (m_window->isShowingGate())
         return;
-    }
     SettingsNavigation::open(m_store, [this] { bringMainWindowForward(); });
 }
 

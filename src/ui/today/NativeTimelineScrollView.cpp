@@ -86,7 +86,6 @@ NativeTimelineScrollView::NativeTimelineScrollView(const Calendar& calendar, QWi
     // The lane inside takes the keyboard; the area around it has nothing to say.
     setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, AppKitColor::workbench());
     colours.setColor(QPalette::Base, AppKitColor::workbench());
@@ -96,6 +95,7 @@ NativeTimelineScrollView::NativeTimelineScrollView(const Calendar& calendar, QWi
     setWidget(m_document);
     // An overlay scroller: the lane keeps the viewport's whole width.
     m_scroller = new OverlayScrollBar(this);
+    m_scroller->setControlWheelZooms(true);
     m_document->visibleDocumentRect
         = [this] { return QRectF(0, scrollOrigin(), m_document->viewportWidth(), viewportHeight()); };
     QPointer<NativeTimelineScrollView> self(this);

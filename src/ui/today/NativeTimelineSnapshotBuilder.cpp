@@ -33,8 +33,7 @@ std::optional<QString> timelinePrimaryText(const TimeBlock& block)
     if (block.isUserEdited && block.state == TimeBlockState::needsConfirmation
         && block.title.trimmed().isEmpty() && !block.suggestion && block.evidence.empty())
         return QStringLiteral("手动添加");
-    // Every block draws its title, a pending one too ("待确认" when it has no other).
-    return TimeBlockPresentation::primaryText(block.title, block.state, block.suggestion);
+    return TimeBlockPresentation::timelinePrimaryText(block.title, block.state, block.suggestion);
 }
 
 std::optional<QString> blockMetaText(const TimeBlock& block)

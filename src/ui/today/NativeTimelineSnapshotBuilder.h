@@ -27,7 +27,8 @@ struct Input {
 
 NativeTimelineSnapshot make(const Input& input, const Calendar& calendar);
 
-// "手动添加" for a block just drawn by hand, else the block's primary text (never none).
+// "手动添加" for a block just drawn by hand, else the timeline title rule (none for a plain
+// "待确认": the lane draws no title line then).
 std::optional<QString> timelinePrimaryText(const TimeBlock& block);
 // The status text (unless settled or equal to the title) and the "A 13% · B 87%" split.
 std::optional<QString> blockMetaText(const TimeBlock& block);

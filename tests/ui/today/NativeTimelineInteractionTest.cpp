@@ -1,6 +1,7 @@
 #include "TimelineFixtures.h"
 
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/controls/OverlayScrollBar.h"
 #include "ui/today/NativeTimelineScrollView.h"
 
 #include <QAccessible>
@@ -10,6 +11,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace TimelineFixtures;
 
@@ -564,6 +567,44 @@ TEST_F(TimelineInteraction, TheKeyboardFollowsABlockARedraftReplaced)
 
 // The scroller lies over the lane's edge: the lane keeps the whole width, and the bar shows
 // only while the user scrolls, points at the edge or a zoom flashes it, then fades away.
+TEST_F(TimelineInteraction, ThePointerAtTheLanesEdgeBringsTheScrollerAndAZoomByCtrlWheelDoesNot)
+{
+    ReducedMotion::setOverride(true);
+    auto* bar = view.findChild<QScrollBar*>(QStringLiteral("overlayScrollBar"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 10000)) << "shown at rest";
+    ASSERT_GT(view.verticalScrollBar()->maximum(), 0);
+
+    // The lane covers the viewport: the pointer over its right edge, with no button, brings
+    // the bar, which stays while the pointer is there.
+    const QPoint middle(view.viewport()->width() / 2, view.viewport()->height() / 2);
+    const QPoint edge(view.viewport()->width() - 4, view.viewport()->height() / 2);
+    // The pointer leaves the edge whatever fails, so no later test starts under it.
+    struct Finally {
+        std::function<void()> run;
+        ~Finally() { run(); }
+    } away { [&] {
+        QTest::mouseMove(view.viewport(), middle);
+        ReducedMotion::setOverride(std::nullopt);
+    } };
+    ASSERT_EQ(view.viewport()->childAt(edge), &document());
+    QTest::mouseMove(view.viewport(), middle);
+    QTest::mouseMove(view.viewport(), edge);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 10000)) << "the edge does not reach the bar";
+    QTest::qWait(OverlayScrollBar::hideDelayMs + 200);
+    EXPECT_TRUE(bar->isVisible()) << "hid under the pointer";
+    QTest::mouseMove(view.viewport(), middle);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 10000)) << "never hid once the pointer left";
+
+    // Ctrl+wheel is the pinch of a mouse: it zooms and, as the pinch, shows no scroller.
+    const double scale = view.pixelsPerHour();
+    QWheelEvent wheel(QPointF(middle), QPointF(view.viewport()->mapToGlobal(middle)), {}, QPoint(0, 120),
+        Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &wheel);
+    EXPECT_GT(view.pixelsPerHour(), scale);
+    EXPECT_FALSE(bar->isVisible());
+}
+
 TEST_F(TimelineInteraction, TheScrollerLiesOverTheLaneAndShowsOnlyWhileItIsUsed)
 {
     for (const bool reduced : { false, true }) {

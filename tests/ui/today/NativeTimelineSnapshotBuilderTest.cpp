@@ -150,7 +150,7 @@ TEST_F(BuilderFixture, TextsOfStatesAndHandDrawnBlocks)
     EXPECT_EQ(s.blocks[4].detailText, QStringLiteral("正在生成描述…"));
     EXPECT_EQ(s.blocks[5].detailText, std::nullopt);
     EXPECT_EQ(s.blocks[6].primaryText, QStringLiteral("手动添加"));
-    EXPECT_EQ(s.blocks[7].primaryText, QStringLiteral("待确认")); // a pending block draws its title too
+    EXPECT_EQ(s.blocks[7].primaryText, std::nullopt); // "待确认" is not drawn on the timeline
     EXPECT_TRUE(s.blocks[8].confirmationOptions.empty());
     EXPECT_TRUE(s.blocks[2].usesDashedRail);
     EXPECT_FALSE(s.blocks[8].usesDashedRail);
