@@ -234,13 +234,19 @@ private:
             if (sqlite3_open_v2(m_filePath.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
                     != SQLITE_OK
                 || ::stat(m_filePath.constData(), &file) != 0 || !m_fileIdentity
-                || std::pair<std::uint64_t, std::uint64_t>(file.st_dev, file.st_ino) != *m_fileIdentity) {
+                || std::pair<std::uint64_t, std::uint64_t>(file.st_dev, file.st_ino) != *m_fileIdentity
+                || !logAtPathIsOwn()) {
                 // Not the file the connection writes (moved or replaced since): left to SQLite's close.
                 sqlite3_close_v2(handle);
                 return;
             }
-            // A read opens the log: until then the connection does not know the file keeps one.
-            if (sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            // A read opens the log: until then the connection does not know the file keeps one. The
+            // log it opened by name must be the one synced here (not one put at the path since):
+            // it would move another log's frames into the file.
+            if (sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK
+                || !logAtPathIsOwn()) {
+                int persist = 1;
+                sqlite3_file_control(handle, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
                 sqlite3_close_v2(handle);
                 return;
             }
@@ -252,6 +258,15 @@ private:
         const int result = sqlite3_wal_checkpoint_v2(m_checkpointer, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         if (result != SQLITE_OK && (result & 0xff) != SQLITE_BUSY && m_diagnostics)
             m_diagnostics->record(RuntimeDiagnosticEvent::sqliteStatementFailed, result);
+    }
+
+    // Whether the log at the path is the one this thread syncs.
+    bool logAtPathIsOwn() const
+    {
+        struct stat own {};
+        struct stat atPath {};
+        return ::fstat(m_descriptor, &own) == 0 && ::stat((m_filePath + "-wal").constData(), &atPath) == 0
+            && own.st_dev == atPath.st_dev && own.st_ino == atPath.st_ino;
     }
 
 public:

@@ -151,6 +151,46 @@ TEST_F(CaptureLogSync, AFailedSyncIsToldAndWhatItCoveredIsWrittenAgain)
     EXPECT_EQ(events[1].endedAt, clock);
 }
 
+// Metadata merged into a closed event (a visual reading) after the sync of its append failed stays
+// when the event is written again.
+TEST_F(CaptureLogSync, AnEventWrittenAgainKeepsMetadataMergedAfterItsAppend)
+{
+    const std::shared_ptr<SQLiteZedeRiviRepository> repository = openRepository();
+    CapturedActivityEvent event;
+    event.id = QUuid::createUuid();
+    event.startedAt = clock;
+    event.endedAt = clock.addSecs(20);
+    event.appName = QStringLiteral("Code");
+    event.metadata = SharedStringMap { { QStringLiteral("source"), QStringLiteral("capture") } };
+    CapturedActivityEvent before = event;
+    before.id = QUuid::createUuid();
+    before.startedAt = clock.addSecs(-20);
+    before.endedAt = clock;
+    repository->appendActivityEvent(before);
+    QTRY_VERIFY_WITH_TIMEOUT(repository->appendedEventsOnDisk(), 30000);
+
+    failApartSyncs = true;
+    const int failedBefore = failedSyncs.load();
+    repository->appendActivityEvent(event);
+    QTRY_VERIFY_WITH_TIMEOUT(failedSyncs.load() > failedBefore, 30000);
+    repository->syncAppendedEvents();
+    ASSERT_TRUE(repository->mergeActivityEventMetadata(event.id, { { QStringLiteral("visual"), QStringLiteral("seen") } }));
+
+    ActivityEventRepository::AppendedEventSync sync = repository->takeAppendedEventSync();
+    ASSERT_TRUE(sync.failure);
+    ASSERT_EQ(sync.unsynced.size(), 1u);
+    EXPECT_EQ(sync.unsynced[0].id, event.id);
+    const std::map<QString, QString> expected { { QStringLiteral("source"), QStringLiteral("capture") },
+        { QStringLiteral("visual"), QStringLiteral("seen") } };
+    EXPECT_EQ(sync.unsynced[0].metadata.map(), expected);
+
+    failApartSyncs = false;
+    repository->appendActivityEvent(sync.unsynced[0]);
+    const std::vector<CapturedActivityEvent> stored = storedEvents();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1].metadata.map(), expected);
+}
+
 // Quitting: the quit's sample is on the disk when the call returns, made so by a sync of the
 // log, and a sync that fails then is told at once.
 TEST_F(CaptureLogSync, TheQuitsSampleIsOnTheDiskWhenItReturns)
