@@ -4,6 +4,7 @@
 #include "../accessibility/ShellKeyboard.h"
 #include "../shell/ShellStoreFixture.h"
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "support/StripBrightness.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/ShellPages.h"
 
@@ -17,19 +18,6 @@
 #include <algorithm>
 
 namespace {
-
-// The mean brightness (red + green + blue) of a strip of the window's picture.
-double brightness(const QImage& image, const QRect& strip)
-{
-    const QRect inside = strip & image.rect();
-    double sum = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            sum += qRed(p) + qGreen(p) + qBlue(p);
-        }
-    return inside.isEmpty() ? 0 : sum / (inside.width() * inside.height());
-}
 
 class DayPlanReminderShadow : public ::testing::TestWithParam<bool> {
 protected:
@@ -68,16 +56,16 @@ TEST_P(DayPlanReminderShadow, TheOpenPanelCastsItsShadow)
     const int x1 = at.right() - at.width() / 4;
     // The shadow: radius 24, 12 down. Just below the panel it is dark; beyond its reach the
     // scrim over the board is as it was.
-    const double beside = brightness(window, QRect(QPoint(x0, at.bottom() + 4), QPoint(x1, at.bottom() + 10)));
-    const double beyond = brightness(window, QRect(QPoint(x0, at.bottom() + 70), QPoint(x1, at.bottom() + 76)));
-    const double side = brightness(window, QRect(QPoint(at.right() + 3, at.center().y() - 10), QPoint(at.right() + 6, at.center().y() + 10)));
-    const double aside = brightness(window, QRect(QPoint(at.right() + 60, at.center().y() - 10), QPoint(at.right() + 63, at.center().y() + 10)));
+    const double beside = stripBrightness(window, QRect(QPoint(x0, at.bottom() + 4), QPoint(x1, at.bottom() + 10)));
+    const double beyond = stripBrightness(window, QRect(QPoint(x0, at.bottom() + 70), QPoint(x1, at.bottom() + 76)));
+    const double side = stripBrightness(window, QRect(QPoint(at.right() + 3, at.center().y() - 10), QPoint(at.right() + 6, at.center().y() + 10)));
+    const double aside = stripBrightness(window, QRect(QPoint(at.right() + 60, at.center().y() - 10), QPoint(at.right() + 63, at.center().y() + 10)));
     if (qEnvironmentVariableIsSet("SHADOW_DEBUG"))
         window.save(QStringLiteral("/tmp/reminder-shadow-%1.png").arg(GetParam()));
     EXPECT_LT(beside, beyond - 4) << "no shadow below the panel: " << beside << " against " << beyond;
     EXPECT_LT(side, aside - 2) << "no shadow beside the panel: " << side << " against " << aside;
     // Blurred: it fades out with distance, not a hard copy of the panel moved down.
-    const double farther = brightness(window, QRect(QPoint(x0, at.bottom() + 24), QPoint(x1, at.bottom() + 28)));
+    const double farther = stripBrightness(window, QRect(QPoint(x0, at.bottom() + 24), QPoint(x1, at.bottom() + 28)));
     EXPECT_LT(beside, farther) << "the shadow does not fade";
     EXPECT_LT(farther, beyond) << "the shadow stops short";
 }

@@ -6,6 +6,7 @@
 #include "ShellStoreFixture.h"
 #include "app/dayplan/DayPlanStore.h"
 #include "core/planning/ActionTodoRecurrenceSchedule.h"
+#include "support/StripBrightness.h"
 #include "ui/dayplan/DayPlanView.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/ShellPages.h"
@@ -19,19 +20,6 @@
 #include <algorithm>
 
 namespace {
-
-// The mean brightness (red + green + blue) of a strip of the picture.
-double brightness(const QImage& image, const QRect& strip)
-{
-    const QRect inside = strip & image.rect();
-    double sum = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            sum += qRed(p) + qGreen(p) + qBlue(p);
-        }
-    return inside.isEmpty() ? 0 : sum / (inside.width() * inside.height());
-}
 
 struct Case {
     const char* what;
@@ -97,8 +85,8 @@ TEST_P(CardShadows, TheCardCastsItsShadowBesideItsLeadingEdge)
     const int y0 = at.center().y() - 10;
     const int y1 = at.center().y() + 10;
     // Just beside the card it is darker; beyond the shadow's reach the surface is as it is.
-    const double beside = brightness(window, QRect(QPoint(at.left() - 2, y0), QPoint(at.left() - 1, y1)));
-    const double beyond = brightness(window, QRect(QPoint(at.left() - 16, y0), QPoint(at.left() - 15, y1)));
+    const double beside = stripBrightness(window, QRect(QPoint(at.left() - 2, y0), QPoint(at.left() - 1, y1)));
+    const double beyond = stripBrightness(window, QRect(QPoint(at.left() - 16, y0), QPoint(at.left() - 15, y1)));
     if (qEnvironmentVariableIsSet("SHADOW_DEBUG"))
         window.save(QStringLiteral("/tmp/card-shadow-%1.png").arg(QString::fromLatin1(c.card)));
     EXPECT_LT(beside, beyond - 1.5) << c.what << ": no shadow beside it, " << beside << " against " << beyond;
