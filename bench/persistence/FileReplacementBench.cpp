@@ -47,19 +47,23 @@ void fill(const QString& path, int mebibytes)
 }
 
 // Capture's writes from event `n` on until `done` says the replacement is where it should be: the
-// longest one, in milliseconds.
+// longest one, in milliseconds; `firstMs`, when given, the first (the one that finds the file
+// gone and starts its copy).
 double longestWriteUntil(SQLiteZedeRiviRepository& repository, int& n,
-    const std::function<bool(const std::optional<FileReplacement>&)>& done)
+    const std::function<bool(const std::optional<FileReplacement>&)>& done, double* firstMs = nullptr)
 {
     using Clock = std::chrono::steady_clock;
     double longestMs = 0;
-    while (true) {
+    for (bool first = true;; first = false) {
         const auto before = Clock::now();
         try {
             repository.appendActivityEvent(eventAt(n++));
         } catch (const PersistenceError&) {
         }
-        longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+        const double tookMs = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+        if (first && firstMs)
+            *firstMs = std::max(*firstMs, tookMs);
+        longestMs = std::max(longestMs, tookMs);
         if (done(repository.fileReplacement()))
             return longestMs;
         // Capture's ticks come 5 s apart; here a few milliseconds, to catch the longest one.
@@ -105,12 +109,14 @@ void BM_WriteStallWhileAReplacedFileIsCopied(benchmark::State& state)
 }
 
 // The database file removed while open: the longest write of capture from the removal until the
-// file is back at its path with everything the run wrote. Its copy beside, then the copy of that
-// back to the path, run on threads of their own; "back_ms" is the time until the file is back.
+// file is back at its path with everything the run wrote, to stay under 250 ms at every size.
+// Its copy beside, then the copy of that back to the path, run on threads of their own; "back_ms"
+// is the time until the file is back, "start_ms" the longest first write (the copy's start).
 void BM_WriteStallWhileARemovedFileIsPutBack(benchmark::State& state)
 {
     const int mebibytes = int(state.range(0));
     double longestBackMs = 0;
+    double startMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir folder;
@@ -127,9 +133,12 @@ void BM_WriteStallWhileARemovedFileIsPutBack(benchmark::State& state)
 
         using Clock = std::chrono::steady_clock;
         const auto removed = Clock::now();
-        const double longestMs = longestWriteUntil(*repository, n, [](const std::optional<FileReplacement>& replacement) {
-            return replacement && replacement->state == FileReplacementState::backAtPath;
-        });
+        const double longestMs = longestWriteUntil(
+            *repository, n,
+            [](const std::optional<FileReplacement>& replacement) {
+                return replacement && replacement->state == FileReplacementState::backAtPath;
+            },
+            &startMs);
         longestBackMs = std::max(longestBackMs, std::chrono::duration<double, std::milli>(Clock::now() - removed).count());
         state.SetIterationTime(longestMs / 1000.0);
         state.PauseTiming();
@@ -137,9 +146,10 @@ void BM_WriteStallWhileARemovedFileIsPutBack(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["back_ms"] = longestBackMs;
+    state.counters["start_ms"] = startMs;
 }
 
 } // namespace
 
-BENCHMARK(BM_WriteStallWhileARemovedFileIsPutBack)->Arg(2)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteStallWhileARemovedFileIsPutBack)->Arg(2)->Arg(234)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteStallWhileAReplacedFileIsCopied)->Arg(2)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -443,6 +443,15 @@ LocalSQLiteDatabase::CheckpointOutcome LocalSQLiteDatabase::checkpoint() noexcep
     return CheckpointOutcome::failed;
 }
 
+LocalSQLiteDatabase::CheckpointOutcome LocalSQLiteDatabase::checkpointUnsynced() noexcept
+{
+    if (!m_handle)
+        return CheckpointOutcome::failed;
+    // Left so: the connection writes nothing more to that file.
+    sqlite3_exec(m_handle, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    return checkpoint();
+}
+
 void LocalSQLiteDatabase::keepFilesAtClose() noexcept
 {
     if (!m_handle)

@@ -170,6 +170,9 @@ public:
     // disk, a failed write), which stay in the log; `failed`: the log could not be read whole.
     enum class CheckpointOutcome { done, busy, writeFailed, failed };
     CheckpointOutcome checkpoint() noexcept;
+    // The same without waiting for the disk, for a file this program no longer uses (its rows
+    // live on in a copy); the connection syncs nothing after it.
+    CheckpointOutcome checkpointUnsynced() noexcept;
     // SQLite's words for the last failure of this connection.
     QString lastErrorMessage() const { return message(); }
     // The device and inode of the file the connection opened (noted when it opened).
