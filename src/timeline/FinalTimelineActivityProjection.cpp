@@ -29,6 +29,11 @@ bool startsBefore(const TimeBlock* a, const TimeBlock* b)
 
 } // namespace
 
+QUuid entryID(const QUuid& blockID)
+{
+    return StableID::uuid(QStringLiteral("final-timeline-activity"), { Json::uuidText(blockID) });
+}
+
 QString durationText(double seconds)
 {
     // The draft's writer gives these very texts, without formatting.
@@ -73,7 +78,7 @@ std::optional<ActivityEvent> entryOf(const TimeBlock& block, const std::vector<c
     if (usages.empty())
         return std::nullopt;
     ActivityEvent entry;
-    entry.id = StableID::uuid(QStringLiteral("final-timeline-activity"), { Json::uuidText(block.id) });
+    entry.id = entryID(block.id);
     QStringList names;
     for (size_t i = 0; i < usages.size() && i < maximumApps; ++i) {
         const ApplicationUsage& usage = usages[i];

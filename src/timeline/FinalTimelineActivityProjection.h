@@ -26,6 +26,9 @@ std::vector<ActivityEvent> make(
 std::vector<ActivityEvent> make(const std::vector<TimeBlock>& blocks,
     const std::vector<CapturedActivityEvent>& capturedEvents, const QDateTime& now, FinalTimelineActivityMemo& memo);
 
+// The identifier of `block`'s entry.
+QUuid entryID(const QUuid& blockID);
+
 // "1s" below one second, "59s", "59m", "1h", "1h 30m", from the duration rounded to whole
 // seconds.
 QString durationText(double seconds);

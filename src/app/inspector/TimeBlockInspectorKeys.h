@@ -25,7 +25,7 @@ struct TimeBlockDetailEvidenceRequestKey {
     std::vector<Theme> themes;
     std::optional<std::int64_t> liveTimeBucket;
 
-    // `now` is the timeline's current time (the `now` of the published day), not the wall
+    // `now` is the timeline's present (the day's now, moved on by every sample), not the wall
     // clock, so the bucket moves only when the store moves the timeline.
     static TimeBlockDetailEvidenceRequestKey make(
         const TimeBlock& block, std::uint64_t evidenceRevision, const std::vector<Theme>& themes, const QDateTime& now);

@@ -186,7 +186,7 @@ std::optional<TimeBlockDetailEvidenceRequestKey> TimeBlockInspectorState::eviden
     if (!block)
         return std::nullopt;
     const auto& flow = m_store.todayFlow();
-    return TimeBlockDetailEvidenceRequestKey::make(*block, m_store.evidenceRevision(), flow.themes, flow.now);
+    return TimeBlockDetailEvidenceRequestKey::make(*block, m_store.evidenceRevision(), flow.themes, m_store.presentNow());
 }
 
 std::optional<ProjectSemanticRequest> TimeBlockInspectorState::semanticRequestKey() const

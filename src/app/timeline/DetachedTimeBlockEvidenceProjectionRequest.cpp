@@ -62,13 +62,18 @@ TimeBlockEvidenceProjection DetachedTimeBlockEvidenceProjectionRequest::run(std:
     }
     if (!recognizer)
         return TimeBlockEvidenceProjection::empty();
-    return TimeBlockEvidenceProjector::projectCancellable(
+    TimeBlockEvidenceProjection projection = TimeBlockEvidenceProjector::projectCancellable(
         blockStartAt, blockEndAt, captured, projects, *recognizer, now, stop);
+    if (signatureNow && *signatureNow != now && (!blockEndAt || *blockEndAt > *signatureNow))
+        projection.projectAffinitySignature = TimeBlockEvidenceProjector::projectCancellable(
+            blockStartAt, blockEndAt, captured, projects, *recognizer, *signatureNow, stop)
+                                                  .projectAffinitySignature;
+    return projection;
 }
 
 DetachedTimeBlockEvidenceProjectionRequest DetachedTimeBlockEvidenceProjectionRequest::of(const TimeBlock& block,
     const std::vector<CapturedActivityEvent>& dayEvents, const std::vector<Theme>& themes,
-    std::shared_ptr<const EventLabelRecognizing> recognizer, const QDateTime& now)
+    std::shared_ptr<const EventLabelRecognizing> recognizer, const QDateTime& now, std::optional<QDateTime> signatureNow)
 {
     DetachedTimeBlockEvidenceProjectionRequest request;
     request.blockStartAt = block.startAt;
@@ -82,6 +87,7 @@ DetachedTimeBlockEvidenceProjectionRequest DetachedTimeBlockEvidenceProjectionRe
         request.themes.push_back(ProjectTheme::of(t));
     request.recognizer = std::move(recognizer);
     request.now = now;
+    request.signatureNow = std::move(signatureNow);
     return request;
 }
 

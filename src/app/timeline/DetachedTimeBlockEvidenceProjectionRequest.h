@@ -52,13 +52,18 @@ struct DetachedTimeBlockEvidenceProjectionRequest {
     std::vector<ProjectTheme> themes;
     std::shared_ptr<const EventLabelRecognizing> recognizer;
     QDateTime now;
+    // Where the shown present is past the day's drafted now: the drafted now, at which the
+    // store's own projection (project learning's signature) reads the block, so the signature
+    // handed back matches the one the store computes.
+    std::optional<QDateTime> signatureNow;
 
     // The request for `block` over the day's events, projects, a recognizer of its own and
-    // the day's now. Only the events that can lie inside the block are copied: the
+    // the shown present `now`; `signatureNow` as above. Only the events that can lie inside the block are copied: the
     // projection ignores the rest, and the copy is taken on the main thread.
     static DetachedTimeBlockEvidenceProjectionRequest of(const TimeBlock& block,
         const std::vector<CapturedActivityEvent>& dayEvents, const std::vector<Theme>& themes,
-        std::shared_ptr<const EventLabelRecognizing> recognizer, const QDateTime& now);
+        std::shared_ptr<const EventLabelRecognizing> recognizer, const QDateTime& now,
+        std::optional<QDateTime> signatureNow = std::nullopt);
 
     // Throws TaskCancelledError once `stop` is requested, before and while it works.
     TimeBlockEvidenceProjection run(std::stop_token stop) const;

@@ -167,21 +167,19 @@ void TimelineStore::applyLightweightCaptureUpdate(const ActivityCaptureUpdate& u
         [&](const CapturedActivityEvent& e) { return e.id == update.event.id; });
     if (found != m_capturedActivityEvents.end()) {
         *found = update.event;
-        Q_EMIT capturedActivityEventsChanged();
-        m_evidenceClock->advance();
     } else {
         m_capturedActivityEvents.push_back(update.event);
-        m_evidenceClock->advance();
         std::stable_sort(m_capturedActivityEvents.begin(), m_capturedActivityEvents.end(), eventBefore);
-        Q_EMIT capturedActivityEventsChanged();
-        m_evidenceClock->advance();
     }
+    // The present moves first: the evidence asked for at the revision below reads it.
     if (isCurrentEvidenceDay(update.capturedAt, calendar())) {
         const QDateTime presented = zedeRiviPresentationNow();
         const QDateTime moment = update.capturedAt > presented ? update.capturedAt : presented;
         refreshDaySummaryProjection(moment);
         m_presentationClock->advance(moment);
     }
+    Q_EMIT capturedActivityEventsChanged();
+    m_evidenceClock->advance();
 }
 
 void TimelineStore::refreshDaySummaryProjection() { refreshDaySummaryProjection(zedeRiviPresentationNow()); }

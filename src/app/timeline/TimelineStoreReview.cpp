@@ -764,9 +764,13 @@ TimeBlockEvidenceProjection TimelineStore::evidenceProjection(const TimeBlock& b
 std::function<void()> TimelineStore::evidenceProjectionAsync(
     const TimeBlock& block, std::function<void(const TimeBlockEvidenceProjection&)> done) const
 {
+    // Shown at the present the block's header reads; the signature project learning compares
+    // stays at the drafted now, as the synchronous projection reads it.
+    const QDateTime present = zedeRiviPresentationNow();
     return DetachedTimeBlockEvidenceProjectionRequest::start(
-        DetachedTimeBlockEvidenceProjectionRequest::of(
-            block, m_capturedActivityEvents, m_todayFlow.themes, copyOf(*m_eventLabelRecognizer), m_todayFlow.now),
+        DetachedTimeBlockEvidenceProjectionRequest::of(block, m_capturedActivityEvents, m_todayFlow.themes,
+            copyOf(*m_eventLabelRecognizer), present,
+            present != m_todayFlow.now ? std::optional<QDateTime>(m_todayFlow.now) : std::nullopt),
         const_cast<TimelineStore*>(this), std::move(done));
 }
 

@@ -5,9 +5,11 @@
 #include "core/DefaultTodayData.h"
 #include "core/TimelineDayBlockSlice.h"
 #include "core/ZedeRiviDayBoundary.h"
+#include "timeline/FinalTimelineActivityProjection.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace NativeTimelineSnapshotBuilder {
 
@@ -89,15 +91,31 @@ NativeTimelineSnapshot make(const Input& input, const Calendar& calendar)
     snapshot.selectedFocusID = flow.selectedFocusSessionId;
     snapshot.selectionFocusRevision = input.selectionFocusRevision;
 
+    // The entry of a block being recorded was made at the last redraft: it runs on to the
+    // present with its block, so both tell the same minutes.
+    std::map<QUuid, TimelineDayBlockSlice> recording;
+    if (input.isToday) {
+        for (const TimeBlock& block : flow.blocks) {
+            if (block.state != TimeBlockState::recording || (block.endAt && *block.endAt <= input.timelineNow))
+                continue;
+            if (auto slice = TimelineDayBlockSlice::make(block, day.start, day.end, input.timelineNow, true, calendar))
+                recording.emplace(FinalTimelineActivityProjection::entryID(block.id), std::move(*slice));
+        }
+    }
     snapshot.activities.reserve(flow.activityEvents.size());
     for (const ActivityEvent& event : flow.activityEvents) {
         if (event.isIdle || !(event.endAt > event.startAt))
             continue;
-        const auto clipped = clip(event.startAt, event.endAt, day);
+        auto clipped = clip(event.startAt, event.endAt, day);
         if (!clipped)
             continue;
+        QString durationText = event.durationText;
+        if (const auto live = recording.find(event.id); live != recording.end() && live->second.endAt > clipped->endAt) {
+            clipped->endAt = live->second.endAt;
+            durationText = live->second.durationText;
+        }
         NativeTimelineSnapshot::Activity item { event.id, clipped->startAt, clipped->endAt, event.appName,
-            event.durationText, {} };
+            durationText, {} };
         for (const ActivityEventApp& app : event.apps) {
             if (app.bundleId)
                 item.bundleIDs.push_back(*app.bundleId);

@@ -10,10 +10,13 @@
 #include "capture/ActivitySnapshot.h"
 #include "capture/OwnApplication.h"
 #include "core/DefaultTodayData.h"
+#include "timeline/FinalTimelineActivityProjection.h"
 #include "ui/inspector/TimeBlockDetailView.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ShellPages.h"
+#include "ui/inspector/TimeBlockEvidenceSurface.h"
+#include "ui/today/NativeActivityLayer.h"
 #include "ui/today/NativeBlockLayer.h"
 #include "ui/today/NativeTimelineDocumentView.h"
 #include "ui/today/NativeTimelineScrollView.h"
@@ -46,6 +49,35 @@ std::string laneDuration(MainWindow& window, const QUuid& block)
     auto* timeline = window.findChild<NativeTimelineScrollView*>();
     const NativeBlockLayer* layer = timeline ? timeline->timelineDocument()->blockLayer(block) : nullptr;
     return layer && layer->item() ? layer->item()->durationText.toStdString() : std::string();
+}
+
+// The inspector header's duration (the evidence rows have labels of that name too).
+std::string headerDuration(MainWindow& window)
+{
+    for (auto* label : window.findChildren<QLabel*>(QStringLiteral("duration"))) {
+        bool inEvidence = false;
+        for (QWidget* up = label->parentWidget(); up && !inEvidence; up = up->parentWidget())
+            inEvidence = qobject_cast<TimeBlockEvidenceSurface*>(up) != nullptr;
+        if (label->isVisible() && !inEvidence)
+            return label->text().toStdString();
+    }
+    return {};
+}
+
+// The activity column's entry of `block`: its duration text.
+std::string activityDuration(MainWindow& window, const QUuid& block)
+{
+    auto* timeline = window.findChild<NativeTimelineScrollView*>();
+    const NativeActivityLayer* layer
+        = timeline ? timeline->timelineDocument()->activityLayer(FinalTimelineActivityProjection::entryID(block)) : nullptr;
+    return layer && layer->item() ? layer->item()->durationText.toStdString() : std::string();
+}
+
+// The inspector's evidence: the duration of its first row (the block's one application or title).
+std::string evidenceDuration(MainWindow& window)
+{
+    auto* surface = window.findChild<TimeBlockEvidenceSurface*>();
+    return surface ? shownText(surface, QStringLiteral("duration")) : std::string();
 }
 
 } // namespace
@@ -115,17 +147,24 @@ TEST(OwnWindowNowX11Test, TheRecordingBlocksMinutesFollowEverySampleWhateverIsIn
         settleShell();
         ASSERT_NE(window.findChild<TimeBlockDetailView*>(), nullptr);
 
-        // Three minutes, a sample every 5 seconds: the lane's label and the inspector's header
-        // beside it read the minutes up to the last sample.
+        // Three minutes, a sample every 5 seconds: the lane's label, the activity column beside
+        // it, the inspector's header and its evidence read the minutes up to the last sample (the
+        // evidence is projected off the window's thread: it is waited for).
         for (int sample = 0; sample < 36; ++sample) {
             SCOPED_TRACE(sample);
             takeSamples(f, *capture, 1, 5);
             const std::string expected = DefaultTodayData::durationString(recording->startAt, f.now).toStdString();
             const std::string lane = laneDuration(window, recording->id);
-            const std::string header = shownText(&window, QStringLiteral("duration"));
             EXPECT_EQ(lane, expected);
+            const std::string header = headerDuration(window);
             EXPECT_EQ(header, expected);
-            if (header != expected || lane != expected)
+            EXPECT_EQ(activityDuration(window, recording->id), expected);
+            // An evidence row says at least "1m".
+            const std::string evidence = recording->startAt.secsTo(f.now) < 60 ? std::string("1m") : expected;
+            pumpUntil([&] { return evidenceDuration(window) == evidence; }, 10000);
+            EXPECT_EQ(evidenceDuration(window), evidence);
+            if (header != expected || lane != expected
+                || activityDuration(window, recording->id) != expected || evidenceDuration(window) != evidence)
                 break;
         }
 
