@@ -249,6 +249,11 @@ std::optional<PreferenceValue> PreferenceStore::value(const QString& key) const
     return it->second;
 }
 
+bool PreferenceStore::holdsEntry(const QString& key) const
+{
+    return m_values.contains(key) || keptEntries(*this).contains(key);
+}
+
 std::optional<bool> PreferenceStore::boolValue(const QString& key) const
 {
     const auto v = value(key);

@@ -46,6 +46,9 @@ public:
     std::optional<QString> stringValue(const QString& key) const;
     std::optional<QDateTime> dateValue(const QString& key) const;
     bool contains(const QString& key) const { return m_values.contains(key); }
+    // Whether the file has an entry for `key`, also one of a form this version cannot read
+    // (kept as written): such a value is unknown, not absent.
+    bool holdsEntry(const QString& key) const;
 
     // Each returns whether the change reached the file (always true in memory). A failed
     // write keeps the change in memory for this run.

@@ -216,10 +216,13 @@ void PallamoApp::start()
     m_window->setClosedHandler([this] { m_store.releaseIdleMemory(); });
     m_window->setShownHandler([this] { m_store.restoreWorkingMemory(); });
     const PreferenceStore& defaults = m_store.userDefaults();
-    // The flag lives in the preferences file: where that could not be read, a database of an
-    // earlier run says the first run is over, so it does not come back at every launch.
-    const bool firstRunDone = defaults.boolValue(QString::fromLatin1(OnboardingModel::completedKey)).value_or(false)
-        || (!defaults.isOpen() && m_store.foundEarlierProfile());
+    // The flag lives in the preferences file: where that could not be read, or holds the flag in
+    // a form this version cannot read, a database of an earlier run says the first run is over,
+    // so it does not come back at every launch.
+    const QString completedKey = QString::fromLatin1(OnboardingModel::completedKey);
+    const std::optional<bool> completed = defaults.boolValue(completedKey);
+    const bool firstRunDone = completed.value_or(false)
+        || ((!defaults.isOpen() || (!completed && defaults.holdsEntry(completedKey))) && m_store.foundEarlierProfile());
     if (!firstRunDone)
         startOnboarding();
 
