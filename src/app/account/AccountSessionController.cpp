@@ -370,7 +370,7 @@ void AccountSessionController::retryBootstrap(Done done)
         });
 }
 
-void AccountSessionController::handleAuthorizationCallback(const QUrl& url, Done done)
+void AccountSessionController::handleAuthorizationCallback(const QString& url, Done done)
 {
     if (!m_configured) {
         call(done);
