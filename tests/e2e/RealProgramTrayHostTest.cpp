@@ -77,16 +77,6 @@ public:
         connected = QDBusConnection::sessionBus().connect(watcherName, QStringLiteral("/StatusNotifierWatcher"),
             watcherName, QStringLiteral("StatusNotifierItemRegistered"), this, SLOT(registered(QString)));
     }
-    // The registrations of the items of the process `pid`.
-    QStringList of(qint64 pid) const
-    {
-        const QRegularExpression name(QStringLiteral("org\\.kde\\.StatusNotifierItem-%1-\\d+").arg(pid));
-        QStringList found;
-        for (const QString& service : services)
-            if (name.match(service).hasMatch())
-                found << service;
-        return found;
-    }
     bool connected = false;
     QStringList services;
 
@@ -402,9 +392,9 @@ TEST_F(RealProgramTrayHost, TheHostAndTheProgramStartedTogetherShowOneIcon)
         ASSERT_TRUE(program.waitForFinished(60000));
         EXPECT_TRUE(pumpUntil([&] { return !watcherProperty(QStringLiteral("RegisteredStatusNotifierItems")).contains(QStringLiteral("-%1-").arg(pid)); }))
             << "an item of the program stayed on the bus after it quit";
-        EXPECT_EQ(registrations.of(pid), QStringList { item->service })
-            << "the items the program registered: " << registrations.services.join(QStringLiteral(", ")).toStdString() << "\n"
-            << programLog().toStdString();
+        // Only the program registers items here; Qt's item would name itself by its connection.
+        EXPECT_EQ(registrations.services.join(QStringLiteral(", ")), item->service)
+            << "the items the program " << pid << " registered\n" << programLog().toStdString();
         host.stop();
         ASSERT_TRUE(pumpUntil([] { return watcherProperty(QStringLiteral("IsStatusNotifierHostRegistered")).contains(QStringLiteral("false")); }));
     }
