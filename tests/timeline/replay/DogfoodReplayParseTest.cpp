@@ -103,7 +103,9 @@ TEST(DogfoodReplayParse, DaysAndTimesAreLocal)
     const Calendar saoPaulo(QStringLiteral("America/Sao_Paulo"));
     EXPECT_EQ(date("2018-11-04", saoPaulo), QDateTime(QDate(2018, 11, 4), QTime(3, 0), Qt::UTC));
     EXPECT_EQ(repairTime("2018-11-04", "01:00", saoPaulo), QDateTime(QDate(2018, 11, 4), QTime(3, 0), Qt::UTC));
-    // Read as a strict date formatter reads the forms: digits of another script are digits.
+    // Read as a strict date formatter reads the forms: an hour of one digit is an hour, and
+    // digits of another script are digits.
+    EXPECT_EQ(repairTime(day, "9:00", shanghai), repairTime(day, "09:00", shanghai));
     EXPECT_EQ(date(QStringLiteral("٢٠٢٥-٠٣-٠٥"), shanghai), date(day, shanghai));
     EXPECT_EQ(repairTime(day, QStringLiteral("١٠:٠٠"), shanghai), repairTime(day, "10:00", shanghai));
 }
