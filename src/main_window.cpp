@@ -77,7 +77,7 @@ int main(int argc, char** argv)
         [] { QCoreApplication::quit(); });
 
     PallamoApp application(AppStore::shared(),
-        { [](const QUrl& url) { AccountSessionController::shared().handleAuthorizationCallback(url); }, arguments,
+        { [](const QString& url) { AccountSessionController::shared().handleAuthorizationCallback(url); }, arguments,
             true });
     channel.setArgumentsHandler([&application](const QStringList& later, const QString& activationToken) {
         application.handleLaterLaunch(later, activationToken);

@@ -244,6 +244,21 @@ int Calendar::yearForWeekOfYear(const QDateTime& moment) const
     return year;
 }
 
+std::optional<QDateTime> Calendar::parse(const QString& text, const QString& pattern, const char* locale) const
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat formatter(toUnicode(pattern), icu::Locale(locale), status);
+    check(status, "creating a date formatter");
+    formatter.adoptCalendar(makeCalendar().release());
+    formatter.setLenient(false);
+    const icu::UnicodeString input = toUnicode(text);
+    icu::ParsePosition position(0);
+    const UDate date = formatter.parse(input, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != input.length())
+        return std::nullopt;
+    return fromUDate(date);
+}
+
 QString Calendar::format(const QDateTime& moment, const QString& pattern, const char* locale) const
 {
     UErrorCode status = U_ZERO_ERROR;

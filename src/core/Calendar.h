@@ -73,6 +73,9 @@ public:
     // A fixed ICU pattern ("M月d日", "HH:mm", "yyyy-MM-dd") in this zone. The locale is
     // en_US_POSIX unless given, so digits and names never follow the user's settings.
     QString format(const QDateTime& moment, const QString& pattern, const char* locale = "en_US_POSIX") const;
+    // The moment `text` names in that pattern, read strictly (ICU, not lenient) and whole; none
+    // when it does not parse, names no such date, or the clock skips it in this zone.
+    std::optional<QDateTime> parse(const QString& text, const QString& pattern, const char* locale = "en_US_POSIX") const;
 
 private:
     std::unique_ptr<icu::Calendar> makeCalendar() const;

@@ -15,6 +15,7 @@
 #include "support/X11Probe.h"
 #include "ui/notch/NotchSurfaceWidget.h"
 #include "ui/notch/NotchTestSupport.h"
+#include "ui/notch/TrayHostWatch.h"
 #include "ui/shell/ShellPainting.h"
 #include "ui/shell/ShellStoreFixture.h"
 
@@ -370,6 +371,46 @@ TEST_F(RealProgramTopPanel, AnXEmbedTrayThatStartsLaterTakesTheProgramsIconIn)
                                                                         << programLog().toStdString();
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(60000));
+    trayer.terminate();
+    if (!trayer.waitForFinished(30000))
+        trayer.kill();
+    trayer.waitForFinished(30000);
+}
+
+// A panel's host that registers just as the program first hears "no host", with an XEmbed
+// tray there too (the tray of a first start, the host 3 ms ahead of the item): the program
+// puts one item on the bus, its own, and none in the XEmbed tray.
+TEST_F(RealProgramTopPanel, AHostRegisteringAsTheProgramFirstAsksGetsOneItem)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+        GTEST_SKIP() << "needs trayer";
+    QProcess trayer;
+    trayer.start(QStringLiteral("trayer"), { QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--height"), QStringLiteral("24") });
+    ASSERT_TRUE(trayer.waitForStarted(30000));
+    ASSERT_TRUE(pumpUntil([] { return TrayHostWatch::xembedTrayPresent(); })) << "trayer never took the tray";
+    TrayHostStandIn host(TrayHostStandIn::Host::atFirstAnswer);
+    ASSERT_TRUE(host.isRunning());
+    launchInTrayMode();
+    const std::optional<TrayStart> start = trayStart(host);
+    ASSERT_TRUE(start) << "no tray item with its menu; the items registered: "
+                       << host.items().join(QStringLiteral(", ")).toStdString() << "\n" << programLog().toStdString();
+    EXPECT_FALSE(trayHoldsIcon(quint32(trayer.processId()))) << "an XEmbed icon beside the host's";
+
+    // Once the program has gone, an answer of the watcher comes after every registration the
+    // program sent it.
+    const qint64 pid = program.processId();
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(60000));
+    QProcess question;
+    question.start(QStringLiteral("gdbus"), { QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                                                QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("--object-path"),
+                                                QStringLiteral("/StatusNotifierWatcher"), QStringLiteral("--method"),
+                                                QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                                                QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("ProtocolVersion") });
+    ASSERT_TRUE(pumpUntil([&] { return question.state() == QProcess::NotRunning; }));
+    // Only the program speaks to this watcher; Qt's item would name itself by its connection.
+    EXPECT_EQ(host.items().join(QStringLiteral(", ")), start->item.service)
+        << "the items the program " << pid << " registered\n" << programLog().toStdString();
     trayer.terminate();
     if (!trayer.waitForFinished(30000))
         trayer.kill();

@@ -8,6 +8,7 @@
 #include "persistence/LocalSQLiteDatabase.h"
 #include "support/TrayHostStandIn.h"
 #include "support/X11Probe.h"
+#include "ui/notch/TrayHostWatch.h"
 
 #include <QDBusConnectionInterface>
 #include <QRegularExpression>
@@ -66,6 +67,22 @@ QString watcherProperty(const QString& name)
     pumpUntil([&] { return gdbus.state() == QProcess::NotRunning; });
     return QString::fromUtf8(gdbus.readAllStandardOutput());
 }
+
+// Every item the watcher says it registered, as the test's own connection to the bus hears it.
+class Registrations : public QObject {
+    Q_OBJECT
+public:
+    Registrations()
+    {
+        connected = QDBusConnection::sessionBus().connect(watcherName, QStringLiteral("/StatusNotifierWatcher"),
+            watcherName, QStringLiteral("StatusNotifierItemRegistered"), this, SLOT(registered(QString)));
+    }
+    bool connected = false;
+    QStringList services;
+
+public Q_SLOTS:
+    void registered(const QString& service) { services << service; }
+};
 
 class RealProgramTrayHost : public RealProgram {
 protected:
@@ -342,4 +359,47 @@ TEST_F(RealProgramTrayHost, TheItemFollowsAHostThatQuitsToTheXEmbedTrayAndBack)
     }
 }
 
+// The host and the program started at the same moment, with an XEmbed tray there too: the
+// program puts one item on the bus and none in the XEmbed tray, never Qt's item beside its own.
+// Each round starts the two in another order.
+TEST_F(RealProgramTrayHost, TheHostAndTheProgramStartedTogetherShowOneIcon)
+{
+    Helper trayer(QStringLiteral("trayer"), { QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--height"), QStringLiteral("24") });
+    ASSERT_TRUE(trayer.start());
+    ASSERT_TRUE(pumpUntil([] { return TrayHostWatch::xembedTrayPresent(); })) << "trayer never took the tray";
+    for (const bool hostFirst : { true, false, true }) {
+        SCOPED_TRACE(hostFirst ? "the host started first" : "the program started first");
+        Registrations registrations;
+        ASSERT_TRUE(registrations.connected);
+        if (hostFirst)
+            ASSERT_TRUE(host.start());
+        launchInTrayMode();
+        if (!hostFirst)
+            ASSERT_TRUE(host.start());
+        ASSERT_TRUE(pumpUntil([] { return watcherProperty(QStringLiteral("IsStatusNotifierHostRegistered")).contains(QStringLiteral("true")); }))
+            << "gtk-sni-tray never registered with the watcher";
+        const std::optional<TrayHostStandIn::Item> item = registeredItem();
+        ASSERT_TRUE(item) << "the item never registered\n" << programLog().toStdString();
+        ASSERT_TRUE(openMenu()) << "the host shows no icon of the program";
+        xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+        ASSERT_TRUE(pumpUntil([&] { return !menuOpen(); }));
+        EXPECT_FALSE(trayHoldsIcon(trayer.pid())) << "an XEmbed icon beside the host's";
+
+        // Once the program has gone and the watcher dropped its item, every registration it made
+        // has been heard.
+        const qint64 pid = program.processId();
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_TRUE(pumpUntil([&] { return !watcherProperty(QStringLiteral("RegisteredStatusNotifierItems")).contains(QStringLiteral("-%1-").arg(pid)); }))
+            << "an item of the program stayed on the bus after it quit";
+        // Only the program registers items here; Qt's item would name itself by its connection.
+        EXPECT_EQ(registrations.services.join(QStringLiteral(", ")), item->service)
+            << "the items the program " << pid << " registered\n" << programLog().toStdString();
+        host.stop();
+        ASSERT_TRUE(pumpUntil([] { return watcherProperty(QStringLiteral("IsStatusNotifierHostRegistered")).contains(QStringLiteral("false")); }));
+    }
+}
+
 } // namespace
+
+#include "RealProgramTrayHostTest.moc"

@@ -92,7 +92,7 @@ public:
     int authorizeCalls = 0;
     int cancelCalls = 0;
     std::vector<QString> refreshTokens;
-    std::vector<QUrl> callbacks;
+    std::vector<QString> callbacks;
     AccountCallback<OAuthTokens> pendingAuthorization;
     std::deque<AccountCallback<OAuthTokens>> pendingRefreshes;
     std::optional<AccountResult<OAuthTokens>> refreshAnswer;
@@ -108,7 +108,7 @@ public:
         pendingAuthorization = nullptr;
         done(result);
     }
-    void handleAuthorizationCallback(const QUrl& url, std::function<void()> done) override
+    void handleAuthorizationCallback(const QString& url, std::function<void()> done) override
     {
         callbacks.push_back(url);
         if (done)

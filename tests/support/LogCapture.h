@@ -11,6 +11,7 @@ public:
     LogCapture()
     {
         lines().clear();
+        types().clear();
         m_previous = qInstallMessageHandler(&LogCapture::handle);
     }
     ~LogCapture() { qInstallMessageHandler(m_previous); }
@@ -31,6 +32,14 @@ public:
             n += line.contains(text) ? 1 : 0;
         return n;
     }
+    // The lines holding `text` written at `type`.
+    int count(const QString& text, QtMsgType type) const
+    {
+        int n = 0;
+        for (qsizetype i = 0; i < lines().size(); ++i)
+            n += lines().at(i).contains(text) && types().at(i) == type ? 1 : 0;
+        return n;
+    }
 
 private:
     static QStringList& lines()
@@ -38,8 +47,14 @@ private:
         static QStringList collected;
         return collected;
     }
-    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
+    static QList<QtMsgType>& types()
     {
+        static QList<QtMsgType> collected;
+        return collected;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        types().append(type);
         lines().append(
             QString::fromLatin1(context.category ? context.category : "") + QStringLiteral(": ") + message);
     }

@@ -58,6 +58,12 @@ TrayHostStandIn::TrayHostStandIn(Host host)
     : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName))
 {
     m_watcher.m_hostRegistered = host == Host::withWatcher;
+    m_watcher.m_hostAtFirstAnswer = host == Host::atFirstAnswer;
+    if (m_watcher.m_hostAtFirstAnswer)
+        m_watcher.m_announceHost = [this] {
+            m_bus.send(QDBusMessage::createSignal(QStringLiteral("/StatusNotifierWatcher"), watcherName,
+                QStringLiteral("StatusNotifierHostRegistered")));
+        };
     m_watcher.moveToThread(&m_thread);
     m_thread.start();
     m_running = m_bus.isConnected()

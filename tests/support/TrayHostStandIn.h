@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,8 +27,13 @@ class StatusNotifierWatcherStandIn : public QObject {
 public:
     bool hostRegistered() const
     {
-        ++m_hostQuestions;
-        return m_hostRegistered;
+        const int question = ++m_hostQuestions;
+        const bool registered = m_hostRegistered;
+        if (m_hostAtFirstAnswer && question == 1)
+            m_hostRegistered = true;
+        if (m_hostAtFirstAnswer && question == 2 && m_announceHost)
+            m_announceHost();
+        return registered;
     }
     int protocolVersion() const { return 0; }
     QStringList items() const;
@@ -38,9 +44,13 @@ public Q_SLOTS:
     Q_SCRIPTABLE void RegisterStatusNotifierHost(const QString&) { }
 
 public:
-    std::atomic_bool m_hostRegistered { true };
+    mutable std::atomic_bool m_hostRegistered { true };
     // How often an item asked whether a host is registered.
     mutable std::atomic_int m_hostQuestions { 0 };
+    // A host that registers as the first answer ("none") leaves; the watcher says so on the
+    // bus at the next question, when the asker has already acted on that answer.
+    bool m_hostAtFirstAnswer = false;
+    std::function<void()> m_announceHost;
 
 private:
     mutable QMutex m_mutex;
@@ -58,9 +68,10 @@ public:
         QString path;
     };
 
-    // Whether the host is there with the watcher, or registers later (a watcher that runs
-    // on its own until a panel starts).
-    enum class Host { withWatcher, later };
+    // Whether the host is there with the watcher, registers later (a watcher that runs on its
+    // own until a panel starts), or registers just as the watcher's first answer leaves (a
+    // panel that starts with the program).
+    enum class Host { withWatcher, later, atFirstAnswer };
 
     // Registers the watcher on the session bus; false when the bus or the name is taken.
     explicit TrayHostStandIn(Host host = Host::withWatcher);
@@ -75,6 +86,8 @@ public:
 
     // Waits until an item registered; its service and object path.
     std::optional<Item> waitForItem(int ms = 30000) const;
+    // Every item registered so far, in order.
+    QStringList items() const { return m_watcher.items(); }
     // The item's menu object path (its "Menu" property), empty when it has none.
     static QString menuPath(const Item& item);
     // Announces the menu (AboutToShow) and reads its entries that carry a label.

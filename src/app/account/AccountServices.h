@@ -20,7 +20,7 @@ public:
     // One browser sign-in to its end.
     virtual void authorize(AccountCallback<OAuthTokens> done) = 0;
     // Completes the waiting sign-in from a callback address, or logs and ignores it.
-    virtual void handleAuthorizationCallback(const QUrl& url, std::function<void()> done) = 0;
+    virtual void handleAuthorizationCallback(const QString& url, std::function<void()> done) = 0;
     virtual void refresh(const QString& refreshToken, AccountCallback<OAuthTokens> done) = 0;
     // Ends a waiting authorize() with authorizationCancelled.
     virtual void cancelAuthorization() = 0;

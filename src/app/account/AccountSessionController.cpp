@@ -217,11 +217,11 @@ void AccountSessionController::signIn(Done done)
         }
         if (const OAuthServiceError* oauth = accountErrorAs<OAuthServiceError>(tokens.error())) {
             self->setPhase(phaseAfterAuthorizationFailure(*oauth));
-            qCWarning(accountAuthenticationLog, "browser_authorization_failed category=%s",
+            qCCritical(accountAuthenticationLog, "browser_authorization_failed category=%s",
                 qPrintable(diagnosticCategory(*oauth)));
         } else {
             self->setPhase(AccountSessionPhase::failed(AccountSessionFailure::browserLogin));
-            qCWarning(accountAuthenticationLog, "browser_authorization_failed category=unexpected");
+            qCCritical(accountAuthenticationLog, "browser_authorization_failed category=unexpected");
         }
         call(done);
     });
@@ -248,7 +248,7 @@ void AccountSessionController::complete(
         controller->m_candidateSetByOperation = true;
         controller->setHasStoredSessionCandidate(false);
         controller->setPhase(AccountSessionPhase::failed(AccountSessionFailure::accountBootstrap));
-        qCWarning(accountAuthenticationLog, "account_bootstrap_failed");
+        qCCritical(accountAuthenticationLog, "account_bootstrap_failed");
     };
     m_collaborators.bootstrapClient->bootstrap(tokens.accessToken,
         [self, generation, tokens, receivedAt, done, failBootstrap](AccountResult<AccountIdentity> identity) {
@@ -370,7 +370,7 @@ void AccountSessionController::retryBootstrap(Done done)
         });
 }
 
-void AccountSessionController::handleAuthorizationCallback(const QUrl& url, Done done)
+void AccountSessionController::handleAuthorizationCallback(const QString& url, Done done)
 {
     if (!m_configured) {
         call(done);

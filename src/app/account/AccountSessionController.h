@@ -60,7 +60,7 @@ public:
     void signIn(Done done = {});
     void cancelSignIn();
     void retry(AccountSessionFailure failure, Done done = {});
-    void handleAuthorizationCallback(const QUrl& url, Done done = {});
+    void handleAuthorizationCallback(const QString& url, Done done = {});
 
     void accessToken(AccountCallback<QString> done) override;
 

@@ -68,7 +68,7 @@ void ClerkOAuthService::authorize(AccountCallback<OAuthTokens> done)
     continuation(OAuthServiceError::rejected);
 }
 
-void ClerkOAuthService::handleAuthorizationCallback(const QUrl& url, std::function<void()> done)
+void ClerkOAuthService::handleAuthorizationCallback(const QString& url, std::function<void()> done)
 {
     const auto finish = [&done] {
         if (done)
@@ -173,9 +173,10 @@ AccountResult<QUrl> ClerkOAuthService::authorizationURL(
     return bridge;
 }
 
-bool ClerkOAuthService::callbackHasState(const QUrl& url, const QString& state)
+bool ClerkOAuthService::callbackHasState(const QString& address, const QString& state)
 {
-    if (!OAuthQuery::isRedirectAddress(url) || !url.hasQuery())
+    const QUrl url(address);
+    if (!OAuthQuery::isRedirectAddress(address) || !url.hasQuery())
         return false;
     const OAuthQuery::Items items = OAuthQuery::firstItems(url);
     const auto found = items.find(QStringLiteral("state"));

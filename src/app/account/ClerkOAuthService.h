@@ -45,7 +45,7 @@ public:
         int deadlineMilliseconds = tokenDeadlineMilliseconds);
 
     void authorize(AccountCallback<OAuthTokens> done) override;
-    void handleAuthorizationCallback(const QUrl& url, std::function<void()> done) override;
+    void handleAuthorizationCallback(const QString& url, std::function<void()> done) override;
     void refresh(const QString& refreshToken, AccountCallback<OAuthTokens> done) override;
     void cancelAuthorization() override;
 
@@ -56,7 +56,7 @@ public:
 
     static AccountResult<QUrl> authorizationURL(
         const ClerkOAuthConfiguration& configuration, const OAuthPKCE& pkce, const QString& state);
-    static bool callbackHasState(const QUrl& url, const QString& state);
+    static bool callbackHasState(const QString& url, const QString& state);
     // Fields sorted by name, encoded as one query text.
     static QByteArray formBody(FormFields fields);
     static AccountResult<TokenResponse> decodeTokenResponse(const QByteArray& body);

@@ -49,11 +49,11 @@ OAuthPKCE OAuthPKCE::make(const QByteArray& bytes)
 
 namespace OAuthCallbackParser {
 
-AccountResult<QString> authorizationCode(const QUrl& url, const QString& expectedState)
+AccountResult<QString> authorizationCode(const QString& address, const QString& expectedState)
 {
-    if (!OAuthQuery::isRedirectAddress(url))
+    if (!OAuthQuery::isRedirectAddress(address))
         return OAuthServiceError::invalidCallback;
-    const OAuthQuery::Items items = OAuthQuery::firstItems(url);
+    const OAuthQuery::Items items = OAuthQuery::firstItems(QUrl(address));
     if (const auto error = items.find(QStringLiteral("error")); error != items.end()) {
         if (error->second == QLatin1String("access_denied"))
             return OAuthServiceError::authorizationDenied;

@@ -29,5 +29,5 @@ QString base64URL(const QByteArray& bytes);
 
 // Reads the authorization code out of the redirect address.
 namespace OAuthCallbackParser {
-AccountResult<QString> authorizationCode(const QUrl& url, const QString& expectedState);
+AccountResult<QString> authorizationCode(const QString& address, const QString& expectedState);
 } // namespace OAuthCallbackParser

@@ -91,10 +91,27 @@ QUrl withQuery(const QUrl& url, const std::vector<Item>& items)
     return QUrl::fromEncoded(text, QUrl::StrictMode);
 }
 
-bool isRedirectAddress(const QUrl& url)
+bool isRedirectAddress(const QString& address)
 {
-    return url.isValid() && url.scheme() == QLatin1String("pallamo") && url.host() == QLatin1String("auth")
-        && url.path() == QLatin1String("/callback");
+    const QUrl url(address);
+    if (!url.isValid() || url.scheme() != QLatin1String("pallamo") || url.host() != QLatin1String("auth")
+        || url.path() != QLatin1String("/callback"))
+        return false;
+    // QUrl lowers the scheme and the host: the written ones must be the lower-case ones too.
+    constexpr QLatin1StringView prefix("pallamo://");
+    if (!address.startsWith(prefix))
+        return false;
+    QStringView authority = QStringView(address).sliced(prefix.size());
+    for (qsizetype i = 0; i < authority.size(); ++i) {
+        if (authority[i] == u'/' || authority[i] == u'?' || authority[i] == u'#') {
+            authority.truncate(i);
+            break;
+        }
+    }
+    authority = authority.sliced(authority.lastIndexOf(u'@') + 1);
+    if (const qsizetype colon = authority.lastIndexOf(u':'); colon >= 0)
+        authority.truncate(colon);
+    return authority == u"auth";
 }
 
 Items firstItems(const QUrl& url)

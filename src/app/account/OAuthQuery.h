@@ -24,8 +24,8 @@ QByteArray encode(const std::vector<Item>& items);
 // `url` with its query replaced by `items`; an invalid URL gives an invalid one.
 QUrl withQuery(const QUrl& url, const std::vector<Item>& items);
 
-// "pallamo" scheme, "auth" host and "/callback" path, exactly.
-bool isRedirectAddress(const QUrl& url);
+// "pallamo" scheme, "auth" host and "/callback" path, exactly as written in `address`.
+bool isRedirectAddress(const QString& address);
 
 // The first value of each name, percent-decoded ("+" stays "+"); an item without "="
 // has the empty value; no query gives no items.

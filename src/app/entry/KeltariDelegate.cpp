@@ -28,13 +28,13 @@ void KeltariDelegate::applicationDidFinishLaunching(const QDBusConnection& syste
         m_dependencies.startUpdates();
 }
 
-void KeltariDelegate::openURLs(const std::vector<QUrl>& urls)
+void KeltariDelegate::openURLs(const std::vector<QString>& urls)
 {
     if (urls.empty())
         return;
     // The addresses carry sign-in secrets: only the fact is logged.
     qCInfo(lcAccountCallback, "callback_url_received");
-    for (const QUrl& url : urls) {
+    for (const QString& url : urls) {
         if (m_authorizationCallbackHandler)
             m_authorizationCallbackHandler(url);
         else
@@ -42,9 +42,9 @@ void KeltariDelegate::openURLs(const std::vector<QUrl>& urls)
     }
 }
 
-std::vector<QUrl> KeltariDelegate::takePendingAuthorizationCallbacks()
+std::vector<QString> KeltariDelegate::takePendingAuthorizationCallbacks()
 {
-    std::vector<QUrl> taken;
+    std::vector<QString> taken;
     taken.swap(m_pendingAuthorizationCallbacks);
     return taken;
 }

@@ -30,7 +30,7 @@ public:
 class KeltariDelegate : public QObject {
     Q_OBJECT
 public:
-    using URLHandler = std::function<void(const QUrl&)>;
+    using URLHandler = std::function<void(const QString&)>;
     using PartFactory = std::function<std::unique_ptr<SignedInRuntimePart>()>;
 
     // The pieces of the signed-in runtime, built in this order at activation; a missing
@@ -60,12 +60,12 @@ public:
 
     // URLs the desktop opened the program with: each goes to the installed handler, or
     // waits in arrival order until one is installed. They are never written to a log.
-    void openURLs(const std::vector<QUrl>& urls);
+    void openURLs(const std::vector<QString>& urls);
     void setAuthorizationCallbackHandler(URLHandler handler) { m_authorizationCallbackHandler = std::move(handler); }
     bool hasAuthorizationCallbackHandler() const { return bool(m_authorizationCallbackHandler); }
     // Hands over and empties the queue.
-    std::vector<QUrl> takePendingAuthorizationCallbacks();
-    const std::vector<QUrl>& pendingAuthorizationCallbacks() const { return m_pendingAuthorizationCallbacks; }
+    std::vector<QString> takePendingAuthorizationCallbacks();
+    const std::vector<QString>& pendingAuthorizationCallbacks() const { return m_pendingAuthorizationCallbacks; }
 
     void setOnboardingReopen(std::function<bool()> reopen) { m_onboardingReopen = std::move(reopen); }
     void setCloseOnboarding(std::function<void()> close) { m_closeOnboarding = std::move(close); }
@@ -98,7 +98,7 @@ public:
 private:
     Dependencies m_dependencies;
     URLHandler m_authorizationCallbackHandler;
-    std::vector<QUrl> m_pendingAuthorizationCallbacks;
+    std::vector<QString> m_pendingAuthorizationCallbacks;
     std::function<bool()> m_onboardingReopen;
     std::function<void()> m_closeOnboarding;
     std::unique_ptr<SystemSleepMonitor> m_sleepMonitor;

@@ -155,8 +155,8 @@ std::optional<DailyHandoffCue> intentContactCue(
         chosenBlocks);
 }
 
-// A project's time is the union of its own blocks, so overlapping blocks of one project
-// never make its share of the visible time exceed 100%.
+// A project's time is the sum of its own clipped blocks, against the union of all visible
+// time: overlapping blocks of one project can take its share past 100%.
 std::optional<DailyHandoffCue> projectConcentrationCue(const Clipped& clipped, double unionSeconds)
 {
     if (unionSeconds <= 0)

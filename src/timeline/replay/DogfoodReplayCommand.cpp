@@ -60,15 +60,16 @@ struct DayFields {
     int year, month, day;
 };
 
+// The day text read strictly as "yyyy-MM-dd", as a date formatter reads it. Read in UTC, which
+// skips no hour: a day whose local midnight the clock skips is still a day.
 std::optional<DayFields> dayFields(const QString& dayText)
 {
-    // Anchored at the text's very end: `$` would also match before a trailing line feed.
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{4})-([0-9]{2})-([0-9]{2})")));
-    const auto match = pattern.match(dayText);
-    if (!match.hasMatch())
+    static const Calendar utc(QStringLiteral("UTC"));
+    const auto day = utc.parse(dayText, QStringLiteral("yyyy-MM-dd"));
+    if (!day)
         return std::nullopt;
-    return DayFields { match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt() };
+    const Calendar::Fields f = utc.fields(*day);
+    return DayFields { f.year, f.month, f.day };
 }
 
 // "HH:mm" and "yyyy-MM-dd HH:mm:ss" in the calendar's zone, with ASCII digits; the report
@@ -130,27 +131,16 @@ std::optional<QDateTime> date(const QString& dayText, const Calendar& calendar)
 
 std::optional<QDateTime> repairTime(const QString& dayText, const QString& timeText, const Calendar& calendar)
 {
-    const auto fields = dayFields(dayText);
-    if (!fields || !date(dayText, calendar))
+    if (!date(dayText, calendar))
         return std::nullopt;
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{2}):([0-9]{2})(?::([0-9]{2}))?")));
-    const auto match = pattern.match(timeText);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const int hour = match.captured(1).toInt();
-    const int minute = match.captured(2).toInt();
-    const int second = match.hasCaptured(3) ? match.captured(3).toInt() : 0;
-    if (hour > 23 || minute > 59 || second > 59)
-        return std::nullopt;
-    const auto moment = calendar.date(fields->year, fields->month, fields->day, hour, minute, second);
-    if (!moment)
-        return std::nullopt;
-    // A time the clock skips that day names no instant.
-    const Calendar::Fields check = calendar.fields(*moment);
-    if (check.hour != hour || check.minute != minute || check.second != second || check.day != fields->day)
-        return std::nullopt;
-    return moment;
+    // The day and the time joined by one space, read strictly with seconds, then without; a
+    // time the clock skips that day names no instant.
+    const QString joined = dayText + QLatin1Char(' ') + timeText;
+    for (const QString& pattern : { QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm") }) {
+        if (const auto moment = calendar.parse(joined, pattern))
+            return moment;
+    }
+    return std::nullopt;
 }
 
 Options parse(const QStringList& arguments, const Calendar& calendar)

@@ -1,5 +1,6 @@
 #include "ui/inspector/TimeBlockInspectorPresentation.h"
 
+#include "timeline/TimeBlockOnlineSuggestionPolicy.h"
 #include "timeline/TimeBlockSuggestionApplicator.h"
 #include "ui/style/AppColor.h"
 
@@ -114,7 +115,7 @@ namespace {
 // Whether the block's row would hold a description request: retry, generate or the recording's generate.
 bool offersDescriptionRequest(const TimeBlock& block, const std::optional<TimeBlockSuggestionRequestState>& request)
 {
-    if (isFailed(request) || canManuallyGenerateDescription(block))
+    if (isFailed(request) || TimeBlockOnlineSuggestionPolicy::canManuallyGenerateDescription(block))
         return true;
     return block.state == TimeBlockState::recording && !hasPendingSuggestion(block) && !request;
 }
@@ -147,23 +148,6 @@ StateFeedback stateFeedback(
     return feedback;
 }
 
-bool canManuallyGenerateDescription(const TimeBlock& block)
-{
-    if (block.state == TimeBlockState::skipped || block.state == TimeBlockState::idle
-        || block.state == TimeBlockState::recording)
-        return false;
-    if (!block.endAt || block.evidence.empty())
-        return false;
-    // A description the user wrote: an edit recorded as a correction line.
-    for (const Evidence& line : block.evidence) {
-        if (line.kind == EvidenceKind::userCorrection
-            && (line.title == QStringLiteral("改名") || line.title == QStringLiteral("编辑描述")))
-            return false;
-    }
-    const auto semantic = TimeBlockSuggestionApplicator::semanticSuggestion(block.suggestion);
-    return !semantic || semantic->status == TimeBlockSuggestionStatus::rejected;
-}
-
 bool hasSettledActions(
     const TimeBlock& block, const std::optional<TimeBlockSuggestionRequestState>& request, bool onlineDescriptions)
 {
@@ -174,7 +158,7 @@ bool hasSettledActions(
     }
     if (isFailed(request))
         return true;
-    if (canManuallyGenerateDescription(block))
+    if (TimeBlockOnlineSuggestionPolicy::canManuallyGenerateDescription(block))
         return true;
     switch (block.state) {
     case TimeBlockState::needsConfirmation:
@@ -205,7 +189,7 @@ std::vector<ActionButton> actionRow(
             *category == TimeBlockSuggestionFailureCategory::contentRejected ? QStringLiteral("再次生成")
                                                                              : QStringLiteral("重试"),
             QStringLiteral("arrow.clockwise"), true, {} });
-    } else if (canManuallyGenerateDescription(block)) {
+    } else if (TimeBlockOnlineSuggestionPolicy::canManuallyGenerateDescription(block)) {
         row.push_back({ Action::regenerate, QStringLiteral("生成 Description"), QStringLiteral("text.badge.plus"), true, {} });
     }
     switch (block.state) {

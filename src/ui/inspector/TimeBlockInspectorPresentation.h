@@ -57,10 +57,6 @@ bool hasPendingSuggestion(const TimeBlock& block);
 StateFeedback stateFeedback(const TimeBlock& block, const std::optional<TimeBlockSuggestionRequestState>& request,
     bool onlineDescriptions = true);
 
-// False for skipped, idle and recording blocks, blocks without an end or evidence, blocks
-// with the user's own description, and blocks whose semantic suggestion is not rejected.
-bool canManuallyGenerateDescription(const TimeBlock& block);
-
 // One button of the row under a block without a pending suggestion.
 struct ActionButton {
     enum class Action { regenerate, confirm, reject, keepSeparate, classifyIdle, requestDescription };

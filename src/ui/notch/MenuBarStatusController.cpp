@@ -116,13 +116,31 @@ MenuBarStatusController::Host MenuBarStatusController::host() const
         return Host::none;
     // Qt's item asks the watcher when the process makes its first one and keeps that kind: it is
     // made only once the watcher says no host is there, so that it docks in the XEmbed tray.
-    return qtItemIsXEmbed() || m_hostWatch->watcherSaysNoHost() ? Host::qt : Host::none;
+    switch (qtItemKind()) {
+    case QtItemKind::xembed:
+        return Host::qt;
+    case QtItemKind::notXEmbed:
+        return Host::none;
+    case QtItemKind::unasked:
+        break;
+    }
+    return m_hostWatch->watcherSaysNoHost() ? Host::qt : Host::none;
 }
 
-bool& MenuBarStatusController::qtItemIsXEmbed()
+MenuBarStatusController::QtItemKind& MenuBarStatusController::qtItemKind()
 {
-    static bool made = false;
-    return made;
+    static QtItemKind kind = QtItemKind::unasked;
+    return kind;
+}
+
+MenuBarStatusController::QtItemKind MenuBarStatusController::askQtItemKind()
+{
+    // The watcher's last answer may be older than a host that just registered (one starting
+    // with the program): Qt would then see the host and put its item on the bus.
+    const bool before = TrayHostWatch::statusNotifierHostRegisteredNow();
+    QSystemTrayIcon::isSystemTrayAvailable(); // Qt asks the watcher here, once per process
+    const bool after = TrayHostWatch::statusNotifierHostRegisteredNow();
+    return !before && !after ? QtItemKind::xembed : QtItemKind::notXEmbed;
 }
 
 void MenuBarStatusController::ensureMenu()
@@ -168,10 +186,16 @@ void MenuBarStatusController::ensureStatusItem()
         return;
     }
     // Qt's item only for an XEmbed tray, made while no StatusNotifier host is there: Qt picks
-    // its kind when the process makes its first item.
+    // its kind when the process first asks, and keeps it.
+    if (!m_environment.trayAvailable && qtItemKind() == QtItemKind::unasked) {
+        qtItemKind() = askQtItemKind();
+        if (qtItemKind() != QtItemKind::xembed) {
+            // A host is there (or came and went): the program's own item follows the watch.
+            qCInfo(lcTrayItem, "a StatusNotifier host registered while the tray was chosen; Qt's item stays unmade");
+            return;
+        }
+    }
     m_item = std::make_unique<QSystemTrayIcon>();
-    if (!m_environment.trayAvailable)
-        qtItemIsXEmbed() = true;
     // The menu is complete before the item registers: a host reads it at once and may show
     // that first reading on the first right-click.
     rebuildMenu();

@@ -56,8 +56,15 @@ public:
 private:
     enum class Host { none, statusNotifier, qt };
     Host host() const;
-    // Whether this process made Qt's item while no StatusNotifier host was registered.
-    static bool& qtItemIsXEmbed();
+    // The kind Qt gives every tray item of this process, fixed by its first question to the
+    // watcher: unasked, an XEmbed item, or one that is not surely XEmbed (Qt saw a host, or a
+    // host came or went while Qt asked). Only an XEmbed one is ever made: Qt's item on the bus
+    // beside the program's own would show twice.
+    enum class QtItemKind { unasked, xembed, notXEmbed };
+    static QtItemKind& qtItemKind();
+    // Has Qt ask its question now, between two of the program's own; its answer is known only
+    // when the watcher said the same before and after.
+    static QtItemKind askQtItemKind();
     void ensureMenu();
     void ensureStatusItem();
     void removeStatusItem();

@@ -144,14 +144,17 @@ bool TrayHostWatch::setHostReady(bool ready)
 
 bool TrayHostWatch::availableNow()
 {
+    return statusNotifierHostRegisteredNow() || xembedTrayPresent();
+}
+
+bool TrayHostWatch::statusNotifierHostRegisteredNow()
+{
     const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(watcherService).value()) {
-        const QDBusMessage answer = bus.call(hostQuestion(), QDBus::Block, 1000);
-        if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
-            && answer.arguments().first().value<QDBusVariant>().variant().toBool())
-            return true;
-    }
-    return xembedTrayPresent();
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(watcherService).value())
+        return false;
+    const QDBusMessage answer = bus.call(hostQuestion(), QDBus::Block, 1000);
+    return answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
+        && answer.arguments().first().value<QDBusVariant>().variant().toBool();
 }
 
 bool TrayHostWatch::xembedTrayPresent()

@@ -28,6 +28,9 @@ public:
 
     // One answer now, for a view that only says whether a tray exists.
     static bool availableNow();
+    // The watcher's answer now (waiting at most a second): whether a StatusNotifier host is
+    // registered; false without a watcher.
+    static bool statusNotifierHostRegisteredNow();
     static bool xembedTrayPresent();
 
 Q_SIGNALS:

@@ -133,7 +133,7 @@ PallamoApp::PallamoApp(AppStore& store, Options options, QObject* parent)
     if (!m_options.accountCallbacks) {
         AccountSessionController* account = m_account;
         m_options.accountCallbacks
-            = [account](const QUrl& url) { account->handleAuthorizationCallback(url); };
+            = [account](const QString& url) { account->handleAuthorizationCallback(url); };
     }
     KeltariDelegate::Dependencies dependencies;
     dependencies.diagnostics = RuntimeDiagnostics::shared();
@@ -355,11 +355,11 @@ void PallamoApp::runStartupTask()
     // Install first, then drain: nothing can arrive in between on this thread, so no URL is
     // lost or handled twice.
     const AccountCallbackReceiver receiver = m_options.accountCallbacks;
-    m_delegate->setAuthorizationCallbackHandler([receiver](const QUrl& url) {
+    m_delegate->setAuthorizationCallbackHandler([receiver](const QString& url) {
         if (receiver)
             receiver(url);
     });
-    for (const QUrl& url : m_delegate->takePendingAuthorizationCallbacks()) {
+    for (const QString& url : m_delegate->takePendingAuthorizationCallbacks()) {
         if (receiver)
             receiver(url);
     }

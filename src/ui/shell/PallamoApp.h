@@ -31,7 +31,7 @@ class PallamoApp : public QObject {
 public:
     // Where callback URLs end up: the account session, which hands them to the OAuth
     // service; without one they go to `account`'s own handling.
-    using AccountCallbackReceiver = std::function<void(const QUrl&)>;
+    using AccountCallbackReceiver = std::function<void(const QString&)>;
 
     struct Options {
         AccountCallbackReceiver accountCallbacks;

@@ -68,6 +68,8 @@ ShellButton* dateRow(
     }
     line->addStretch(1);
     if (!count.isEmpty()) {
+        // The stack's spacing on both sides of the flexible space: Qt puts none beside a spacer.
+        line->addSpacing(AppSpacing::x3);
         QLabel* c = DrawerPainting::label(
             count, AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), button);
         c->setFont(DrawerPainting::font(AppUIFontSize::caption, QFont::Normal, true));

@@ -155,6 +155,15 @@ void NativeTimelineScrollView::update(const NativeTimelineSnapshot& snapshot,
 
     m_snapshot = snapshot;
     m_document->callbacks = callbacks;
+    // A block the user picks (click, Return) zooms to it: the scale chosen before gives way,
+    // and from then on the selection's zoom leads again until the next pinch or Ctrl+wheel.
+    QPointer<NativeTimelineScrollView> self(this);
+    m_document->callbacks.selectBlock = [self, select = callbacks.selectBlock](const QUuid& id) {
+        if (self && self->m_previousSelectedBlockID != id)
+            self->m_userPixelsPerHour.reset();
+        if (select)
+            select(id);
+    };
     m_document->update(snapshot);
     m_currentDayStart = snapshot.dayStart;
 

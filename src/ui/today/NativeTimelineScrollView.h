@@ -128,7 +128,8 @@ private:
     std::optional<QDateTime> m_lastSelectedBlockFocusDate;
     std::optional<QDateTime> m_pendingInitialFocusDate;
     double m_pixelsPerHour;
-    // The scale the user last zoomed to (pinch, Ctrl+wheel); kept across selections and days.
+    // The scale the user last zoomed to (pinch, Ctrl+wheel); kept across reviews and days until
+    // the user picks a block.
     std::optional<double> m_userPixelsPerHour;
     std::optional<PinchReference> m_pinchReference;
 };

@@ -115,11 +115,15 @@ TEST(OAuthCallbackParser, JudgesEachDefectInOrder)
         { "pallamo://other/callback?state=S&code=x", OAuthServiceError::invalidCallback, "" },
         { "pallamo://auth/callback/?state=S&code=x", OAuthServiceError::invalidCallback, "" },
         { "pallamo://auth/?state=S&code=x", OAuthServiceError::invalidCallback, "" },
+        { "PALLAMO://auth/callback?state=S&code=x", OAuthServiceError::invalidCallback, "" },
+        { "pallamo://AUTH/callback?state=S&code=x", OAuthServiceError::invalidCallback, "" },
+        { "pallamo://auth/Callback?state=S&code=x", OAuthServiceError::invalidCallback, "" },
+        { "pallamo://auth:80/callback?state=S&code=x", std::nullopt, "x" },
         { "pallamo://auth/callback?state=S&code=%20x%20", std::nullopt, " x " },
     };
     for (const Case& c : cases) {
         const auto result
-            = OAuthCallbackParser::authorizationCode(QUrl(QString::fromLatin1(c.url)), QStringLiteral("S"));
+            = OAuthCallbackParser::authorizationCode(QString::fromLatin1(c.url), QStringLiteral("S"));
         if (c.error) {
             ASSERT_FALSE(result) << c.url;
             EXPECT_EQ(*accountErrorAs<OAuthServiceError>(result.error()), *c.error) << c.url;

@@ -184,7 +184,7 @@ TEST(AccountSessionController, ASignInThatFailsInTheBrowserEndsInThePhaseOfItsEr
         f.oauth->finishAuthorization(c.error);
         settle();
         EXPECT_EQ(f.controller->phase(), c.phase) << c.line;
-        EXPECT_EQ(log.count(QString::fromLatin1(c.line)), 1) << c.line;
+        EXPECT_EQ(log.count(QString::fromLatin1(c.line), QtCriticalMsg), 1) << c.line << " at the error level";
     }
 }
 
@@ -242,7 +242,7 @@ TEST(AccountSessionController, AFailedBootstrapIsRetriedWithTheSameTokensWithout
     f.oauth->finishAuthorization(OAuthTokens { "AT-1", "RT-1", 3600 });
     settle();
     EXPECT_EQ(f.controller->phase(), AccountSessionPhase::failed(AccountSessionFailure::accountBootstrap));
-    EXPECT_TRUE(log.contains(QStringLiteral("account_bootstrap_failed")));
+    EXPECT_EQ(log.count(QStringLiteral("account_bootstrap_failed"), QtCriticalMsg), 1);
     EXPECT_TRUE(f.controller->hasPendingTokens());
     EXPECT_FALSE(f.store->token);
 

@@ -54,7 +54,7 @@ struct OAuthFixture {
     }
     void callback(const QString& query)
     {
-        service->handleAuthorizationCallback(QUrl(QStringLiteral("pallamo://auth/callback?") + query), {});
+        service->handleAuthorizationCallback(QStringLiteral("pallamo://auth/callback?") + query, {});
     }
     bool waitForResult(int milliseconds = 5000)
     {
@@ -148,8 +148,7 @@ TEST(ClerkOAuthService, IgnoresCallbacksThatAreNotForTheWaitingAuthorization)
     LogCapture log;
     f.server.setAnswer("POST", "/oauth/token",
         Answer::json(200, R"({"access_token":"A","refresh_token":"R","expires_in":60})"));
-    f.service->handleAuthorizationCallback(
-        QUrl(QStringLiteral("pallamo://auth/callback?code=x&state=y")), {});
+    f.service->handleAuthorizationCallback(QStringLiteral("pallamo://auth/callback?code=x&state=y"), {});
     EXPECT_EQ(log.count(QStringLiteral("callback_url_ignored_without_pending_authorization")), 1);
 
     f.authorize();
@@ -158,12 +157,14 @@ TEST(ClerkOAuthService, IgnoresCallbacksThatAreNotForTheWaitingAuthorization)
         QStringLiteral("pallamo://auth/callback/?code=x&state=") + f.state(),
         QStringLiteral("pallamo://elsewhere/callback?code=x&state=") + f.state(),
         QStringLiteral("https://auth/callback?code=x&state=") + f.state(),
+        QStringLiteral("PALLAMO://auth/callback?code=x&state=") + f.state(),
+        QStringLiteral("pallamo://Auth/callback?code=x&state=") + f.state(),
         QStringLiteral("pallamo://auth/callback"),
         QStringLiteral("pallamo://auth/callback?code=x"),
     };
     for (const QString& url : ignored)
-        f.service->handleAuthorizationCallback(QUrl(url), {});
-    EXPECT_EQ(log.count(QStringLiteral("callback_url_ignored_with_unexpected_state")), 6);
+        f.service->handleAuthorizationCallback(url, {});
+    EXPECT_EQ(log.count(QStringLiteral("callback_url_ignored_with_unexpected_state")), 8);
     EXPECT_TRUE(f.service->hasPendingAuthorization());
     EXPECT_FALSE(f.result);
     // The right one still completes the sign-in.

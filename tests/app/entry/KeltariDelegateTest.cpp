@@ -69,19 +69,19 @@ struct DelegateFixture {
 TEST(KeltariDelegateTest, CallbackURLsWaitInArrivalOrderUntilAHandlerIsInstalled)
 {
     DelegateFixture f;
-    const QUrl first(QStringLiteral("pallamo://auth/callback?code=1&state=a"));
-    const QUrl second(QStringLiteral("pallamo://auth/callback?code=2&state=b"));
-    const QUrl third(QStringLiteral("pallamo://auth/callback?code=3&state=c"));
+    const QString first = QStringLiteral("pallamo://auth/callback?code=1&state=a");
+    const QString second = QStringLiteral("pallamo://auth/callback?code=2&state=b");
+    const QString third = QStringLiteral("pallamo://auth/callback?code=3&state=c");
     f.delegate.openURLs({ first, second });
-    EXPECT_EQ(f.delegate.pendingAuthorizationCallbacks(), (std::vector<QUrl> { first, second }));
+    EXPECT_EQ(f.delegate.pendingAuthorizationCallbacks(), (std::vector<QString> { first, second }));
 
-    std::vector<QUrl> handled;
-    f.delegate.setAuthorizationCallbackHandler([&](const QUrl& url) { handled.push_back(url); });
-    for (const QUrl& url : f.delegate.takePendingAuthorizationCallbacks())
+    std::vector<QString> handled;
+    f.delegate.setAuthorizationCallbackHandler([&](const QString& url) { handled.push_back(url); });
+    for (const QString& url : f.delegate.takePendingAuthorizationCallbacks())
         handled.push_back(url);
     EXPECT_TRUE(f.delegate.pendingAuthorizationCallbacks().empty());
     f.delegate.openURLs({ third });
-    EXPECT_EQ(handled, (std::vector<QUrl> { first, second, third }));
+    EXPECT_EQ(handled, (std::vector<QString> { first, second, third }));
     EXPECT_TRUE(f.delegate.pendingAuthorizationCallbacks().empty());
 }
 
@@ -97,9 +97,9 @@ TEST(KeltariDelegateTest, CallbackURLsAreNeverWrittenToTheLog)
     QLoggingCategory::setFilterRules(QStringLiteral("*.info=true"));
     {
         DelegateFixture f;
-        f.delegate.openURLs({ QUrl(QStringLiteral("pallamo://auth/callback?code=SECRET42&state=STATE42")) });
-        f.delegate.setAuthorizationCallbackHandler([](const QUrl&) { });
-        f.delegate.openURLs({ QUrl(QStringLiteral("pallamo://auth/callback?code=SECRET43")) });
+        f.delegate.openURLs({ QStringLiteral("pallamo://auth/callback?code=SECRET42&state=STATE42") });
+        f.delegate.setAuthorizationCallbackHandler([](const QString&) { });
+        f.delegate.openURLs({ QStringLiteral("pallamo://auth/callback?code=SECRET43") });
     }
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());

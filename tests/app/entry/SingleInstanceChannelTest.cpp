@@ -254,7 +254,8 @@ TEST(LaunchArgumentsTest, OnlyPallamoAddressesAreCallbacks)
         { {}, {} },
         { { QStringLiteral("pallamo://auth/callback?code=a&state=b") },
             { QStringLiteral("pallamo://auth/callback?code=a&state=b") } },
-        { { QStringLiteral("PALLAMO://auth/callback") }, { QStringLiteral("pallamo://auth/callback") } },
+        // As written: the sign-in judges the scheme's case.
+        { { QStringLiteral("PALLAMO://auth/callback") }, { QStringLiteral("PALLAMO://auth/callback") } },
         { { QStringLiteral("--new-window"), QStringLiteral("/home/u/file.txt"), QStringLiteral("https://example.com") },
             {} },
         { { QStringLiteral("pallamoo://x"), QStringLiteral("pallamo:") }, {} },
@@ -263,8 +264,8 @@ TEST(LaunchArgumentsTest, OnlyPallamoAddressesAreCallbacks)
     };
     for (const Case& c : cases) {
         QStringList got;
-        for (const QUrl& url : LaunchArguments::callbackURLs(c.arguments))
-            got.append(url.toString());
+        for (const QString& url : LaunchArguments::callbackURLs(c.arguments))
+            got.append(url);
         EXPECT_EQ(got, c.expected) << c.arguments.join(QLatin1Char(' ')).toStdString();
     }
 }

@@ -99,6 +99,15 @@ TEST(DogfoodReplayParse, DaysAndTimesAreLocal)
     const Calendar newYork(QStringLiteral("America/New_York"));
     EXPECT_FALSE(repairTime("2025-03-09", "02:30", newYork));
     EXPECT_EQ(date("2025-03-09", newYork), QDateTime(QDate(2025, 3, 9), QTime(5, 0), Qt::UTC));
+    // Midnight does not exist in São Paulo on 4 November 2018: the day starts at 01:00.
+    const Calendar saoPaulo(QStringLiteral("America/Sao_Paulo"));
+    EXPECT_EQ(date("2018-11-04", saoPaulo), QDateTime(QDate(2018, 11, 4), QTime(3, 0), Qt::UTC));
+    EXPECT_EQ(repairTime("2018-11-04", "01:00", saoPaulo), QDateTime(QDate(2018, 11, 4), QTime(3, 0), Qt::UTC));
+    // Read as a strict date formatter reads the forms: an hour of one digit is an hour, and
+    // digits of another script are digits.
+    EXPECT_EQ(repairTime(day, "9:00", shanghai), repairTime(day, "09:00", shanghai));
+    EXPECT_EQ(date(QStringLiteral("٢٠٢٥-٠٣-٠٥"), shanghai), date(day, shanghai));
+    EXPECT_EQ(repairTime(day, QStringLiteral("١٠:٠٠"), shanghai), repairTime(day, "10:00", shanghai));
 }
 
 TEST(DogfoodReplayParse, OnlyTheReplaySwitchIsTaken)

@@ -241,7 +241,7 @@ TEST(PallamoAppAccount, TheGateSignsInThroughACallbackFromALaterLaunch)
     EXPECT_FALSE(f.app->delegate().isRuntimeActive());
     EXPECT_EQ(f.app->mainWindow()->minimumSize(), QSize(720, 520));
     // The callback that came with the launch waited for the handler and reached the session.
-    EXPECT_EQ(f.session.oauth->callbacks, (std::vector<QUrl> { QUrl(early) }));
+    EXPECT_EQ(f.session.oauth->callbacks, (std::vector<QString> { early }));
 
     // The settings command waits for the main interface.
     f.app->openSettings();
@@ -253,7 +253,7 @@ TEST(PallamoAppAccount, TheGateSignsInThroughACallbackFromALaterLaunch)
     const QString later = QStringLiteral("pallamo://auth/callback?code=c&state=s");
     f.app->handleLaterLaunch({ later, QStringLiteral("--unrelated") });
     ASSERT_EQ(f.session.oauth->callbacks.size(), 2u);
-    EXPECT_EQ(f.session.oauth->callbacks.back(), QUrl(later));
+    EXPECT_EQ(f.session.oauth->callbacks.back(), later);
     f.session.oauth->finishAuthorization(OAuthTokens { "AT-1", "RT-1", 3600 });
     settle();
     EXPECT_TRUE(f.session.controller->isReady());

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <limits>
 
 namespace {
@@ -202,19 +204,25 @@ TEST(TimeBlockReviewPresentation, ActionRowsByStateAndRequest)
     EXPECT_TRUE(TimeBlockReviewPresentation::showsRegenerationButton(std::nullopt));
 }
 
+// The row offers "生成 Description" exactly where the shared rule allows a request by hand.
 TEST(TimeBlockReviewPresentation, GenerationIsRefusedForBlocksTheUserDescribed)
 {
+    const auto offersGenerate = [](const TimeBlock& b) {
+        const auto row = TimeBlockReviewPresentation::actionRow(b, std::nullopt);
+        return std::any_of(row.begin(), row.end(),
+            [](const auto& button) { return button.title == QStringLiteral("生成 Description"); });
+    };
     TimeBlock block = makeBlock(1, TimeBlockState::confirmed);
     block.evidence = { { QUuid::createUuid(), EvidenceKind::app, QStringLiteral("Code"), std::nullopt, 60.0 } };
-    EXPECT_TRUE(TimeBlockReviewPresentation::canManuallyGenerateDescription(block));
+    EXPECT_TRUE(offersGenerate(block));
     block.suggestion = suggestion(TimeBlockSuggestionStatus::rejected, QStringLiteral("x"));
-    EXPECT_TRUE(TimeBlockReviewPresentation::canManuallyGenerateDescription(block));
+    EXPECT_TRUE(offersGenerate(block));
     block.suggestion = suggestion(TimeBlockSuggestionStatus::autoAccepted, QStringLiteral("x"));
-    EXPECT_FALSE(TimeBlockReviewPresentation::canManuallyGenerateDescription(block));
+    EXPECT_FALSE(offersGenerate(block));
     block.suggestion.reset();
     block.evidence.push_back({ QUuid::createUuid(), EvidenceKind::userCorrection, QStringLiteral("编辑描述"),
         QStringLiteral("已更新"), std::nullopt });
-    EXPECT_FALSE(TimeBlockReviewPresentation::canManuallyGenerateDescription(block));
+    EXPECT_FALSE(offersGenerate(block));
 }
 
 TEST(TimeBlockBatchActionEligibility, WhichBlocksCountForAcceptAndReject)

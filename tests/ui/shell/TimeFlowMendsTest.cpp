@@ -575,6 +575,59 @@ TEST(TimeFlowMends, TheZoomStaysAndTheMergeMenuActsAtOnce)
     EXPECT_DOUBLE_EQ(timeline->pixelsPerHour(), chosen) << "after a change of day";
 }
 
+// A Ctrl+wheel zoom holds until the user picks a block: each click on another block zooms
+// to it, and a review after a later Ctrl+wheel keeps that newer scale.
+TEST(TimeFlowMends, AClickedBlockZoomsToItAfterACtrlWheelZoom)
+{
+    Program p(*Calendar(QStringLiteral("Asia/Shanghai")).date(2025, 3, 5, 16, 0));
+    const TimeBlock a = p.addBlock(QStringLiteral("写代码"), p.local(5, 9, 0), p.local(5, 10, 0),
+        TimeBlockState::confirmed, TimeBlockLabel::coding, { appLine(QStringLiteral("Code"), 3600) });
+    const TimeBlock b = p.addBlock(QStringLiteral("待确认"), p.local(5, 10, 0), p.local(5, 11, 0),
+        TimeBlockState::needsConfirmation, TimeBlockLabel::coding, { appLine(QStringLiteral("Code"), 3600) });
+    p.show();
+    auto* timeline = p.window->findChild<NativeTimelineScrollView*>();
+    ASSERT_NE(timeline, nullptr);
+    NativeTimelineDocumentView* document = timeline->timelineDocument();
+    ASSERT_TRUE(p.settleZoom()) << "the zoom never ended";
+    const auto wheel = [&](int notches) {
+        const QPointF centre = timeline->viewport()->rect().center();
+        for (int i = 0; i < std::abs(notches); ++i) {
+            QWheelEvent event(centre, timeline->viewport()->mapToGlobal(centre), QPoint(),
+                QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(timeline->viewport(), &event);
+        }
+        p.settle();
+    };
+    // A click on the block's middle, where it stands on the lane now.
+    const auto clickBlock = [&](const QUuid& id) {
+        const NativeBlockLayer* layer = document->blockLayer(id);
+        ASSERT_NE(layer, nullptr);
+        timeline->ensureVisible(0, static_cast<int>(layer->frame().center().y()), 0, 40);
+        QTest::mouseClick(document, Qt::LeftButton, {}, layer->frame().center().toPoint());
+        ASSERT_TRUE(p.settleZoom()) << "the zoom never ended";
+    };
+
+    wheel(2);
+    ASSERT_GT(timeline->pixelsPerHour(), 96.5);
+    ASSERT_LT(timeline->pixelsPerHour(), 239.5);
+    clickBlock(a.id);
+    ASSERT_EQ(p.store->timeline().todayFlow().selectedBlockId, a.id);
+    EXPECT_DOUBLE_EQ(timeline->pixelsPerHour(), 240) << "the first click after a Ctrl+wheel zoom";
+
+    wheel(-3);
+    const double chosen = timeline->pixelsPerHour();
+    ASSERT_LT(chosen, 239.5);
+    clickBlock(b.id);
+    ASSERT_EQ(p.store->timeline().todayFlow().selectedBlockId, b.id);
+    EXPECT_DOUBLE_EQ(timeline->pixelsPerHour(), 240) << "a later click, after another Ctrl+wheel zoom";
+
+    wheel(-2);
+    const double later = timeline->pixelsPerHour();
+    p.click(p.button(QStringLiteral("action:接受")));
+    ASSERT_TRUE(p.settleZoom()) << "the zoom never ended";
+    EXPECT_DOUBLE_EQ(timeline->pixelsPerHour(), later) << "a review keeps the scale chosen since";
+}
+
 } // namespace
 
 namespace {

@@ -12,6 +12,7 @@
 #include "ui/inspector/InspectorWidgets.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QAbstractButton>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -317,4 +318,26 @@ TEST_F(ThoughtsViews, TheAllDaysRowKeepsItsHeightWhateverWasChosen)
     EXPECT_EQ(all->maximumHeight(), 40) << "a day chosen";
     view.selectAllDays();
     EXPECT_EQ(all->maximumHeight(), 40) << "all days again";
+}
+
+// A date row squeezed to its least width keeps the stack's spacing on both sides of its
+// flexible space: the day title and the count stay 24 apart.
+TEST_F(ThoughtsViews, ADateRowKeepsItsTitleAndCountApart)
+{
+    ASSERT_TRUE(store->thoughts().saveMorningThought(QStringLiteral("day 0"), now, now, calendar()));
+    ThoughtsExpandedView view(store->thoughts(), *store, now);
+    view.resize(1200, 800);
+    view.show();
+    settle();
+    auto* row = view.findChild<QAbstractButton*>(
+        QStringLiteral("thoughts-date-") + ActionFeedbackCalendar::dayKey(now, calendar()));
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->layout(), nullptr);
+    row->setFixedWidth(row->layout()->minimumSize().width());
+    row->layout()->activate();
+    const QList<QLabel*> labels = row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(labels.size(), 3) << "weekday, title and count";
+    const QRect title = labels.at(1)->geometry();
+    const QRect count = labels.at(2)->geometry();
+    EXPECT_GE(count.left() - (title.right() + 1), 24);
 }
