@@ -63,7 +63,7 @@ QSize DailyHandoffGhostButton::sizeHint() const
 
 void DailyHandoffGhostButton::paintOutlinedShape(QPainter& painter) const
 {
-    DrawerPainting::roundedRectOnEdge(painter, QRectF(rect()), AppRadius::small, Qt::transparent, AppColor::borderSoft());
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, Qt::transparent, AppColor::borderSoft());
 }
 
 void DailyHandoffGhostButton::paintEvent(QPaintEvent*)

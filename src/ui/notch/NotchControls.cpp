@@ -285,7 +285,7 @@ QRectF NotchButton::shapeRect() const
 void NotchButton::paintOutlinedShape(QPainter& p) const
 {
     // The outline is stroked on the frame's edge.
-    DrawerPainting::roundedRectOnEdge(p, shapeRect(), 6, fillColour(), borderColour());
+    DrawerPainting::roundedRect(p, shapeRect(), 6, fillColour(), borderColour());
 }
 
 void NotchButton::paintEvent(QPaintEvent*)

@@ -1,4 +1,5 @@
 #include "ui/notch/NotchPanels.h"
+#include "ui/controls/OutlineStroke.h"
 #include "ui/controls/FocusRing.h"
 #include "app/focus/FocusStore.h"
 #include "ui/controls/PaintedAccessibility.h"
@@ -98,7 +99,7 @@ public:
     QSize sizeHint() const override { return QSize(200, 34); }
     void paintOutlinedShape(QPainter& p) const override
     {
-        DrawerPainting::roundedRectOnEdge(p, QRectF(rect()), 6, AppColor::controlTrack(), AppColor::controlBorder());
+        DrawerPainting::roundedRect(p, QRectF(rect()), 6, AppColor::controlTrack(), AppColor::controlBorder());
     }
 
 protected:
@@ -184,7 +185,7 @@ protected:
         } else {
             p.setPen(QPen(AppColor::textFaint(), 1));
             p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QPointF(14, cy), 3.5, 3.5);
+            p.drawEllipse(OutlineStroke::strokeRect(p, QRectF(10, cy - 4, 8, 8), 1));
         }
         const QFont font = NotchFonts::system(13, QFont::Normal);
         p.setFont(font);
@@ -216,7 +217,7 @@ public:
     }
     void paintOutlinedShape(QPainter& p) const override
     {
-        DrawerPainting::roundedRectOnEdge(p, QRectF(rect()), 6, AppColor::raisedSurface(), AppColor::controlBorder());
+        DrawerPainting::roundedRect(p, QRectF(rect()), 6, AppColor::raisedSurface(), AppColor::controlBorder());
     }
 
 protected:

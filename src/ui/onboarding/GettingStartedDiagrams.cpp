@@ -161,8 +161,14 @@ void GettingStartedDiagram::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
+void GettingStartedDiagram::paintOutlinedShape(QPainter& painter) const
+{
+    ShellPainting::strokeRounded(painter, QRectF(0, 0, width(), pictureHeight()), 6, AppColor::borderSoft());
+}
+
 void GettingStartedDiagram::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF picture(0, 0, width(), pictureHeight());
@@ -183,8 +189,8 @@ void GettingStartedDiagram::paintEvent(QPaintEvent*)
         break;
     }
     painter.restore();
-    // The 1-point outline lies inside the widget's edge (strokeRounded), where nothing clips it.
-    ShellPainting::strokeRounded(painter, picture, 6, AppColor::borderSoft());
+    // After the clip, and not clipped: its outer half at a scale of 2 lies beside the widget.
+    paintOutlinedShape(painter);
     painter.setFont(ShellPainting::font(11, QFont::Medium));
     painter.setPen(AppColor::textMuted());
     painter.drawText(QRectF(0, pictureHeight() + captionGap, width(), height() - pictureHeight() - captionGap),
