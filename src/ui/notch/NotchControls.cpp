@@ -1,4 +1,5 @@
 #include "ui/notch/NotchControls.h"
+#include "ui/controls/OutlineStroke.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/PaintedAccessibility.h"
 
@@ -611,7 +612,7 @@ void NotchTodoRow::paintEvent(QPaintEvent*)
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(completionStrokeColour(), 1));
     // Stroked on the circle's edge, as the fill beneath.
-    p.drawEllipse(ring);
+    p.drawEllipse(OutlineStroke::strokeRect(p, ring, 1));
     if (m_completed)
         p.drawPixmap(QPointF(ring.center().x() - 4, ring.center().y() - 4),
             AppIcons::symbol(QStringLiteral("checkmark"), AppColor::canvas(), 8, devicePixelRatioF()));

@@ -1079,12 +1079,9 @@ void NotchPanelView::paintEvent(QPaintEvent*)
         return;
     // The field's card is its whole frame, the outline stroked on the frame's edge.
     const QRectF field = QRectF(m_receiptField->geometry());
-    QPainterPath card;
-    card.addRoundedRect(field, 6, 6);
-    p.fillPath(card, AppColor::controlTrack());
     const bool focused = m_view.isDescriptionFocused() || m_receiptField->hasFocus();
-    p.setPen(QPen(focused ? AppColor::controlFocus() : AppColor::controlBorder(), 1));
-    p.drawPath(card);
+    DrawerPainting::roundedRect(
+        p, field, 6, AppColor::controlTrack(), focused ? AppColor::controlFocus() : AppColor::controlBorder());
     if (focused) {
         p.setPen(QPen(alpha(AppColor::controlFocus(), 0.12), 3));
         p.drawRoundedRect(field.adjusted(-2, -2, 2, 2), 7, 7);
