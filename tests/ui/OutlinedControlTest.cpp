@@ -98,7 +98,6 @@ ShellButton* borderedButton(QWidget* window)
 // The one outline rule of every shared painter: a 1-point line on the edge takes the one row
 // inside it at a scale of 1 (crisp, not two rows at half strength) and is centred on the edge at
 // a scale of 2, one device pixel out and one in; a line said to lie inside lies inside at both.
-// The fill is not inset: the pixel beside the line inside is the fill's.
 TEST(OutlineRule, OneLinePerEdgeAtEveryScale)
 {
     const QColor stroke = Square::stroke();
@@ -161,5 +160,31 @@ TEST(OutlineRule, OneLinePerEdgeAtEveryScale)
             if (d < 0)
                 EXPECT_EQ(shot.pixelColor(edgeLeft + d, midY), QColor(Qt::black)) << "outside, pixel " << d;
         }
+    }
+}
+
+// The fill covers the whole shape and the line lies over its edge: a translucent line shows
+// the fill beneath it, at both scales.
+TEST(OutlineRule, TheFillCoversTheShapeUnderItsLine)
+{
+    const QColor line(255, 0, 0, 128);
+    QImage expected(1, 1, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::black);
+    {
+        QPainter painter(&expected);
+        painter.fillRect(expected.rect(), Square::fill());
+        painter.fillRect(expected.rect(), line);
+    }
+    for (const qreal scale : { 1.0, 2.0 }) {
+        QImage shot((QSizeF(80, 60) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        shot.setDevicePixelRatio(scale);
+        shot.fill(Qt::black);
+        {
+            QPainter painter(&shot);
+            DrawerPainting::roundedRect(painter, QRectF(20, 20, 30, 20), 0, Square::fill(), line);
+        }
+        const QColor inside = shot.pixelColor(int(20 * scale), int(30 * scale));
+        EXPECT_LE(std::abs(inside.red() - expected.pixelColor(0, 0).red()), 2) << "at " << scale;
+        EXPECT_LE(std::abs(inside.green() - expected.pixelColor(0, 0).green()), 2) << "at " << scale;
     }
 }
