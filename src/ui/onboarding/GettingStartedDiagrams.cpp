@@ -1,4 +1,6 @@
 #include "ui/onboarding/GettingStartedDiagrams.h"
+#include "ui/controls/OutlineStroke.h"
+#include "ui/style/AppRadius.h"
 #include "ui/controls/BlurredShadow.h"
 
 #include "platform/linux/desktop/ReducedMotion.h"
@@ -253,8 +255,9 @@ void GettingStartedDiagram::paintManualTimeBlock(QPainter& painter, const QRectF
     dash.setCapStyle(Qt::FlatCap);
     painter.setPen(dash);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(selection.adjusted(0.5, 0.5, -0.5, -0.5), std::min(6.0, selection.height() / 2),
-        std::min(6.0, selection.height() / 2));
+    const QRectF line = OutlineStroke::strokeRect(painter, selection, 1);
+    const qreal radius = OutlineStroke::strokeRadius(AppRadius::cornerRadius(6, selection), selection, line);
+    painter.drawRoundedRect(line, radius, radius);
     // While the drag runs, the label and the panel fade in along its curve; at rest each
     // stands by its threshold.
     const bool running = m_drag && m_drag->state() == QAbstractAnimation::Running;
