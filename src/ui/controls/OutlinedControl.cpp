@@ -1,4 +1,6 @@
 #include "ui/controls/OutlinedControl.h"
+#include "ui/controls/OutlineStroke.h"
+#include "ui/drawer/DrawerPainting.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -40,6 +42,9 @@ protected:
         auto* ancestor = static_cast<QWidget*>(watched);
         static_cast<QObject*>(ancestor)->event(event);
         QPainter painter(ancestor);
+        // Below a scale of 2 the line lies inside the control: nothing of it is out here.
+        if (!OutlineStroke::centredOnEdge(painter))
+            return true;
         std::erase_if(m_controls, [](const QPointer<QWidget>& c) { return c.isNull(); });
         for (const auto& c : m_controls) {
             if (!ancestor->isAncestorOf(c) || !c->isVisibleTo(ancestor))
@@ -87,15 +92,71 @@ void OutlinedControl::keepOutlineBehind(QWidget* self)
     if (!behind)
         behind = new OutlineBehind(ancestor);
     m_behind = behind;
-    // The ancestor painted before it knew the control: once more, with the outer half.
-    if (behind->add(self))
+    // The ancestor painted before it knew the control: once more, with the outer half (on a
+    // screen of a scale below 2 there is none; an image rendered larger paints it afresh).
+    if (behind->add(self) && self->devicePixelRatioF() >= 2)
         ancestor->update(area);
 }
 
 void OutlinedControl::updateOutlineBehind(QWidget* self)
 {
+    if (self->devicePixelRatioF() < 2)
+        return;
     QRect area;
     // A point lower too: a pressed control may sink by one.
     if (QWidget* ancestor = roomyAncestor(self, &area))
         ancestor->update(area.adjusted(0, 0, 0, 1));
+}
+
+OutlinedBox::OutlinedBox(qreal radius, const QColor& fill, const QColor& stroke, QWidget* parent)
+    : QWidget(parent)
+    , m_radius(radius)
+    , m_fill(fill)
+    , m_stroke(stroke)
+{
+}
+
+void OutlinedBox::setColors(const QColor& fill, const QColor& stroke)
+{
+    if (fill == m_fill && stroke == m_stroke)
+        return;
+    m_fill = fill;
+    m_stroke = stroke;
+    update();
+    updateOutlineBehind(this);
+}
+
+void OutlinedBox::paintOutlinedShape(QPainter& painter) const
+{
+    DrawerPainting::roundedRect(painter, QRectF(rect()), m_radius, m_fill, m_stroke);
+}
+
+void OutlinedBox::paintEvent(QPaintEvent*)
+{
+    keepOutlineBehind(this);
+    QPainter painter(this);
+    paintOutlinedShape(painter);
+}
+
+OutlinedLineEdit::OutlinedLineEdit(qreal radius, const QColor& fill, const QColor& stroke, QWidget* parent)
+    : QLineEdit(parent)
+    , m_radius(radius)
+    , m_fill(fill)
+    , m_stroke(stroke)
+{
+}
+
+void OutlinedLineEdit::paintOutlinedShape(QPainter& painter) const
+{
+    DrawerPainting::roundedRect(painter, QRectF(rect()), m_radius, m_fill, m_stroke);
+}
+
+void OutlinedLineEdit::paintEvent(QPaintEvent* event)
+{
+    keepOutlineBehind(this);
+    {
+        QPainter painter(this);
+        paintOutlinedShape(painter);
+    }
+    QLineEdit::paintEvent(event);
 }

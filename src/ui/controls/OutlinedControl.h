@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QColor>
+#include <QLineEdit>
 #include <QPointer>
+#include <QWidget>
 
 class QPainter;
-class QWidget;
 
-// A control whose 1-point outline is stroked on its frame's edge, half of it outside the
-// widget: the nearest ancestor with room for that half paints the shape behind its children.
+// A control whose 1-point outline is stroked on its frame's edge (OutlineStroke::Lie::onEdge):
+// at a device scale of 2 half of it lies outside the widget, and the nearest ancestor with room
+// for that half paints the shape behind its children.
 class OutlinedControl {
 public:
     virtual ~OutlinedControl() = default;
@@ -23,4 +26,35 @@ private:
     // The ancestor's outline painter this control is registered with: later paints skip the
     // lookup, which would build a name on every paint.
     QPointer<QObject> m_behind;
+};
+
+// A plain container drawn as a rounded rectangle filled over its whole frame and outlined on its
+// edge by a 1-point line.
+class OutlinedBox : public QWidget, public OutlinedControl {
+public:
+    OutlinedBox(qreal radius, const QColor& fill, const QColor& stroke, QWidget* parent = nullptr);
+    void setColors(const QColor& fill, const QColor& stroke);
+    void paintOutlinedShape(QPainter& painter) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal m_radius;
+    QColor m_fill, m_stroke;
+};
+
+// A line edit on a rounded rectangle outlined on its edge, in place of a style sheet's border,
+// which can only lie inside. Its style sheet should leave out the background and the border.
+class OutlinedLineEdit : public QLineEdit, public OutlinedControl {
+public:
+    OutlinedLineEdit(qreal radius, const QColor& fill, const QColor& stroke, QWidget* parent = nullptr);
+    void paintOutlinedShape(QPainter& painter) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal m_radius;
+    QColor m_fill, m_stroke;
 };

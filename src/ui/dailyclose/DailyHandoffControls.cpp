@@ -63,7 +63,7 @@ QSize DailyHandoffGhostButton::sizeHint() const
 
 void DailyHandoffGhostButton::paintOutlinedShape(QPainter& painter) const
 {
-    DrawerPainting::roundedRectOnEdge(painter, QRectF(rect()), AppRadius::small, Qt::transparent, AppColor::borderSoft());
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, Qt::transparent, AppColor::borderSoft());
 }
 
 void DailyHandoffGhostButton::paintEvent(QPaintEvent*)
@@ -174,10 +174,16 @@ DailyHandoffSurface::DailyHandoffSurface(const QColor& fill, const QColor& strok
     }
 }
 
+void DailyHandoffSurface::paintOutlinedShape(QPainter& painter) const
+{
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, m_fill, m_stroke);
+}
+
 void DailyHandoffSurface::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter painter(this);
-    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, m_fill, m_stroke);
+    paintOutlinedShape(painter);
 }
 
 DailyReviewHeader::DailyReviewHeader(

@@ -81,9 +81,11 @@ QLabel* dailyHandoffText(const QString& value, int size, QFont::Weight weight, c
 
 // A rounded surface of radius 6: filled, optionally outlined, optionally casting the shadow
 // colour's shadow of radius 5, 2 px down.
-class DailyHandoffSurface : public QWidget {
+class DailyHandoffSurface : public QWidget, public OutlinedControl {
 public:
     DailyHandoffSurface(const QColor& fill, const QColor& stroke = {}, bool shadow = false, QWidget* parent = nullptr);
+
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -252,9 +252,14 @@ DailyHandoffWritingFields::DailyHandoffWritingFields(DailyCloseStore& store, QWi
     });
 }
 
+void DailyHandoffWritingFields::paintOutlinedShape(QPainter& painter) const
+{
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft());
+}
+
 void DailyHandoffWritingFields::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft());
+    paintOutlinedShape(painter);
 }

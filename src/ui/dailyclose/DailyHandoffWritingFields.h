@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/OutlinedControl.h"
+
 #include <QString>
 #include <QTextEdit>
 #include <QWidget>
@@ -77,7 +79,7 @@ private:
 };
 
 // "留下今天": the progress and signal fields over the close draft.
-class DailyHandoffWritingFields : public QWidget {
+class DailyHandoffWritingFields : public QWidget, public OutlinedControl {
     Q_OBJECT
 public:
     explicit DailyHandoffWritingFields(DailyCloseStore& store, QWidget* parent = nullptr);
@@ -90,6 +92,7 @@ public:
     static void setProgressText(DailyCloseStore& store, const QString& text);
     static QString signalText(const DailyCloseStore& store);
     static void setSignalText(DailyCloseStore& store, const QString& text);
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

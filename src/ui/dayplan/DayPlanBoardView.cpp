@@ -15,6 +15,7 @@
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/dayplan/DayPlanReminderEditing.h"
 #include "ui/dayplan/DayPlanTaskCard.h"
+#include "ui/controls/OutlinedControl.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/inspector/InspectorWidgets.h"
@@ -141,17 +142,11 @@ private:
 };
 
 // The persistence banner's rounded tint.
-class BannerFrame : public QWidget {
+class BannerFrame : public OutlinedBox {
 public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
+    explicit BannerFrame(QWidget* parent = nullptr)
+        : OutlinedBox(AppRadius::small, AppColor::tint3(), AppColor::borderSoft(), parent)
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        DrawerPainting::roundedRect(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small,
-            AppColor::tint3(), AppColor::borderSoft());
     }
 };
 
@@ -214,26 +209,12 @@ private:
 };
 
 // A rounded box: a nearby row, the nearby add button's fill.
-class RoundedBox : public QWidget {
+class RoundedBox : public OutlinedBox {
 public:
-    RoundedBox(QColor fill, QColor stroke, QWidget* parent)
-        : QWidget(parent)
-        , m_fill(std::move(fill))
-        , m_stroke(std::move(stroke))
+    explicit RoundedBox(const QColor& fill, const QColor& stroke, QWidget* parent)
+        : OutlinedBox(AppRadius::small, fill, stroke, parent)
     {
     }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        DrawerPainting::roundedRect(
-            painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small, m_fill, m_stroke);
-    }
-
-private:
-    QColor m_fill, m_stroke;
 };
 
 class Veil : public QWidget {

@@ -227,12 +227,16 @@ void DayPlanCard::setFill(const QColor& fill)
     update();
 }
 
+void DayPlanCard::paintOutlinedShape(QPainter& painter) const
+{
+    DrawerPainting::roundedRect(painter, QRectF(rect()), m_radius, m_fill, m_outline);
+}
+
 void DayPlanCard::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // The fill reaches the frame; the painter insets an outline by its half width itself.
-    DrawerPainting::roundedRect(painter, QRectF(rect()), m_radius, m_fill, m_outline);
+    paintOutlinedShape(painter);
 }
 
 DayPlanClickableArea::DayPlanClickableArea(QWidget* parent)

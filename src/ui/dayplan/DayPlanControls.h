@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/OutlinedControl.h"
 #include "ui/shell/ShellButton.h"
 
 #include <QAbstractButton>
@@ -49,7 +50,7 @@ protected:
 };
 
 // A rounded card that paints its fill, an optional outline and a soft shadow.
-class DayPlanCard : public QFrame {
+class DayPlanCard : public QFrame, public OutlinedControl {
 public:
     DayPlanCard(QColor fill, QColor outline, int radius, int shadowBlur, QWidget* parent = nullptr);
     void setFill(const QColor& fill);
@@ -58,6 +59,8 @@ public:
     void setShadow(int radius, double offsetY, const QColor& color);
     // Casts the shadow last set again, after another effect took its place.
     void restoreShadow() { setShadow(m_shadow, m_shadowOffset, m_shadowColor); }
+
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

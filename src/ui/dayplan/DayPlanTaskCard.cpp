@@ -547,6 +547,7 @@ void DayPlanDropPlaceholder::setPresence(double presence)
     if (m_opensRoom)
         setFixedHeight(int(std::lround(m_fullHeight * presence)));
     update();
+    updateOutlineBehind(this);
 }
 
 void DayPlanDropPlaceholder::leave()
@@ -595,16 +596,22 @@ void DayPlanDropPlaceholder::animateTo(double target)
     fade->start();
 }
 
-void DayPlanDropPlaceholder::paintEvent(QPaintEvent*)
+void DayPlanDropPlaceholder::paintOutlinedShape(QPainter& painter) const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(m_presence);
+    painter.save();
+    painter.setOpacity(painter.opacity() * m_presence);
     const QRectF box(rect());
     const QPointF centre = box.center();
     painter.translate(centre);
     painter.scale(scale(), scale());
     painter.translate(-centre);
-    DrawerPainting::roundedRect(painter, box.adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small,
-        AppColor::tint3(), AppColor::border());
+    DrawerPainting::roundedRect(painter, box, AppRadius::small, AppColor::tint3(), AppColor::border());
+    painter.restore();
+}
+
+void DayPlanDropPlaceholder::paintEvent(QPaintEvent*)
+{
+    keepOutlineBehind(this);
+    QPainter painter(this);
+    paintOutlinedShape(painter);
 }

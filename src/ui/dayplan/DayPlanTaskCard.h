@@ -4,6 +4,7 @@
 #include "app/dayplan/DayPlanTexts.h"
 #include "core/planning/ActionTodo.h"
 #include "ui/dayplan/DayPlanControls.h"
+#include "ui/controls/OutlinedControl.h"
 #include "ui/dayplan/DayPlanSourceCard.h"
 
 #include <QPixmap>
@@ -130,7 +131,7 @@ private:
 // The empty slot where a dragged todo will land. It enters and leaves with a fade and a
 // scale from 0.985 about its centre over an ease-out of 0.14 s (at once under reduced
 // motion); one slot serves every refresh of a drag, so a refresh at the same place keeps it.
-class DayPlanDropPlaceholder : public QWidget {
+class DayPlanDropPlaceholder : public QWidget, public OutlinedControl {
     Q_OBJECT
 public:
     static constexpr int transitionMs = 140;
@@ -153,6 +154,7 @@ public:
     double presence() const { return m_presence; }
     double scale() const { return hiddenScale + (1 - hiddenScale) * m_presence; }
     QVariantAnimation* transition() const { return m_transition; }
+    void paintOutlinedShape(QPainter& painter) const override;
 
 Q_SIGNALS:
     void left();

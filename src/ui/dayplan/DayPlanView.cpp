@@ -118,14 +118,15 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    QColor shownBorder() const override
+    {
+        return isHovered() ? AppColor::controlStrongBorder() : AppColor::controlBorder();
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         const QRectF bounds = rect();
-        const bool hovered = isHovered();
-        ShellPainting::fillRounded(painter, bounds, look().radius, hovered ? look().fillHover : look().fill);
-        ShellPainting::strokeRounded(painter, bounds.adjusted(0.5, 0.5, -0.5, -0.5), look().radius,
-            hovered ? AppColor::controlStrongBorder() : AppColor::controlBorder());
+        paintFrame(painter);
         FocusRing::paint(painter, this, bounds, look().radius);
         const qreal dpr = devicePixelRatioF();
         const qreal mid = bounds.center().y();

@@ -1,5 +1,6 @@
 #include "ui/direction/DirectionControls.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/controls/OutlinedControl.h"
 
 #include "ui/direction/DirectionSurfacePresentation.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -75,16 +76,15 @@ ShellButton* closeButton(QWidget* parent, int iconSize, int box)
 
 QLineEdit* textField(const QString& placeholder, bool monospaced, QWidget* parent)
 {
-    auto* field = new QLineEdit(parent);
+    auto* field = new OutlinedLineEdit(5, AppColor::controlTrack(), AppColor::border(), parent);
     field->setPlaceholderText(placeholder);
     field->setAccessibleName(placeholder);
     field->setFixedHeight(38);
     field->setFont(DrawerPainting::font(14, QFont::Normal, monospaced));
     field->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: %1; border: 1px solid %2; border-radius: 5px; padding: 0 12px; color: %3;"
-        " selection-background-color: %4; }")
-                             .arg(AppColor::controlTrack().name(), AppColor::border().name(QColor::HexArgb),
-                                 AppColor::textPrimary().name(), AppColor::temporalSignalMuted().name()));
+        "QLineEdit { background: transparent; border: none; padding: 0 12px; color: %1;"
+        " selection-background-color: %2; }")
+                             .arg(AppColor::textPrimary().name(), AppColor::temporalSignalMuted().name()));
     QPalette palette = field->palette();
     palette.setColor(QPalette::PlaceholderText, AppColor::textFaint());
     field->setPalette(palette);

@@ -25,15 +25,9 @@
 
 namespace {
 
-void paintSheet(QWidget* widget)
+void paintSheet(QPainter& painter, const QRectF& rect)
 {
-    QPainter painter(widget);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(widget->rect()), AppRadius::large, AppRadius::large);
-    painter.fillPath(path, AppColor::panel());
-    painter.setPen(QPen(AppColor::border(), 1));
-    painter.drawPath(path);
+    DrawerPainting::roundedRect(painter, rect, AppRadius::large, AppColor::panel(), AppColor::border());
 }
 
 WindowSheetHost::Options sheetOptions()
@@ -132,7 +126,17 @@ void NewDirectionSheet::showEvent(QShowEvent* event)
     m_name->setFocus(Qt::OtherFocusReason);
 }
 
-void NewDirectionSheet::paintEvent(QPaintEvent*) { paintSheet(this); }
+void NewDirectionSheet::paintOutlinedShape(QPainter& painter) const
+{
+    paintSheet(painter, QRectF(rect()));
+}
+
+void NewDirectionSheet::paintEvent(QPaintEvent*)
+{
+    keepOutlineBehind(this);
+    QPainter painter(this);
+    paintOutlinedShape(painter);
+}
 
 // --- LabelManagerSheet ---
 
@@ -261,4 +265,14 @@ void LabelManagerSheet::refresh()
     }
 }
 
-void LabelManagerSheet::paintEvent(QPaintEvent*) { paintSheet(this); }
+void LabelManagerSheet::paintOutlinedShape(QPainter& painter) const
+{
+    paintSheet(painter, QRectF(rect()));
+}
+
+void LabelManagerSheet::paintEvent(QPaintEvent*)
+{
+    keepOutlineBehind(this);
+    QPainter painter(this);
+    paintOutlinedShape(painter);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/OutlinedControl.h"
+
 #include <QUuid>
 #include <QWidget>
 
@@ -15,7 +17,7 @@ class ShellButton;
 
 // The sheet that creates a direction from a name (colour `focus`, kind `invest`). A created
 // direction goes to `onCreated` before the sheet closes; a refusal leaves it open as it was.
-class NewDirectionSheet : public QWidget {
+class NewDirectionSheet : public QWidget, public OutlinedControl {
     Q_OBJECT
 public:
     using Created = std::function<void(const QUuid&)>;
@@ -31,6 +33,8 @@ public:
     ShellButton* createButton() const { return m_create; }
     ShellButton* cancelButton() const { return m_cancel; }
     ShellButton* closeButton() const { return m_close; }
+
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,7 +53,7 @@ private:
 
 // "Label 设置": per built-in label, how many directions use it and two switches, "专注" (focus
 // inference) and "休息检测" (automatic breaks), each applied by the store at once.
-class LabelManagerSheet : public QWidget {
+class LabelManagerSheet : public QWidget, public OutlinedControl {
     Q_OBJECT
 public:
     struct Row {
@@ -66,6 +70,8 @@ public:
     const std::vector<Row>& rows() const { return m_rows; }
     ShellButton* closeButton() const { return m_close; }
     void refresh();
+
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,4 +1,5 @@
 #include "ui/drawer/DaySummaryPanel.h"
+#include "ui/controls/OutlinedControl.h"
 #include "ui/controls/FocusRing.h"
 
 #include "app/timeline/ZedeRiviPresentationClock.h"
@@ -311,7 +312,7 @@ Row* rowAt(QVBoxLayout* layout, std::size_t index)
 }
 
 // The entry into the daily close, fixed under the scrolling area.
-class HandoffButton : public QAbstractButton {
+class HandoffButton : public QAbstractButton, public OutlinedControl {
 public:
     HandoffButton(const QString& title, QWidget* parent)
         : QAbstractButton(parent)
@@ -325,12 +326,17 @@ public:
     }
 
 protected:
+    void paintOutlinedShape(QPainter& painter) const override
+    {
+        DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small,
+            isDown() ? AppColor::actionActive() : AppColor::action(), AppColor::actionHover());
+    }
     void paintEvent(QPaintEvent*) override
     {
+        keepOutlineBehind(this);
         QPainter painter(this);
         const QRectF bounds = QRectF(rect());
-        DrawerPainting::roundedRect(painter, bounds, AppRadius::small, isDown() ? AppColor::actionActive() : AppColor::action(),
-            AppColor::actionHover());
+        paintOutlinedShape(painter);
         FocusRing::paint(painter, this, bounds, AppRadius::small);
         const QFontMetrics metrics(font());
         const qreal glyph = AppUIFontSize::caption;

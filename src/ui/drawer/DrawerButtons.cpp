@@ -1,4 +1,5 @@
 #include "ui/drawer/DrawerButtons.h"
+#include "ui/controls/OutlineStroke.h"
 #include "ui/controls/FocusRing.h"
 
 #include "ui/drawer/DrawerPainting.h"
@@ -48,20 +49,31 @@ QSize ProjectAllocationAddButton::sizeHint() const
     return { fontMetrics().horizontalAdvance(text()) + AppSpacing::x3 * 2 + 20, buttonHeight };
 }
 
+void ProjectAllocationAddButton::paintOutlinedShape(QPainter& painter) const
+{
+    const QRectF bounds = QRectF(rect());
+    const QRectF outline = OutlineStroke::strokeRect(painter, bounds, 1);
+    const qreal radius = OutlineStroke::strokeRadius(AppRadius::cornerRadius(AppRadius::small, bounds), bounds, outline);
+    QPen dashed(AppColor::border(), 1);
+    dashed.setDashPattern({ 4, 3 });
+    dashed.setDashOffset(0);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(dashed);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(outline, radius, radius);
+    painter.restore();
+}
+
 void ProjectAllocationAddButton::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
     if (isDown())
         painter.fillRect(bounds, AppColor::tint3());
-    const QRectF outline = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
-    QPen dashed(AppColor::border(), 1);
-    dashed.setDashPattern({ 4, 3 });
-    dashed.setDashOffset(0);
-    painter.setPen(dashed);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(outline, AppRadius::small, AppRadius::small);
+    paintOutlinedShape(painter);
     FocusRing::paint(painter, this, bounds, AppRadius::small);
 
     const qreal glyph = 12;

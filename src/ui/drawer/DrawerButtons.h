@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/OutlinedControl.h"
+
 #include <QAbstractButton>
 
 // A borderless symbol button in a square frame (the sheets' "xmark" close button).
@@ -22,12 +24,14 @@ private:
 
 // The allocation sheet's add button: "plus" and a title, 44 high, full width, with a dashed
 // outline and a tinted fill while pressed.
-class ProjectAllocationAddButton : public QAbstractButton {
+class ProjectAllocationAddButton : public QAbstractButton, public OutlinedControl {
     Q_OBJECT
 public:
     static constexpr int buttonHeight = 44;
     explicit ProjectAllocationAddButton(const QString& title, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    // The dashed outline.
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

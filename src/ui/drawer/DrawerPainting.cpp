@@ -134,40 +134,28 @@ ArrowPlacement arrowPlacement(const QWidget* anchor, QSize size, int gap, bool p
     return placement;
 }
 
-namespace {
-
-void fillAndStroke(QPainter& painter, const QRectF& r, qreal radius, const QColor& fill, const QColor& stroke,
-    qreal strokeWidth)
+void roundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke,
+    qreal strokeWidth, OutlineStroke::Lie lie)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal rr = AppRadius::cornerRadius(radius, r);
-    QPainterPath path;
-    path.addRoundedRect(r, rr, rr);
-    if (fill.isValid() && fill.alpha() > 0)
+    const qreal rr = AppRadius::cornerRadius(radius, rect);
+    // The fill covers the whole shape; the line lies over its edge.
+    if (fill.isValid() && fill.alpha() > 0) {
+        QPainterPath path;
+        path.addRoundedRect(rect, rr, rr);
         painter.fillPath(path, fill);
+    }
     if (stroke.isValid() && stroke.alpha() > 0) {
+        const QRectF line = OutlineStroke::strokeRect(painter, rect, strokeWidth, lie);
+        const qreal lr = OutlineStroke::strokeRadius(rr, rect, line);
+        QPainterPath path;
+        path.addRoundedRect(line, lr, lr);
         painter.setPen(QPen(stroke, strokeWidth));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(path);
     }
     painter.restore();
-}
-
-} // namespace
-
-void roundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke,
-    qreal strokeWidth)
-{
-    const QRectF r = stroke.isValid() ? rect.adjusted(strokeWidth / 2, strokeWidth / 2, -strokeWidth / 2,
-                                            -strokeWidth / 2)
-                                      : rect;
-    fillAndStroke(painter, r, radius, fill, stroke, strokeWidth);
-}
-
-void roundedRectOnEdge(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke)
-{
-    fillAndStroke(painter, rect, radius, fill, stroke, 1);
 }
 
 QWidget* hairline(const QColor& color, QWidget* parent)

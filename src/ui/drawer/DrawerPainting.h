@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/OutlineStroke.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPainterPath>
@@ -28,12 +30,11 @@ QLabel* oneLineLabel(const QString& text, int pixelSize, QFont::Weight weight, c
 // The whole width `text` needs on one line in `font`, rounded up, so a control as wide as its
 // content never cuts it.
 int textWidth(const QFont& font, const QString& text);
-// A rounded rectangle filled and/or stroked with a 1 px line that stays on whole pixels.
+// A rounded rectangle filled over its whole shape and/or outlined: a 1-point line lies where
+// OutlineStroke's rule puts it (on the edge, its outer half at a scale of 2 painted by an
+// ancestor for an OutlinedControl; or inside), a wider one inside the edge.
 void roundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke = {},
-    qreal strokeWidth = 1);
-// The same over the whole rectangle, its 1 px outline centred on the rectangle's edge (half of
-// it outside), for a control whose ancestor paints the outer half.
-void roundedRectOnEdge(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke);
+    qreal strokeWidth = 1, OutlineStroke::Lie lie = OutlineStroke::Lie::onEdge);
 // A popover's rounded body with its arrow on the top or bottom edge, the tip at `tipX`, filled and
 // stroked with a 1 px control border; `rect` holds the arrow too.
 void arrowPopover(QPainter& painter, const QRect& rect, int arrow, qreal tipX, bool arrowOnTop, const QColor& fill);

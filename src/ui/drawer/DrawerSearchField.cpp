@@ -80,8 +80,14 @@ void DrawerSearchField::setText(const QString& text)
     m_edit->setText(text);
 }
 
+void DrawerSearchField::paintOutlinedShape(QPainter& painter) const
+{
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::tint3(), AppColor::border());
+}
+
 void DrawerSearchField::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter painter(this);
-    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::tint3(), AppColor::border());
+    paintOutlinedShape(painter);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/OutlinedControl.h"
+
 #include <QWidget>
 
 class QLineEdit;
@@ -7,7 +9,7 @@ class DrawerSymbolButton;
 
 // The sheets' search field: a magnifying glass, a borderless text field and, when asked for,
 // a clear button that shows while the field holds any text; both symbols are `symbolSide`.
-class DrawerSearchField : public QWidget {
+class DrawerSearchField : public QWidget, public OutlinedControl {
     Q_OBJECT
 public:
     DrawerSearchField(
@@ -19,6 +21,7 @@ public:
     // Null when the field has no clear button.
     DrawerSymbolButton* clearButton() const { return m_clear; }
 
+    void paintOutlinedShape(QPainter& painter) const override;
 Q_SIGNALS:
     void textChanged(const QString& text);
 

@@ -1,4 +1,5 @@
 #include "ui/drawer/ProjectAllocationButtons.h"
+#include "ui/controls/OutlinedControl.h"
 #include "ui/controls/FocusRing.h"
 
 #include "ui/drawer/DrawerPainting.h"
@@ -38,7 +39,7 @@ TimeBlockProjectAllocationModal* openSheet(QWidget* owner, const TimeBlock& bloc
     return sheet;
 }
 
-class RecommendationHint : public QAbstractButton {
+class RecommendationHint : public QAbstractButton, public OutlinedControl {
 public:
     RecommendationHint(const Theme& theme, QWidget* parent)
         : QAbstractButton(parent)
@@ -57,13 +58,18 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintOutlinedShape(QPainter& painter) const override
     {
-        QPainter painter(this);
-        const QRectF bounds = QRectF(rect());
         QColor outline = m_color;
         outline.setAlphaF(0.45f);
-        DrawerPainting::roundedRect(painter, bounds, AppRadius::small, AppColor::tint2(), outline);
+        DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::tint2(), outline);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        keepOutlineBehind(this);
+        QPainter painter(this);
+        const QRectF bounds = QRectF(rect());
+        paintOutlinedShape(painter);
         FocusRing::paint(painter, this, bounds, AppRadius::small);
         DrawerPainting::roundedRect(painter, QRectF(AppSpacing::x3, bounds.center().y() - 8, 3, 16), 1, m_color);
         const qreal x = AppSpacing::x3 + 3 + AppSpacing::x2;

@@ -116,12 +116,20 @@ void LabelSelectionRow::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
+void LabelSelectionRow::paintOutlinedShape(QPainter& painter) const
+{
+    const QColor fill = m_selected ? AppColor::controlSelected() : m_hovered ? AppColor::controlTrack() : QColor();
+    DrawerPainting::roundedRect(
+        painter, QRectF(rect()), AppRadius::small, fill, m_selected ? AppColor::controlBorder() : QColor());
+}
+
 void LabelSelectionRow::paintEvent(QPaintEvent*)
 {
+    if (m_selected)
+        keepOutlineBehind(this);
     QPainter painter(this);
     const QRectF bounds = QRectF(rect());
-    const QColor fill = m_selected ? AppColor::controlSelected() : m_hovered ? AppColor::controlTrack() : QColor();
-    DrawerPainting::roundedRect(painter, bounds, AppRadius::small, fill, m_selected ? AppColor::controlBorder() : QColor());
+    paintOutlinedShape(painter);
     FocusRing::paint(painter, this, bounds, AppRadius::small);
     qreal x = AppSpacing::x2;
     const qreal glyph = AppUIFontSize::caption;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Theme.h"
+#include "ui/controls/OutlinedControl.h"
 #include "core/TimeBlockLabel.h"
 #include "core/recommendation/ProjectAffinityRecommendation.h"
 
@@ -48,7 +49,7 @@ private:
 };
 
 // One row of the label popover: symbol, title and a check mark when selected.
-class LabelSelectionRow : public QAbstractButton {
+class LabelSelectionRow : public QAbstractButton, public OutlinedControl {
     Q_OBJECT
 public:
     static constexpr int rowHeight = 32;
@@ -56,6 +57,8 @@ public:
     bool isSelected() const { return m_selected; }
     const QString& icon() const { return m_icon; }
     QSize sizeHint() const override;
+
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

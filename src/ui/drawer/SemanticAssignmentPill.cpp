@@ -55,6 +55,7 @@ void SemanticAssignmentPill::setOutlineOverride(const std::optional<QColor>& col
 {
     m_outline = color;
     update();
+    updateOutlineBehind(this);
 }
 
 QSize SemanticAssignmentPill::sizeHint() const
@@ -75,15 +76,21 @@ QSize SemanticAssignmentPill::minimumSizeHint() const
     return { pillHeight * 2, pillHeight };
 }
 
+void SemanticAssignmentPill::paintOutlinedShape(QPainter& painter) const
+{
+    // The face of a plain button: the press changes nothing.
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::pill, AppColor::tint3(), AppColor::border());
+    if (m_outline)
+        DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::pill, {}, *m_outline);
+}
+
 void SemanticAssignmentPill::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
-    // The face of a plain button: the press changes nothing.
-    DrawerPainting::roundedRect(painter, bounds, AppRadius::pill, AppColor::tint3(), AppColor::border());
-    if (m_outline)
-        DrawerPainting::roundedRect(painter, bounds, AppRadius::pill, {}, *m_outline);
+    paintOutlinedShape(painter);
 
     const QColor foreground = m_value ? AppColor::textPrimary() : AppColor::textSecondary();
     qreal x = AppSpacing::x3;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Theme.h"
+#include "ui/controls/OutlinedControl.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -10,7 +11,7 @@
 // The capsule face of the drawer's project and label buttons: an assigned value with its
 // symbol (and, for a project, a colour bar), or "plus" and the field's name when nothing is
 // assigned; optionally ended by a down chevron. It is itself the plain button.
-class SemanticAssignmentPill : public QAbstractButton {
+class SemanticAssignmentPill : public QAbstractButton, public OutlinedControl {
     Q_OBJECT
 public:
     static constexpr int pillHeight = 32;
@@ -29,6 +30,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

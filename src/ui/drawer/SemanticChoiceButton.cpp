@@ -54,10 +54,8 @@ QRectF SemanticChoiceButton::titleRect() const
     return { qreal(AppSpacing::x3), 0, std::max<qreal>(0, right - AppSpacing::x3), qreal(height()) };
 }
 
-void SemanticChoiceButton::paintEvent(QPaintEvent*)
+void SemanticChoiceButton::paintOutlinedShape(QPainter& painter) const
 {
-    QPainter painter(this);
-    const QRectF bounds = QRectF(rect());
     QColor fill;
     if (m_selected)
         fill = AppColor::selection();
@@ -66,7 +64,16 @@ void SemanticChoiceButton::paintEvent(QPaintEvent*)
     QColor stroke;
     if (m_showsBorder)
         stroke = m_selected ? AppColor::controlBorder() : AppColor::borderSoft();
-    DrawerPainting::roundedRect(painter, bounds, AppRadius::small, fill, stroke);
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, fill, stroke);
+}
+
+void SemanticChoiceButton::paintEvent(QPaintEvent*)
+{
+    if (m_showsBorder)
+        keepOutlineBehind(this);
+    QPainter painter(this);
+    const QRectF bounds = QRectF(rect());
+    paintOutlinedShape(painter);
 
     if (m_selected) {
         const qreal checkSide = AppUIFontSize::caption;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ui/controls/OutlinedControl.h"
+
 #include <QAbstractButton>
 
 class QLabel;
 
 // One row of the drawer's project lists: a title, a check mark when selected, and an
 // optional tinted, bordered box. The whole row takes clicks.
-class SemanticChoiceButton : public QAbstractButton {
+class SemanticChoiceButton : public QAbstractButton, public OutlinedControl {
     Q_OBJECT
 public:
     static constexpr int minimumRowHeight = 34;
@@ -25,6 +27,7 @@ public:
     // Where the title is drawn and cut: from the inset to the row's spacing before the flexible
     // space, which is followed by the checkmark when selected.
     QRectF titleRect() const;
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,4 +1,5 @@
 #include "ui/drawer/TimeBlockProjectAllocationModal.h"
+#include "ui/controls/OutlinedControl.h"
 #include "ui/controls/FocusRing.h"
 
 #include "ui/drawer/DrawerButtons.h"
@@ -43,15 +44,11 @@ QString percentText(long long percent)
 
 // A project row of the editor: colour stripe, name and percentage as one button, then the
 // optional remove button. The box is painted here so the whole row reads as one control.
-class AllocationRowFrame : public QWidget {
+class AllocationRowFrame : public OutlinedBox {
 public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
+    explicit AllocationRowFrame(QWidget* parent = nullptr)
+        : OutlinedBox(AppRadius::small, AppColor::tint3(), AppColor::border(), parent)
     {
-        QPainter painter(this);
-        DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::tint3(), AppColor::border());
     }
 };
 

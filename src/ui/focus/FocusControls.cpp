@@ -792,14 +792,20 @@ QSize FocusMenuLabel::sizeHint() const
     return { std::max(width, 122), 34 };
 }
 
+void FocusMenuLabel::paintOutlinedShape(QPainter& painter) const
+{
+    // The face of a borderless menu: the press changes nothing.
+    ShellPainting::fillRounded(painter, rect(), AppRadius::small, AppColor::controlTrack());
+    ShellPainting::strokeRounded(painter, rect(), AppRadius::small, AppColor::controlBorder());
+}
+
 void FocusMenuLabel::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
-    // The face of a borderless menu: the press changes nothing.
-    ShellPainting::fillRounded(painter, r, AppRadius::small, AppColor::controlTrack());
-    ShellPainting::strokeRounded(painter, r, AppRadius::small, AppColor::controlBorder());
+    paintOutlinedShape(painter);
     FocusRing::paint(painter, this, r, AppRadius::small);
     const QFont font = DrawerPainting::font(AppUIFontSize::meta, QFont::Medium);
     const int textWidth = QFontMetrics(font).horizontalAdvance(text());

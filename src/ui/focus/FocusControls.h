@@ -219,11 +219,12 @@ private:
 };
 
 // The face of the duration menu: a symbol, the text and a chevron, 34 high.
-class FocusMenuLabel : public QAbstractButton {
+class FocusMenuLabel : public QAbstractButton, public OutlinedControl {
     Q_OBJECT
 public:
     FocusMenuLabel(const QString& icon, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -50,7 +50,7 @@ QuietPanel::QuietPanel(QWidget* parent, Corners corners)
 void QuietPanel::paintOutlinedShape(QPainter& painter) const
 {
     // The stroke is centred on the outline.
-    DrawerPainting::roundedRectOnEdge(painter, QRectF(rect()), 8, AppColor::raisedSurface(), AppColor::border());
+    DrawerPainting::roundedRect(painter, QRectF(rect()), 8, AppColor::raisedSurface(), AppColor::border());
 }
 
 void QuietPanel::paintEvent(QPaintEvent*)
@@ -89,7 +89,7 @@ FieldFrame::FieldFrame(qreal radius, const QColor& fill, const QColor& stroke, Q
 
 void FieldFrame::paintOutlinedShape(QPainter& painter) const
 {
-    DrawerPainting::roundedRectOnEdge(painter, QRectF(rect()), m_radius, m_fill, m_stroke);
+    DrawerPainting::roundedRect(painter, QRectF(rect()), m_radius, m_fill, m_stroke);
 }
 
 void FieldFrame::paintEvent(QPaintEvent*)
@@ -213,7 +213,7 @@ void TextButton::paintOutlinedShape(QPainter& painter) const
 {
     const Shape s = shape();
     // The outline in front of the fill, centred on the shape's edge.
-    DrawerPainting::roundedRectOnEdge(painter, QRectF(rect()), s.radius, s.fill, s.stroke);
+    DrawerPainting::roundedRect(painter, QRectF(rect()), s.radius, s.fill, s.stroke);
 }
 
 void TextButton::paintEvent(QPaintEvent*)
@@ -267,7 +267,7 @@ void SymbolButton::paintOutlinedShape(QPainter& painter) const
 {
     // Plain and borderless: the press changes nothing.
     const QColor fill = isEnabled() ? m_look.fill : (m_look.disabledFill.isValid() ? m_look.disabledFill : m_look.fill);
-    DrawerPainting::roundedRectOnEdge(painter, QRectF(rect()), m_look.radius, fill, m_look.stroke);
+    DrawerPainting::roundedRect(painter, QRectF(rect()), m_look.radius, fill, m_look.stroke);
 }
 
 void SymbolButton::setLabel(const QString& value)

@@ -3,6 +3,7 @@
 #include "ui/inspector/InspectorWidgets.h"
 
 #include "ui/controls/AppLoadingIndicator.h"
+#include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -77,12 +78,16 @@ InspectorButton::InspectorButton(
     setFlat(true);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover, false);
+    // A pressed look may change the outline, whose outer half the ancestor paints.
+    connect(this, &QAbstractButton::pressed, this, [this] { updateOutlineBehind(this); });
+    connect(this, &QAbstractButton::released, this, [this] { updateOutlineBehind(this); });
 }
 
 void InspectorButton::setFlag(bool flag)
 {
     m_flag = flag;
     update();
+    updateOutlineBehind(this);
 }
 
 void InspectorButton::setFixedSquare(int side)
@@ -213,26 +218,28 @@ QSize InspectorButton::sizeHint() const
 
 void InspectorButton::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::EnabledChange)
+    if (event->type() == QEvent::EnabledChange) {
         update();
+        updateOutlineBehind(this);
+    }
     QPushButton::changeEvent(event);
+}
+
+void InspectorButton::paintOutlinedShape(QPainter& painter) const
+{
+    const InspectorButtonLook look = currentLook();
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, look.fill.value_or(QColor()),
+        look.stroke.value_or(QColor()));
 }
 
 void InspectorButton::paintEvent(QPaintEvent*)
 {
     const InspectorButtonLook look = currentLook();
+    if (look.stroke)
+        keepOutlineBehind(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    const qreal radius = AppRadius::cornerRadius(AppRadius::small, frame);
-    shape.addRoundedRect(frame, radius, radius);
-    if (look.fill)
-        painter.fillPath(shape, *look.fill);
-    if (look.stroke) {
-        painter.setPen(QPen(*look.stroke, 1));
-        painter.drawPath(shape);
-    }
+    paintOutlinedShape(painter);
     QFont f = font();
     f.setPixelSize(look.fontPixelSize);
     f.setWeight(look.fontWeight);
@@ -275,6 +282,10 @@ void InspectorButton::paintEvent(QPaintEvent*)
         }
     }
     if (FocusRing::shows(this)) {
+        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal radius = AppRadius::cornerRadius(AppRadius::small, frame);
+        QPainterPath shape;
+        shape.addRoundedRect(frame, radius, radius);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(FocusRing::color(), FocusRing::width));
         painter.drawPath(shape);

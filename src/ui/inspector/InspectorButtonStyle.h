@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/OutlinedControl.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
@@ -33,7 +35,7 @@ InspectorButtonLook inspectorButtonLook(InspectorButtonKind kind, bool flag, boo
 // A push button drawn in one of the inspector's looks: an optional symbol (ours, at the look's
 // font size, in its foreground colour), then the text.
 // A disabled ancestor disables it like any widget.
-class InspectorButton : public QPushButton {
+class InspectorButton : public QPushButton, public OutlinedControl {
     Q_OBJECT
 public:
     InspectorButton(InspectorButtonKind kind, const QString& text, const QString& systemImage = {},
@@ -60,6 +62,7 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
     QWidget* busyIndicator() const { return m_indicator; }
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,11 +1,13 @@
 #include "ui/inspector/InspectorTextEditor.h"
 
+#include "ui/drawer/DrawerPainting.h"
 #include "ui/inspector/InspectorWidgets.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -23,6 +25,7 @@ InspectorTextEditor::InspectorTextEditor(
     int pixelSize, QFont::Weight weight, const QColor& background, int height, qreal lineSpacing, QWidget* parent)
     : QTextEdit(parent)
     , m_lineSpacing(lineSpacing)
+    , m_background(background)
 {
     setAcceptRichText(false);
     setFont(InspectorWidgets::font(pixelSize, weight));
@@ -30,17 +33,33 @@ InspectorTextEditor::InspectorTextEditor(
     setTabChangesFocus(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // A plain field: its outline stays the border colour, focused or not; the caret shows the keyboard.
-    setStyleSheet(QStringLiteral("QTextEdit { background: %1; border: 1px solid %2; border-radius: %3px;"
-                                 " padding: %4px; color: %5; selection-background-color: %6; }")
-                      .arg(rgba(background), rgba(AppColor::border()))
-                      .arg(AppRadius::small)
+    // A plain field: its outline stays the border colour, focused or not; the caret shows the
+    // keyboard. The field paints its shape itself: a style sheet's border could only lie inside.
+    setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none;"
+                                 " padding: %1px; color: %2; selection-background-color: %3; }")
                       .arg(AppSpacing::x2 - 4)
                       .arg(rgba(AppColor::textPrimary()), rgba(AppColor::controlFocus())));
     QPalette p = palette();
     p.setColor(QPalette::PlaceholderText, AppColor::textFaint());
     setPalette(p);
     applyLineSpacing();
+}
+
+void InspectorTextEditor::paintOutlinedShape(QPainter& painter) const
+{
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, m_background, AppColor::border());
+}
+
+bool InspectorTextEditor::event(QEvent* event)
+{
+    // The frame's own paint (the viewport's goes to paintEvent): the shape under the text.
+    if (event->type() == QEvent::Paint) {
+        keepOutlineBehind(this);
+        QPainter painter(this);
+        paintOutlinedShape(painter);
+        return true;
+    }
+    return QTextEdit::event(event);
 }
 
 void InspectorTextEditor::applyLineSpacing()

@@ -1,4 +1,7 @@
 #include "ui/ivra/IvraConversationPanel.h"
+#include "ui/drawer/DrawerPainting.h"
+#include "ui/controls/OutlinedControl.h"
+#include "ui/controls/OutlineStroke.h"
 #include "ui/controls/FocusRing.h"
 
 #include "app/ivra/IvraPanelPresentation.h"
@@ -53,10 +56,9 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(AppColor::selectionBorder(), 1));
-        painter.setBrush(AppColor::raisedSurface());
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small, AppRadius::small);
+        // Clipped to the card: at a scale of 2 the line's inner half shows.
+        DrawerPainting::roundedRect(
+            painter, QRectF(rect()), AppRadius::small, AppColor::raisedSurface(), AppColor::selectionBorder());
     }
     void resizeEvent(QResizeEvent* event) override
     {
@@ -68,24 +70,33 @@ protected:
 };
 
 // The composer's frame: track fill, border brighter while the editor has focus.
-class ComposerFrame final : public QWidget {
+class ComposerFrame final : public QWidget, public OutlinedControl {
 public:
     using QWidget::QWidget;
     bool focused = false;
+    void setFocused(bool on)
+    {
+        focused = on;
+        update();
+        updateOutlineBehind(this);
+    }
+    void paintOutlinedShape(QPainter& painter) const override
+    {
+        DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, withAlpha(AppColor::controlTrack(), 0.72),
+            focused ? withAlpha(AppColor::controlFocus(), 0.52) : withAlpha(AppColor::controlBorder(), 0.68));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        keepOutlineBehind(this);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setBrush(withAlpha(AppColor::controlTrack(), 0.72));
-        painter.setPen(QPen(focused ? withAlpha(AppColor::controlFocus(), 0.52) : withAlpha(AppColor::controlBorder(), 0.68), 1));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small, AppRadius::small);
+        paintOutlinedShape(painter);
     }
 };
 
 // The send button: an arrow on a circle, filled only while sending is possible.
-class SendButton final : public QToolButton {
+class SendButton final : public QToolButton, public OutlinedControl {
 public:
     explicit SendButton(QWidget* parent)
         : QToolButton(parent)
@@ -97,16 +108,34 @@ public:
         setAccessibleDescription(IvraPanelPresentation::sendHint);
         setFocusPolicy(Qt::StrongFocus);
     }
+    void paintOutlinedShape(QPainter& painter) const override
+    {
+        const bool on = isEnabled();
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setBrush(on ? AppColor::action() : QColor(Qt::transparent));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QRectF(rect()));
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(on ? AppColor::controlBorder() : AppColor::borderSoft(), 1));
+        painter.drawEllipse(OutlineStroke::strokeRect(painter, QRectF(rect()), 1));
+        painter.restore();
+    }
 
 protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            updateOutlineBehind(this);
+        QToolButton::changeEvent(event);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing, true);
         const bool on = isEnabled();
-        painter.setBrush(on ? AppColor::action() : QColor(Qt::transparent));
-        painter.setPen(QPen(on ? AppColor::controlBorder() : AppColor::borderSoft(), 1));
-        painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        keepOutlineBehind(this);
+        paintOutlinedShape(painter);
         FocusRing::paint(painter, this, QRectF(rect()), width() / 2.0);
         const QColor arrow = on ? AppColor::textPrimary() : withAlpha(AppColor::textFaint(), 0.55);
         const QPixmap icon = AppIcons::symbol(QStringLiteral("arrow.up"), arrow, 12, devicePixelRatioF());
@@ -349,8 +378,7 @@ IvraConversationPanel::IvraConversationPanel(IvraRuntime& runtime, const IvraCon
     connect(m_editor, &QPlainTextEdit::textChanged, this, &IvraConversationPanel::updateComposerState);
     connect(m_editor, &IvraComposerEdit::focusChanged, this, [this, frame](bool focused) {
         m_composerFocused = focused;
-        frame->focused = focused;
-        frame->update();
+        frame->setFocused(focused);
         updateComposerState();
     });
 

@@ -1,6 +1,7 @@
 #include "ui/ivra/IvraWindowOverlay.h"
 #include "ui/controls/BlurredShadow.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/drawer/DrawerPainting.h"
 
 #include "ui/ivra/IvraArtwork.h"
 #include "ui/style/AppColor.h"
@@ -118,9 +119,11 @@ void IvraEdgeRecallButton::paintEvent(QPaintEvent*)
     painter.setBrush(mixed(AppColor::temporalSignalMuted(), AppColor::temporalSignal(), h));
     painter.drawRoundedRect(signal, 1, 1);
     painter.restore();
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(AppColor::controlBorder(), 1));
-    painter.drawPath(tab.translated(-0.5, 0.5));
+    // The stroke is centred on the outline and clipped with everything else to the tab: its
+    // inner half shows, along the leading and bottom edges too.
+    QPainterPathStroker stroker;
+    stroker.setWidth(1);
+    painter.fillPath(stroker.createStroke(tab).intersected(tab), AppColor::controlBorder());
     if (FocusRing::shows(this)) {
         // Inside the tab, whose flat side lies on the window's edge: a ring on the outline
         // itself was half cut away there and along the top and bottom.
@@ -171,7 +174,7 @@ struct BubblePaths {
 
 BubblePaths bubblePaths(const QRect& cardRect)
 {
-    const QRectF card = QRectF(cardRect).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF card(cardRect);
     BubblePaths paths;
     paths.card.addRoundedRect(card, AppRadius::small, AppRadius::small);
     // The tail: tip 8 left of the card, base 1 inside its edge.
@@ -201,11 +204,11 @@ void IvraSpeechBubble::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const BubblePaths paths = bubblePaths(cardRect());
-    painter.setPen(QPen(AppColor::selectionBorder(), 1));
-    painter.setBrush(AppColor::raisedSurface());
-    painter.drawPath(paths.card);
+    DrawerPainting::roundedRect(
+        painter, QRectF(cardRect()), AppRadius::small, AppColor::raisedSurface(), AppColor::selectionBorder());
     // Filled over the border, so bubble and tail read as one shape.
     painter.setPen(Qt::NoPen);
+    painter.setBrush(AppColor::raisedSurface());
     painter.drawPath(paths.tail);
 }
 

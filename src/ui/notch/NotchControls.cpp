@@ -1,4 +1,5 @@
 #include "ui/notch/NotchControls.h"
+#include "ui/controls/OutlineStroke.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/PaintedAccessibility.h"
 
@@ -285,7 +286,7 @@ QRectF NotchButton::shapeRect() const
 void NotchButton::paintOutlinedShape(QPainter& p) const
 {
     // The outline is stroked on the frame's edge.
-    DrawerPainting::roundedRectOnEdge(p, shapeRect(), 6, fillColour(), borderColour());
+    DrawerPainting::roundedRect(p, shapeRect(), 6, fillColour(), borderColour());
 }
 
 void NotchButton::paintEvent(QPaintEvent*)
@@ -611,7 +612,7 @@ void NotchTodoRow::paintEvent(QPaintEvent*)
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(completionStrokeColour(), 1));
     // Stroked on the circle's edge, as the fill beneath.
-    p.drawEllipse(ring);
+    p.drawEllipse(OutlineStroke::strokeRect(p, ring, 1));
     if (m_completed)
         p.drawPixmap(QPointF(ring.center().x() - 4, ring.center().y() - 4),
             AppIcons::symbol(QStringLiteral("checkmark"), AppColor::canvas(), 8, devicePixelRatioF()));

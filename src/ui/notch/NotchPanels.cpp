@@ -1,4 +1,5 @@
 #include "ui/notch/NotchPanels.h"
+#include "ui/controls/OutlineStroke.h"
 #include "ui/controls/FocusRing.h"
 #include "app/focus/FocusStore.h"
 #include "ui/controls/PaintedAccessibility.h"
@@ -98,7 +99,7 @@ public:
     QSize sizeHint() const override { return QSize(200, 34); }
     void paintOutlinedShape(QPainter& p) const override
     {
-        DrawerPainting::roundedRectOnEdge(p, QRectF(rect()), 6, AppColor::controlTrack(), AppColor::controlBorder());
+        DrawerPainting::roundedRect(p, QRectF(rect()), 6, AppColor::controlTrack(), AppColor::controlBorder());
     }
 
 protected:
@@ -184,7 +185,7 @@ protected:
         } else {
             p.setPen(QPen(AppColor::textFaint(), 1));
             p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QPointF(14, cy), 3.5, 3.5);
+            p.drawEllipse(OutlineStroke::strokeRect(p, QRectF(10, cy - 4, 8, 8), 1));
         }
         const QFont font = NotchFonts::system(13, QFont::Normal);
         p.setFont(font);
@@ -216,7 +217,7 @@ public:
     }
     void paintOutlinedShape(QPainter& p) const override
     {
-        DrawerPainting::roundedRectOnEdge(p, QRectF(rect()), 6, AppColor::raisedSurface(), AppColor::controlBorder());
+        DrawerPainting::roundedRect(p, QRectF(rect()), 6, AppColor::raisedSurface(), AppColor::controlBorder());
     }
 
 protected:
@@ -1078,12 +1079,9 @@ void NotchPanelView::paintEvent(QPaintEvent*)
         return;
     // The field's card is its whole frame, the outline stroked on the frame's edge.
     const QRectF field = QRectF(m_receiptField->geometry());
-    QPainterPath card;
-    card.addRoundedRect(field, 6, 6);
-    p.fillPath(card, AppColor::controlTrack());
     const bool focused = m_view.isDescriptionFocused() || m_receiptField->hasFocus();
-    p.setPen(QPen(focused ? AppColor::controlFocus() : AppColor::controlBorder(), 1));
-    p.drawPath(card);
+    DrawerPainting::roundedRect(
+        p, field, 6, AppColor::controlTrack(), focused ? AppColor::controlFocus() : AppColor::controlBorder());
     if (focused) {
         p.setPen(QPen(alpha(AppColor::controlFocus(), 0.12), 3));
         p.drawRoundedRect(field.adjusted(-2, -2, 2, 2), 7, 7);

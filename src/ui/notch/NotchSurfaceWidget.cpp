@@ -1,4 +1,6 @@
 #include "ui/notch/NotchSurfaceWidget.h"
+#include "ui/controls/OutlineStroke.h"
+#include "ui/drawer/DrawerPainting.h"
 
 #include "ui/controls/ShownTextFit.h"
 
@@ -836,13 +838,8 @@ void NotchSurfaceWidget::paintRail(QPainter& p, const QRectF& rail)
     };
     if (kind == K::focusActive) {
         const QRectF box = rail.adjusted(focusRailOuterInset, 0, -focusRailOuterInset, 0);
-        QPainterPath path;
         // The outline is stroked on the box's edge.
-        path.addRoundedRect(box, focusRailCornerRadius, focusRailCornerRadius);
-        p.fillPath(path, alpha(AppColor::controlTrack(), 0.45));
-        p.setPen(QPen(AppColor::border(), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
+        DrawerPainting::roundedRect(p, box, focusRailCornerRadius, alpha(AppColor::controlTrack(), 0.45), AppColor::border());
         const QRectF inner = box.adjusted(focusRailContentInset, focusRailVerticalInset, -focusRailContentInset, -focusRailVerticalInset);
         paintContextRow(p, QRectF(inner.left(), inner.top(), inner.width(), railContextHeight));
         p.fillRect(QRectF(box.left(), inner.top() + railContextHeight + 3, box.width(), 1), AppColor::borderSoft());

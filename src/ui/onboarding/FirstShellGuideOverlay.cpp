@@ -1,5 +1,6 @@
 #include "ui/onboarding/FirstShellGuideOverlay.h"
 #include "ui/controls/BlurredShadow.h"
+#include "ui/controls/OutlinedControl.h"
 
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/controls/SpacedPlainText.h"
@@ -73,21 +74,25 @@ QStringList wrappedLines(const QString& text, const QFont& font, qreal width, in
     return lines;
 }
 
-class GuideCard : public QWidget {
+class GuideCard : public QWidget, public OutlinedControl {
 public:
     GuideCard(const std::optional<QImage>& portrait, QWidget* parent)
         : QWidget(parent)
         , m_portrait(portrait)
     {
     }
+    void paintOutlinedShape(QPainter& painter) const override
+    {
+        ShellPainting::strokeRounded(painter, QRectF(rect()), 12, AppColor::border());
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        keepOutlineBehind(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        // strokeRounded lays its 1-point line inside the shape's edge.
         const QRectF frame = QRectF(rect());
         ShellPainting::fillRounded(painter, frame, 12, AppColor::raisedSurface());
         if (m_portrait) {
@@ -103,7 +108,7 @@ protected:
             painter.drawImage(target, *m_portrait);
             painter.restore();
         }
-        ShellPainting::strokeRounded(painter, frame, 12, AppColor::border());
+        paintOutlinedShape(painter);
     }
 
 private:

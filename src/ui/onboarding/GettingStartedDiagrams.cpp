@@ -1,4 +1,6 @@
 #include "ui/onboarding/GettingStartedDiagrams.h"
+#include "ui/controls/OutlineStroke.h"
+#include "ui/style/AppRadius.h"
 #include "ui/controls/BlurredShadow.h"
 
 #include "platform/linux/desktop/ReducedMotion.h"
@@ -161,8 +163,14 @@ void GettingStartedDiagram::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
+void GettingStartedDiagram::paintOutlinedShape(QPainter& painter) const
+{
+    ShellPainting::strokeRounded(painter, QRectF(0, 0, width(), pictureHeight()), 6, AppColor::borderSoft());
+}
+
 void GettingStartedDiagram::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF picture(0, 0, width(), pictureHeight());
@@ -183,8 +191,8 @@ void GettingStartedDiagram::paintEvent(QPaintEvent*)
         break;
     }
     painter.restore();
-    // The 1-point outline lies inside the widget's edge (strokeRounded), where nothing clips it.
-    ShellPainting::strokeRounded(painter, picture, 6, AppColor::borderSoft());
+    // After the clip, and not clipped: its outer half at a scale of 2 lies beside the widget.
+    paintOutlinedShape(painter);
     painter.setFont(ShellPainting::font(11, QFont::Medium));
     painter.setPen(AppColor::textMuted());
     painter.drawText(QRectF(0, pictureHeight() + captionGap, width(), height() - pictureHeight() - captionGap),
@@ -247,8 +255,9 @@ void GettingStartedDiagram::paintManualTimeBlock(QPainter& painter, const QRectF
     dash.setCapStyle(Qt::FlatCap);
     painter.setPen(dash);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(selection.adjusted(0.5, 0.5, -0.5, -0.5), std::min(6.0, selection.height() / 2),
-        std::min(6.0, selection.height() / 2));
+    const QRectF line = OutlineStroke::strokeRect(painter, selection, 1);
+    const qreal radius = OutlineStroke::strokeRadius(AppRadius::cornerRadius(6, selection), selection, line);
+    painter.drawRoundedRect(line, radius, radius);
     // While the drag runs, the label and the panel fade in along its curve; at rest each
     // stands by its threshold.
     const bool running = m_drag && m_drag->state() == QAbstractAnimation::Running;

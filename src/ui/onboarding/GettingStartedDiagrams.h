@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ui/controls/OutlinedControl.h"
+
 #include <QWidget>
 
 class QVariantAnimation;
 
 // The three teaching pictures of the getting-started guide. Decorative: no input, no data;
 // each is one accessible element with a fixed label and a caption under the picture.
-class GettingStartedDiagram : public QWidget {
+class GettingStartedDiagram : public QWidget, public OutlinedControl {
     Q_OBJECT
 public:
     enum class Kind { manualTimeBlock, dayPlanSources, dailyReviewLocation };
@@ -23,6 +25,8 @@ public:
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // The picture's unclipped outline.
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 #include "ui/controls/SpacedPlainText.h"
 #include "ui/onboarding/GettingStartedModal.h"
+#include "ui/controls/OutlinedControl.h"
 
 #include "app/onboarding/GettingStartedProgressStore.h"
 #include "platform/linux/desktop/ReducedMotion.h"
@@ -131,18 +132,11 @@ protected:
     }
 };
 
-class SectionBox : public QWidget {
+class SectionBox : public OutlinedBox {
 public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
+    explicit SectionBox(QWidget* parent)
+        : OutlinedBox(6, AppColor::workbench(), AppColor::borderSoft(), parent)
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF frame = QRectF(rect()); // strokeRounded keeps its line inside
-        ShellPainting::fillRounded(painter, frame, 6, AppColor::workbench());
-        ShellPainting::strokeRounded(painter, frame, 6, AppColor::borderSoft());
     }
 };
 

@@ -102,7 +102,8 @@ void OnboardingButton::paintEvent(QPaintEvent*)
     // Laid out at its own size, then drawn at the content scale.
     painter.scale(m_scale, m_scale);
     const QRectF bounds(0, 0, width() / m_scale, height() / m_scale);
-    const QRectF frame = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
+    // The fill covers the frame; the outline lies where the shared rule puts it.
+    const QRectF frame = bounds;
     if (current.fill.alpha() > 0)
         ShellPainting::fillRounded(painter, frame, AppRadius::small, current.fill);
     if (current.border.alpha() > 0)

@@ -168,11 +168,9 @@ void ProjectColorSelect::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF swatch((width() - 13) / 2.0, (height() - 13) / 2.0, 13, 13);
-    p.setBrush(AppColor::projectColor(m_selection));
     QColor ring = AppColor::textPrimary();
     ring.setAlphaF(0.35);
-    p.setPen(QPen(ring, 1));
-    p.drawRoundedRect(swatch, 3, 3);
+    DrawerPainting::roundedRect(p, swatch, 3, AppColor::projectColor(m_selection), ring);
     FocusRing::paint(p, this, QRectF(rect()), AppRadius::small);
 }
 

@@ -525,10 +525,14 @@ void ProjectDetailModal::rebuild()
         ongoing ? QStringLiteral("stop.circle") : QStringLiteral("arrow.counterclockwise"));
 }
 
+void ProjectDetailModal::paintOutlinedShape(QPainter& painter) const
+{
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::large, AppColor::canvas(), AppColor::border());
+}
+
 void ProjectDetailModal::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    DrawerPainting::roundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::large,
-        AppColor::canvas(), AppColor::border());
+    paintOutlinedShape(p);
 }

@@ -5,6 +5,8 @@
 #include "core/planning/ProjectDetailSnapshot.h"
 #include "core/planning/ProjectWeeklyContext.h"
 
+#include "ui/controls/OutlinedControl.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -22,7 +24,7 @@ class QAbstractButton;
 // One project's detail: name, colour, status, this week's time, six weeks of history and
 // the week's blocks by day. It writes nothing: every change goes to a callback of the page.
 // It prefers the store's live record, detail and issue over what it was built with.
-class ProjectDetailModal : public QWidget {
+class ProjectDetailModal : public QWidget, public OutlinedControl {
     Q_OBJECT
 public:
     struct Inputs {
@@ -64,6 +66,7 @@ public:
     QScrollArea* body() const { return m_scroll; }
     // The retry button of a failed load; null otherwise.
     QAbstractButton* retryButton() const { return m_retry; }
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -58,13 +58,7 @@ void ProjectFilterTab::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const Look& l = look();
     const QRectF bounds = rect();
-    QColor fill = l.fill;
-    if (isDown() && l.fillPressed.isValid())
-        fill = l.fillPressed;
-    else if (isHovered() && isEnabled() && l.fillHover.isValid())
-        fill = l.fillHover;
-    ShellPainting::fillRounded(painter, bounds, l.radius, fill);
-    ShellPainting::strokeRounded(painter, bounds, l.radius, l.border);
+    paintFrame(painter);
     FocusRing::paint(painter, this, bounds, l.radius);
 
     painter.setFont(l.font);

@@ -6,6 +6,7 @@
 #include "app/store/AppStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "ui/controls/LayoutTabOrder.h"
+#include "ui/controls/OutlinedControl.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/projects/NewProjectSheet.h"
@@ -46,31 +47,19 @@ QWidget* band(int height, QWidget* parent, QHBoxLayout*& row)
     return box;
 }
 
-class SearchBox : public QWidget {
+class SearchBox : public OutlinedBox {
 public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
+    explicit SearchBox(QWidget* parent = nullptr)
+        : OutlinedBox(AppRadius::small, AppColor::controlTrack(), AppColor::controlBorder(), parent)
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        DrawerPainting::roundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small,
-            AppColor::controlTrack(), AppColor::controlBorder());
     }
 };
 
-class TabTrack : public QWidget {
+class TabTrack : public OutlinedBox {
 public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
+    explicit TabTrack(QWidget* parent = nullptr)
+        : OutlinedBox(AppRadius::small, AppColor::controlTrack(), AppColor::controlBorder(), parent)
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        DrawerPainting::roundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small,
-            AppColor::controlTrack(), AppColor::controlBorder());
     }
 };
 

@@ -6,6 +6,7 @@
 #include "core/TimeBlockLabel.h"
 #include "ui/controls/ArrowPopup.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/controls/OutlinedControl.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/records/RecordsEventModel.h"
@@ -97,25 +98,12 @@ private:
 
 constexpr int pageInset = 28;
 
-class Track : public QWidget {
+class Track : public OutlinedBox {
 public:
     explicit Track(int radius, QWidget* parent)
-        : QWidget(parent)
-        , m_radius(radius)
+        : OutlinedBox(radius, AppColor::controlTrack(), AppColor::controlBorder(), parent)
     {
     }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        DrawerPainting::roundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius,
-            AppColor::controlTrack(), AppColor::controlBorder());
-    }
-
-private:
-    int m_radius;
 };
 
 class Dot : public QWidget {

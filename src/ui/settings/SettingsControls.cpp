@@ -1,4 +1,5 @@
 #include "ui/settings/SettingsControls.h"
+#include "ui/drawer/DrawerPainting.h"
 #include "ui/controls/AppControlSize.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/FocusRingOverlay.h"
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -230,6 +232,30 @@ QSize SettingsButton::sizeHint() const
     return { label + 2 * AppSpacing::x3, 32 };
 }
 
+void SettingsButton::changeEvent(QEvent* event)
+{
+    // A disabled button's outline is dimmed outside it too.
+    if (event->type() == QEvent::EnabledChange)
+        updateOutlineBehind(this);
+    QAbstractButton::changeEvent(event);
+}
+
+void SettingsButton::paintOutlinedShape(QPainter& painter) const
+{
+    if (m_role == Role::plain)
+        return;
+    QColor border = AppColor::controlStrongBorder();
+    if (m_role == Role::danger) {
+        border = AppColor::danger();
+        border.setAlphaF(0.4);
+    }
+    painter.save();
+    if (!isEnabled())
+        painter.setOpacity(painter.opacity() * AppControlSizes::disabledOpacity);
+    DrawerPainting::roundedRect(painter, QRectF(rect()), 5, {}, border);
+    painter.restore();
+}
+
 void SettingsButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -248,9 +274,7 @@ void SettingsButton::paintEvent(QPaintEvent*)
     // platform's controls are, and shows no hover.
     if (!isEnabled())
         painter.setOpacity(AppControlSizes::disabledOpacity);
-    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(shape, 5, 5);
+    keepOutlineBehind(this);
     QColor surface = fill(m_role, isDown(), m_hovered && isEnabled());
     if (!isDown() && m_role != Role::danger) {
         const qreal amount = isEnabled() ? m_hoverAmount : 0.0;
@@ -260,14 +284,11 @@ void SettingsButton::paintEvent(QPaintEvent*)
         surface = QColor::fromRgbF(mix(rest.redF(), hover.redF()), mix(rest.greenF(), hover.greenF()),
             mix(rest.blueF(), hover.blueF()), mix(rest.alphaF(), hover.alphaF()));
     }
-    painter.fillPath(path, surface);
-    QColor border = AppColor::controlStrongBorder();
-    if (m_role == Role::danger) {
-        border = AppColor::danger();
-        border.setAlphaF(0.4);
-    }
-    painter.setPen(QPen(border, 1));
-    painter.drawPath(path);
+    DrawerPainting::roundedRect(painter, QRectF(rect()), 5, surface, {});
+    const qreal dimmed = painter.opacity();
+    painter.setOpacity(1); // the outline dims itself
+    paintOutlinedShape(painter);
+    painter.setOpacity(dimmed);
     QColor foreground = m_role == Role::primary ? AppColor::onAction()
         : m_role == Role::secondary             ? AppColor::textSecondary()
                                                 : AppColor::danger();

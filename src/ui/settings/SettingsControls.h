@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/OutlinedControl.h"
+
 #include "core/settings/SettingsViewState.h"
 
 #include <QAbstractButton>
@@ -31,7 +33,7 @@ QLabel* settingsLabel(const QString& text, int pixelSize, QFont::Weight weight, 
 
 // The three small button styles: a 32-pixel high rounded shape (radius 5) whose width
 // follows the label; primary and secondary react to hover and press, danger to press only.
-class SettingsButton : public QAbstractButton {
+class SettingsButton : public QAbstractButton, public OutlinedControl {
     Q_OBJECT
 public:
     // plain: the label alone (12 regular), no fill or border.
@@ -46,10 +48,13 @@ public:
     static QColor fill(Role role, bool pressed, bool hovered);
     QSize sizeHint() const override;
 
+    void paintOutlinedShape(QPainter& painter) const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void setHovered(bool hovered);

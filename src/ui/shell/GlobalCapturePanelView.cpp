@@ -1,4 +1,5 @@
 #include "ui/shell/GlobalCapturePanelView.h"
+#include "ui/controls/OutlinedControl.h"
 
 #include "app/dayplan/DayPlanComposer.h"
 #include "ui/dayplan/DayPlanQuickComposer.h"
@@ -46,28 +47,12 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
     return l;
 }
 
-class Surface : public QWidget {
+class Surface : public OutlinedBox {
 public:
-    Surface(QColor fill, qreal radius, QColor border, QWidget* parent)
-        : QWidget(parent)
-        , m_fill(fill)
-        , m_radius(radius)
-        , m_border(border)
+    Surface(const QColor& fill, qreal radius, const QColor& border, QWidget* parent)
+        : OutlinedBox(radius, fill, border, parent)
     {
     }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        ShellPainting::fillRounded(painter, rect(), m_radius, m_fill);
-        ShellPainting::strokeRounded(painter, rect(), m_radius, m_border);
-    }
-
-private:
-    QColor m_fill;
-    qreal m_radius;
-    QColor m_border;
 };
 
 // Pressing and dragging anywhere in the title area moves the panel.

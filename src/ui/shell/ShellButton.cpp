@@ -46,6 +46,7 @@ void ShellButton::setLook(const Look& look)
         setFixedHeight(m_look.fixedHeight);
     updateGeometry();
     update();
+    updateOutlineBehind(this);
 }
 
 void ShellButton::setSymbol(const QString& symbol)
@@ -85,6 +86,7 @@ void ShellButton::enterEvent(QEnterEvent* event)
 {
     m_hovered = true;
     update();
+    updateOutlineBehind(this);
     QAbstractButton::enterEvent(event);
 }
 
@@ -92,7 +94,40 @@ void ShellButton::leaveEvent(QEvent* event)
 {
     m_hovered = false;
     update();
+    updateOutlineBehind(this);
     QAbstractButton::leaveEvent(event);
+}
+
+void ShellButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        updateOutlineBehind(this);
+    QAbstractButton::changeEvent(event);
+}
+
+void ShellButton::paintFrame(QPainter& painter)
+{
+    const QColor border = shownBorder();
+    if (border.isValid() && border.alpha() > 0 && m_look.borderWidth == 1)
+        keepOutlineBehind(this);
+    const QRectF bounds = rect();
+    QColor fill = m_look.fill;
+    if (isDown() && m_look.fillPressed.isValid())
+        fill = m_look.fillPressed;
+    else if (m_hovered && isEnabled() && m_look.fillHover.isValid())
+        fill = m_look.fillHover;
+    ShellPainting::fillRounded(painter, bounds, m_look.radius, fill);
+    ShellPainting::strokeRounded(painter, bounds, m_look.radius, border, m_look.borderWidth);
+}
+
+void ShellButton::paintOutlinedShape(QPainter& painter) const
+{
+    // Only the outline reaches beyond the frame.
+    painter.save();
+    if (!isEnabled())
+        painter.setOpacity(painter.opacity() * m_look.disabledOpacity);
+    ShellPainting::strokeRounded(painter, QRectF(rect()), m_look.radius, shownBorder(), m_look.borderWidth);
+    painter.restore();
 }
 
 void ShellButton::paintEvent(QPaintEvent*)
@@ -102,13 +137,7 @@ void ShellButton::paintEvent(QPaintEvent*)
         painter.setOpacity(m_look.disabledOpacity);
     const QRectF bounds = rect();
     const bool pressed = isDown();
-    QColor fill = m_look.fill;
-    if (pressed && m_look.fillPressed.isValid())
-        fill = m_look.fillPressed;
-    else if (m_hovered && isEnabled() && m_look.fillHover.isValid())
-        fill = m_look.fillHover;
-    ShellPainting::fillRounded(painter, bounds, m_look.radius, fill);
-    ShellPainting::strokeRounded(painter, bounds, m_look.radius, m_look.border, m_look.borderWidth);
+    paintFrame(painter);
     if (m_look.leadingBar.isValid()) {
         const QRectF bar(0, (bounds.height() - m_look.leadingBarHeight) / 2, 2, m_look.leadingBarHeight);
         ShellPainting::fillRounded(painter, bar, 1, m_look.leadingBar);

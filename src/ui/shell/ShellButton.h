@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/OutlinedControl.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
@@ -8,7 +10,8 @@
 // fill. A plain (borderless) button is the default: nothing changes under the pointer or
 // while pressed; only a look that sets `fillHover` / `fillPressed` / `foregroundPressed`
 // (a button whose own style gives that feedback) changes. Keyboard focus always shows its ring.
-class ShellButton : public QAbstractButton {
+// A 1-point border lies on the frame's edge (an ancestor paints its outer half).
+class ShellButton : public QAbstractButton, public OutlinedControl {
     Q_OBJECT
 public:
     struct Look {
@@ -57,11 +60,17 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // The fill of the current state and the border over it; a subclass's own paint calls it first.
+    void paintFrame(QPainter& painter);
+    // The border of the current state (invalid: none).
+    virtual QColor shownBorder() const { return m_look.border; }
 
 private:
     Look m_look;

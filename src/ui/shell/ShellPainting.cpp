@@ -1,5 +1,6 @@
 #include "ui/shell/ShellPainting.h"
 
+#include "ui/controls/OutlineStroke.h"
 #include "ui/style/AppRadius.h"
 
 #include <QFontDatabase>
@@ -47,12 +48,13 @@ void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QCol
     painter.restore();
 }
 
-void strokeRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal width)
+void strokeRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal width,
+    OutlineStroke::Lie lie)
 {
     if (!color.isValid() || color.alpha() == 0)
         return;
-    const QRectF inset = rect.adjusted(width / 2, width / 2, -width / 2, -width / 2);
-    const qreal r = AppRadius::cornerRadius(radius, inset);
+    const QRectF inset = OutlineStroke::strokeRect(painter, rect, width, lie);
+    const qreal r = OutlineStroke::strokeRadius(AppRadius::cornerRadius(radius, rect), rect, inset);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(color, width));

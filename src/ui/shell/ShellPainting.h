@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/OutlineStroke.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPainter>
@@ -20,7 +22,10 @@ QFont font(int pixelSize, QFont::Weight weight = QFont::Normal, bool monospace =
 
 // A rounded rectangle with the radius clamped so ends stay round and sides straight.
 void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color);
-void strokeRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal width = 1);
+// Its outline: a 1-point line lies where OutlineStroke's rule puts it (on the edge, or inside);
+// a wider one inside the edge.
+void strokeRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal width = 1,
+    OutlineStroke::Lie lie = OutlineStroke::Lie::onEdge);
 
 // A widget background in one colour (the widget must not auto-fill).
 void fillBackground(QPainter& painter, const QRect& rect, const QColor& color);

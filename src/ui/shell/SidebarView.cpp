@@ -279,7 +279,8 @@ void SidebarAccountPopover::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     ShellPainting::fillRounded(painter, rect(), AppRadius::medium, AppColor::raisedSurface());
-    ShellPainting::strokeRounded(painter, rect(), AppRadius::medium, AppColor::border());
+    // A window has nothing outside its edge to paint on.
+    ShellPainting::strokeRounded(painter, rect(), AppRadius::medium, AppColor::border(), 1, OutlineStroke::Lie::inside);
 }
 
 GettingStartedSidebarEntry::GettingStartedSidebarEntry(QWidget* parent)
@@ -348,12 +349,18 @@ void GettingStartedSidebarEntry::setPresented(bool presented)
     update();
 }
 
-void GettingStartedSidebarEntry::paintEvent(QPaintEvent*)
+void GettingStartedSidebarEntry::paintOutlinedShape(QPainter& painter) const
 {
-    QPainter painter(this);
     const QColor fill = m_presented ? AppColor::selectionStrong() : m_hovered ? AppColor::tint2() : AppColor::controlTrack();
     ShellPainting::fillRounded(painter, rect(), AppRadius::small, fill);
     ShellPainting::strokeRounded(painter, rect(), AppRadius::small, AppColor::borderSoft());
+}
+
+void GettingStartedSidebarEntry::paintEvent(QPaintEvent*)
+{
+    keepOutlineBehind(this);
+    QPainter painter(this);
+    paintOutlinedShape(painter);
     ShellPainting::fillRounded(painter, QRectF(0, (height() - 24) / 2.0, 2, 24), 1, AppColor::temporalSignal());
     FocusRing::paint(painter, this, rect(), AppRadius::small);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ShellSection.h"
+#include "ui/controls/OutlinedControl.h"
 
 #include <QWidget>
 
@@ -80,13 +81,14 @@ private:
 };
 
 // The card that names the next topic of the getting-started guide.
-class GettingStartedSidebarEntry : public QWidget {
+class GettingStartedSidebarEntry : public QWidget, public OutlinedControl {
     Q_OBJECT
 public:
     explicit GettingStartedSidebarEntry(QWidget* parent = nullptr);
     void setNextTopicTitle(const std::optional<QString>& title);
     void setPresented(bool presented);
     QString subtitle() const;
+    void paintOutlinedShape(QPainter& painter) const override;
 
 Q_SIGNALS:
     void clicked();

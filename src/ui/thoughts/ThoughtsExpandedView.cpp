@@ -4,6 +4,7 @@
 #include "app/thoughts/ThoughtsStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ThoughtsWeekPresentation.h"
+#include "ui/controls/OutlinedControl.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/WindowSheetHost.h"
@@ -80,17 +81,11 @@ ShellButton* dateRow(
     return button;
 }
 
-class Workbench : public QWidget {
+class Workbench : public OutlinedBox {
 public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
+    explicit Workbench(QWidget* parent = nullptr)
+        : OutlinedBox(AppRadius::large, AppColor::workbench(), AppColor::border(), parent)
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        DrawerPainting::roundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::large,
-            AppColor::workbench(), AppColor::border());
     }
 };
 

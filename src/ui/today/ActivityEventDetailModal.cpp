@@ -1,4 +1,5 @@
 #include "ui/today/ActivityEventDetailModal.h"
+#include "ui/controls/OutlinedControl.h"
 #include "ui/controls/EdgeLine.h"
 #include "ui/controls/FocusRing.h"
 
@@ -76,9 +77,10 @@ private:
     std::optional<double> m_share;
 };
 
-class AppRow : public QWidget {
+class AppRow : public OutlinedBox {
 public:
     explicit AppRow(const ActivityEventDetailProjection::App& app)
+        : OutlinedBox(AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft())
     {
         setMinimumHeight(68);
         auto* layout = new QHBoxLayout(this);
@@ -105,17 +107,6 @@ public:
         duration->setFixedWidth(72);
         duration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         layout->addWidget(duration);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppColor::borderSoft(), 1));
-        painter.setBrush(AppColor::raisedSurface());
-        painter.drawRoundedRect(
-            QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small, AppRadius::small);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "ui/today/PendingReviewInbox.h"
+#include "ui/drawer/DrawerPainting.h"
 #include "ui/controls/BlurredShadow.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/controls/FocusRing.h"
@@ -37,9 +38,8 @@ void paintFloatingRow(QPainter& painter, const QRectF& row)
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
     BlurredShadow::paintRounded(painter, row, 7, BlurredShadow::Look { QColor(0, 0, 0, 82), 12, QPointF(0, 5) });
-    painter.setBrush(AppColor::raisedSurface());
-    painter.setPen(QPen(QColor(255, 255, 255, static_cast<int>(255 * 0.12)), 1));
-    painter.drawRoundedRect(row.adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+    DrawerPainting::roundedRect(
+        painter, row, 7, AppColor::raisedSurface(), QColor(255, 255, 255, static_cast<int>(255 * 0.12)));
 }
 
 double drawText(

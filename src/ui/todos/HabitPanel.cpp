@@ -129,12 +129,18 @@ HabitDefinitionRow::HabitDefinitionRow(
     }
 }
 
+void HabitDefinitionRow::paintOutlinedShape(QPainter& painter) const
+{
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft());
+}
+
 void HabitDefinitionRow::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect());
-    DrawerPainting::roundedRect(painter, card, AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft());
+    paintOutlinedShape(painter);
     FocusRing::paint(painter, this, card, AppRadius::small);
     const QRectF bar(AppSpacing::x4, AppSpacing::x4, 4, std::max<qreal>(card.height() - 2 * AppSpacing::x4, 8));
     DrawerPainting::roundedRect(painter, bar, 2, m_barColor);

@@ -3,6 +3,7 @@
 #include "app/todos/TodoPanelsPresentation.h"
 
 #include "core/Theme.h"
+#include "ui/controls/OutlinedControl.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -15,12 +16,13 @@ class QScrollArea;
 // One habit's card: colour bar, title, today's status (a button once today's occurrence
 // exists), schedule and project, note and the latest occurrences. A click elsewhere on the
 // card, or Space or Return while it has the focus, edits the habit.
-class HabitDefinitionRow : public QWidget {
+class HabitDefinitionRow : public QWidget, public OutlinedControl {
     Q_OBJECT
 public:
     HabitDefinitionRow(ActionTodoRecurrenceDefinition definition, AppStore& store, std::function<void()> edit,
         QWidget* parent = nullptr);
     const ActionTodoRecurrenceDefinition& definition() const { return m_definition; }
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

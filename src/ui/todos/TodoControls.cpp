@@ -1,4 +1,5 @@
 #include "ui/todos/TodoControls.h"
+#include "ui/controls/OutlinedControl.h"
 #include "ui/controls/ButtonReturnKey.h"
 #include "ui/controls/EdgeLine.h"
 #include "ui/controls/FocusRing.h"
@@ -41,16 +42,11 @@ void setTextColor(QWidget* widget, const QColor& color)
 }
 
 // The box behind the note editor: tint fill and a soft outline.
-class NoteBox : public QWidget {
+class NoteBox : public OutlinedBox {
 public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
+    explicit NoteBox(QWidget* parent = nullptr)
+        : OutlinedBox(AppRadius::small, AppColor::tint2(), AppColor::borderSoft(), parent)
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::tint2(), AppColor::borderSoft());
     }
 };
 
@@ -663,11 +659,16 @@ void TodoEditorSheetFrame::focusTitleSoon()
     QTimer::singleShot(0, m_title, [title = m_title] { title->setFocus(Qt::OtherFocusReason); });
 }
 
+void TodoEditorSheetFrame::paintOutlinedShape(QPainter& painter) const
+{
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::medium, AppColor::controlSelected(), AppColor::border());
+}
+
 void TodoEditorSheetFrame::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::medium, AppColor::controlSelected(), AppColor::border());
+    paintOutlinedShape(painter);
 }
 
 void TodoEditorSheetFrame::keyPressEvent(QKeyEvent* event)
@@ -774,12 +775,16 @@ TodoCardWidget::TodoCardWidget(QWidget* parent)
 {
 }
 
+void TodoCardWidget::paintOutlinedShape(QPainter& painter) const
+{
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft());
+}
+
 void TodoCardWidget::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect());
-    DrawerPainting::roundedRect(painter, card, AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft());
+    paintOutlinedShape(painter);
 }
 
 namespace TodoLabels {

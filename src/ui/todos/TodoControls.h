@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/OutlinedControl.h"
+
 #include "app/todos/TodoPanelsPresentation.h"
 #include "core/planning/BacklogBucket.h"
 #include "ui/shell/ShellButton.h"
@@ -168,7 +170,7 @@ private:
 // The shared layout of the habit and later-list sheets: a borderless 19 px title over a rule
 // in a 60 px area, the note, room for rows of the owner, and a bottom row with the pickers on
 // the left and cancel and save on the right, 560 px wide on the selected-control colour.
-class TodoEditorSheetFrame : public QWidget {
+class TodoEditorSheetFrame : public QWidget, public OutlinedControl {
     Q_OBJECT
 public:
     explicit TodoEditorSheetFrame(const QString& placeholder, QWidget* parent = nullptr);
@@ -184,6 +186,7 @@ public:
     // Moves keyboard focus into the title on the next turn of the event loop.
     void focusTitleSoon();
 
+    void paintOutlinedShape(QPainter& painter) const override;
 Q_SIGNALS:
     void saveRequested();
     void cancelRequested();
@@ -228,10 +231,12 @@ private:
 };
 
 // A raised card: raised surface, soft outline, small radius.
-class TodoCardWidget : public QWidget {
+class TodoCardWidget : public QWidget, public OutlinedControl {
     Q_OBJECT
 public:
     explicit TodoCardWidget(QWidget* parent = nullptr);
+
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

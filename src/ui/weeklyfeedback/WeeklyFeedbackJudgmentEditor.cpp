@@ -1,4 +1,5 @@
 #include "ui/weeklyfeedback/WeeklyFeedbackJudgmentEditor.h"
+#include "ui/controls/OutlinedControl.h"
 #include "ui/controls/FocusRing.h"
 
 #include "app/store/StoreContext.h"
@@ -57,7 +58,7 @@ QString storedText(const WeeklyFeedbackJudgment& judgment, WeeklyFeedbackField f
 }
 
 // "带着这次回看计划下周": the text, a flexible space and an arrow, on the control track.
-class PlanNextWeekButton final : public QAbstractButton {
+class PlanNextWeekButton final : public QAbstractButton, public OutlinedControl {
 public:
     explicit PlanNextWeekButton(QWidget* parent)
         : QAbstractButton(parent)
@@ -72,13 +73,18 @@ public:
     QSize sizeHint() const override { return { 240, 42 }; }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintOutlinedShape(QPainter& painter) const override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         // A plain button on its track: the press changes nothing.
         DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::controlTrack(),
             AppColor::controlBorder());
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        keepOutlineBehind(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintOutlinedShape(painter);
         FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
         painter.setPen(AppColor::textPrimary());
         painter.setFont(font());

@@ -1,4 +1,5 @@
 #include "ui/weeklyfeedback/WeeklyFeedbackView.h"
+#include "ui/controls/OutlinedControl.h"
 
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
@@ -42,15 +43,11 @@ QColor tokenColor(const std::optional<ThemeColorToken>& token)
 }
 
 // The allocation card: raised surface, soft outline, 6 px corners.
-class SummaryCard final : public QWidget {
+class SummaryCard : public OutlinedBox {
 public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
+    explicit SummaryCard(QWidget* parent = nullptr)
+        : OutlinedBox(AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft(), parent)
     {
-        QPainter painter(this);
-        DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft());
     }
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/OutlinedControl.h"
+
 #include "app/weekplan/DurationText.h"
 
 #include <QWidget>
@@ -12,7 +14,7 @@ class ShellButton;
 // Whole minutes edited in hours: a minus button, a field and a plus button in one rounded
 // track. The owner holds the value (setValue) and takes each new one from valueEdited. A
 // typed text is read only when the user changed it since the field last showed the value.
-class DurationInput : public QWidget {
+class DurationInput : public QWidget, public OutlinedControl {
     Q_OBJECT
 public:
     struct Range {
@@ -32,6 +34,7 @@ public:
     void commitEdit();
     void step(bool up);
 
+    void paintOutlinedShape(QPainter& painter) const override;
 Q_SIGNALS:
     void valueEdited(std::int64_t minutes);
     // Return in the field, after its text was taken.

@@ -1,4 +1,5 @@
 #include "ui/weekplan/WeekPlanGoalCard.h"
+#include "ui/controls/OutlinedControl.h"
 
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
@@ -145,16 +146,11 @@ private:
 };
 
 // The track of the option group and of the todo composer, outlined in the control border.
-class SegmentTrack : public QWidget {
+class SegmentTrack : public OutlinedBox {
 public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
+    explicit SegmentTrack(QWidget* parent = nullptr)
+        : OutlinedBox(AppRadius::small, AppColor::controlTrack(), AppColor::controlBorder(), parent)
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::controlTrack(), AppColor::controlBorder());
     }
 };
 

@@ -1,4 +1,5 @@
 #include "ui/weekplan/WeekPlanGoalComposer.h"
+#include "ui/controls/OutlinedControl.h"
 
 #include "app/store/AppStore.h"
 #include "app/weekplan/WeekPlanStore.h"
@@ -72,16 +73,11 @@ private:
     bool m_arrowOnTop = true;
 };
 
-class SegmentTrack : public QWidget {
+class SegmentTrack : public OutlinedBox {
 public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
+    explicit SegmentTrack(QWidget* parent = nullptr)
+        : OutlinedBox(AppRadius::small, AppColor::controlTrack(), AppColor::controlBorder(), parent)
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::controlTrack(), AppColor::controlBorder());
     }
 };
 
@@ -359,9 +355,14 @@ bool WeekPlanGoalComposer::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void WeekPlanGoalComposer::paintOutlinedShape(QPainter& painter) const
+{
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::medium, AppColor::raisedSurface(), AppColor::controlBorder());
+}
+
 void WeekPlanGoalComposer::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::medium, AppColor::raisedSurface(), AppColor::controlBorder());
+    paintOutlinedShape(painter);
 }

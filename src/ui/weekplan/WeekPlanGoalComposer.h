@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/OutlinedControl.h"
+
 #include "core/planning/ProjectWeeklyContext.h"
 #include "ui/controls/TypedDraftHolder.h"
 
@@ -16,7 +18,7 @@ class ShellButton;
 
 // The panel in which a new goal of the week is written: text, project and time reference.
 // It hands its entries to `save` and stays as it is when that answers false.
-class WeekPlanGoalComposer : public QWidget, public TypedDraftHolder {
+class WeekPlanGoalComposer : public QWidget, public OutlinedControl, public TypedDraftHolder {
     Q_OBJECT
 public:
     using Save = std::function<bool(const QString& title, const QUuid& projectID,
@@ -41,6 +43,8 @@ public:
     void togglePopover();
     void chooseProject(const QUuid& projectID);
     void performSave();
+
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,4 +1,5 @@
 #include "app/preferences/PreferenceSuites.h"
+#include "ui/OutlinePixels.h"
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
@@ -533,9 +534,10 @@ TEST_F(DailyCloseViewsTest, ACueLeadsToItsSourcesTheFullTimeFlowAndBack)
     EXPECT_TRUE(finishAnimations(&shell)) << "the locator's entrance";
     expectGrab(shell, QStringLiteral("dailyclose-locator-from-cue.png"), { QStringLiteral("打开完整时间流") });
     {
-        // The ghost outline is stroked on the button's edge: its outer half lies beside it.
-        const QImage shot = shell.grab().toImage();
-        const QPoint left = openFull->mapTo(&shell, QPoint(0, openFull->height() / 2));
+        // The ghost outline is stroked on the button's edge: at a scale of 2 its outer half
+        // lies beside it.
+        const QImage shot = renderedAt(&shell, 2);
+        const QPoint left = openFull->mapTo(&shell, QPoint(0, openFull->height() / 2)) * 2;
         EXPECT_NE(shot.pixelColor(left + QPoint(-1, 0)), shot.pixelColor(left + QPoint(-4, 0)))
             << "no outer half of the outline beside the left edge";
     }

@@ -1,4 +1,5 @@
 #include "ui/drawer/DrawerStoreFixture.h"
+#include "ui/OutlinePixels.h"
 
 #include "app/shell/ShellStoreOperations.h"
 #include "app/timeline/ZedeRiviPresentationClock.h"
@@ -413,12 +414,13 @@ TEST_F(InsightsPage, TheSectionsLieOnThePanelWithTopAlignedPanelsAndExactBars)
     const QPoint lineAt = grid->mapTo(page, QPoint(1, -14));
     EXPECT_NE(shot.pixel(lineAt), shot.pixel(lineAt + QPoint(0, -1)));
     EXPECT_NE(shot.pixel(lineAt), shot.pixel(lineAt + QPoint(0, 1)));
-    // A panel's outline is centred on its edge: its outer half lies on the column beside it.
+    // A panel's outline is centred on its edge: at a scale of 2 its outer half lies on the
+    // column beside it.
     {
         auto* panel = named<QWidget>(QStringLiteral("insightDistributionPanel"));
         ASSERT_NE(panel, nullptr);
-        const QImage again = page->grab().toImage();
-        const QPoint edge = panel->mapTo(page, QPoint(0, panel->height() / 2));
+        const QImage again = renderedAt(page, 2);
+        const QPoint edge = panel->mapTo(page, QPoint(0, panel->height() / 2)) * 2;
         EXPECT_NE(again.pixel(edge + QPoint(-1, 0)), again.pixel(edge + QPoint(-3, 0)));
     }
 

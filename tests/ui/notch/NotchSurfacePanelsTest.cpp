@@ -2,6 +2,7 @@
 // judged by what they leave in the store (and in the database after reopening it), the
 // clocks and motion each state runs, and the pure layout the receipt field follows.
 #include "NotchSurfaceFixture.h"
+#include "ui/OutlinePixels.h"
 
 #include "app/dayplan/DayPlanStore.h"
 #include "app/entry/SingleInstanceChannel.h"
@@ -194,7 +195,8 @@ TEST(NotchSurfacePanelsTest, TimeAwayOfACapturedDayIsAskedAboutAndTheAnswersHold
     expectAnswered(*again, "after a restart");
 }
 
-// An action button's outline is stroked on its frame's edge, its outer half beside the frame;
+// An action button's outline is stroked on its frame's edge, at a scale of 2 its outer half
+// beside the frame;
 // a plain symbol sits in the middle of its larger hit frame.
 TEST(NotchSurfacePanelsTest, OutlinesLieOnTheFramesEdgeAndPlainSymbolsInTheMiddle)
 {
@@ -207,10 +209,10 @@ TEST(NotchSurfacePanelsTest, OutlinesLieOnTheFramesEdgeAndPlainSymbolsInTheMiddl
         NotchButton* skip = notchButton(f, QStringLiteral("跳过"));
         ASSERT_NE(skip, nullptr);
         QWidget* panel = skip->parentWidget();
-        const QImage shot = panel->grab().toImage();
-        const int y = skip->geometry().center().y();
-        EXPECT_GT(qAlpha(shot.pixel(skip->geometry().left() - 1, y)), 0) << "the outline's outer half";
-        EXPECT_EQ(qAlpha(shot.pixel(skip->geometry().left() - 2, y)), 0);
+        const QImage shot = renderedAt(panel, 2);
+        const int y = skip->geometry().center().y() * 2;
+        EXPECT_GT(qAlpha(shot.pixel(skip->geometry().left() * 2 - 1, y)), 0) << "the outline's outer half";
+        EXPECT_EQ(qAlpha(shot.pixel(skip->geometry().left() * 2 - 2, y)), 0);
     }
     NotchSurfaceFixture f;
     f.hover();
