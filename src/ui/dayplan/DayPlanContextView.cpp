@@ -1,4 +1,5 @@
 #include "ui/dayplan/DayPlanContextView.h"
+#include "ui/controls/OverlaidLine.h"
 #include "ui/controls/PaintedAccessibility.h"
 
 #include "app/dayplan/DayPlanPageRules.h"
@@ -201,10 +202,10 @@ void DayPlanAuxiliaryContextView::buildHandoff(QVBoxLayout* column)
         inClose, m_inputs.isEditable);
     const auto dragging = m_inputs.draggingTodoID ? m_inputs.draggingTodoID() : std::nullopt;
     auto card
-        = [&](const ActionTodo& todo, std::optional<QString> origin, DayPlanSourceCard::Actions actions) {
+        = [&](const ActionTodo& todo, std::optional<QString> origin, DayPlanSourceCard::Actions actions, QVBoxLayout* into) {
               DayPlanSourceCard::Inputs inputs { todo, dragging == todo.id, std::move(origin), actions,
                   m_inputs.mode, m_inputs.isEditable, m_inputs.editTodo, m_inputs.beginDrag };
-              column->addWidget(new DayPlanSourceCard(m_store, std::move(inputs), m_content));
+              into->addWidget(new DayPlanSourceCard(m_store, std::move(inputs), m_content));
           };
     if (section.showsNote) {
         auto* note = new NoteCard(m_content);
@@ -227,23 +228,29 @@ void DayPlanAuxiliaryContextView::buildHandoff(QVBoxLayout* column)
         column->addWidget(DayPlanControls::reservedState(*section.emptyText, m_content));
     for (const ActionTodo& todo : section.handedOver)
         card(todo, QStringLiteral("来自昨晚"),
-            inClose ? DayPlanSourceCard::Actions::standard : DayPlanSourceCard::Actions::handoffConfirmation);
+            inClose ? DayPlanSourceCard::Actions::standard : DayPlanSourceCard::Actions::handoffConfirmation, column);
     if (!section.leftovers.empty()) {
-        // The line tops the section; the column's spacing pads the header below it.
-        column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
+        auto* leftovers = new QWidget(m_content);
+        leftovers->setObjectName(QStringLiteral("leftoverSection"));
+        auto* stack = new QVBoxLayout(leftovers);
+        // Its padding counts from the section's top edge, which the line is drawn over.
+        stack->setContentsMargins(0, AppSpacing::x3, 0, 0);
+        stack->setSpacing(AppSpacing::x3);
+        new OverlaidLine(leftovers, AppColor::borderSoft(), Qt::TopEdge);
         auto* header = new QHBoxLayout;
         header->setSpacing(AppSpacing::x2);
         header->addWidget(DrawerPainting::label(QStringLiteral("遗留任务"), AppUIFontSize::caption,
-            QFont::DemiBold, AppColor::textSecondary(), m_content));
+            QFont::DemiBold, AppColor::textSecondary(), leftovers));
         QLabel* count
-            = faint(QString::number(section.leftovers.size()), AppUIFontSize::micro, m_content, true);
+            = faint(QString::number(section.leftovers.size()), AppUIFontSize::micro, leftovers, true);
         count->setObjectName(QStringLiteral("leftoverCount"));
         header->addWidget(count);
         header->addStretch(1);
-        column->addLayout(header);
-        column->addWidget(faint(QStringLiteral("过去三天未标记的 Todo"), AppUIFontSize::micro, m_content));
+        stack->addLayout(header);
+        stack->addWidget(faint(QStringLiteral("过去三天未标记的 Todo"), AppUIFontSize::micro, leftovers));
         for (const DayPlanResidualTodo& leftover : section.leftovers)
-            card(leftover.todo, leftover.originText(), DayPlanSourceCard::Actions::standard);
+            card(leftover.todo, leftover.originText(), DayPlanSourceCard::Actions::standard, stack);
+        column->addWidget(leftovers);
     }
     column->addStretch(1);
 }
@@ -648,11 +655,19 @@ QWidget* DayPlanContextView::overview(QWidget* parent)
         counted.push_back(*core);
     counted.insert(counted.end(), tasks.begin(), tasks.end());
     auto group = [&](const std::vector<std::pair<QString, int>>& rows) {
-        auto* g = new QVBoxLayout;
+        // The group's line and each row's are drawn over their edges: rows 44 apart, content centred in 44.
+        auto* groupBox = new QWidget(box);
+        groupBox->setObjectName(QStringLiteral("overviewGroup"));
+        auto* g = new QVBoxLayout(groupBox);
+        g->setContentsMargins(0, 0, 0, 0);
         g->setSpacing(0);
-        g->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), box));
+        if (rows.empty())
+            g->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), groupBox));
+        else
+            new OverlaidLine(groupBox, AppColor::borderSoft(), Qt::TopEdge);
         for (const auto& [title, value] : rows) {
-            auto* row = new QWidget(box);
+            auto* row = new QWidget(groupBox);
+            row->setObjectName(QStringLiteral("overviewRow"));
             row->setMinimumHeight(44);
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, 0, 0, 0);
@@ -667,10 +682,10 @@ QWidget* DayPlanContextView::overview(QWidget* parent)
                 QString::number(value), AppUIFontSize::meta, QFont::Normal, AppColor::textPrimary(), row);
             number->setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Normal, true));
             line->addWidget(number);
+            new OverlaidLine(row, AppColor::borderSoft(), Qt::BottomEdge);
             g->addWidget(row);
-            g->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), box));
         }
-        column->addLayout(g);
+        column->addWidget(groupBox);
     };
     group({ { QStringLiteral("核心任务"), core ? 1 : 0 }, { QStringLiteral("任务"), int(tasks.size()) } });
     std::vector<std::pair<QString, int>> projects;
