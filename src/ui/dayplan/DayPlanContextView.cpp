@@ -292,7 +292,14 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
         return;
     }
     const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
-    column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
+    // Every line here is drawn over an edge: the stack's top, each card's bottom, each list's
+    // top and each row's bottom, so none moves what follows.
+    auto* stack = new QWidget(m_content);
+    stack->setObjectName(QStringLiteral("weeklyGoalStack"));
+    auto* cards = new QVBoxLayout(stack);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(0);
+    new OverlaidLine(stack, AppColor::borderSoft(), Qt::TopEdge);
     for (const ProjectWeeklyContext& goal : goals) {
         const auto project = m_store.weekPlan().weekPlanProject(goal.projectID);
         const QColor color = AppColor::projectColor(ProjectColorPresentation::token(project, tokens));
@@ -300,6 +307,11 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
         const bool expanded = m_expanded.contains(goal.projectID);
         const auto todos = weeklyTodos(goal.projectID);
 
+        auto* card = new QWidget(stack);
+        card->setObjectName(QStringLiteral("weeklyGoalCard"));
+        auto* cardColumn = new QVBoxLayout(card);
+        cardColumn->setContentsMargins(0, 0, 0, 0);
+        cardColumn->setSpacing(0);
         auto* header = new QHBoxLayout;
         header->setSpacing(AppSpacing::x1);
         auto* toggle = new DayPlanClickableArea(m_content);
@@ -372,22 +384,27 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
             });
             header->addWidget(add);
         }
-        column->addLayout(header);
-        if (expanded) {
-            column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
-            if (todos.empty()) {
-                QLabel* none = faint(QStringLiteral("还没有本周行动"), AppUIFontSize::caption, m_content);
-                none->setMinimumHeight(48);
-                none->setContentsMargins(AppSpacing::x6, 0, 0, 0);
-                column->addWidget(none);
-            }
+        cardColumn->addLayout(header);
+        if (expanded && todos.empty()) {
+            QLabel* none = faint(QStringLiteral("还没有本周行动"), AppUIFontSize::caption, card);
+            none->setMinimumHeight(48);
+            none->setContentsMargins(AppSpacing::x6, 0, 0, 0);
+            new OverlaidLine(none, AppColor::borderSoft(), Qt::TopEdge);
+            cardColumn->addWidget(none);
+        } else if (expanded) {
+            auto* list = new QWidget(card);
+            auto* rows = new QVBoxLayout(list);
+            rows->setContentsMargins(0, 0, 0, 0);
+            rows->setSpacing(0);
             for (const ActionTodo& todo : todos)
-                column->addWidget(weeklyRow(todo, color, m_content));
+                rows->addWidget(weeklyRow(todo, color, m_content));
+            new OverlaidLine(list, AppColor::borderSoft(), Qt::TopEdge);
+            cardColumn->addWidget(list);
         }
-        // The card's line along its bottom edge, which its last row draws when it has rows.
-        if (!expanded || todos.empty())
-            column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
+        new OverlaidLine(card, AppColor::borderSoft(), Qt::BottomEdge);
+        cards->addWidget(card);
     }
+    column->addWidget(stack);
     column->addStretch(1);
 }
 

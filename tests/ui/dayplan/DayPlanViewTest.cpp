@@ -207,6 +207,24 @@ TEST_F(DayPlanViewTest, LinesOverEdgesLeaveTheStacksGaps)
     ASSERT_GE(tops.size(), 2U);
     std::sort(tops.begin(), tops.end());
     EXPECT_EQ(tops[1] - tops[0], 44);
+
+    // The week's goals: the card starts at the stack's top, its open list right under its header.
+    ASSERT_TRUE(weeklyGoalWithATodo());
+    store->dayPlan().setPlanningContextSource(DayPlanContextSource::weeklyContext);
+    settle();
+    auto* stack = view->contextView()->findChild<QWidget*>(QStringLiteral("weeklyGoalStack"));
+    ASSERT_NE(stack, nullptr);
+    auto* toggle = stack->findChild<QAbstractButton*>(QStringLiteral("weeklyGoalToggle"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->mapTo(stack, QPoint(0, 0)).y(), 0);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    settle();
+    stack = view->contextView()->findChild<QWidget*>(QStringLiteral("weeklyGoalStack"));
+    ASSERT_NE(stack, nullptr);
+    toggle = stack->findChild<QAbstractButton*>(QStringLiteral("weeklyGoalToggle"));
+    auto* row = stack->findChild<QWidget*>(QStringLiteral("weeklyTodoRow"));
+    ASSERT_TRUE(toggle && row);
+    EXPECT_EQ(row->mapTo(stack, QPoint(0, 0)).y(), toggle->mapTo(stack, QPoint(0, 0)).y() + toggle->height());
 }
 
 TEST_F(DayPlanViewTest, LastNightsHandoffOffersItsTodosUntilTheyArePlanned)
