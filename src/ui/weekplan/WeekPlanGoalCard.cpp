@@ -146,9 +146,11 @@ WeekPlanGoalCard::WeekPlanGoalCard(
     header->setSpacing(AppSpacing::x2);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(AppSpacing::x2);
-    m_name = DrawerPainting::label(QString(), AppUIFontSize::meta, QFont::DemiBold, AppColor::textMuted(), this);
+    // One line, cut with "…": a long name never widens the card past its column.
+    m_name = new ClampedTextLabel(QString(), DrawerPainting::font(AppUIFontSize::meta, QFont::DemiBold), AppColor::textMuted(), 1,
+        ClampedTextLabel::Elide::end, 0, this);
     m_name->setObjectName(QStringLiteral("weekGoalName"));
-    titleRow->addWidget(m_name, 1);
+    titleRow->addWidget(m_name, 1, Qt::AlignVCenter);
     // The row's 8 on both sides of the flexible space before the handle (a spacer takes none of its own).
     titleRow->addSpacing(AppSpacing::x2);
     m_handle = new DragHandle(
