@@ -13,6 +13,7 @@
 
 #include <QAbstractAnimation>
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,38 @@ TEST_P(ClampedTexts, ALongTextShowsItsLinesWholeAndEndsTheLastInAnEllipsis)
     for (const QString& line : lines)
         EXPECT_LE(metrics.horizontalAdvance(line), label->width()) << line.toStdString();
     EXPECT_EQ(label->visibleRegion().boundingRect(), label->rect()) << c.what << " is cut by what holds it";
+}
+
+// A todo's project name has no line limit: a long one wraps inside the todo panel, whole,
+// instead of widening the panel past its room, where the panel's edge would cut it.
+TEST(LongNames, ATodosLongProjectNameWrapsInsideThePanel)
+{
+    ShellStoreFixture f;
+    const QString projectName = QStringLiteral("一个名字很长很长的方向，长到任何一行都放不下它的全部文字为止").repeated(3);
+    const auto project = f.store->timeline().addProject(projectName, ThemeColorToken::focus);
+    ASSERT_TRUE(project);
+    ASSERT_TRUE(f.store->dayPlan().createActionTodo(
+        QStringLiteral("写周报"), std::nullopt, *project, ActionTodoBucket::today, std::nullopt, f.now, f.calendar));
+    AppShellView shell { *f.store, ShellPages::standard() };
+    ASSERT_TRUE(ShellKeyboard::showActive(shell));
+    // The time flow's drawer, on its todo tab.
+    f.store->timeline().setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab::todo);
+    ShellKeyboard::showSection(shell, ShellSection::zedeRivi);
+    if (testing::Test::HasFatalFailure())
+        return;
+    QLabel* name = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        name = nullptr;
+        for (auto* w : shell.findChildren<QLabel*>(QStringLiteral("todoProject")))
+            if (w->isVisible() && !w->visibleRegion().isEmpty())
+                name = w;
+        return name != nullptr;
+    }, 10000));
+    QApplication::processEvents();
+    EXPECT_EQ(name->text(), projectName);
+    EXPECT_LT(name->width(), QFontMetrics(name->font()).horizontalAdvance(projectName)) << "not wrapped";
+    EXPECT_GE(name->height(), 2 * QFontMetrics(name->font()).height());
+    EXPECT_EQ(name->visibleRegion().boundingRect(), name->rect()) << "cut by what holds it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ClampedTexts, ::testing::ValuesIn(cases),
