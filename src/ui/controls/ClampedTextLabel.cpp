@@ -34,21 +34,30 @@ void ClampedTextLabel::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
-    m_linesWidth = -1;
+    forget();
     setAccessibleName(text);
     updateGeometry();
     update();
+}
+
+void ClampedTextLabel::forget() const
+{
+    m_lines.fill({});
+    m_sizeHint = {};
 }
 
 QStringList ClampedTextLabel::visibleLines(int width) const
 {
     if (width <= 0)
         return {};
-    if (width == m_linesWidth)
-        return m_lines;
-    m_lines = clampedLines(m_text, font(), width, m_maxLines, m_elide);
-    m_linesWidth = width;
-    return m_lines;
+    for (const Lines& kept : m_lines) {
+        if (kept.width == width)
+            return kept.lines;
+    }
+    Lines& slot = m_lines[m_next];
+    m_next = (m_next + 1) % m_lines.size();
+    slot = { width, clampedLines(m_text, font(), width, m_maxLines, m_elide) };
+    return slot.lines;
 }
 
 QStringList ClampedTextLabel::clampedLines(const QString& fullText, const QFont& font, int width, int maxLines, Elide elide)
@@ -107,9 +116,12 @@ int ClampedTextLabel::heightForWidth(int width) const
 
 QSize ClampedTextLabel::sizeHint() const
 {
+    if (m_sizeHint.isValid())
+        return m_sizeHint;
     const QFontMetrics metrics(font());
     const int width = std::min(320, metrics.horizontalAdvance(ShownTextFit::cut(QFontMetricsF(font()), m_text, 320, 1)) + 2);
-    return { width, heightForWidth(width) };
+    m_sizeHint = { width, heightForWidth(width) };
+    return m_sizeHint;
 }
 
 QSize ClampedTextLabel::minimumSizeHint() const
@@ -121,7 +133,7 @@ QSize ClampedTextLabel::minimumSizeHint() const
 void ClampedTextLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange)
-        m_linesWidth = -1;
+        forget();
     QWidget::changeEvent(event);
 }
 

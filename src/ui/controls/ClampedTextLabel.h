@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
+
 // Text shown as plain text over at most `maxLines` lines, cut at the end of the last line
 // (or in the middle of a single line); its height follows its width.
 class ClampedTextLabel : public QWidget {
@@ -38,7 +40,14 @@ private:
     int m_maxLines;
     Elide m_elide;
     qreal m_lineSpacing;
-    // The lines at the last width asked: layouts ask the height many times over.
-    mutable int m_linesWidth = -1;
-    mutable QStringList m_lines;
+    void forget() const;
+    // The lines at the last widths asked: a layout pass asks the height for its hint's width
+    // and its real one many times over, and a board holds hundreds of these.
+    struct Lines {
+        int width = -1;
+        QStringList lines;
+    };
+    mutable std::array<Lines, 3> m_lines;
+    mutable std::size_t m_next = 0;
+    mutable QSize m_sizeHint;
 };
