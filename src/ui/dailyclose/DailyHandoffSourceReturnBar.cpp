@@ -1,6 +1,7 @@
 #include "ui/dailyclose/DailyHandoffSourceReturnBar.h"
 
 #include "app/dailyclose/DailyCloseStore.h"
+#include "ui/controls/ClampedTextLabel.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
@@ -23,9 +24,11 @@ DailyHandoffSourceReturnBar::DailyHandoffSourceReturnBar(DailyCloseStore& store,
     row->setSpacing(AppSpacing::x2);
     row->addWidget(DrawerPainting::label(
         QStringLiteral("正在查看线索来源"), AppUIFontSize::meta, QFont::Medium, AppColor::textPrimary(), this));
-    m_label = DrawerPainting::label(QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), this);
-    m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(m_label, 1);
+    // Cut at its end with "…" where the button needs the room.
+    m_label = new ClampedTextLabel(QString(), DrawerPainting::font(AppUIFontSize::meta, QFont::Normal), AppColor::textMuted(), 1,
+        ClampedTextLabel::Elide::end, 0, this);
+    m_label->setObjectName(QStringLiteral("returnBarSource"));
+    row->addWidget(m_label, 1, Qt::AlignVCenter);
     // The row's spacing stands on both sides of the flexible space before the button.
     row->addSpacing(AppSpacing::x2);
     auto* back = new DailyHandoffPrimaryButton(QStringLiteral("返回收好今天"), QStringLiteral("arrow.uturn.left"), this);

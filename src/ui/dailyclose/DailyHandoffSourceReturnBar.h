@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class DailyCloseStore;
-class QLabel;
+class ClampedTextLabel;
 
 // The bar above the workbench while a close's source is looked at in the full time flow:
 // "正在查看线索来源", the source's label, and "返回收好今天" back to the close. It shows
@@ -23,5 +23,5 @@ private:
     void follow();
 
     DailyCloseStore& m_store;
-    QLabel* m_label = nullptr;
+    ClampedTextLabel* m_label = nullptr;
 };

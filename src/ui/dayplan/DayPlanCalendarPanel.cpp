@@ -1,4 +1,5 @@
 #include "ui/dayplan/DayPlanCalendarPanel.h"
+#include "ui/controls/OverlaidLine.h"
 
 #include "app/preferences/PreferenceStore.h"
 #include "app/store/StoreContext.h"
@@ -212,9 +213,15 @@ void DayPlanCalendarPanel::rebuild()
         break;
     }
     case Kind::events: {
-        column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
+        // The list's line and each row's are drawn over their edges: a row is its insets and text.
+        auto* list = new QWidget(m_content);
+        list->setObjectName(QStringLiteral("calendarEventList"));
+        auto* rows = new QVBoxLayout(list);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        new OverlaidLine(list, AppColor::borderSoft(), Qt::TopEdge);
         for (const LocalCalendarEvent& event : state.events) {
-            auto* row = new QWidget(m_content);
+            auto* row = new QWidget(list);
             row->setObjectName(QStringLiteral("calendarEventRow"));
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, AppSpacing::x4, 0, AppSpacing::x4);
@@ -239,9 +246,10 @@ void DayPlanCalendarPanel::rebuild()
             line->addLayout(texts, 1);
             row->setAccessibleName(
                 DayPlanCalendarProjection::timeRange(event, cal) + QLatin1Char(' ') + event.title);
-            column->addWidget(row);
-            column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
+            new OverlaidLine(row, AppColor::borderSoft(), Qt::BottomEdge);
+            rows->addWidget(row);
         }
+        column->addWidget(list);
         break;
     }
     }

@@ -1,4 +1,5 @@
 #include "ui/dayplan/DayPlanContextView.h"
+#include "ui/controls/OverlaidLine.h"
 #include "ui/controls/PaintedAccessibility.h"
 
 #include "app/dayplan/DayPlanPageRules.h"
@@ -201,10 +202,10 @@ void DayPlanAuxiliaryContextView::buildHandoff(QVBoxLayout* column)
         inClose, m_inputs.isEditable);
     const auto dragging = m_inputs.draggingTodoID ? m_inputs.draggingTodoID() : std::nullopt;
     auto card
-        = [&](const ActionTodo& todo, std::optional<QString> origin, DayPlanSourceCard::Actions actions) {
+        = [&](const ActionTodo& todo, std::optional<QString> origin, DayPlanSourceCard::Actions actions, QVBoxLayout* into) {
               DayPlanSourceCard::Inputs inputs { todo, dragging == todo.id, std::move(origin), actions,
                   m_inputs.mode, m_inputs.isEditable, m_inputs.editTodo, m_inputs.beginDrag };
-              column->addWidget(new DayPlanSourceCard(m_store, std::move(inputs), m_content));
+              into->addWidget(new DayPlanSourceCard(m_store, std::move(inputs), m_content));
           };
     if (section.showsNote) {
         auto* note = new NoteCard(m_content);
@@ -227,23 +228,29 @@ void DayPlanAuxiliaryContextView::buildHandoff(QVBoxLayout* column)
         column->addWidget(DayPlanControls::reservedState(*section.emptyText, m_content));
     for (const ActionTodo& todo : section.handedOver)
         card(todo, QStringLiteral("来自昨晚"),
-            inClose ? DayPlanSourceCard::Actions::standard : DayPlanSourceCard::Actions::handoffConfirmation);
+            inClose ? DayPlanSourceCard::Actions::standard : DayPlanSourceCard::Actions::handoffConfirmation, column);
     if (!section.leftovers.empty()) {
-        // The line tops the section; the column's spacing pads the header below it.
-        column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
+        auto* leftovers = new QWidget(m_content);
+        leftovers->setObjectName(QStringLiteral("leftoverSection"));
+        auto* stack = new QVBoxLayout(leftovers);
+        // Its padding counts from the section's top edge, which the line is drawn over.
+        stack->setContentsMargins(0, AppSpacing::x3, 0, 0);
+        stack->setSpacing(AppSpacing::x3);
+        new OverlaidLine(leftovers, AppColor::borderSoft(), Qt::TopEdge);
         auto* header = new QHBoxLayout;
         header->setSpacing(AppSpacing::x2);
         header->addWidget(DrawerPainting::label(QStringLiteral("遗留任务"), AppUIFontSize::caption,
-            QFont::DemiBold, AppColor::textSecondary(), m_content));
+            QFont::DemiBold, AppColor::textSecondary(), leftovers));
         QLabel* count
-            = faint(QString::number(section.leftovers.size()), AppUIFontSize::micro, m_content, true);
+            = faint(QString::number(section.leftovers.size()), AppUIFontSize::micro, leftovers, true);
         count->setObjectName(QStringLiteral("leftoverCount"));
         header->addWidget(count);
         header->addStretch(1);
-        column->addLayout(header);
-        column->addWidget(faint(QStringLiteral("过去三天未标记的 Todo"), AppUIFontSize::micro, m_content));
+        stack->addLayout(header);
+        stack->addWidget(faint(QStringLiteral("过去三天未标记的 Todo"), AppUIFontSize::micro, leftovers));
         for (const DayPlanResidualTodo& leftover : section.leftovers)
-            card(leftover.todo, leftover.originText(), DayPlanSourceCard::Actions::standard);
+            card(leftover.todo, leftover.originText(), DayPlanSourceCard::Actions::standard, stack);
+        column->addWidget(leftovers);
     }
     column->addStretch(1);
 }
@@ -285,7 +292,14 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
         return;
     }
     const auto tokens = ProjectColorPresentation::resolvedTokens(m_store.projects().direction().directions);
-    column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
+    // Every line here is drawn over an edge: the stack's top, each card's bottom, each list's
+    // top and each row's bottom, so none moves what follows.
+    auto* stack = new QWidget(m_content);
+    stack->setObjectName(QStringLiteral("weeklyGoalStack"));
+    auto* cards = new QVBoxLayout(stack);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(0);
+    new OverlaidLine(stack, AppColor::borderSoft(), Qt::TopEdge);
     for (const ProjectWeeklyContext& goal : goals) {
         const auto project = m_store.weekPlan().weekPlanProject(goal.projectID);
         const QColor color = AppColor::projectColor(ProjectColorPresentation::token(project, tokens));
@@ -293,6 +307,11 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
         const bool expanded = m_expanded.contains(goal.projectID);
         const auto todos = weeklyTodos(goal.projectID);
 
+        auto* card = new QWidget(stack);
+        card->setObjectName(QStringLiteral("weeklyGoalCard"));
+        auto* cardColumn = new QVBoxLayout(card);
+        cardColumn->setContentsMargins(0, 0, 0, 0);
+        cardColumn->setSpacing(0);
         auto* header = new QHBoxLayout;
         header->setSpacing(AppSpacing::x1);
         auto* toggle = new DayPlanClickableArea(m_content);
@@ -365,22 +384,27 @@ void DayPlanAuxiliaryContextView::buildWeekly(QVBoxLayout* column)
             });
             header->addWidget(add);
         }
-        column->addLayout(header);
-        if (expanded) {
-            column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
-            if (todos.empty()) {
-                QLabel* none = faint(QStringLiteral("还没有本周行动"), AppUIFontSize::caption, m_content);
-                none->setMinimumHeight(48);
-                none->setContentsMargins(AppSpacing::x6, 0, 0, 0);
-                column->addWidget(none);
-            }
+        cardColumn->addLayout(header);
+        if (expanded && todos.empty()) {
+            QLabel* none = faint(QStringLiteral("还没有本周行动"), AppUIFontSize::caption, card);
+            none->setMinimumHeight(48);
+            none->setContentsMargins(AppSpacing::x6, 0, 0, 0);
+            new OverlaidLine(none, AppColor::borderSoft(), Qt::TopEdge);
+            cardColumn->addWidget(none);
+        } else if (expanded) {
+            auto* list = new QWidget(card);
+            auto* rows = new QVBoxLayout(list);
+            rows->setContentsMargins(0, 0, 0, 0);
+            rows->setSpacing(0);
             for (const ActionTodo& todo : todos)
-                column->addWidget(weeklyRow(todo, color, m_content));
+                rows->addWidget(weeklyRow(todo, color, m_content));
+            new OverlaidLine(list, AppColor::borderSoft(), Qt::TopEdge);
+            cardColumn->addWidget(list);
         }
-        // The card's line along its bottom edge, which its last row draws when it has rows.
-        if (!expanded || todos.empty())
-            column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_content));
+        new OverlaidLine(card, AppColor::borderSoft(), Qt::BottomEdge);
+        cards->addWidget(card);
     }
+    column->addWidget(stack);
     column->addStretch(1);
 }
 
@@ -648,11 +672,19 @@ QWidget* DayPlanContextView::overview(QWidget* parent)
         counted.push_back(*core);
     counted.insert(counted.end(), tasks.begin(), tasks.end());
     auto group = [&](const std::vector<std::pair<QString, int>>& rows) {
-        auto* g = new QVBoxLayout;
+        // The group's line and each row's are drawn over their edges: rows 44 apart, content centred in 44.
+        auto* groupBox = new QWidget(box);
+        groupBox->setObjectName(QStringLiteral("overviewGroup"));
+        auto* g = new QVBoxLayout(groupBox);
+        g->setContentsMargins(0, 0, 0, 0);
         g->setSpacing(0);
-        g->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), box));
+        if (rows.empty())
+            g->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), groupBox));
+        else
+            new OverlaidLine(groupBox, AppColor::borderSoft(), Qt::TopEdge);
         for (const auto& [title, value] : rows) {
-            auto* row = new QWidget(box);
+            auto* row = new QWidget(groupBox);
+            row->setObjectName(QStringLiteral("overviewRow"));
             row->setMinimumHeight(44);
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, 0, 0, 0);
@@ -667,10 +699,10 @@ QWidget* DayPlanContextView::overview(QWidget* parent)
                 QString::number(value), AppUIFontSize::meta, QFont::Normal, AppColor::textPrimary(), row);
             number->setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Normal, true));
             line->addWidget(number);
+            new OverlaidLine(row, AppColor::borderSoft(), Qt::BottomEdge);
             g->addWidget(row);
-            g->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), box));
         }
-        column->addLayout(g);
+        column->addWidget(groupBox);
     };
     group({ { QStringLiteral("核心任务"), core ? 1 : 0 }, { QStringLiteral("任务"), int(tasks.size()) } });
     std::vector<std::pair<QString, int>> projects;

@@ -3,6 +3,7 @@
 #include "app/projects/ProjectsStore.h"
 #include "ui/controls/AppSwitch.h"
 #include "ui/controls/EdgeLine.h"
+#include "ui/controls/OverlaidLine.h"
 #include "ui/direction/DirectionControls.h"
 #include "ui/direction/DirectionSurfacePresentation.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -39,22 +40,14 @@ QWidget* section(QWidget* parent, QVBoxLayout*& content)
     return frame;
 }
 
-// A row 56 high with 24 insets and a line on one edge.
+// A row 56 high with 24 insets, its content centred in the whole 56 and the line drawn over one edge.
 QWidget* bar(QWidget* parent, bool lineAtTop, QHBoxLayout*& row)
 {
     auto* frame = new QWidget(parent);
     frame->setFixedHeight(56);
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* inner = new QWidget(frame);
-    row = new QHBoxLayout(inner);
+    row = new QHBoxLayout(frame);
     row->setContentsMargins(24, 0, 24, 0);
-    if (lineAtTop)
-        column->addWidget(DrawerPainting::hairline(AppColor::border(), frame));
-    column->addWidget(inner, 1);
-    if (!lineAtTop)
-        column->addWidget(DrawerPainting::hairline(AppColor::border(), frame));
+    new OverlaidLine(frame, AppColor::border(), lineAtTop ? Qt::TopEdge : Qt::BottomEdge);
     return frame;
 }
 

@@ -26,17 +26,11 @@ void drawFocusRing(QPainter& painter, const QWidget* widget, const QRectF& rect,
 
 } // namespace
 
-QLabel* text(const QString& value, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent, bool wraps,
-    int maximumLines)
+QLabel* text(const QString& value, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent, bool wraps)
 {
     QLabel* label = DrawerPainting::label(value, pixelSize, weight, color, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wraps);
-    if (maximumLines > 0) {
-        const QFontMetrics metrics(label->font());
-        label->setMaximumHeight(metrics.lineSpacing() * maximumLines);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
     return label;
 }
 

@@ -17,7 +17,7 @@ class QPainter;
 namespace InsightControls {
 
 QLabel* text(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent,
-    bool wraps = false, int maximumLines = 0);
+    bool wraps = false);
 
 // The rounded, lightly outlined surface behind panels and cards.
 class QuietPanel : public QWidget, public OutlinedControl {

@@ -1,5 +1,6 @@
 #include "ui/insights/InsightsSections.h"
 
+#include "ui/controls/ClampedTextLabel.h"
 #include "ui/controls/SpacedPlainText.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
@@ -84,7 +85,8 @@ QWidget* findingsList(const std::vector<InsightFinding>& findings, const Actions
         first->setSpacing(8);
         auto* dimension = text(P::dimensionLabel(f.dimension), 10, QFont::Medium, AppColor::textMuted(), row);
         dimension->setObjectName(QStringLiteral("insightFindingDimension"));
-        auto* title = text(f.title, 13, QFont::DemiBold, AppColor::textPrimary(), row, true, 2);
+        auto* title = new ClampedTextLabel(f.title, DrawerPainting::font(13, QFont::DemiBold), AppColor::textPrimary(), 2,
+            ClampedTextLabel::Elide::end, 0, row);
         title->setObjectName(QStringLiteral("insightFindingTitle"));
         // On the title's first baseline, also when the title takes two lines.
         dimension->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -93,7 +95,10 @@ QWidget* findingsList(const std::vector<InsightFinding>& findings, const Actions
         first->addWidget(dimension, 0, Qt::AlignTop);
         first->addWidget(title, 1);
         texts->addLayout(first);
-        texts->addWidget(text(f.detail, 12, QFont::Normal, AppColor::textSecondary(), row, true, 2));
+        auto* detail = new ClampedTextLabel(f.detail, DrawerPainting::font(12, QFont::Normal), AppColor::textSecondary(), 2,
+            ClampedTextLabel::Elide::end, 0, row);
+        detail->setObjectName(QStringLiteral("insightFindingDetail"));
+        texts->addWidget(detail);
         texts->addWidget(new ElidedText(f.basis, 10, QFont::Normal, AppColor::textFaint(), row));
         line->addLayout(texts, 1);
         // The row's 12 on both sides of a space of at least 12 (a spacer takes none of its own).
@@ -398,8 +403,10 @@ QWidget* continuityRow(const InsightStableObservation& o, const InsightFact& fac
     texts->setSpacing(4);
     texts->addWidget(text(P::continuityKindLabel(o.kind), 10, QFont::Medium, AppColor::textMuted(), card));
     texts->addWidget(text(fact.title, 13, QFont::DemiBold, AppColor::textPrimary(), card, true));
-    texts->addWidget(text(o.timeRangeText + QStringLiteral(" · ") + o.evidence, 11, QFont::Normal, AppColor::textMuted(),
-        card, true, 2));
+    auto* detail = new ClampedTextLabel(o.timeRangeText + QStringLiteral(" · ") + o.evidence,
+        DrawerPainting::font(11, QFont::Normal), AppColor::textMuted(), 2, ClampedTextLabel::Elide::end, 0, card);
+    detail->setObjectName(QStringLiteral("insightContinuityDetail"));
+    texts->addWidget(detail);
     line->addLayout(texts, 1);
     // The row's 12 on both sides of a spacer of at least 12.
     line->addSpacing(12 + 12);

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "ui/controls/ClampedTextLabel.h"
+
 class QBoxLayout;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -26,43 +28,6 @@ QVBoxLayout* vbox(QWidget* owner, int spacing, const QMargins& margins = {});
 QHBoxLayout* hbox(QWidget* owner, int spacing, const QMargins& margins = {});
 
 } // namespace InspectorWidgets
-
-// Text shown as plain text over at most `maxLines` lines, cut at the end of the last line
-// (or in the middle of a single line); its height follows its width.
-class ClampedTextLabel : public QWidget {
-    Q_OBJECT
-public:
-    enum class Elide { end, middle };
-
-    ClampedTextLabel(const QString& text, const QFont& font, const QColor& color, int maxLines,
-        Elide elide = Elide::end, qreal lineSpacing = 0, QWidget* parent = nullptr);
-
-    const QString& text() const { return m_text; }
-    int maxLines() const { return m_maxLines; }
-    // The lines as drawn at `width` (the last one elided when the text is longer).
-    QStringList visibleLines(int width) const;
-    // The same for any text and font: at most `maxLines` lines of `width`, the last one elided.
-    static QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines, Elide elide = Elide::end);
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    QString m_text;
-    QColor m_color;
-    int m_maxLines;
-    Elide m_elide;
-    qreal m_lineSpacing;
-    // The lines at the last width asked: layouts ask the height many times over.
-    mutable int m_linesWidth = -1;
-    mutable QStringList m_lines;
-};
 
 // A thin capsule bar: the track over the full width, the fill for the share.
 class ShareBar : public QWidget {

@@ -2,6 +2,7 @@
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/controls/OutlinedControl.h"
 #include "ui/controls/OutlineStroke.h"
+#include "ui/controls/ClampedTextLabel.h"
 #include "ui/controls/FocusRing.h"
 
 #include "app/ivra/IvraPanelPresentation.h"
@@ -453,10 +454,12 @@ void IvraConversationPanel::buildExpanded()
     header->setSpacing(AppSpacing::x1);
     header->addWidget(identity(m_expanded));
     header->addSpacing(AppSpacing::x1);
-    m_titleLabel = IvraControls::label({}, AppUIFontSize::caption, QFont::DemiBold, AppColor::textPrimary(), m_expanded);
+    // Cut at its end with "…" at whatever width the header leaves it.
+    m_titleLabel = new ClampedTextLabel({}, DrawerPainting::font(AppUIFontSize::caption, QFont::DemiBold), AppColor::textPrimary(),
+        1, ClampedTextLabel::Elide::end, 0, m_expanded);
+    m_titleLabel->setObjectName(QStringLiteral("ivraConversationTitle"));
     m_titleLabel->setMinimumWidth(40);
-    m_titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    header->addWidget(m_titleLabel, 1);
+    header->addWidget(m_titleLabel, 1, Qt::AlignVCenter);
     m_titleField = new QLineEdit(m_expanded);
     m_titleField->setPlaceholderText(QStringLiteral("对话名称"));
     m_titleField->setAccessibleName(QStringLiteral("对话名称"));
@@ -929,7 +932,7 @@ void IvraConversationPanel::updateTitle()
     m_titleField->setVisible(renaming);
     m_titleLabel->setVisible(!renaming);
     const QString title = m_projection.conversation ? m_projection.conversation->title : QStringLiteral("新的对话");
-    m_titleLabel->setText(QFontMetrics(m_titleLabel->font()).elidedText(title, Qt::ElideRight, std::max(40, m_titleLabel->width())));
+    m_titleLabel->setText(title);
 }
 
 void IvraConversationPanel::updateComposerState()

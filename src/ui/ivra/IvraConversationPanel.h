@@ -11,6 +11,7 @@
 
 class IvraRuntime;
 class QAbstractButton;
+class ClampedTextLabel;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -74,7 +75,7 @@ public:
     QLabel* composerKeyHint() const { return m_keyHint; }
     QLabel* storageMessage() const { return m_storageMessage; }
     QLabel* noRouteMessage() const { return m_noRouteMessage; }
-    QLabel* titleLabel() const { return m_titleLabel; }
+    ClampedTextLabel* titleLabel() const { return m_titleLabel; }
     QLineEdit* titleField() const { return m_titleField; }
     QToolButton* menuButton() const { return m_menuButton; }
     QList<QToolButton*> suggestedQuestionButtons() const { return m_questionButtons; }
@@ -144,7 +145,7 @@ private:
     QLabel* m_storageMessage = nullptr;
     QLabel* m_noRouteMessage = nullptr;
     QLabel* m_transcriptNoRoute = nullptr;
-    QLabel* m_titleLabel = nullptr;
+    ClampedTextLabel* m_titleLabel = nullptr;
     QLineEdit* m_titleField = nullptr;
     QToolButton* m_menuButton = nullptr;
     QStackedWidget* m_body = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/notch/NotchPanels.h"
 #include "ui/controls/OutlineStroke.h"
+#include "ui/controls/ClampedTextLabel.h"
 #include "ui/controls/FocusRing.h"
 #include "app/focus/FocusStore.h"
 #include "ui/controls/PaintedAccessibility.h"
@@ -390,11 +391,8 @@ int NotchText::heightForWidth(int width) const
     const QFontMetricsF fm(m_font);
     if (m_lines <= 1)
         return int(std::ceil(fm.height()));
-    const QRectF bound
-        = fm.boundingRect(QRectF(0, 0, std::max(1, width), 1e6), Qt::AlignLeft | Qt::TextWordWrap, current());
-    const double line = fm.lineSpacing();
-    const double lines = std::clamp(std::ceil(bound.height() / line - 0.01), 1.0, double(m_lines));
-    return int(std::ceil(lines * line));
+    const double lines = double(std::max<qsizetype>(1, shownLines(width).size()));
+    return int(std::ceil(lines * fm.lineSpacing()));
 }
 
 void NotchText::paintEvent(QPaintEvent*)
@@ -407,8 +405,18 @@ void NotchText::paintEvent(QPaintEvent*)
         p.drawText(rect(), int(m_alignment), QFontMetricsF(m_font).elidedText(text, m_elide, width()));
         return;
     }
-    p.setClipRect(rect());
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    // The lines whole from the top, the last ending in "…" when the text goes on.
+    const QFontMetricsF fm(m_font);
+    double y = fm.ascent();
+    for (const QString& line : shownLines(width())) {
+        p.drawText(QPointF(0, y), line);
+        y += fm.lineSpacing();
+    }
+}
+
+QStringList NotchText::shownLines(int width) const
+{
+    return ClampedTextLabel::clampedLines(current(), m_font, std::max(1, width), m_lines);
 }
 
 // --- NotchPanelView ----------------------------------------------------------------------

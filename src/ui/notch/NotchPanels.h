@@ -23,6 +23,8 @@ public:
     void setElide(Qt::TextElideMode mode) { m_elide = mode; }
     // Wraps up to `lines` lines (1: one elided line).
     void setMaximumLines(int lines, double lineSpacing = 0);
+    // The lines drawn at `width`: at most the maximum, the last cut with "…" when more follows.
+    QStringList shownLines(int width) const;
     void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
     const QString& text() const { return m_text; }
     void setText(const QString& text);

@@ -4,6 +4,7 @@
 
 #include "app/store/AppStore.h"
 #include "core/TimeBlockLabel.h"
+#include "ui/controls/OverlaidLine.h"
 #include "ui/controls/ArrowPopup.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/OutlinedControl.h"
@@ -182,7 +183,8 @@ RecordsView::RecordsView(AppStore& store, QWidget* parent)
     controlRow->addWidget(m_next);
     headerRow->addWidget(control);
     headerColumn->addLayout(headerRow, 1);
-    headerColumn->addWidget(DrawerPainting::hairline(AppColor::border(), header));
+    // Drawn over the bottom edge: the row is centred in the whole 74.
+    new OverlaidLine(header, AppColor::border(), Qt::BottomEdge);
     column->addWidget(header);
     connect(m_previous, &QAbstractButton::clicked, this, [this] { selectDay(-1); });
     connect(m_next, &QAbstractButton::clicked, this, [this] { selectDay(1); });

@@ -1,4 +1,5 @@
 #include "ui/shell/ModulePlaceholderView.h"
+#include "ui/controls/OverlaidLine.h"
 
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
@@ -69,8 +70,8 @@ ModulePlaceholderView::ModulePlaceholderView(ShellSection section, QWidget* pare
     column->setSpacing(0);
 
     auto* header = new QWidget(this);
-    // 72 high with its 1-point line along the bottom edge.
-    header->setFixedHeight(71);
+    // 72 high, its content centred in the whole 72 and its line drawn over the bottom edge.
+    header->setFixedHeight(72);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(AppLayout::gutterContent, 0, AppLayout::gutterContent, 0);
     auto* titles = new QVBoxLayout;
@@ -88,8 +89,8 @@ ModulePlaceholderView::ModulePlaceholderView(ShellSection section, QWidget* pare
     headerRow->addLayout(titles);
     headerRow->addStretch(1);
     headerRow->addWidget(new PlannedBadge(header), 0, Qt::AlignVCenter);
+    new OverlaidLine(header, AppColor::borderSoft(), Qt::BottomEdge);
     column->addWidget(header);
-    column->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), this));
 
     const QStringList items = ShellSections::plannedItems(section);
     if (!items.isEmpty()) {

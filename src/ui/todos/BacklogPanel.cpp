@@ -1,4 +1,5 @@
 #include "ui/todos/BacklogPanel.h"
+#include "ui/controls/ClampedTextLabel.h"
 #include "ui/controls/FocusRing.h"
 
 #include "app/dayplan/DayPlanStore.h"
@@ -189,10 +190,9 @@ QWidget* BacklogPanel::row(const BacklogItem& item, QWidget* parent)
     title->setObjectName(QStringLiteral("backlogTitle"));
     text->addWidget(title);
     if (item.note) {
-        QLabel* note = DrawerPainting::label(*item.note, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), rowWidget);
-        note->setWordWrap(true);
-        note->setMaximumHeight(QFontMetrics(note->font()).lineSpacing() * 2 + 1);
-        note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        auto* note = new ClampedTextLabel(*item.note, DrawerPainting::font(AppUIFontSize::micro, QFont::Normal),
+            AppColor::textFaint(), 2, ClampedTextLabel::Elide::end, 0, rowWidget);
+        note->setObjectName(QStringLiteral("backlogNote"));
         text->addWidget(note);
     }
     const auto& themes = m_store.timeline().todayFlow().themes;
@@ -200,9 +200,10 @@ QWidget* BacklogPanel::row(const BacklogItem& item, QWidget* parent)
         auto* projectLine = new QHBoxLayout;
         projectLine->setSpacing(AppSpacing::x1);
         projectLine->addWidget(TodoLabels::dot(AppColor::projectColor(P::rowProjectToken(themes, *project)), rowWidget));
-        projectLine->addWidget(
-            DrawerPainting::label(project->name, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), rowWidget));
-        projectLine->addStretch(1);
+        auto* name = new ClampedTextLabel(project->name, DrawerPainting::font(AppUIFontSize::micro, QFont::Normal),
+            AppColor::textFaint(), 1, ClampedTextLabel::Elide::end, 0, rowWidget);
+        name->setObjectName(QStringLiteral("backlogProject"));
+        projectLine->addWidget(name, 1, Qt::AlignVCenter);
         text->addLayout(projectLine);
     }
     line->addLayout(text, 1);

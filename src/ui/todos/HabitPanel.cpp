@@ -1,4 +1,5 @@
 #include "ui/todos/HabitPanel.h"
+#include "ui/controls/ClampedTextLabel.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/ShadowUnderlay.h"
 
@@ -55,12 +56,11 @@ HabitDefinitionRow::HabitDefinitionRow(
 
     auto* header = new QHBoxLayout;
     header->setSpacing(AppSpacing::x3);
-    QLabel* title
-        = DrawerPainting::label(m_definition.title, AppUIFontSize::body, QFont::DemiBold, AppColor::textPrimary(), this);
+    auto* title = new ClampedTextLabel(m_definition.title, DrawerPainting::font(AppUIFontSize::body, QFont::DemiBold),
+        AppColor::textPrimary(), 2, ClampedTextLabel::Elide::end, 0, this);
     title->setObjectName(QStringLiteral("habitTitle"));
-    title->setWordWrap(true);
-    title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
-    header->addWidget(title, 1);
+    // Its fitted height, centred in the row.
+    header->addWidget(title, 1, Qt::AlignVCenter);
     // The row's spacing on both sides of a gap of at least x2 (a spacer takes none of its own).
     header->addSpacing(AppSpacing::x2 + AppSpacing::x3);
 
@@ -99,11 +99,10 @@ HabitDefinitionRow::HabitDefinitionRow(
     if (project) {
         schedule->addWidget(
             DrawerPainting::label(QStringLiteral("·"), AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), this));
-        QLabel* name
-            = DrawerPainting::label(project->name, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), this);
+        auto* name = new ClampedTextLabel(project->name, DrawerPainting::font(AppUIFontSize::micro, QFont::Normal),
+            AppColor::textFaint(), 1, ClampedTextLabel::Elide::end, 0, this);
         name->setObjectName(QStringLiteral("habitProject"));
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        schedule->addWidget(name, 1);
+        schedule->addWidget(name, 1, Qt::AlignVCenter);
     } else {
         schedule->addStretch(1);
     }

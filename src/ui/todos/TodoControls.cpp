@@ -1,5 +1,6 @@
 #include "ui/todos/TodoControls.h"
 #include "ui/controls/OutlinedControl.h"
+#include "ui/controls/ShownTextFit.h"
 #include "ui/controls/ButtonReturnKey.h"
 #include "ui/controls/EdgeLine.h"
 #include "ui/controls/FocusRing.h"
@@ -803,16 +804,20 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent* event) override
+    void paintEvent(QPaintEvent*) override
     {
-        QLabel::paintEvent(event);
-        if (!m_struck)
-            return;
+        // Where the room runs out the title ends in "…", never cut inside a glyph.
         QPainter painter(this);
         const QRect area = contentsRect();
+        const QString shown = ShownTextFit::elided(fontMetrics(), text(), Qt::ElideRight, area.width());
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        if (!m_struck)
+            return;
         const QFontMetricsF metrics(font());
         const double y = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent() - metrics.strikeOutPos();
-        const double width = std::min<double>(area.width(), metrics.horizontalAdvance(text()));
+        const double width = std::min<double>(area.width(), metrics.horizontalAdvance(shown));
         painter.setPen(QPen(AppColor::textFaint(), std::max(1.0, metrics.lineWidth())));
         painter.drawLine(QPointF(area.left(), y), QPointF(area.left() + width, y));
     }

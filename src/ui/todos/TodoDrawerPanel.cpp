@@ -152,9 +152,11 @@ QWidget* TodoDrawerPanel::openRow(const ActionTodo& todo, QWidget* parent)
         auto* projectLine = new QHBoxLayout;
         projectLine->setSpacing(AppSpacing::x2);
         projectLine->addWidget(TodoLabels::dot(AppColor::projectColor(P::rowProjectToken(themes, *project)), row));
-        projectLine->addWidget(
-            DrawerPainting::label(project->name, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), row));
-        projectLine->addStretch(1);
+        // Verbatim and whole: a long name wraps instead of widening the panel past its room.
+        QLabel* name = DrawerPainting::label(project->name, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), row);
+        name->setObjectName(QStringLiteral("todoProject"));
+        name->setWordWrap(true);
+        projectLine->addWidget(name, 1);
         text->addLayout(projectLine);
     }
     line->addLayout(text, 1);

@@ -6,6 +6,7 @@
 #include "app/weekplan/WeekPlanStore.h"
 #include "app/today/ProjectColorPresentation.h"
 #include "app/weekplan/WeekPlanPagePresentation.h"
+#include "ui/controls/ClampedTextLabel.h"
 #include "ui/controls/LayoutTabOrder.h"
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -34,9 +35,6 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <array>
-#include <limits>
 
 namespace {
 
@@ -105,46 +103,6 @@ QString optionHelp(const std::optional<WeeklyTimeReferenceKind>& kind)
                                                      : QStringLiteral("这周最多投入的时间");
 }
 
-// A todo's wrapped title. Layouts ask a label's height for a width several times a pass (for
-// its size hint's width and its real one) and QLabel lays the text out anew each time: with
-// hundreds of rows on the board a reorder spent most of its time there. The answers are kept
-// for the last widths while text and font stay.
-class TodoTitle : public QLabel {
-public:
-    using QLabel::QLabel;
-
-    int heightForWidth(int width) const override
-    {
-        if (m_for != text())
-            forget();
-        for (const auto& [w, h] : m_answers) {
-            if (w == width)
-                return h;
-        }
-        const int height = QLabel::heightForWidth(width);
-        m_for = text();
-        m_answers[m_next] = { width, height };
-        m_next = (m_next + 1) % static_cast<int>(m_answers.size());
-        return height;
-    }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-            forget();
-        QLabel::changeEvent(event);
-    }
-
-private:
-    static constexpr int none = std::numeric_limits<int>::min();
-    void forget() const { m_answers.fill({ none, 0 }); }
-
-    mutable QString m_for;
-    mutable std::array<std::pair<int, int>, 3> m_answers { { { none, 0 }, { none, 0 }, { none, 0 } } };
-    mutable int m_next = 0;
-};
-
 // The track of the option group and of the todo composer, outlined in the control border.
 class SegmentTrack : public OutlinedBox {
 public:
@@ -184,9 +142,11 @@ WeekPlanGoalCard::WeekPlanGoalCard(
     header->setSpacing(AppSpacing::x2);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(AppSpacing::x2);
-    m_name = DrawerPainting::label(QString(), AppUIFontSize::meta, QFont::DemiBold, AppColor::textMuted(), this);
+    // One line, cut with "…": a long name never widens the card past its column.
+    m_name = new ClampedTextLabel(QString(), DrawerPainting::font(AppUIFontSize::meta, QFont::DemiBold), AppColor::textMuted(), 1,
+        ClampedTextLabel::Elide::end, 0, this);
     m_name->setObjectName(QStringLiteral("weekGoalName"));
-    titleRow->addWidget(m_name, 1);
+    titleRow->addWidget(m_name, 1, Qt::AlignVCenter);
     // The row's 8 on both sides of the flexible space before the handle (a spacer takes none of its own).
     titleRow->addSpacing(AppSpacing::x2);
     m_handle = new DragHandle(
@@ -428,18 +388,13 @@ void WeekPlanGoalCard::rebuildTodos()
             m_store.dayPlan().setActionTodoState(id, completed ? ActionTodoState::open : ActionTodoState::completed, m_store.now());
         });
         line->addWidget(state);
-        auto* title = new TodoTitle(row);
-        title->setObjectName(QStringLiteral("weekTodoTitle"));
-        title->setTextFormat(Qt::PlainText);
-        title->setText(todo.title);
-        title->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::Normal));
-        DrawerPainting::setLabelColor(title, completed ? AppColor::textMuted() : AppColor::textSecondary());
-        title->setWordWrap(true);
-        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
-        QFont font = title->font();
+        QFont font = DrawerPainting::font(AppUIFontSize::body, QFont::Normal);
         font.setStrikeOut(completed);
-        title->setFont(font);
-        line->addWidget(title, 1);
+        auto* title = new ClampedTextLabel(todo.title, font, completed ? AppColor::textMuted() : AppColor::textSecondary(), 2,
+            ClampedTextLabel::Elide::end, 0, row);
+        title->setObjectName(QStringLiteral("weekTodoTitle"));
+        // Its fitted height, centred in the row.
+        line->addWidget(title, 1, Qt::AlignVCenter);
         // The row's 8 on both sides of the flexible space before the trash.
         line->addSpacing(AppSpacing::x2);
         auto* remove = DayPlanControls::iconButton(QStringLiteral("trash"), QStringLiteral("移除 Todo"), 26, AppColor::textFaint(), QColor(), row);

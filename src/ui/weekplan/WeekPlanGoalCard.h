@@ -14,6 +14,7 @@
 
 class AppStore;
 class DurationInput;
+class ClampedTextLabel;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -85,7 +86,7 @@ private:
     bool m_isDropTarget = false;
     bool m_shown = false;
     std::vector<ActionTodo> m_shownTodos; // the rows shown, to rebuild them only on change
-    QLabel* m_name = nullptr;
+    ClampedTextLabel* m_name = nullptr;
     QWidget* m_handle = nullptr;
     ShellButton* m_menu = nullptr;
     QLineEdit* m_goal = nullptr;

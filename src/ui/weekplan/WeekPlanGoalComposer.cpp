@@ -1,5 +1,6 @@
 #include "ui/weekplan/WeekPlanGoalComposer.h"
 #include "ui/controls/OutlinedControl.h"
+#include "ui/controls/OverlaidLine.h"
 
 #include "app/store/AppStore.h"
 #include "app/weekplan/WeekPlanStore.h"
@@ -127,11 +128,9 @@ WeekPlanGoalComposer::WeekPlanGoalComposer(AppStore& store, std::function<void()
         m_title->setFixedHeight(line * lines + 2 * AppSpacing::x3);
         refresh();
     });
-    auto* field = new QVBoxLayout;
-    field->setSpacing(0);
-    field->addWidget(m_title);
-    field->addWidget(DrawerPainting::hairline(AppColor::border(), this));
-    column->addLayout(field);
+    // The line lies along the bottom of the field's padded area, inside its 12 below the text.
+    new OverlaidLine(m_title, AppColor::border(), Qt::BottomEdge);
+    column->addWidget(m_title);
 
     auto* pickers = new QHBoxLayout;
     pickers->setSpacing(AppSpacing::x3);

@@ -178,6 +178,55 @@ TEST_F(DayPlanViewTest, SourceCardsAddRemoveAndGiveUpTodosOfToday)
         [](QLabel* l) { return l->text() == QStringLiteral("今天还没有 Todo"); }));
 }
 
+// Lines laid over a section's or a row's edge take no room: the leftover section's title
+// stands its 12 below the section's top, where the line is drawn, and the overview's rows are
+// their 44 apart.
+TEST_F(DayPlanViewTest, LinesOverEdgesLeaveTheStacksGaps)
+{
+    todo(QStringLiteral("leftover"), -1);
+    todo(QStringLiteral("today"));
+    store->dayPlan().reloadDayPlanSelection(now, now, calendar());
+    auto view = page();
+    settle();
+    auto* section = view->contextView()->findChild<QWidget*>(QStringLiteral("leftoverSection"));
+    ASSERT_NE(section, nullptr);
+    const auto labels = visible<QLabel>(section);
+    const auto title = std::find_if(
+        labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QStringLiteral("遗留任务"); });
+    ASSERT_NE(title, labels.end());
+    EXPECT_EQ((*title)->mapTo(section, QPoint(0, 0)).y(), 12);
+
+    store->dayPlan().setPlanningContextSource(DayPlanContextSource::overview);
+    settle();
+    const auto rows = visible<QWidget>(view->contextView());
+    std::vector<int> tops;
+    for (QWidget* w : rows) {
+        if (w->objectName() == QStringLiteral("overviewRow"))
+            tops.push_back(w->mapTo(view->contextView(), QPoint(0, 0)).y());
+    }
+    ASSERT_GE(tops.size(), 2U);
+    std::sort(tops.begin(), tops.end());
+    EXPECT_EQ(tops[1] - tops[0], 44);
+
+    // The week's goals: the card starts at the stack's top, its open list right under its header.
+    ASSERT_TRUE(weeklyGoalWithATodo());
+    store->dayPlan().setPlanningContextSource(DayPlanContextSource::weeklyContext);
+    settle();
+    auto* stack = view->contextView()->findChild<QWidget*>(QStringLiteral("weeklyGoalStack"));
+    ASSERT_NE(stack, nullptr);
+    auto* toggle = stack->findChild<QAbstractButton*>(QStringLiteral("weeklyGoalToggle"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->mapTo(stack, QPoint(0, 0)).y(), 0);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    settle();
+    stack = view->contextView()->findChild<QWidget*>(QStringLiteral("weeklyGoalStack"));
+    ASSERT_NE(stack, nullptr);
+    toggle = stack->findChild<QAbstractButton*>(QStringLiteral("weeklyGoalToggle"));
+    auto* row = stack->findChild<QWidget*>(QStringLiteral("weeklyTodoRow"));
+    ASSERT_TRUE(toggle && row);
+    EXPECT_EQ(row->mapTo(stack, QPoint(0, 0)).y(), toggle->mapTo(stack, QPoint(0, 0)).y() + toggle->height());
+}
+
 TEST_F(DayPlanViewTest, LastNightsHandoffOffersItsTodosUntilTheyArePlanned)
 {
     const ActionTodo handed = todo(QStringLiteral("handed over"));

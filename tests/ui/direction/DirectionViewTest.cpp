@@ -132,6 +132,29 @@ TEST_F(DirectionPage, RowsListEveryDirectionButThePendingOnesAndOpenTheDrawer)
     EXPECT_FALSE(page->drawerDirectionId());
 }
 
+// The header's and the footer's lines are drawn over their edges: each bar's content stays
+// centred in its whole 56, and the line lies on the bar's outer row.
+TEST_F(DirectionPage, TheDrawersBarsCentreTheirContentUnderTheirLines)
+{
+    open(reading);
+    struct Bar {
+        QWidget* content;
+        int lineRow;
+    };
+    for (const Bar& bar : { Bar { drawer().closeButton(), 55 }, Bar { drawer().doneButton(), 0 } }) {
+        QWidget* frame = bar.content->parentWidget();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->height(), 56) << bar.content->objectName().toStdString();
+        EXPECT_EQ(bar.content->mapTo(frame, QPoint(0, 0)).y(), (56 - bar.content->height()) / 2)
+            << bar.content->objectName().toStdString();
+        // The light line over the dark panel, on the outer row and not the one inside it.
+        const QImage shown = frame->grab().toImage();
+        const int inner = bar.lineRow == 0 ? 1 : 54;
+        EXPECT_GT(shown.pixelColor(2, bar.lineRow).lightness(), shown.pixelColor(2, inner).lightness())
+            << bar.content->objectName().toStdString();
+    }
+}
+
 TEST_F(DirectionPage, ANameTypedKeyByKeyIsStoredWholeAndABlankFieldLosesNothing)
 {
     open(reading);

@@ -2,6 +2,7 @@
 #include "ui/drawer/DrawerStoreFixture.h"
 
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/controls/ClampedTextLabel.h"
 #include "ui/insights/InsightsView.h"
 #include "ui/style/AppColor.h"
 
@@ -170,9 +171,9 @@ TEST_F(InsightsScreenshotsTest, Ranges)
     // and of two.
     {
         auto* dimension = page->findChild<QLabel*>(QStringLiteral("insightFindingDimension"));
-        auto* title = page->findChild<QLabel*>(QStringLiteral("insightFindingTitle"));
+        auto* title = page->findChild<ClampedTextLabel*>(QStringLiteral("insightFindingTitle"));
         ASSERT_TRUE(dimension && title);
-        const auto baseline = [](QLabel* label) {
+        const auto baseline = [](QWidget* label) {
             return label->mapTo(label->window(), QPoint(0, 0)).y() + label->contentsRect().top()
                 + QFontMetrics(label->font()).ascent();
         };
@@ -180,7 +181,7 @@ TEST_F(InsightsScreenshotsTest, Ranges)
             if (lines == 2)
                 title->setText(title->text().repeated(12));
             settle();
-            EXPECT_EQ(title->height() / QFontMetrics(title->font()).lineSpacing(), lines);
+            EXPECT_EQ(title->height() / QFontMetrics(title->font()).height(), lines);
             EXPECT_NEAR(baseline(dimension), baseline(title), 1) << lines << " lines";
         }
     }

@@ -5,6 +5,7 @@
 #include "app/ivra/IvraPanelPresentation.h"
 #include "app/shell/IvraHosting.h"
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/controls/ClampedTextLabel.h"
 #include "ui/ivra/IvraArtwork.h"
 #include "ui/ivra/IvraConversationPanel.h"
 #include "ui/ivra/IvraDropShadow.h"
@@ -726,15 +727,12 @@ TEST_F(IvraShellTest, TheTranscriptsComposerIsCentredAtMost610WideAndTheTitleIsP
     const QRect messages(column->mapTo(p, QPoint(0, 0)), column->size());
     EXPECT_EQ(messages.width(), 610);
     EXPECT_LE(std::abs((messages.center().x() - card.left()) - card.width() / 2), 1);
-    // The title is shown as typed, never as markup, and carries no tooltip.
+    // The title is shown as typed (a clamped label draws its text as plain text) and carries no tooltip.
     const QString title = runtime->conversations().front().title;
-    QLabel* titleLabel = nullptr;
-    for (QLabel* label : p->findChildren<QLabel*>()) {
-        if (label->text() == title)
-            titleLabel = label;
-    }
+    ClampedTextLabel* titleLabel = p->titleLabel();
     ASSERT_NE(titleLabel, nullptr);
-    EXPECT_EQ(titleLabel->textFormat(), Qt::PlainText);
+    EXPECT_EQ(titleLabel->text(), title);
+    EXPECT_EQ(titleLabel->visibleLines(titleLabel->width()), QStringList { title });
     EXPECT_TRUE(titleLabel->toolTip().isEmpty());
 }
 

@@ -431,9 +431,10 @@ TEST(NotchSurfacePanelsTest, TheReviewJudgesInViewStateAndStartsABreak)
 }
 
 // The review names what the session set out to do; only a session without an intention
-// reads "专注已结束".
+// reads "专注已结束". A long intention shows two whole lines, the second ending in "…".
 TEST(NotchSurfacePanelsTest, TheReviewShowsTheSessionsIntention)
 {
+    const QString longIntention = QStringLiteral("把第一章的提纲、资料和开头三段都整理出来，再约编辑聊一次进度和下一步").repeated(3);
     const auto shownTexts = [](NotchSurfaceFixture& f) {
         QStringList texts;
         // The text widget has no meta-object of its own, so it is told apart by its C++ type.
@@ -443,7 +444,8 @@ TEST(NotchSurfacePanelsTest, TheReviewShowsTheSessionsIntention)
         return texts;
     };
     for (const auto& [intention, shown] : std::vector<std::pair<std::optional<QString>, QString>> {
-             { QStringLiteral("  写周报 "), QStringLiteral("写周报") }, { std::nullopt, QStringLiteral("专注已结束") } }) {
+             { QStringLiteral("  写周报 "), QStringLiteral("写周报") }, { std::nullopt, QStringLiteral("专注已结束") },
+             { longIntention, longIntention } }) {
         NotchSurfaceFixture f;
         std::optional<FocusLaunchContext> context;
         if (intention)
@@ -455,6 +457,15 @@ TEST(NotchSurfacePanelsTest, TheReviewShowsTheSessionsIntention)
         ASSERT_TRUE(f.view->focusCompletionReview());
         EXPECT_EQ(f.view->focusCompletionReview()->intention, intention ? std::optional(shown) : std::nullopt);
         EXPECT_TRUE(shownTexts(f).contains(shown)) << shownTexts(f).join(u'|').toStdString();
+        for (auto* child : f.widget->findChildren<QWidget*>()) {
+            const auto* text = dynamic_cast<NotchText*>(child);
+            if (!text || text->text() != shown)
+                continue;
+            const QStringList lines = text->shownLines(text->width());
+            const bool cut = shown == longIntention;
+            ASSERT_EQ(lines.size(), cut ? 2 : 1) << lines.join(u'|').toStdString();
+            EXPECT_EQ(lines.last().endsWith(QChar(0x2026)), cut) << lines.last().toStdString();
+        }
     }
 }
 

@@ -192,6 +192,18 @@ TEST_F(RecordsPage, DatesAndTimesReadInChineseWhateverTheSystemLocale)
     english.toggleCalendar();
 }
 
+// The header's line is drawn over its bottom edge: the date control is centred in all of the 74.
+TEST_F(RecordsPage, TheHeadersDateControlIsCentredInItsWholeHeight)
+{
+    page->show();
+    QApplication::processEvents();
+    QWidget* control = page->nextDayButton()->parentWidget();
+    ASSERT_TRUE(control && control->parentWidget());
+    QWidget* header = control->parentWidget();
+    ASSERT_EQ(header->height(), 74);
+    EXPECT_EQ(control->y(), (74 - control->height()) / 2);
+}
+
 TEST_F(RecordsPage, DaysMoveBackButNeverPastToday)
 {
     EXPECT_FALSE(page->canSelectNextDay());
