@@ -501,7 +501,7 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     m_readArea->setAccessibleName(QStringLiteral("每日提醒"));
     // The reminder is read here: Tab stops on it, so the keys can scroll it.
     m_readArea->setFocusPolicy(Qt::StrongFocus);
-    FocusRingOverlay::attach(m_readArea, QMargins(2, 2, 2, 2), AppRadius::small);
+    FocusRingOverlay::attach(m_readArea, AppRadius::small);
     note->addWidget(m_readArea);
     margin->addWidget(m_note);
     m_noteDivider = new Hairline(AppColor::borderSoft(), m_margin);
