@@ -49,8 +49,11 @@ protected:
             // though no key was pressed (a card rebuilt after a click): that is not the keyboard.
             if (watched->isWidgetType() && QApplication::focusWidget()
                 && (watched == QApplication::focusWidget()
-                    || static_cast<QWidget*>(watched)->isAncestorOf(QApplication::focusWidget())))
+                    || static_cast<QWidget*>(watched)->isAncestorOf(QApplication::focusWidget()))) {
+                // The pass happens within the hide; a hide that passed nothing leaves no mark.
                 m_passing = true;
+                QMetaObject::invokeMethod(this, [this] { m_passing = false; }, Qt::QueuedConnection);
+            }
             break;
         case QEvent::FocusIn: {
             // Only the widget's own: the same event also reaches objects that watch it.

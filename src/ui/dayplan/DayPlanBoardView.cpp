@@ -1,4 +1,5 @@
 #include "ui/dayplan/DayPlanBoardView.h"
+#include "ui/controls/FocusRing.h"
 #include "ui/controls/FocusRingOverlay.h"
 
 #include "ui/controls/ScaleFadeEffect.h"
@@ -51,7 +52,7 @@ BlurredShadow::Look reminderPanelShadow()
 }
 
 // Room on each side of the writing margin's content for the reading area's focus ring.
-constexpr int marginRingRoom = 3;
+constexpr int marginRingRoom = FocusRing::outset;
 
 QScrollArea* quietScrollArea(QWidget* parent, Qt::Orientation orientation = Qt::Vertical)
 {

@@ -274,9 +274,5 @@ void InspectorButton::paintEvent(QPaintEvent*)
             x += w + 2;
         }
     }
-    if (FocusRing::shows(this)) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(FocusRing::color(), FocusRing::width));
-        painter.drawPath(shape);
-    }
+    FocusRing::paint(painter, this, QRectF(rect()), AppRadius::cornerRadius(AppRadius::small, QRectF(rect())));
 }

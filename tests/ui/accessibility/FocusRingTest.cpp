@@ -434,6 +434,8 @@ TEST_F(FocusRingTest, TheRingLiesOutsideTheControlsContent)
         QWidget* control = bringUp(c);
         ASSERT_NE(control, nullptr);
         const Pictures p = withoutAndWithRing(control);
+        if (qEnvironmentVariableIsSet("RING_DEBUG"))
+            p.focused.scaled(p.focused.size() * 4).save(QStringLiteral("/tmp/ring-outside-%1.png").arg(c.name));
         // The pictures reach 4 beyond the control on every side the window holds.
         const QRect whole = QRect(control->mapTo(&shell, QPoint(0, 0)), control->size());
         const QRect own = whole.translated(-(whole.adjusted(-4, -4, 4, 4) & shell.rect()).topLeft());
