@@ -112,11 +112,12 @@ QWidget* transparent(QWidget* w)
 
 ShellButton::Look plainLook(const QColor& foreground, int fontSize, QFont::Weight weight)
 {
-    // A plain button draws its label alone: no inset of its own.
+    // A plain button draws its label alone: no inset of its own, as high as its line.
     ShellButton::Look look = ShellButton::plainLook(foreground, DrawerPainting::font(fontSize, weight));
     look.radius = AppRadius::small;
     look.paddingLeft = 0;
     look.paddingRight = 0;
+    look.fixedHeight = 0;
     return look;
 }
 

@@ -105,8 +105,8 @@ WeekPlanView::WeekPlanView(AppStore& store, QWidget* parent)
     ShellButton::Look look;
     look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Normal);
     look.foreground = AppColor::textPrimary();
-    look.fixedHeight = 26;
     // A plain button is its label alone.
+    look.fixedHeight = 0;
     look.paddingLeft = look.paddingRight = 0;
     m_retry = new ShellButton(QStringLiteral("重试"), QString(), look, m_banner);
     m_retry->setObjectName(QStringLiteral("weekPlanRetry"));
