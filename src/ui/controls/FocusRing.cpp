@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -159,6 +160,12 @@ void FocusRing::paint(QPainter& painter, const QWidget* widget, const QRectF& sh
     if (QRectF(widget->rect()).contains(around(shape))) {
         if (shows(widget))
             stroke(painter, shape, radius);
+        return;
+    }
+    // A window has nothing around it to draw in: the ring lies along the inside of its edge.
+    if (widget->isWindow()) {
+        if (shows(widget))
+            stroke(painter, shape.adjusted(outset, outset, -outset, -outset), std::max<qreal>(0, radius - outset));
         return;
     }
     // No room here: drawn outside the widget, by an overlay made when it takes the keyboard.
