@@ -87,6 +87,13 @@ FocusRingOverlay::FocusRingOverlay(QWidget* control, qreal radius)
     hide();
 }
 
+// Gone with its host while the control lives on (moved elsewhere): the control forgets it.
+FocusRingOverlay::~FocusRingOverlay()
+{
+    if (m_control)
+        m_control->setProperty(ownProperty, QVariant());
+}
+
 QRectF FocusRingOverlay::shape() const
 {
     if (!m_shape.isEmpty() || !m_control)
