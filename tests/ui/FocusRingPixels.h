@@ -2,16 +2,25 @@
 
 #include "ui/controls/FocusRing.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QImage>
 #include <QWidget>
 
 #include <cstdlib>
 
-// How many of the widget's pixels are drawn in (or near) the shared focus ring's colour.
+// How many pixels around and on the widget, as its window shows them, are drawn in (or near)
+// the shared focus ring's colour: the ring lies outside the widget.
 inline int focusRingPixels(QWidget* widget)
 {
-    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // A ring drawn by an overlay follows once the widget's paint asked for it.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QWidget* window = widget->window();
+    const int room = FocusRing::outset + 1;
+    const QRect around = QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()).adjusted(-room, -room, room, room)
+        & window->rect();
+    const QImage image = window->grab(around).toImage().convertToFormat(QImage::Format_RGB32);
     const QColor ring = FocusRing::color();
     int lit = 0;
     for (int y = 0; y < image.height(); ++y)

@@ -96,8 +96,7 @@ void AppSwitch::paintEvent(QPaintEvent*)
             fontMetrics().elidedText(text(), Qt::ElideRight, label.width()));
     }
 
-    const QRectF ring = QRectF(track).adjusted(-focusRingWidth, -focusRingWidth, focusRingWidth, focusRingWidth);
-    FocusRing::paint(painter, this, ring, AppRadius::cornerRadius(AppRadius::pill, ring));
+    FocusRing::paint(painter, this, QRectF(track), AppRadius::cornerRadius(AppRadius::pill, QRectF(track)));
 
     QPainterPath trackPath;
     const qreal trackRadius = AppRadius::cornerRadius(AppRadius::pill, QRectF(track));

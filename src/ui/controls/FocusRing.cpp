@@ -10,13 +10,13 @@
 #include <QPainter>
 #include <QPointer>
 #include <QString>
-#include <QStyle>
+#include <QVariant>
 #include <QWidget>
 
-namespace {
+#include <algorithm>
+#include <utility>
 
-// The dynamic property a style-sheet ring reads.
-constexpr char sheetProperty[] = "keyboardFocus";
+namespace {
 
 bool isModifier(int key)
 {
@@ -31,43 +31,44 @@ public:
     using QObject::QObject;
     bool shows = true;
 
-    // A control whose ring comes from a style sheet carries the property the sheet selects by.
-    static void restyle(QWidget* widget)
-    {
-        if (!widget || !widget->styleSheet().contains(QLatin1String(sheetProperty)))
-            return;
-        const bool ringed = FocusRing::shows(widget);
-        if (widget->property(sheetProperty).toBool() == ringed)
-            return;
-        widget->setProperty(sheetProperty, ringed);
-        widget->style()->unpolish(widget);
-        widget->style()->polish(widget);
-        widget->update();
-    }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::KeyPress:
+            m_passing = false;
             if (!isModifier(static_cast<QKeyEvent*>(event)->key()))
                 set(true);
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
+            m_passing = false;
             set(false);
             break;
-        case QEvent::FocusIn:
-        case QEvent::FocusOut: {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (event->type() == QEvent::FocusIn) {
-                if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
-                    set(true);
-                else if (reason == Qt::MouseFocusReason)
-                    set(false);
+        case QEvent::Hide:
+            // A control that hides with the keyboard passes it on with the reason of a Tab,
+            // though no key was pressed (a card rebuilt after a click): that is not the keyboard.
+            if (watched->isWidgetType() && QApplication::focusWidget()
+                && (watched == QApplication::focusWidget()
+                    || static_cast<QWidget*>(watched)->isAncestorOf(QApplication::focusWidget()))) {
+                // The pass happens within the hide; a hide that passed nothing leaves no mark.
+                m_passing = true;
+                QMetaObject::invokeMethod(this, [this] { m_passing = false; }, Qt::QueuedConnection);
             }
-            if (watched->isWidgetType())
-                restyle(static_cast<QWidget*>(watched));
+            break;
+        case QEvent::FocusIn: {
+            // Only the widget's own: the same event also reaches objects that watch it.
+            if (!watched->isWidgetType())
+                break;
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            const bool passed = std::exchange(m_passing, false);
+            if (reason == Qt::ShortcutFocusReason
+                || (!passed && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)))
+                set(true);
+            else if (reason == Qt::MouseFocusReason)
+                set(false);
+            if (FocusRingOverlay* overlay = FocusRingOverlay::of(static_cast<QWidget*>(watched)))
+                overlay->follow();
             break;
         }
         default:
@@ -77,6 +78,8 @@ protected:
     }
 
 private:
+    bool m_passing = false;
+
     void set(bool keyboard)
     {
         if (shows == keyboard)
@@ -89,14 +92,8 @@ private:
         focused->update();
         if (auto* area = qobject_cast<QAbstractScrollArea*>(focused))
             area->viewport()->update();
-        if (QWidget* parent = focused->parentWidget()) {
-            parent->update(focused->geometry().adjusted(-8, -8, 8, 8));
-            for (auto* overlay : parent->findChildren<FocusRingOverlay*>(Qt::FindDirectChildrenOnly)) {
-                if (overlay->control() == focused)
-                    overlay->follow();
-            }
-        }
-        restyle(focused);
+        if (FocusRingOverlay* overlay = FocusRingOverlay::of(focused))
+            overlay->follow();
     }
 };
 
@@ -118,17 +115,24 @@ Q_COREAPP_STARTUP_FUNCTION(startWatching)
 
 const QColor& FocusRing::color() { return AppColor::temporalSignal(); }
 
-void FocusRing::stroke(QPainter& painter, const QRectF& bounds, qreal radius)
+QRectF FocusRing::around(const QRectF& shape)
 {
-    const qreal half = width / 2;
-    const QRectF ring = bounds.adjusted(half, half, -half, -half);
-    if (ring.isEmpty())
+    return shape.adjusted(-outset, -outset, outset, outset);
+}
+
+void FocusRing::stroke(QPainter& painter, const QRectF& shape, qreal radius)
+{
+    if (shape.isEmpty())
         return;
+    // The stroke's middle lies half its width inside the ring's outer edge, concentric with
+    // the shape's corners.
+    const qreal middle = outset - width / 2;
+    const QRectF ring = shape.adjusted(-middle, -middle, middle, middle);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(color(), width));
     painter.setBrush(Qt::NoBrush);
-    const qreal r = std::max<qreal>(0, radius - half);
+    const qreal r = radius > 0 ? radius + middle : 0;
     painter.drawRoundedRect(ring, r, r);
     painter.restore();
 }
@@ -144,16 +148,38 @@ bool FocusRing::shows(const QWidget* widget)
     return widget && widget->hasFocus() && widget->focusPolicy() != Qt::NoFocus && keyboardShowsFocus();
 }
 
-void FocusRing::paint(QPainter& painter, const QWidget* widget, const QRectF& bounds, qreal radius)
+void FocusRing::paint(QPainter& painter, const QWidget* widget, const QRectF& shape, qreal radius)
 {
-    if (shows(widget))
-        stroke(painter, bounds, radius);
-}
-
-QString FocusRing::styleSheet(const char* type, int radius)
-{
-    const QString name = QString::fromLatin1(type);
-    return QStringLiteral("%1 { border: %2px solid transparent; border-radius: %3px; }"
-                          " %1:focus[%5=\"true\"] { border-color: %4; }")
-        .arg(name, QString::number(int(width)), QString::number(radius), color().name(), QLatin1String(sheetProperty));
+    if (!widget)
+        return;
+    auto* control = const_cast<QWidget*>(widget);
+    if (FocusRingOverlay* overlay = FocusRingOverlay::existing(control)) {
+        overlay->setShape(shape, radius);
+        return;
+    }
+    if (QRectF(widget->rect()).contains(around(shape))) {
+        if (shows(widget))
+            stroke(painter, shape, radius);
+        return;
+    }
+    // A window has nothing around it to draw in: the ring lies along the inside of its edge.
+    if (widget->isWindow()) {
+        if (shows(widget))
+            stroke(painter, shape.adjusted(outset, outset, -outset, -outset), std::max<qreal>(0, radius - outset));
+        return;
+    }
+    // No room here: drawn outside the widget, by an overlay made when it takes the keyboard.
+    FocusRingOverlay::remember(control, shape, radius);
+    // The keyboard came before the first paint: the ring follows once this paint is done.
+    if (shows(widget)) {
+        const QPointer<QWidget> guard(control);
+        QMetaObject::invokeMethod(
+            control,
+            [guard] {
+                if (guard)
+                    if (FocusRingOverlay* overlay = FocusRingOverlay::of(guard))
+                        overlay->follow();
+            },
+            Qt::QueuedConnection);
+    }
 }

@@ -7,9 +7,11 @@ class QString;
 class QPainter;
 class QWidget;
 
-// The one ring a self-painting control draws while it holds the keyboard: a 2-point stroke
-// of the signal blue, which reads on every surface of the dark palette (the control border
-// grey did not). Every control paints it through here, so the rings stay alike.
+// The one ring a control shows while it holds the keyboard: a 2-point stroke of the signal
+// blue, which reads on every surface of the dark palette (the control border grey did not).
+// Every ring lies around the control's content, `outset` beyond it, never across its text or
+// symbol: where the control has no room of its own around the content, it is drawn outside the
+// control by a `FocusRingOverlay`. Every control draws it through here, so the rings stay alike.
 //
 // The ring shows the keyboard, not the pointer, as Linux desktops do: a control the mouse
 // pressed shows none, and the ring comes back once the keyboard is used (a key pressed, or
@@ -18,19 +20,20 @@ class QWidget;
 namespace FocusRing {
 
 inline constexpr qreal width = 2;
+// How far the ring's outer edge lies beyond the content: a pixel of room, then the stroke.
+inline constexpr int outset = 3;
 const QColor& color();
 
-// Strokes the ring along the inside of `bounds`, so no part of it is clipped.
-void stroke(QPainter& painter, const QRectF& bounds, qreal radius);
-// Strokes it when `widget` shows keyboard focus (`shows`).
-void paint(QPainter& painter, const QWidget* widget, const QRectF& bounds, qreal radius);
+// The ring's outer bounds around `shape`.
+QRectF around(const QRectF& shape);
+// Strokes the ring around `shape` (of corner `radius`), `outset` beyond it, concentric.
+void stroke(QPainter& painter, const QRectF& shape, qreal radius);
+// The ring of `widget` around `shape` (in its coordinates) while it shows keyboard focus: here
+// when the widget has the room around the shape, else drawn outside the widget.
+void paint(QPainter& painter, const QWidget* widget, const QRectF& shape, qreal radius);
 // `widget` has the keyboard focus, takes focus at all, and the keyboard shows focus now.
 bool shows(const QWidget* widget);
 // Whether the last input was the keyboard's (true until the pointer is first pressed).
 bool keyboardShowsFocus();
-// The same ring for a control drawn by a style sheet: the rule to append for `type` (e.g.
-// "QToolButton"). Its border is kept, transparent, while the ring is not shown, so focus
-// moves nothing.
-QString styleSheet(const char* type, int radius);
 
 } // namespace FocusRing

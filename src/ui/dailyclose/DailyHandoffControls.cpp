@@ -1,5 +1,6 @@
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/controls/FocusRingOverlay.h"
 
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
@@ -203,8 +204,8 @@ DailyReviewHeader::DailyReviewHeader(
     backButton->setAutoRaise(true);
     backButton->setToolTip(QStringLiteral("返回日概览"));
     backButton->setAccessibleName(QStringLiteral("返回日概览"));
-    backButton->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }")
-        + FocusRing::styleSheet("QToolButton", 6));
+    backButton->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
+    FocusRingOverlay::attach(backButton, 6);
     QObject::connect(backButton, &QToolButton::clicked, this, [back = std::move(back)] {
         if (back)
             back();

@@ -1,5 +1,6 @@
 #include "ui/dailyclose/DailyHandoffSourceLocatorView.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/controls/FocusRingOverlay.h"
 
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
@@ -163,7 +164,8 @@ DailyHandoffSourceLocatorView::DailyHandoffSourceLocatorView(AppStore& store, QW
     close->setAutoRaise(true);
     close->setToolTip(QStringLiteral("关闭定位"));
     close->setAccessibleName(QStringLiteral("关闭定位"));
-    close->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }") + FocusRing::styleSheet("QToolButton", 4));
+    close->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
+    FocusRingOverlay::attach(close, 4);
     connect(close, &QToolButton::clicked, this, [this] { m_store.dailyClose().closeDailyHandoffSourceLocator(); });
     headerRow->addWidget(close, 0, Qt::AlignVCenter);
     column->addWidget(header);

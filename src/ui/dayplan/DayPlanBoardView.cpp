@@ -1,4 +1,5 @@
 #include "ui/dayplan/DayPlanBoardView.h"
+#include "ui/controls/FocusRing.h"
 #include "ui/controls/FocusRingOverlay.h"
 
 #include "ui/controls/ScaleFadeEffect.h"
@@ -52,7 +53,7 @@ BlurredShadow::Look reminderPanelShadow()
 }
 
 // Room on each side of the writing margin's content for the reading area's focus ring.
-constexpr int marginRingRoom = 3;
+constexpr int marginRingRoom = FocusRing::outset;
 
 QScrollArea* quietScrollArea(QWidget* parent, Qt::Orientation orientation = Qt::Vertical)
 {
@@ -112,11 +113,12 @@ QWidget* transparent(QWidget* w)
 
 ShellButton::Look plainLook(const QColor& foreground, int fontSize, QFont::Weight weight)
 {
-    // A plain button draws its label alone: no inset of its own.
+    // A plain button draws its label alone: no inset of its own, as high as its line.
     ShellButton::Look look = ShellButton::plainLook(foreground, DrawerPainting::font(fontSize, weight));
     look.radius = AppRadius::small;
     look.paddingLeft = 0;
     look.paddingRight = 0;
+    look.fixedHeight = 0;
     return look;
 }
 
@@ -482,7 +484,7 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     m_readArea->setAccessibleName(QStringLiteral("每日提醒"));
     // The reminder is read here: Tab stops on it, so the keys can scroll it.
     m_readArea->setFocusPolicy(Qt::StrongFocus);
-    FocusRingOverlay::attach(m_readArea, QMargins(2, 2, 2, 2), AppRadius::small);
+    FocusRingOverlay::attach(m_readArea, AppRadius::small);
     note->addWidget(m_readArea);
     margin->addWidget(m_note);
     m_noteDivider = new Hairline(AppColor::borderSoft(), m_margin);

@@ -200,12 +200,14 @@ void DayPlanCalendarPanel::rebuild()
     case Kind::failed: {
         column->setSpacing(AppSpacing::x4);
         column->addWidget(DayPlanControls::reservedState(DayPlanControls::withShortClausesWhole(state.failedMessage()), m_content));
-        // Borderless: the bordered look's label without its bezel or its hover and press fills.
+        // Borderless: the bordered look's label alone, without its bezel, its inset or its hover
+        // and press fills.
         const ShellButton::Look bordered = borderedLook();
         ShellButton::Look look = ShellButton::plainLook(bordered.foreground, bordered.font);
         look.radius = bordered.radius;
         look.iconSize = bordered.iconSize;
-        look.fixedHeight = bordered.fixedHeight;
+        look.paddingLeft = look.paddingRight = 0;
+        look.fixedHeight = 0;
         auto* retry = new ShellButton(QStringLiteral("重试"), QString(), look, m_content);
         retry->setObjectName(QStringLiteral("retryCalendar"));
         connect(retry, &QAbstractButton::clicked, this, [this] { m_model->refresh(); });

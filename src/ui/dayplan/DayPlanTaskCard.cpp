@@ -58,7 +58,7 @@ protected:
             painter.drawPixmap(QRect(10, 10, 10, 10),
                 AppIcons::symbol(QStringLiteral("checkmark"), AppColor::canvas(), 10, devicePixelRatioF()));
         painter.setOpacity(1);
-        FocusRing::paint(painter, this, QRectF(rect()).adjusted(2, 2, -2, -2), AppRadius::small);
+        FocusRing::paint(painter, this, box, 4);
     }
 
 private:

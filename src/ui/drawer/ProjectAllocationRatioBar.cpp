@@ -211,7 +211,7 @@ void ProjectAllocationRatioBar::paintEvent(QPaintEvent*)
         painter.fillPath(handlePath, AppColor::textPrimary());
         painter.setPen(QPen(AppColor::panel(), 4));
         painter.drawPath(handlePath);
-        FocusRing::paint(painter, this, handle.adjusted(-3.5, -3.5, 3.5, 3.5), 6);
+        FocusRing::paint(painter, this, handle, trackRadius);
     }
 }
 

@@ -134,7 +134,8 @@ public:
         setAccessibleName(text);
         setFont(DrawerPainting::font(AppUIFontSize::meta, QFont::Medium));
     }
-    QSize sizeHint() const override { return { fontMetrics().horizontalAdvance(text()) + 4, fontMetrics().height() + 4 }; }
+    // The label alone: the keyboard's ring lies outside it.
+    QSize sizeHint() const override { return { fontMetrics().horizontalAdvance(text()), fontMetrics().height() }; }
 
 protected:
     void paintEvent(QPaintEvent*) override

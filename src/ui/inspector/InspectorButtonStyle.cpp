@@ -281,13 +281,5 @@ void InspectorButton::paintEvent(QPaintEvent*)
             x += w + 2;
         }
     }
-    if (FocusRing::shows(this)) {
-        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const qreal radius = AppRadius::cornerRadius(AppRadius::small, frame);
-        QPainterPath shape;
-        shape.addRoundedRect(frame, radius, radius);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(FocusRing::color(), FocusRing::width));
-        painter.drawPath(shape);
-    }
+    FocusRing::paint(painter, this, QRectF(rect()), AppRadius::cornerRadius(AppRadius::small, QRectF(rect())));
 }

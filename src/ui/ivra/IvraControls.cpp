@@ -1,5 +1,6 @@
 #include "ui/ivra/IvraControls.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/controls/FocusRingOverlay.h"
 
 #include "ui/icons/AppIcons.h"
 #include "ui/shell/ShellButton.h"
@@ -45,8 +46,8 @@ QToolButton* symbolButton(const QString& symbol, const QString& help, int symbol
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::StrongFocus);
     // Plain: nothing but the ring changes under the pointer, the press or the focus.
-    button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }")
-        + FocusRing::styleSheet("QToolButton", 4));
+    button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
+    FocusRingOverlay::attach(button, 4);
     QObject::connect(button, &QToolButton::clicked, button, [action = std::move(action)] {
         if (action)
             action();
@@ -65,7 +66,6 @@ QAbstractButton* textButton(const QString& text, const QColor& color, std::funct
     }());
     look.paddingLeft = look.paddingRight = 0;
     look.fixedHeight = 0;
-    look.paddingVertical = 2;
     look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     auto* button = new ShellButton(text, QString(), look, parent);
     button->setAccessibleName(text);

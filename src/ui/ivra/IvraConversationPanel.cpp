@@ -4,6 +4,7 @@
 #include "ui/controls/OutlineStroke.h"
 #include "ui/controls/ClampedTextLabel.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/controls/FocusRingOverlay.h"
 
 #include "app/ivra/IvraPanelPresentation.h"
 #include "app/ivra/IvraRuntime.h"
@@ -734,8 +735,8 @@ void IvraConversationPanel::rebuildQuestions()
         button->setAccessibleName(question);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setFocusPolicy(Qt::StrongFocus);
-        button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }")
-            + FocusRing::styleSheet("QToolButton", 4));
+        button->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
+        FocusRingOverlay::attach(button, 4);
         auto* row = new QHBoxLayout(button);
         row->setContentsMargins(AppSpacing::x1, AppSpacing::x1 + 2, AppSpacing::x1, AppSpacing::x1 + 2);
         row->setSpacing(AppSpacing::x2);
@@ -880,8 +881,8 @@ void IvraConversationPanel::rebuildHistory()
         row->setAccessibleName(summary.title);
         row->setProperty("isActiveConversation", isActive);
         row->setFocusPolicy(Qt::StrongFocus);
-        row->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }")
-            + FocusRing::styleSheet("QToolButton", 4));
+        row->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
+        FocusRingOverlay::attach(row, 4);
         auto* content = new QHBoxLayout(row);
         content->setContentsMargins(AppSpacing::x4, AppSpacing::x2, AppSpacing::x4, AppSpacing::x2);
         auto* title = new OneLineLabel(summary.title, row);

@@ -255,15 +255,6 @@ bool NotchKeyboard::presses(const QKeyEvent* event)
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
-void NotchKeyboard::paintRing(QPainter& painter, const QRectF& rect, double radius)
-{
-    // The window's own ring: a faint grey outline did not read on the panel's dark surface.
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    FocusRing::stroke(painter, rect, radius);
-    painter.restore();
-}
-
 void NotchButton::keyPressEvent(QKeyEvent* event)
 {
     // Space presses every button; Return and Enter act too, as on the todo rows.
@@ -339,8 +330,7 @@ void NotchButton::paintEvent(QPaintEvent*)
         p.setPen(AppColor::textFaint());
         p.drawText(cap, Qt::AlignCenter, content.keyCap);
     }
-    if (FocusRing::shows(this))
-        NotchKeyboard::paintRing(p, QRectF(rect()), radius);
+    FocusRing::paint(p, this, QRectF(rect()), radius);
 }
 
 NotchButton::Content NotchButton::fittedContent() const
@@ -386,10 +376,8 @@ NotchRowAction::NotchRowAction(QWidget* parent)
 
 void NotchRowAction::paintEvent(QPaintEvent*)
 {
-    if (!FocusRing::shows(this))
-        return;
     QPainter p(this);
-    NotchKeyboard::paintRing(p, QRectF(rect()), 5);
+    FocusRing::paint(p, this, QRectF(rect()), 5);
 }
 
 void NotchRowAction::keyPressEvent(QKeyEvent* event)

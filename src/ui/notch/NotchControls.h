@@ -22,10 +22,9 @@ class QKeyEvent;
 class QPainter;
 
 // The panel's self-drawn buttons under the keyboard: Return and Enter press them as Space
-// does, and the one with the keyboard wears a ring.
+// does, and the one with the keyboard wears the shared ring.
 namespace NotchKeyboard {
 bool presses(const QKeyEvent* event);
-void paintRing(QPainter& painter, const QRectF& rect, double radius);
 } // namespace NotchKeyboard
 
 // One button of the top panel's surfaces, drawn by its style: the panels' action buttons,

@@ -141,8 +141,7 @@ protected:
         p.drawPixmap(QPointF(chevronX, cy - 4),
             AppIcons::symbol(m_open ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), AppColor::textSecondary(), 8,
                 devicePixelRatioF()));
-        if (FocusRing::shows(this))
-            NotchKeyboard::paintRing(p, QRectF(rect()), 6);
+        FocusRing::paint(p, this, QRectF(rect()), 6);
     }
 
 private:
@@ -198,8 +197,7 @@ protected:
         if (m_selected)
             p.drawPixmap(QPointF(width() - 10 - 10, cy - 5),
                 AppIcons::symbol(QStringLiteral("checkmark"), AppColor::textSecondary(), 10, devicePixelRatioF()));
-        if (FocusRing::shows(this))
-            NotchKeyboard::paintRing(p, QRectF(rect()), 6);
+        FocusRing::paint(p, this, QRectF(rect()), 6);
     }
 
 private:
@@ -286,8 +284,7 @@ protected:
             p.drawText(QRectF(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignTop, line);
             y += fm.lineSpacing() + previewLineGap;
         }
-        if (FocusRing::shows(this))
-            NotchKeyboard::paintRing(p, QRectF(rect()), 6);
+        FocusRing::paint(p, this, QRectF(rect()), 6);
     }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/notch/NotchSurfaceState.h"
+#include "ui/controls/FocusRing.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -74,7 +75,7 @@ public:
     NotchText* attentionClock() const { return m_attentionClock; }
     // The content's height at `width`; the widget itself reaches `ringMargin` past it.
     int heightFor(int width) const;
-    static constexpr int ringMargin = 2;
+    static constexpr int ringMargin = FocusRing::outset;
     void setKeyboardRequest(std::function<void(bool)> request) { m_keyboardRequest = std::move(request); }
 
 Q_SIGNALS:

@@ -234,8 +234,7 @@ GettingStartedModal::GettingStartedModal(
     next->setToolTip(QStringLiteral("展开下一项"));
     next->setAccessibleDescription(QStringLiteral("展开指南中的下一项"));
     m_next = next;
-    // Drawn in the sheet: the summary has no room above the button for the ring's top.
-    FocusRingOverlay::attach(next, QMargins(6, 3, 6, 3), 6, this);
+    FocusRingOverlay::attach(next, 6);
     line->addWidget(m_next, 0, Qt::AlignTop);
     m_allDone = label(QStringLiteral("已经全部了解"), 13, QFont::Medium, AppColor::textSecondary(), summary);
     m_allDone->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -281,7 +280,7 @@ GettingStartedModal::GettingStartedModal(
             rowLine->setSpacing(16);
             row.checkbox = new QCheckBox(box);
             row.checkbox->setAccessibleName(QStringLiteral("已了解：") + topic.title);
-            FocusRingOverlay::attach(row.checkbox, QMargins(3, 3, 3, 3), 4);
+            FocusRingOverlay::attach(row.checkbox, 4);
             rowLine->addWidget(row.checkbox);
             auto* title = new PlainRowButton(topic.title, 13, QFont::Medium, AppColor::textPrimary(),
                 QStringLiteral("chevron.down"), 11, AppColor::textMuted(), box);
@@ -289,8 +288,7 @@ GettingStartedModal::GettingStartedModal(
             title->setMinimumHeight(58);
             title->setAccessibleName(topic.title);
             title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            // Beside the text, inside the 58-high row: never cut by the box's edge.
-            FocusRingOverlay::attach(title, QMargins(8, -8, 8, -8));
+            FocusRingOverlay::attach(title, 6);
             row.title = title;
             rowLine->addWidget(title, 1);
             rows->addLayout(rowLine);

@@ -68,7 +68,7 @@ protected:
             p.drawRoundedRect(swatch.adjusted(-3, -3, 3, 3), 4, 4);
         }
         // The keyboard's ring lies over the chosen swatch's ring: it says where the keys act.
-        FocusRing::paint(p, this, swatch.adjusted(-4, -3, 4, 3), 6);
+        FocusRing::paint(p, this, swatch, 4);
     }
 
 private:

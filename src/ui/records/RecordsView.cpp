@@ -90,7 +90,9 @@ protected:
         if (!FocusRing::shows(this) || onEvent)
             return;
         QPainter painter(viewport());
-        FocusRing::stroke(painter, QRectF(viewport()->rect()), AppRadius::small);
+        // Along the list's own edge, inside it: its rows reach both sides.
+        constexpr qreal in = FocusRing::outset;
+        FocusRing::stroke(painter, QRectF(viewport()->rect()).adjusted(in, in, -in, -in), AppRadius::small - in);
     }
 
 private:

@@ -94,20 +94,16 @@ QString settingsControlStyle()
 
 void settingsKeyboardRing(QWidget* control)
 {
-    const QString ring = FocusRing::color().name();
-    QString rule;
-    if (control->inherits("QComboBox"))
-        rule = QStringLiteral("QComboBox[keyboardFocus=\"true\"] { border: 2px solid %1; padding: 3px 7px; }");
-    if (!rule.isEmpty()) {
-        control->setStyleSheet(control->styleSheet() + rule.arg(ring));
+    // The shared ring around the picker, or around the whole choice (a chosen radio mark is
+    // already the ring's blue), outside it, in place of the platform style's focus frame.
+    if (control->inherits("QComboBox")) {
+        FocusRingOverlay::attach(control, AppRadius::small);
         return;
     }
-    // A chosen radio mark is already the ring's blue: the ring goes around the whole choice,
-    // outside it, in place of the platform style's focus frame.
     if (control->inherits("QRadioButton") || control->inherits("QCheckBox")) {
         control->setStyleSheet(control->styleSheet()
             + QStringLiteral("%1 { outline: none; }").arg(QString::fromLatin1(control->metaObject()->className())));
-        FocusRingOverlay::attach(control, QMargins(4, 2, 4, 2), AppRadius::small);
+        FocusRingOverlay::attach(control, AppRadius::small);
     }
 }
 
@@ -159,10 +155,9 @@ SettingsButton::SettingsButton(const QString& title, Role role, QWidget* parent)
                                   : ShellPainting::font(AppUIFontSize::body, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(title);
-    // A plain button is its label alone: the ring lies around it, outside at its sides and
-    // along its line's top and bottom, where a row as tall as the label still holds it whole.
-    if (m_role == Role::plain && parent)
-        FocusRingOverlay::attach(this, QMargins(6, 0, 6, 0));
+    // A plain button is its label alone: the ring lies around it, outside it.
+    if (m_role == Role::plain)
+        FocusRingOverlay::attach(this, AppRadius::small);
     if (m_role == Role::primary || m_role == Role::secondary) {
         m_hoverFade = new QVariantAnimation(this);
         m_hoverFade->setDuration(120);
@@ -882,7 +877,7 @@ protected:
         painter.setPen(color);
         painter.setFont(font());
         painter.drawText(line.adjusted(20, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
-        FocusRing::paint(painter, this, QRectF(line).adjusted(-6, -4, 6, 4), AppRadius::small);
+        FocusRing::paint(painter, this, QRectF(line), AppRadius::small);
     }
 };
 

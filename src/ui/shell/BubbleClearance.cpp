@@ -81,7 +81,7 @@ void apply(const QList<QScrollArea*>& areas, QWidget* page, QWidget* frame, cons
             area->setFocusPolicy(Qt::StrongFocus);
             if (area->accessibleName().isEmpty())
                 area->setAccessibleName(QStringLiteral("滚动内容"));
-            FocusRingOverlay::attach(area, QMargins(-2, -2, -2, -2), 6);
+            FocusRingOverlay::attachInside(area, 6);
         }
     }
 }

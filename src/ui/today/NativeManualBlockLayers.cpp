@@ -140,6 +140,6 @@ void NativeManualBlockActionLayer::paint(QPainter& painter) const
     m_primaryTitle.paint(painter, {});
     m_cancelTitle.paint(painter, {});
     if (m_ringed)
-        FocusRing::stroke(painter, (*m_ringed == NativeManualBlockAction::create ? createArea : cancelArea).adjusted(-2, -2, 2, 2), 8);
+        FocusRing::stroke(painter, *m_ringed == NativeManualBlockAction::create ? createArea : cancelArea, 6);
     painter.restore();
 }

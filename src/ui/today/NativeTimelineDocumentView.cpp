@@ -1157,9 +1157,12 @@ void NativeTimelineDocumentView::paintDocument(QPainter& painter, const QRectF& 
     if (FocusRing::shows(this) && !m_isAwaitingManualBlockConfirmation) {
         const NativeBlockLayer* layer = m_keyboardBlockID ? findLayer(m_blockLayers, *m_keyboardBlockID) : nullptr;
         if (layer && layer->frame().intersects(rect))
-            FocusRing::stroke(painter, layer->frame().adjusted(-3, -3, 3, 3), 7);
+            FocusRing::stroke(painter, layer->frame(), 4);
         else if (!layer)
-            FocusRing::stroke(painter, QRectF(visibleRegion().boundingRect()), AppRadius::small);
+            {
+                constexpr qreal in = FocusRing::outset;
+                FocusRing::stroke(painter, QRectF(visibleRegion().boundingRect()).adjusted(in, in, -in, -in), AppRadius::small - in);
+            }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/todos/BacklogPanel.h"
 #include "ui/controls/ClampedTextLabel.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/controls/FocusRingOverlay.h"
 
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
@@ -219,11 +220,11 @@ QWidget* BacklogPanel::row(const BacklogItem& item, QWidget* parent)
     menuButton->setToolTip(QStringLiteral("候选菜单"));
     menuButton->setAccessibleName(QStringLiteral("候选菜单：") + item.title);
     // Transparent at rest, the track under the pointer; the press adds nothing.
-    menuButton->setStyleSheet(QStringLiteral("QToolButton { background: transparent; }"
+    menuButton->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: %2px; }"
                                              "QToolButton:hover { background: %1; }"
                                              "QToolButton::menu-indicator { image: none; width: 0; }")
-                                  .arg(AppColor::controlTrack().name(QColor::HexArgb))
-        + FocusRing::styleSheet("QToolButton", AppRadius::small));
+                                  .arg(AppColor::controlTrack().name(QColor::HexArgb), QString::number(AppRadius::small)));
+    FocusRingOverlay::attach(menuButton, AppRadius::small);
     auto* menu = new QMenu(menuButton);
     menu->setObjectName(QStringLiteral("backlogRowMenu"));
     menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; padding: 4px; }"

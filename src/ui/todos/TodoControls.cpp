@@ -4,6 +4,7 @@
 #include "ui/controls/ButtonReturnKey.h"
 #include "ui/controls/EdgeLine.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/controls/FocusRingOverlay.h"
 
 #include "app/timeline/TimelineStore.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -469,9 +470,9 @@ void shapeMenuButton(QToolButton* button)
     button->setIconSize(QSize(AppUIFontSize::body, AppUIFontSize::body));
     button->setFixedSize(20, 20);
     button->setFocusPolicy(Qt::TabFocus);
-    button->setStyleSheet(QStringLiteral("QToolButton { padding: 0; background: transparent; }"
-                                         "QToolButton::menu-indicator { image: none; width: 0; }")
-        + FocusRing::styleSheet("QToolButton", 4));
+    button->setStyleSheet(QStringLiteral("QToolButton { padding: 0; background: transparent; border: none; }"
+                                         "QToolButton::menu-indicator { image: none; width: 0; }"));
+    FocusRingOverlay::attach(button, 4);
 }
 
 QMenu* styledMenu(QWidget* parent)

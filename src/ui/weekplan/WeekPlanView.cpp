@@ -92,8 +92,7 @@ WeekPlanView::WeekPlanView(AppStore& store, QWidget* parent)
     m_banner = new Bar(38, this);
     m_banner->setObjectName(QStringLiteral("weekPlanBanner"));
     auto* bannerRow = new QHBoxLayout(m_banner);
-    // A plain button's label ends 28 from the edge; its 2 of padding hold the focus ring.
-    bannerRow->setContentsMargins(28, 0, 28 - 2, 0);
+    bannerRow->setContentsMargins(28, 0, 28, 0);
     bannerRow->setSpacing(AppSpacing::x3);
     auto* icon = new QLabel(m_banner);
     icon->setPixmap(AppIcons::symbol(QStringLiteral("exclamationmark.circle"), AppColor::warning(), AppUIFontSize::meta, devicePixelRatioF()));
@@ -106,8 +105,9 @@ WeekPlanView::WeekPlanView(AppStore& store, QWidget* parent)
     ShellButton::Look look;
     look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Normal);
     look.foreground = AppColor::textPrimary();
-    look.fixedHeight = 26;
-    look.paddingLeft = look.paddingRight = 2;
+    // A plain button is its label alone.
+    look.fixedHeight = 0;
+    look.paddingLeft = look.paddingRight = 0;
     m_retry = new ShellButton(QStringLiteral("重试"), QString(), look, m_banner);
     m_retry->setObjectName(QStringLiteral("weekPlanRetry"));
     connect(m_retry, &QAbstractButton::clicked, this,

@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPainterPath>
 #include <QPointer>
 #include <QScrollBar>
 #include <QPlainTextEdit>
@@ -413,6 +414,62 @@ TEST_F(FocusRingTest, CardsAndSwatchesShowTheRing)
         const Pictures p = withoutAndWithRing(control);
         EXPECT_GE(ringPixels(p.unfocused, p.focused), std::min(control->width(), control->height()));
     }
+}
+
+// The ring lies around what it rings, outside it: no pixel of it falls on the control's own
+// text or symbol (it used to cross a day plan card's title and project dot, and the account
+// chip's label), and it shows whole around it.
+TEST_F(FocusRingTest, TheRingLiesOutsideTheControlsContent)
+{
+    ASSERT_TRUE(f.store->dayPlan().createDayPlanTodo(
+        QStringLiteral("写周报"), std::nullopt, DayPlanDestination::task, std::nullopt, f.now, f.calendar));
+    const Stop cases[] = {
+        { ShellSection::dayPlan, nullptr, "编辑 写周报" },
+        { ShellSection::dayPlan, nullptr, "Pallamo 账户状态" },
+        { ShellSection::weekPlan, nullptr, "上一周" },
+        { ShellSection::project, nullptr, "新建 Project" },
+    };
+    for (const Stop& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* control = bringUp(c);
+        ASSERT_NE(control, nullptr);
+        const Pictures p = withoutAndWithRing(control);
+        if (qEnvironmentVariableIsSet("RING_DEBUG"))
+            p.focused.scaled(p.focused.size() * 4).save(QStringLiteral("/tmp/ring-outside-%1.png").arg(c.name));
+        // The pictures reach 4 beyond the control on every side the window holds.
+        const QRect whole = QRect(control->mapTo(&shell, QPoint(0, 0)), control->size());
+        const QRect own = whole.translated(-(whole.adjusted(-4, -4, 4, 4) & shell.rect()).topLeft());
+        // The control's rounded shape: the ring's concentric corners pass its rectangle's corners.
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(own), 6, 6);
+        int inside = 0;
+        for (int y = own.top(); y <= own.bottom(); ++y)
+            for (int x = own.left(); x <= own.right(); ++x)
+                inside += shape.contains(QPointF(x + 0.5, y + 0.5))
+                    && distanceToRing(p.focused.pixel(x, y)) + 60 < distanceToRing(p.unfocused.pixel(x, y));
+        EXPECT_EQ(inside, 0) << "ring pixels on the control itself";
+        const std::array<bool, 4> shown = ringSides(p.unfocused, p.focused);
+        for (int side = 0; side < 4; ++side)
+            EXPECT_TRUE(shown[side]) << "no ring on side " << side << " (left, top, right, bottom)";
+    }
+}
+
+// A click on a day plan card's check reopens its todo and rebuilds the card: the keyboard passes
+// on with it, but no key was pressed, so no ring shows anywhere.
+TEST_F(FocusRingTest, AClickThatReopensATodoLeavesNoRing)
+{
+    const auto id = f.store->dayPlan().createDayPlanTodo(
+        QStringLiteral("写周报"), std::nullopt, DayPlanDestination::task, std::nullopt, f.now, f.calendar);
+    ASSERT_TRUE(id);
+    f.store->dayPlan().setActionTodoState(*id, ActionTodoState::completed, f.now, f.calendar);
+    QWidget* check = bringUp({ ShellSection::dayPlan, nullptr, "重新打开 写周报" });
+    ASSERT_NE(check, nullptr);
+    QTest::mouseClick(check, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownStop(shell, QStringLiteral("完成 写周报")) != nullptr; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(FocusRing::keyboardShowsFocus()) << "a ring after a click";
+    QWidget* holder = QApplication::focusWidget();
+    EXPECT_FALSE(holder && FocusRing::shows(holder));
 }
 
 // The ring shows the keyboard, not the mouse: a control a mouse press gave the keyboard shows

@@ -1,4 +1,5 @@
 #include "ui/drawer/DrawerStoreFixture.h"
+#include "ui/FocusRingPixels.h"
 
 #include "app/dayplan/DayPlanStore.h"
 #include "app/online/reports/DailyHandoffReportRunner.h"
@@ -739,18 +740,7 @@ TEST_F(DailyHandoffViewTest, TodoAndHabitRowsActThroughTheStore)
     QAbstractButton* row = report->habitRow(habit.id);
     for (QWidget* inside : row->findChildren<QWidget*>())
         EXPECT_EQ(inside->focusPolicy(), Qt::NoFocus) << inside->metaObject()->className();
-    const auto ringPixels = [&] {
-        QApplication::processEvents();
-        const QImage picture = row->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QColor ring = FocusRing::color();
-        int lit = 0;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x) {
-                const QRgb p = picture.pixel(x, y);
-                lit += std::abs(qRed(p) - ring.red()) + std::abs(qGreen(p) - ring.green()) + std::abs(qBlue(p) - ring.blue()) < 60;
-            }
-        return lit;
-    };
+    const auto ringPixels = [&] { return focusRingPixels(row); };
     row->clearFocus();
     EXPECT_EQ(ringPixels(), 0);
     row->setFocus(Qt::TabFocusReason);

@@ -266,6 +266,9 @@ TEST_F(DaySummaryPanelFixture, InputsAddTheirSectionsAndActions)
              "已完成", "2 条事实来源" })
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
     ASSERT_NE(saved->locateButton(), nullptr);
+    // A plain link is its label alone: the keyboard's ring lies outside it.
+    const QFontMetrics link(saved->locateButton()->font());
+    EXPECT_EQ(saved->locateButton()->sizeHint(), QSize(link.horizontalAdvance(QStringLiteral("在时间流中定位")), link.height()));
     saved->locateButton()->click();
     EXPECT_EQ(locates, 1);
 

@@ -581,6 +581,10 @@ TEST_F(IvraShellTest, TheDailyBubbleAsksForTheReportOnlyWhereAServiceCanAnswer)
     EXPECT_EQ(daily->messageLabel()->text(), QStringLiteral("要不要一起理一理今天？"));
     ASSERT_TRUE(daily->actionButton()->isVisibleTo(daily));
     EXPECT_EQ(daily->actionButton()->text(), QStringLiteral("AI 梳理"));
+    // A plain text button is its label alone: the keyboard's ring lies outside it.
+    const auto* action = qobject_cast<ShellButton*>(daily->actionButton());
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->sizeHint().height(), QFontMetrics(action->look().font).height());
     EXPECT_TRUE(daily->privacyLabel()->isVisibleTo(daily)) << "what the button sends";
     QTest::mouseClick(daily->actionButton(), Qt::LeftButton);
     QApplication::processEvents();

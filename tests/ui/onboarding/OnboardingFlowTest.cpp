@@ -14,6 +14,7 @@
 #include "ui/onboarding/GettingStartedDiagrams.h"
 #include "ui/onboarding/GettingStartedModal.h"
 #include "ui/onboarding/OnboardingButton.h"
+#include "ui/controls/FocusRing.h"
 #include "ui/controls/FocusRingOverlay.h"
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/onboarding/OnboardingMovieView.h"
@@ -159,14 +160,12 @@ TEST(OnboardingFlowTest, AStageRowsFocusRingLiesOutsideTheRow)
     QAbstractButton* row = f.view->story()->stageRow(OnboardingStoryStage::understandActual);
     row->setFocus(Qt::TabFocusReason);
     settle();
-    FocusRingOverlay* ring = nullptr;
-    for (auto* each : f.view->story()->findChildren<FocusRingOverlay*>()) {
-        if (each->control() == row)
-            ring = each;
-    }
+    FocusRingOverlay* ring = FocusRingOverlay::existing(row);
     ASSERT_NE(ring, nullptr);
     EXPECT_TRUE(ring->isVisible());
-    EXPECT_EQ(ring->geometry(), row->geometry().marginsAdded(QMargins(6, 6, 6, 6)));
+    const QRect inHost(row->mapTo(ring->parentWidget(), QPoint(0, 0)), row->size());
+    const int outset = FocusRing::outset;
+    EXPECT_EQ(ring->geometry(), inHost.marginsAdded(QMargins(outset, outset, outset, outset)));
     EXPECT_TRUE(ring->testAttribute(Qt::WA_TransparentForMouseEvents));
     f.view->story()->continueButton()->setFocus(Qt::TabFocusReason);
     settle();

@@ -268,17 +268,14 @@ TEST_F(SettingsPageTest, TopStatusControlsFollowThePresentation)
 // A picker of the page opens whole in the real window: every choice in view, no scroll arrow
 // over the last ones.
 // A radio choice and a picker show their ring when the keyboard brought the focus there, not
-// after a click: the radio's ring is drawn around it, whole inside its room, and the style adds
-// no frame of its own; the picker's border is the ring.
+// after a click: each ring is drawn around its control, outside it and whole, and the style adds
+// no frame of its own.
 TEST_F(SettingsPageTest, ChoicesShowTheRingForTheKeyboardNotTheMouse)
 {
     open();
     auto* radio = named<QRadioButton>(QStringLiteral("更连续"));
     ASSERT_TRUE(radio);
-    FocusRingOverlay* ring = nullptr;
-    for (auto* overlay : radio->parentWidget()->findChildren<FocusRingOverlay*>())
-        if (overlay->control() == radio)
-            ring = overlay;
+    FocusRingOverlay* ring = FocusRingOverlay::existing(radio);
     ASSERT_TRUE(ring);
     QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     settle();
@@ -291,7 +288,7 @@ TEST_F(SettingsPageTest, ChoicesShowTheRingForTheKeyboardNotTheMouse)
     settle();
     ASSERT_TRUE(radio->hasFocus());
     EXPECT_TRUE(ring->isVisible()) << "no ring after Backtab";
-    EXPECT_TRUE(radio->parentWidget()->rect().contains(ring->geometry())) << "the ring is cut";
+    EXPECT_TRUE(ring->parentWidget()->rect().contains(ring->geometry())) << "the ring is cut";
     // Pressed with the mouse while it holds the keyboard: the ring goes, and nothing else
     // marks the focus.
     QTest::mousePress(radio, Qt::LeftButton, Qt::NoModifier, radio->rect().center());
@@ -305,11 +302,13 @@ TEST_F(SettingsPageTest, ChoicesShowTheRingForTheKeyboardNotTheMouse)
     QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     picker->setFocus(Qt::MouseFocusReason);
     settle();
-    EXPECT_FALSE(picker->property("keyboardFocus").toBool()) << "a ring after the mouse";
+    FocusRingOverlay* pickerRing = FocusRingOverlay::existing(picker);
+    ASSERT_TRUE(pickerRing);
+    EXPECT_FALSE(pickerRing->isVisible()) << "a ring after the mouse";
     picker->clearFocus();
     picker->setFocus(Qt::TabFocusReason);
     settle();
-    EXPECT_TRUE(picker->property("keyboardFocus").toBool()) << "no ring after Tab";
+    EXPECT_TRUE(pickerRing->isVisible()) << "no ring after Tab";
 }
 
 TEST_F(SettingsPageTest, APickerOpensWithEveryChoiceInView)
@@ -737,14 +736,12 @@ TEST_F(SettingsPlatformRowsTest, RowsLeaveTheGapsTheirStacksGive)
         SCOPED_TRACE(button->text().toStdString());
         button->setFocus(Qt::TabFocusReason);
         settle();
-        FocusRingOverlay* ring = nullptr;
-        for (auto* overlay : button->parentWidget()->findChildren<FocusRingOverlay*>())
-            if (overlay->control() == button)
-                ring = overlay;
+        FocusRingOverlay* ring = FocusRingOverlay::existing(button);
         ASSERT_TRUE(ring);
         EXPECT_TRUE(ring->isVisible()) << "no ring after Tab";
-        EXPECT_TRUE(ring->geometry().contains(button->geometry())) << "the ring crosses the label";
-        EXPECT_TRUE(button->parentWidget()->rect().contains(ring->geometry())) << "the ring is cut";
+        const QRect label(button->mapTo(ring->parentWidget(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(ring->geometry().adjusted(1, 1, -1, -1).contains(label)) << "the ring crosses the label";
+        EXPECT_TRUE(ring->parentWidget()->rect().contains(ring->geometry())) << "the ring is cut";
     }
 
     // The copy button's label frame is 116 wide whatever it reads, in the 12 padding.

@@ -1,4 +1,5 @@
 #include "ui/drawer/DrawerScreenshotSupport.h"
+#include "ui/FocusRingPixels.h"
 #include "ui/drawer/DrawerStoreFixture.h"
 
 #include "app/dayplan/DayPlanStore.h"
@@ -239,17 +240,9 @@ TEST_F(TodoPanelsTest, TheEditSheetsMenusShowTheKeyboardsRingNotTheMouses)
     auto* sheet = new TodoEditSheet(find(todo(QStringLiteral("读书"))), store->dayPlan(), store->timeline());
     WindowSheetHost::present(window.get(), sheet);
     settle();
-    const QColor ring = FocusRing::color();
     const auto ringPixels = [&](QWidget* menu) {
         settle();
-        const QImage picture = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        int lit = 0;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x) {
-                const QRgb p = picture.pixel(x, y);
-                lit += std::abs(qRed(p) - ring.red()) + std::abs(qGreen(p) - ring.green()) + std::abs(qBlue(p) - ring.blue()) < 60;
-            }
-        return lit;
+        return focusRingPixels(menu);
     };
     for (QToolButton* menu : { static_cast<QToolButton*>(sheet->projectMenu()), static_cast<QToolButton*>(sheet->recurrenceMenu()) }) {
         SCOPED_TRACE(menu->objectName().toStdString());
