@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/BlurredShadow.h"
 #include "ui/shell/ShellButton.h"
 
 #include <QAbstractButton>
@@ -8,6 +9,8 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QString>
+
+#include <optional>
 
 class QLabel;
 
@@ -58,6 +61,10 @@ public:
     void setShadow(int radius, double offsetY, const QColor& color);
     // Casts the shadow last set again, after another effect took its place.
     void restoreShadow() { setShadow(m_shadow, m_shadowOffset, m_shadowColor); }
+    // The shadow it casts at rest, for an effect that draws the card in its place; none when
+    // it casts none.
+    std::optional<BlurredShadow::Look> shadowLook() const;
+    int cornerRadius() const { return m_radius; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -549,18 +549,13 @@ void DayPlanView::transitionOverlay(
         panel->show();
         panel->raise();
     }
-    if (ReducedMotion::isReduced()) {
-        if (!in) {
-            panel->hide();
-            scrim->hide();
-        }
-        return;
-    }
-    // The scrim fades; the panel fades while it grows from (or shrinks to) its hidden scale
-    // about its anchor. Its shadow comes back once it stands still.
+    // Whatever the reduce-motion setting: the scrim fades; the panel fades while it grows
+    // from (or shrinks to) its hidden scale about its anchor, its shadow drawn with it.
     auto* veil = new QGraphicsOpacityEffect(scrim);
     scrim->setGraphicsEffect(veil);
     auto* grow = new ScaleFadeEffect(anchor, panel);
+    if (const auto shadow = panel->shadowLook())
+        grow->setShadow(*shadow, panel->cornerRadius());
     panel->setGraphicsEffect(grow);
     const auto apply = [veil, grow, hiddenScale](double p) {
         veil->setOpacity(p);

@@ -1,4 +1,5 @@
 #include "support/CubicCurve.h"
+#include "support/StripBrightness.h"
 #include "support/TabChain.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "ui/drawer/DrawerScreenshotSupport.h"
@@ -1155,10 +1156,16 @@ TEST_F(DayPlanViewTest, TheReminderEditorFadesInAndOut)
 }
 
 // The quick composer comes and goes over an ease-out of 0.14 s, growing from 0.985 about its
-// top trailing corner with its scrim fading; it stays in view until it has left, then casts its
-// shadow again when it comes back; under reduced motion it comes and goes at once.
-TEST_F(DayPlanViewTest, TheQuickComposerComesAndGoesOverItsEaseOut)
+// top trailing corner with its scrim fading and its shadow fading with it; it stays in view
+// until it has left. The same with reduced motion.
+class DayPlanQuickComposerMotion : public DayPlanViewTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override { ReducedMotion::setOverride(std::nullopt); }
+};
+
+TEST_P(DayPlanQuickComposerMotion, ItComesAndGoesOverItsEaseOutWithItsShadow)
 {
+    ReducedMotion::setOverride(GetParam());
     auto view = page();
     DayPlanQuickComposer* quick = view->quickComposer();
     view->openComposer(DayPlanDestination::task);
@@ -1172,6 +1179,16 @@ TEST_F(DayPlanViewTest, TheQuickComposerComesAndGoesOverItsEaseOut)
     EXPECT_NEAR(grow->opacity(), p, 0.01);
     EXPECT_NEAR(grow->scale(), 0.985 + 0.015 * p, 1e-3);
     EXPECT_EQ(grow->anchor(), QPointF(1, 0));
+    {
+        // Mid-fade the shadow (radius 24, 12 down) darkens the scrim just below the composer.
+        const QImage picture = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect at(quick->mapTo(view.get(), QPoint(0, 0)), quick->size());
+        const int x0 = at.left() + at.width() / 4;
+        const int x1 = at.right() - at.width() / 4;
+        const double below = stripBrightness(picture, QRect(QPoint(x0, at.bottom() + 4), QPoint(x1, at.bottom() + 10)));
+        const double beyond = stripBrightness(picture, QRect(QPoint(x0, at.bottom() + 70), QPoint(x1, at.bottom() + 76)));
+        EXPECT_LT(below, beyond - 3) << "no shadow while it fades in: " << below << " against " << beyond;
+    }
     in->setCurrentTime(140);
     EXPECT_NE(qobject_cast<QGraphicsDropShadowEffect*>(quick->graphicsEffect()), nullptr);
 
@@ -1179,19 +1196,15 @@ TEST_F(DayPlanViewTest, TheQuickComposerComesAndGoesOverItsEaseOut)
     EXPECT_FALSE(view->composer().isPresented);
     QVariantAnimation* out = view->quickComposerMotion();
     ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->duration(), 140);
     out->setCurrentTime(70);
     EXPECT_TRUE(quick->isVisible()) << "still leaving";
     out->setCurrentTime(140);
     EXPECT_TRUE(quick->isHidden());
-
-    ReducedMotion::setOverride(true);
-    view->openComposer(DayPlanDestination::task);
-    EXPECT_EQ(view->quickComposerMotion(), nullptr);
-    EXPECT_TRUE(quick->isVisible());
-    view->closeComposer();
-    EXPECT_TRUE(quick->isHidden());
-    ReducedMotion::setOverride(std::nullopt);
 }
+
+INSTANTIATE_TEST_SUITE_P(Motion, DayPlanQuickComposerMotion, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "reduced" : "full"; });
 
 // A display-mode switch fades the arrangement it brings in over an ease-in-out of 0.28 s;
 // under reduced motion it is there at once, even while an earlier fade runs.
