@@ -579,6 +579,26 @@ TEST_F(DayPlanBoardViewTest, TheReminderEditorStylesAndKeepsOneUndoStepPerEdit)
     EXPECT_EQ(DayPlanReminderHighlighter::blockFormat(QStringLiteral(">q")).leftMargin(), 0);
 }
 
+// Text longer than the reminder's area scrolls inside it under a scroller that lies over the
+// text and shows only while it is used: no standard bar takes the text's width.
+TEST_F(DayPlanBoardViewTest, TheReminderEditorOverflowsUnderAnOverlayScroller)
+{
+    DayPlanReminderMarkdownTextEditor editor;
+    editor.resize(400, 120);
+    editor.show();
+    QStringList lines;
+    for (int i = 0; i < 30; ++i)
+        lines << QStringLiteral("- line %1").arg(i);
+    editor.setValue(lines.join(QLatin1Char('\n')));
+    QApplication::processEvents();
+    ASSERT_GT(editor.verticalScrollBar()->maximum(), 0) << "the text overflows";
+    EXPECT_FALSE(editor.verticalScrollBar()->isVisible());
+    EXPECT_EQ(editor.viewport()->width(), editor.width());
+    auto* overlay = editor.findChild<QScrollBar*>(QStringLiteral("overlayScrollBar"));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->maximum(), editor.verticalScrollBar()->maximum());
+}
+
 TEST_F(DayPlanBoardViewTest, TheMorningFieldSavesEditsOnlyAndFollowsItsDay)
 {
     store->thoughts().saveMorningThought(QStringLiteral("yesterday's"), calendar().addingDays(-1, now), now, calendar());

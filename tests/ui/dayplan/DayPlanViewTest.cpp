@@ -1290,6 +1290,68 @@ TEST_F(DayPlanViewTest, AModeSwitchFadesInTheNewArrangement)
     ReducedMotion::setOverride(std::nullopt);
 }
 
+// The writing margin enters and leaves with the lens switch on its own: it fades while it moves
+// in from (and back out to) the leading edge by its width; under reduced motion it only fades.
+struct MarginMotionCase {
+    const char* what;
+    bool reduced;
+    int duration;
+    double x1, y1, x2, y2; // the curve
+};
+
+void PrintTo(const MarginMotionCase& c, std::ostream* out) { *out << c.what; }
+
+class DayPlanMarginMotion : public DayPlanViewTest, public ::testing::WithParamInterface<MarginMotionCase> {
+protected:
+    void TearDown() override { ReducedMotion::setOverride(std::nullopt); }
+};
+
+TEST_P(DayPlanMarginMotion, TheMarginFadesAndMovesFromTheLeadingEdge)
+{
+    const MarginMotionCase& c = GetParam();
+    ReducedMotion::setOverride(c.reduced);
+    auto view = page();
+    DayPlanBoardView* board = view->board();
+    QWidget* margin = board->writingMarginColumn();
+    ASSERT_TRUE(margin->isVisible());
+    const double width = margin->width();
+    const double p = cubicAt(c.x1, c.y1, c.x2, c.y2, 0.25);
+
+    view->toggleDisplayMode();
+    QVariantAnimation* away = board->modeSwitchFade();
+    ASSERT_NE(away, nullptr);
+    EXPECT_EQ(away->duration(), c.duration);
+    away->setCurrentTime(c.duration / 4);
+    QPointer<QWidget> leaving = board->modeSwitchLeavingMargin();
+    ASSERT_NE(leaving, nullptr) << "the margin leaves in view";
+    EXPECT_EQ(leaving->geometry(), QRect(margin->mapTo(board, QPoint(0, 0)), margin->size()));
+    auto* out = qobject_cast<ScaleFadeEffect*>(leaving->graphicsEffect());
+    ASSERT_NE(out, nullptr);
+    EXPECT_NEAR(out->opacity(), 1 - p, 0.01);
+    EXPECT_NEAR(out->offset().x(), c.reduced ? 0 : -width * p, 0.5);
+    EXPECT_EQ(out->scale(), 1.0);
+    away->setCurrentTime(c.duration);
+    QTRY_VERIFY(leaving.isNull());
+
+    view->toggleDisplayMode();
+    QVariantAnimation* back = board->modeSwitchFade();
+    ASSERT_NE(back, nullptr);
+    back->setCurrentTime(c.duration / 4);
+    ASSERT_TRUE(margin->isVisible());
+    auto* in = qobject_cast<ScaleFadeEffect*>(margin->graphicsEffect());
+    ASSERT_NE(in, nullptr) << "the margin enters with its own transition";
+    EXPECT_NEAR(in->opacity(), p, 0.01);
+    EXPECT_NEAR(in->offset().x(), c.reduced ? 0 : -width * (1 - p), 0.5);
+    EXPECT_EQ(in->scale(), 1.0);
+    back->setCurrentTime(c.duration);
+    EXPECT_EQ(margin->graphicsEffect(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motion, DayPlanMarginMotion,
+    ::testing::Values(MarginMotionCase { "full", false, 280, 0.42, 0, 0.58, 1 },
+        MarginMotionCase { "reduced", true, 120, 0, 0, 0.58, 1 }),
+    [](const ::testing::TestParamInfo<MarginMotionCase>& info) { return std::string(info.param.what); });
+
 // A lens switch slides the header's titles in from the leading edge over an ease-in-out of
 // 0.28 s while the old ones leave; under reduced motion they only fade, over 0.12 s. Choosing a
 // day from the nearby lens switches back the same way.
