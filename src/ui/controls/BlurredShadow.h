@@ -34,5 +34,8 @@ void paintImage(QPainter& painter, const QImage& image, const QRectF& target, co
 QRectF reach(const QRectF& shape, const Look& look);
 // A rounded rectangle's shadow, the common case.
 void paintRounded(QPainter& painter, const QRectF& rect, qreal cornerRadius, const Look& look);
+// Blurs a premultiplied picture in place, every channel, by a Gaussian of standard deviation
+// `sigma` pixels (three box passes); what lies beyond its edges counts as transparent.
+void blurImage(QImage& image, qreal sigma);
 
 } // namespace BlurredShadow
