@@ -52,6 +52,9 @@ BlurredShadow::Look reminderPanelShadow()
 
 // Room on each side of the writing margin's content for the reading area's focus ring.
 constexpr int marginRingRoom = 3;
+// Room on each side of the day panel for its cards' shadows (radius 5, 2 down), which its
+// column would otherwise cut; taken from the spaces beside the column.
+constexpr int cardShadowRoom = 9;
 
 QScrollArea* quietScrollArea(QWidget* parent, Qt::Orientation orientation = Qt::Vertical)
 {
@@ -456,7 +459,7 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     // Day mode: margin, gap, day column.
     m_dayRow = transparent(new QWidget(this));
     auto* row = new QHBoxLayout(m_dayRow);
-    row->setContentsMargins(32, 0, 32, 0);
+    row->setContentsMargins(32, 0, 32 - cardShadowRoom, 0);
     row->setSpacing(0);
     m_marginScroll = quietScrollArea(m_dayRow);
     m_marginScroll->setObjectName(QStringLiteral("dayPlanMarginScroll"));
@@ -544,12 +547,12 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
 
     m_dayScroll = quietScrollArea(m_dayRow);
     m_dayScroll->setObjectName(QStringLiteral("dayPlanDayScroll"));
-    m_dayScroll->setFixedWidth(DayPlanBoardLayout::dayPanelWidth);
+    m_dayScroll->setFixedWidth(DayPlanBoardLayout::dayPanelWidth + 2 * cardShadowRoom);
     m_dayPanel = new DayPanel(*this, nullptr);
     transparent(m_dayPanel);
     {
         auto* panel = new QVBoxLayout(m_dayPanel);
-        panel->setContentsMargins(0, 32, 0, 72);
+        panel->setContentsMargins(cardShadowRoom, 32, cardShadowRoom, 72);
         panel->setSpacing(28);
         m_coreSection = transparent(new QWidget(m_dayPanel));
         m_coreSection->setObjectName(QStringLiteral("dayPlanCoreSection"));
@@ -1190,8 +1193,8 @@ void DayPlanBoardView::refreshMargin()
     m_marginScroll->setVisible(width.has_value());
     m_gap->setVisible(true);
     const int room = width ? marginRingRoom : 0;
-    m_dayRow->layout()->setContentsMargins(AppSpacing::x8 - room, 0, AppSpacing::x8, 0);
-    m_gap->setMinimumWidth(AppSpacing::x6 - room);
+    m_dayRow->layout()->setContentsMargins(AppSpacing::x8 - room, 0, AppSpacing::x8 - cardShadowRoom, 0);
+    m_gap->setMinimumWidth(AppSpacing::x6 - room - cardShadowRoom);
     if (width)
         m_marginScroll->setFixedWidth(*width + 2 * marginRingRoom);
     const bool today = m_inputs.isViewingToday();

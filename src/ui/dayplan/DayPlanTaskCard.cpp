@@ -11,7 +11,6 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
-#include "ui/controls/ScaleFadeEffect.h"
 #include "ui/controls/ShadowUnderlay.h"
 
 #include <QDrag>
@@ -344,35 +343,24 @@ void DayPlanTaskCard::applyOpacity()
 {
     const double opacity
         = m_isDragging ? 0.28 : (m_inputs.todo.state == ActionTodoState::completed ? 0.72 : 1.0);
-    const BlurredShadow::Look shadow { AppColor::shadow(), 5, QPointF(0, 2) };
-    // The card casts its soft shadow in every state; a faded card fades with it.
-    if (m_inputs.place == Place::tomorrowQueue) {
-        // The queue's columns stand flush and would cut a shadow drawn around the card: it is
-        // painted under the scroll content instead.
-        if (!m_castsUnderlay) {
-            ShadowUnderlay::cast(this, shadow, AppRadius::small);
-            m_castsUnderlay = true;
-        }
-        if (opacity >= 1) {
-            setGraphicsEffect(nullptr);
-        } else {
-            auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-            if (!effect) {
-                effect = new QGraphicsOpacityEffect(this);
-                setGraphicsEffect(effect);
-            }
-            effect->setOpacity(opacity);
-        }
-        ShadowUnderlay::setOpacity(this, opacity);
-        return;
+    // The card casts its soft shadow in every state; a faded card fades with it. Its columns
+    // (the day panel's queue, tomorrow's) stand flush and would cut a shadow drawn around the
+    // card: it is painted under the scroll content instead.
+    if (!m_castsUnderlay) {
+        ShadowUnderlay::cast(this, BlurredShadow::Look { AppColor::shadow(), 5, QPointF(0, 2) }, AppRadius::small);
+        m_castsUnderlay = true;
     }
-    auto* effect = qobject_cast<ScaleFadeEffect*>(graphicsEffect());
-    if (!effect) {
-        effect = new ScaleFadeEffect(QPointF(0.5, 0.5), this);
-        effect->setShadow(shadow, AppRadius::small);
-        setGraphicsEffect(effect);
+    if (opacity >= 1) {
+        setGraphicsEffect(nullptr);
+    } else {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(effect);
+        }
+        effect->setOpacity(opacity);
     }
-    effect->setOpacity(opacity);
+    ShadowUnderlay::setOpacity(this, opacity);
 }
 
 void DayPlanTaskCard::paintEvent(QPaintEvent* event)

@@ -41,6 +41,7 @@ const Case cases[] = {
     { "a habit card", ShellSection::dayPlan, DayPlanContextSource::habits, false, "habitCard" },
     { "a todo report row", ShellSection::dailyShutdown, std::nullopt, false, "todoReportRow" },
     { "a habit report row", ShellSection::dailyShutdown, std::nullopt, false, "habitReportRow" },
+    { "a day plan card", ShellSection::dayPlan, std::nullopt, false, "dayPlanTaskCard" },
     { "a tomorrow queue card", ShellSection::dailyShutdown, std::nullopt, false, "tomorrowTaskCard", Close::queued },
     { "a receipt's tomorrow card", ShellSection::dailyShutdown, std::nullopt, false, "taskTodoCard", Close::saved },
 };
