@@ -32,6 +32,8 @@ void ScaleFadeEffect::setOffset(QPointF offset)
     if (offset == m_offset)
         return;
     m_offset = offset;
+    // A moved picture is drawn where it is moved to, beyond the widget's own bounds.
+    updateBoundingRect();
     update();
 }
 
@@ -45,7 +47,8 @@ void ScaleFadeEffect::setShadow(const BlurredShadow::Look& shadow, qreal cornerR
 
 QRectF ScaleFadeEffect::boundingRectFor(const QRectF& rect) const
 {
-    return m_shadow ? rect.united(BlurredShadow::reach(rect, *m_shadow)) : rect;
+    const QRectF drawn = m_shadow ? rect.united(BlurredShadow::reach(rect, *m_shadow)) : rect;
+    return drawn.united(drawn.translated(m_offset));
 }
 
 void ScaleFadeEffect::draw(QPainter* painter)

@@ -744,7 +744,13 @@ void DayPlanBoardView::refresh()
     const auto picture = [](QWidget* widget, QWidget* board) {
         if (!widget || !widget->isVisible() || widget->size().isEmpty())
             return ModeSwitchPicture {};
-        return ModeSwitchPicture { widget->grab(), QRect(widget->mapTo(board, QPoint(0, 0)), widget->size()) };
+        // Only what it draws: the board shows through, as it does around the widget itself.
+        const qreal ratio = widget->devicePixelRatioF();
+        QPixmap drawn(widget->size() * ratio);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        widget->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        return ModeSwitchPicture { drawn, QRect(widget->mapTo(board, QPoint(0, 0)), widget->size()) };
     };
     ModeSwitchPicture leaving;
     ModeSwitchPicture leavingMargin;

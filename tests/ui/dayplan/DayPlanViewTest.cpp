@@ -1330,6 +1330,13 @@ TEST_P(DayPlanMarginMotion, TheMarginFadesAndMovesFromTheLeadingEdge)
     EXPECT_NEAR(out->opacity(), 1 - p, 0.01);
     EXPECT_NEAR(out->offset().x(), c.reduced ? 0 : -width * p, 0.5);
     EXPECT_EQ(out->scale(), 1.0);
+    {
+        // Its picture is only what it draws: the dark page shows through its empty part.
+        const QImage shown = view->grab().toImage();
+        const qreal ratio = shown.devicePixelRatio();
+        const QPoint empty = board->mapTo(view.get(), leaving->geometry().bottomLeft() + QPoint(leaving->width() / 2, -40));
+        EXPECT_LT(qGray(shown.pixel(int(empty.x() * ratio), int(empty.y() * ratio))), 80);
+    }
     away->setCurrentTime(c.duration);
     QTRY_VERIFY(leaving.isNull());
 
