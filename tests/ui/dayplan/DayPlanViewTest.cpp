@@ -1365,12 +1365,23 @@ INSTANTIATE_TEST_SUITE_P(Motion, DayPlanMarginMotion,
 TEST_F(DayPlanViewTest, TheHeaderSwitchesItsTitlesWithTheLens)
 {
     auto view = page();
+    const QRect lensAt(view->lensButton()->mapTo(view.get(), QPoint(0, 0)), view->lensButton()->size());
     QTest::mouseClick(view->lensButton(), Qt::LeftButton);
     QPointer<QVariantAnimation> motion = view->headerMotion();
     ASSERT_NE(motion, nullptr);
     EXPECT_EQ(motion->duration(), 280);
     motion->setCurrentTime(70);
     EXPECT_NEAR(motion->currentValue().toDouble(), cubicAt(0.42, 0, 0.58, 1, 0.25), 0.01);
+    {
+        // The lens button keeps its shadow while it changes: the page is darker just below
+        // where it stood (and mostly still shows) than beyond the shadow's reach.
+        const QImage picture = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int x0 = lensAt.left() + lensAt.width() / 4;
+        const int x1 = lensAt.right() - lensAt.width() / 4;
+        const double below = stripBrightness(picture, QRect(QPoint(x0, lensAt.bottom() + 2), QPoint(x1, lensAt.bottom() + 4)));
+        const double beyond = stripBrightness(picture, QRect(QPoint(x0, lensAt.bottom() + 24), QPoint(x1, lensAt.bottom() + 26)));
+        EXPECT_LT(below, beyond - 1.5) << "no shadow under the lens button: " << below << " against " << beyond;
+    }
     // What the header now holds is already the nearby lens underneath.
     EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("近日"));
     EXPECT_EQ(view->lensButton()->accessibleName(), QStringLiteral("收起近日"));
