@@ -180,13 +180,13 @@ void BlurredShadow::paintImage(QPainter& painter, const QImage& image, const QRe
     painter.restore();
 }
 
-void BlurredShadow::blurImage(QImage& image, qreal sigma)
+void BlurredShadow::blurImage(QImage& image, qreal radius)
 {
-    if (image.isNull() || sigma <= 0)
+    if (image.isNull() || radius <= 0)
         return;
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int box = boxFor(sigma);
+    const int box = boxFor(radius / 2);
     std::vector<int> line;
     uchar* bits = image.bits();
     const int stride = int(image.bytesPerLine());

@@ -40,7 +40,8 @@ void paint(QPainter& painter, const QSize& size, QImage& cache)
     constexpr int factor = 4;
     constexpr qreal flowBlur = 42;
     constexpr qreal threadBlur = 28;
-    const int pad = int(std::ceil(3 * flowBlur / factor));
+    // A blur of radius r reaches about 1.5 r.
+    const int pad = int(std::ceil(1.5 * flowBlur / factor)) + 1;
     const QSize small((size.width() + factor - 1) / factor + 2 * pad, (size.height() + factor - 1) / factor + 2 * pad);
     if (cache.size() != small) {
         const qreal w = qreal(size.width()) / factor;

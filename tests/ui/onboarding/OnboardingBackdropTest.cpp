@@ -32,7 +32,7 @@ TEST(OnboardingBackdrop, ItsCurvesAreBlurredWide)
     ASSERT_GT(*high - *low, 6) << "the curves show";
     // The steepest rise over 16 pixels stays a small part of the whole: a stroke with a hard
     // (or barely softened) edge rises most of the way there at once, a blur of 28 or 42 at
-    // most a fifth.
+    // most a quarter.
     double steepest = 0;
     for (std::size_t x = 16; x < light.size(); ++x)
         steepest = std::max(steepest, std::abs(light[x] - light[x - 16]));
