@@ -39,6 +39,9 @@ void boxPass(uchar* data, int length, int stride, int count, int step, int r, st
     }
 }
 
+// The half width of the box whose three passes make a Gaussian of `sigma`.
+int boxFor(double sigma) { return std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2))); }
+
 struct Entry {
     QImage image;
     QPointF origin; // relative to the shape's bounds
@@ -70,7 +73,7 @@ QImage renderSilhouette(const QRectF& bounds, const std::function<void(QPainter&
     // A Gaussian of sigma radius/2 in three box passes; at a smaller scale the boxes shrink too.
     const double scale = renderScale(look.radius);
     const double sigma = look.radius / 2 * scale;
-    const int box = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    const int box = boxFor(sigma);
     const int pad = 3 * box + 2;
     const QSize size(int(std::ceil(bounds.width() * scale)) + 2 * pad, int(std::ceil(bounds.height() * scale)) + 2 * pad);
     if (bounds.isEmpty() || size.isEmpty())
@@ -175,4 +178,22 @@ void BlurredShadow::paintImage(QPainter& painter, const QImage& image, const QRe
     painter.setOpacity(painter.opacity() * look.colour.alphaF());
     painter.drawImage(QRectF(at, QSizeF(shadow.size()) / renderScale(look.radius)), shadow, shadow.rect());
     painter.restore();
+}
+
+void BlurredShadow::blurImage(QImage& image, qreal radius)
+{
+    if (image.isNull() || radius <= 0)
+        return;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int box = boxFor(radius / 2);
+    std::vector<int> line;
+    uchar* bits = image.bits();
+    const int stride = int(image.bytesPerLine());
+    // Each of the four bytes of a pixel on its own: premultiplied channels blur independently.
+    for (int channel = 0; channel < 4; ++channel)
+        for (int pass = 0; pass < 3; ++pass) {
+            boxPass(bits + channel, image.width(), 4, image.height(), stride, box, line);
+            boxPass(bits + channel, image.height(), stride, image.width(), 4, box, line);
+        }
 }

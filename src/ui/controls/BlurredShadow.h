@@ -34,5 +34,9 @@ void paintImage(QPainter& painter, const QImage& image, const QRectF& target, co
 QRectF reach(const QRectF& shape, const Look& look);
 // A rounded rectangle's shadow, the common case.
 void paintRounded(QPainter& painter, const QRectF& rect, qreal cornerRadius, const Look& look);
+// Blurs a picture in place, every channel, by a blur of `radius` pixels read as a shadow's
+// radius is (a Gaussian of sigma radius / 2, three box passes); what lies beyond its edges
+// counts as transparent.
+void blurImage(QImage& image, qreal radius);
 
 } // namespace BlurredShadow

@@ -27,6 +27,16 @@ void ScaleFadeEffect::setScale(double scale)
     update();
 }
 
+void ScaleFadeEffect::setOffset(QPointF offset)
+{
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    // A moved picture is drawn where it is moved to, beyond the widget's own bounds.
+    updateBoundingRect();
+    update();
+}
+
 void ScaleFadeEffect::setShadow(const BlurredShadow::Look& shadow, qreal cornerRadius)
 {
     m_shadow = shadow;
@@ -37,14 +47,15 @@ void ScaleFadeEffect::setShadow(const BlurredShadow::Look& shadow, qreal cornerR
 
 QRectF ScaleFadeEffect::boundingRectFor(const QRectF& rect) const
 {
-    return m_shadow ? rect.united(BlurredShadow::reach(rect, *m_shadow)) : rect;
+    const QRectF drawn = m_shadow ? rect.united(BlurredShadow::reach(rect, *m_shadow)) : rect;
+    return drawn.united(drawn.translated(m_offset));
 }
 
 void ScaleFadeEffect::draw(QPainter* painter)
 {
     if (m_opacity <= 0)
         return;
-    const bool still = m_opacity >= 1 && m_scale == 1;
+    const bool still = m_opacity >= 1 && m_scale == 1 && m_offset.isNull();
     // With a shadow the widget is drawn from its picture at rest too: drawn straight, a source
     // whose bounds the shadow widens lands at twice its place in a render of twice the density.
     if (still && !m_shadow) {
@@ -60,6 +71,7 @@ void ScaleFadeEffect::draw(QPainter* painter)
     const QPointF pivot(source.left() + source.width() * m_anchor.x(), source.top() + source.height() * m_anchor.y());
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->translate(m_offset);
     painter->translate(pivot);
     painter->scale(m_scale, m_scale);
     painter->translate(-pivot);

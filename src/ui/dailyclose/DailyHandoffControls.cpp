@@ -1,6 +1,7 @@
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/FocusRingOverlay.h"
+#include "ui/controls/ShadowUnderlay.h"
 
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
@@ -12,7 +13,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -165,14 +165,10 @@ DailyHandoffSurface::DailyHandoffSurface(const QColor& fill, const QColor& strok
     , m_fill(fill)
     , m_stroke(stroke)
 {
-    if (shadow) {
-        // The shadow color, radius 5 (a blur of 10 px), 2 down; drawn around the surface.
-        auto* effect = new QGraphicsDropShadowEffect(this);
-        effect->setBlurRadius(10);
-        effect->setOffset(0, 2);
-        effect->setColor(AppColor::shadow());
-        setGraphicsEffect(effect);
-    }
+    // Painted under the scroll content: the surface stands flush in its column, which would
+    // cut a shadow drawn around it.
+    if (shadow)
+        ShadowUnderlay::cast(this, BlurredShadow::Look { AppColor::shadow(), 5, QPointF(0, 2) }, AppRadius::small);
 }
 
 void DailyHandoffSurface::paintOutlinedShape(QPainter& painter) const

@@ -5,6 +5,7 @@
 #include "app/store/AppStore.h"
 #include "app/dailyclose/DailyCloseStore.h"
 #include "core/Json.h"
+#include "ui/controls/ScaleFadeEffect.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
 #include "ui/dailyclose/DailyHandoffMotion.h"
 #include "ui/dailyclose/DailyHandoffReportSections.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -457,7 +459,7 @@ void DailyHandoffView::presentComposer()
     m_scrim->raise();
     m_quick->raise();
     DailyHandoffMotion::fade(m_scrim, true, DailyHandoffMotion::composerMs);
-    DailyHandoffMotion::fade(m_quick, true, DailyHandoffMotion::composerMs);
+    fadeComposer(true);
     if (m_locator)
         m_locator->raise();
     QTimer::singleShot(0, m_quick, [quick = QPointer(m_quick)] {
@@ -500,8 +502,45 @@ void DailyHandoffView::closeComposer()
     m_editingItemID.reset();
     m_composer.isPresented = false;
     m_composer.target.reset();
-    DailyHandoffMotion::fade(m_quick, false, DailyHandoffMotion::composerMs);
+    fadeComposer(false);
     DailyHandoffMotion::fade(m_scrim, false, DailyHandoffMotion::composerMs);
+}
+
+void DailyHandoffView::fadeComposer(bool in)
+{
+    if (!in && m_quick->isHidden())
+        return;
+    // What reads open composers, and the keyboard's keeper, see a fading one as gone.
+    m_quick->setProperty("leaving", !in);
+    // A fade that replaces an unfinished one starts where that one stood.
+    double from = in ? 0.0 : 1.0;
+    if (auto* running = qobject_cast<ScaleFadeEffect*>(m_quick->graphicsEffect()))
+        from = running->opacity();
+    for (auto* old : m_quick->findChildren<QVariantAnimation*>(QStringLiteral("dailyHandoffMotion"), Qt::FindDirectChildrenOnly))
+        old->stop();
+    if (in)
+        m_quick->show();
+    // The composer's shadow is drawn with it while it fades (an opacity effect would take the
+    // place of its shadow), and cast again once it stands still.
+    auto* effect = new ScaleFadeEffect(QPointF(0.5, 0.5), m_quick);
+    if (const auto shadow = m_quick->shadowLook())
+        effect->setShadow(*shadow, m_quick->cornerRadius());
+    effect->setOpacity(from);
+    m_quick->setGraphicsEffect(effect);
+    QPointer<ScaleFadeEffect> held(effect);
+    QPointer<DayPlanQuickComposer> target(m_quick);
+    DailyHandoffMotion::run(m_quick, from, in ? 1.0 : 0.0, DailyHandoffMotion::composerMs, AppEasing::easeOut(),
+        [held](double value) {
+            if (held)
+                held->setOpacity(value);
+        },
+        [target, held, in] {
+            if (target && held && target->graphicsEffect() == held) {
+                target->restoreShadow();
+                if (!in)
+                    target->hide();
+            }
+        });
 }
 
 std::vector<DailyReviewDraftItem> DailyHandoffView::taskItems() const

@@ -105,6 +105,7 @@ protected:
 private:
     void layoutPage();
     void presentComposer();
+    void fadeComposer(bool in);
     void revealAIReportIfNeeded();
     void refreshSaveBar();
     void refreshLocator();

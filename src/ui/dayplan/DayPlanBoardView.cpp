@@ -54,6 +54,9 @@ BlurredShadow::Look reminderPanelShadow()
 
 // Room on each side of the writing margin's content for the reading area's focus ring.
 constexpr int marginRingRoom = FocusRing::outset;
+// Room on each side of the day panel for its cards' shadows (radius 5, 2 down), which its
+// column would otherwise cut; taken from the spaces beside the column.
+constexpr int cardShadowRoom = 9;
 
 QScrollArea* quietScrollArea(QWidget* parent, Qt::Orientation orientation = Qt::Vertical)
 {
@@ -439,7 +442,7 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     // Day mode: margin, gap, day column.
     m_dayRow = transparent(new QWidget(this));
     auto* row = new QHBoxLayout(m_dayRow);
-    row->setContentsMargins(32, 0, 32, 0);
+    row->setContentsMargins(32, 0, 32 - cardShadowRoom, 0);
     row->setSpacing(0);
     m_marginScroll = quietScrollArea(m_dayRow);
     m_marginScroll->setObjectName(QStringLiteral("dayPlanMarginScroll"));
@@ -527,12 +530,12 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
 
     m_dayScroll = quietScrollArea(m_dayRow);
     m_dayScroll->setObjectName(QStringLiteral("dayPlanDayScroll"));
-    m_dayScroll->setFixedWidth(DayPlanBoardLayout::dayPanelWidth);
+    m_dayScroll->setFixedWidth(DayPlanBoardLayout::dayPanelWidth + 2 * cardShadowRoom);
     m_dayPanel = new DayPanel(*this, nullptr);
     transparent(m_dayPanel);
     {
         auto* panel = new QVBoxLayout(m_dayPanel);
-        panel->setContentsMargins(0, 32, 0, 72);
+        panel->setContentsMargins(cardShadowRoom, 32, cardShadowRoom, 72);
         panel->setSpacing(28);
         m_coreSection = transparent(new QWidget(m_dayPanel));
         m_coreSection->setObjectName(QStringLiteral("dayPlanCoreSection"));
@@ -719,16 +722,28 @@ void DayPlanBoardView::refresh()
     const bool modeChanged = m_shownMode && *m_shownMode != mode;
     m_shownMode = mode;
     const bool day = mode == DayPlanDisplayMode::day;
-    // The arrangement going away is pictured before it is hidden, so it can leave in view.
-    QWidget* leaving = day ? static_cast<QWidget*>(m_nearbyScroll) : m_dayRow;
-    QPixmap leavingPicture;
-    QRect leavingRect;
-    if (modeChanged && leaving->isVisible() && !leaving->size().isEmpty()) {
+    // The arrangement going away is pictured before it is hidden, so it can leave in view: the
+    // lens, or the day column and the writing margin, which leave each their own way.
+    const auto picture = [](QWidget* widget, QWidget* board) {
+        if (!widget || !widget->isVisible() || widget->size().isEmpty())
+            return ModeSwitchPicture {};
+        // Only what it draws: the board shows through, as it does around the widget itself.
+        const qreal ratio = widget->devicePixelRatioF();
+        QPixmap drawn(widget->size() * ratio);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        widget->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        return ModeSwitchPicture { drawn, QRect(widget->mapTo(board, QPoint(0, 0)), widget->size()) };
+    };
+    ModeSwitchPicture leaving;
+    ModeSwitchPicture leavingMargin;
+    if (modeChanged) {
         // A leave still running ends first, so the picture is of the arrangement at rest.
         if (m_modeFade)
             m_modeFade->setCurrentTime(m_modeFade->totalDuration());
-        leavingPicture = leaving->grab();
-        leavingRect = QRect(leaving->mapTo(this, QPoint(0, 0)), leaving->size());
+        leaving = picture(day ? static_cast<QWidget*>(m_nearbyScroll) : m_dayScroll, this);
+        if (!day)
+            leavingMargin = picture(m_marginScroll, this);
     }
     m_dayRow->setVisible(day);
     m_nearbyScroll->setVisible(!day);
@@ -739,20 +754,22 @@ void DayPlanBoardView::refresh()
         buildNearby();
     }
     if (modeChanged)
-        animateModeSwitch(day ? m_dayRow : static_cast<QWidget*>(m_nearbyScroll), day, leavingPicture, leavingRect);
+        animateModeSwitch(day, leaving, leavingMargin);
     focusMorningThoughtIfNeeded();
 }
 
 void DayPlanBoardView::animateModeSwitch(
-    QWidget* shown, bool isDayColumn, const QPixmap& leavingPicture, const QRect& leavingRect)
+    bool isDayColumn, const ModeSwitchPicture& leaving, const ModeSwitchPicture& leavingMargin)
 {
     // A fade still running lands on its end, which takes its effects away.
     if (m_modeFade)
         m_modeFade->setCurrentTime(m_modeFade->totalDuration());
     // The day column grows from 0.985 about its top trailing corner, the nearby lens from 0.99
     // about its top leading one, both while they fade in; under reduced motion it only fades in,
-    // and quicker.
+    // and quicker. The writing margin fades in while it moves in from the leading edge (only
+    // fades under reduced motion).
     const bool reduced = ReducedMotion::isReduced();
+    QWidget* shown = isDayColumn ? static_cast<QWidget*>(m_dayScroll) : m_nearbyScroll;
     const double from = reduced ? 1.0 : isDayColumn ? modeSwitchDayScale : modeSwitchNearbyScale;
     auto* effect = new ScaleFadeEffect(isDayColumn ? QPointF(1, 0) : QPointF(0, 0), shown);
     effect->setOpacity(0);
@@ -769,28 +786,51 @@ void DayPlanBoardView::animateModeSwitch(
         effect->setScale(from + (1 - from) * p);
     });
     connect(fade, &QVariantAnimation::finished, shown, [shown] { shown->setGraphicsEffect(nullptr); });
+    // The margin moves by its own width, from or to just beyond its leading edge.
+    const auto writing = [reduced](ScaleFadeEffect* margin, double width, double shownPart) {
+        margin->setOpacity(shownPart);
+        margin->setOffset(QPointF(reduced ? 0.0 : -width * (1 - shownPart), 0));
+    };
+    if (isDayColumn && m_marginScroll->isVisible()) {
+        auto* margin = new ScaleFadeEffect(QPointF(0, 0), m_marginScroll);
+        const double width = m_marginScroll->width();
+        writing(margin, width, 0);
+        m_marginScroll->setGraphicsEffect(margin);
+        connect(fade, &QVariantAnimation::valueChanged, margin,
+            [margin, width, writing](const QVariant& v) { writing(margin, width, v.toDouble()); });
+        QWidget* marginScroll = m_marginScroll;
+        connect(fade, &QVariantAnimation::finished, marginScroll, [marginScroll] { marginScroll->setGraphicsEffect(nullptr); });
+    }
     // The arrangement going away shrinks towards its own anchor while it fades out, over the
-    // same curve (only fades under reduced motion).
-    if (!leavingPicture.isNull()) {
-        auto* picture = new LeavingPicture(leavingPicture, this);
-        picture->setGeometry(leavingRect);
-        const double leavingFrom = reduced ? 1.0 : isDayColumn ? modeSwitchNearbyScale : modeSwitchDayScale;
-        auto* leave = new ScaleFadeEffect(isDayColumn ? QPointF(0, 0) : QPointF(1, 0), picture);
-        picture->setGraphicsEffect(leave);
+    // same curve (only fades under reduced motion); the margin leaves towards its leading edge.
+    const auto leave = [this, fade](const ModeSwitchPicture& what, const std::function<void(ScaleFadeEffect*, double)>& at,
+                           QPointF anchor) -> QWidget* {
+        if (what.picture.isNull())
+            return nullptr;
+        auto* picture = new LeavingPicture(what.picture, this);
+        picture->setGeometry(what.rect);
+        auto* effect = new ScaleFadeEffect(anchor, picture);
+        at(effect, 0);
+        picture->setGraphicsEffect(effect);
         picture->show();
         if (m_scrim)
             picture->stackUnder(m_scrim);
-        m_leaving = picture;
-        connect(fade, &QVariantAnimation::valueChanged, leave, [leave, leavingFrom](const QVariant& v) {
-            const double p = v.toDouble();
-            leave->setOpacity(1 - p);
-            leave->setScale(1 - (1 - leavingFrom) * p);
-        });
+        connect(fade, &QVariantAnimation::valueChanged, effect, [effect, at](const QVariant& v) { at(effect, v.toDouble()); });
         connect(fade, &QVariantAnimation::finished, picture, [picture] {
             picture->hide();
             picture->deleteLater();
         });
-    }
+        return picture;
+    };
+    const double leavingFrom = reduced ? 1.0 : isDayColumn ? modeSwitchNearbyScale : modeSwitchDayScale;
+    m_leaving = leave(leaving, [leavingFrom](ScaleFadeEffect* e, double p) {
+        e->setOpacity(1 - p);
+        e->setScale(1 - (1 - leavingFrom) * p);
+    }, isDayColumn ? QPointF(0, 0) : QPointF(1, 0));
+    const double marginWidth = leavingMargin.rect.width();
+    m_leavingMargin = leave(leavingMargin, [writing, marginWidth](ScaleFadeEffect* e, double p) {
+        writing(e, marginWidth, 1 - p);
+    }, QPointF(0, 0));
     m_modeFade = fade;
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -1142,8 +1182,8 @@ void DayPlanBoardView::refreshMargin()
     m_marginScroll->setVisible(width.has_value());
     m_gap->setVisible(true);
     const int room = width ? marginRingRoom : 0;
-    m_dayRow->layout()->setContentsMargins(AppSpacing::x8 - room, 0, AppSpacing::x8, 0);
-    m_gap->setMinimumWidth(AppSpacing::x6 - room);
+    m_dayRow->layout()->setContentsMargins(AppSpacing::x8 - room, 0, AppSpacing::x8 - cardShadowRoom, 0);
+    m_gap->setMinimumWidth(AppSpacing::x6 - room - cardShadowRoom);
     if (width)
         m_marginScroll->setFixedWidth(*width + 2 * marginRingRoom);
     const bool today = m_inputs.isViewingToday();

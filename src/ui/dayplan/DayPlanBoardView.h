@@ -86,6 +86,9 @@ public:
     QVariantAnimation* modeSwitchFade() const { return m_modeFade; }
     // The picture of the arrangement a running switch takes away, while it leaves.
     QWidget* modeSwitchLeaving() const { return m_leaving; }
+    // The picture of the writing margin a running switch to the nearby lens takes away.
+    QWidget* modeSwitchLeavingMargin() const { return m_leavingMargin; }
+    QWidget* writingMarginColumn() const { return m_marginScroll; }
     static constexpr double modeSwitchDayScale = 0.985;
     static constexpr double modeSwitchNearbyScale = 0.99;
     static constexpr int modeSwitchMs = 280;
@@ -150,7 +153,11 @@ private:
         const ActionTodo& todo, DayPlanCardRole role, const std::set<QUuid>& handoff, bool canMutate);
     DayPlanTaskCard* reusedCard(DayPlanTaskCard* card, const DayPlanTaskCard::Inputs& in) const;
     QWidget* nearbyColumn(const QDateTime& day, QWidget* parent);
-    void animateModeSwitch(QWidget* shown, bool isDayColumn, const QPixmap& leavingPicture, const QRect& leavingRect);
+    struct ModeSwitchPicture {
+        QPixmap picture;
+        QRect rect;
+    };
+    void animateModeSwitch(bool isDayColumn, const ModeSwitchPicture& leaving, const ModeSwitchPicture& leavingMargin);
     // Alt+Up / Alt+Down of a queue card: one place, saved as a drop is.
     void moveTaskByKeys(const QUuid& id, int step);
     void fadeReminderEditor(double target);
@@ -212,6 +219,7 @@ private:
     QPointer<QVariantAnimation> m_reminderFade;
     QPointer<QVariantAnimation> m_modeFade;
     QPointer<QWidget> m_leaving;
+    QPointer<QWidget> m_leavingMargin;
 };
 
 // The reminder as read: headings, paragraphs, list rows and quotes, its inline markup

@@ -221,6 +221,13 @@ void DayPlanCard::setShadow(int radius, double offsetY, const QColor& color)
     setGraphicsEffect(effect);
 }
 
+std::optional<BlurredShadow::Look> DayPlanCard::shadowLook() const
+{
+    if (m_shadow <= 0)
+        return std::nullopt;
+    return BlurredShadow::Look { m_shadowColor, qreal(m_shadow), QPointF(0, m_shadowOffset) };
+}
+
 void DayPlanCard::setFill(const QColor& fill)
 {
     m_fill = fill;

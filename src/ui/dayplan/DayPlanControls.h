@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/OutlinedControl.h"
+#include "ui/controls/BlurredShadow.h"
 #include "ui/shell/ShellButton.h"
 
 #include <QAbstractButton>
@@ -9,6 +10,8 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QString>
+
+#include <optional>
 
 class QLabel;
 
@@ -59,6 +62,10 @@ public:
     void setShadow(int radius, double offsetY, const QColor& color);
     // Casts the shadow last set again, after another effect took its place.
     void restoreShadow() { setShadow(m_shadow, m_shadowOffset, m_shadowColor); }
+    // The shadow it casts at rest, for an effect that draws the card in its place; none when
+    // it casts none.
+    std::optional<BlurredShadow::Look> shadowLook() const;
+    int cornerRadius() const { return m_radius; }
 
     void paintOutlinedShape(QPainter& painter) const override;
 

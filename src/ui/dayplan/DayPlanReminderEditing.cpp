@@ -1,6 +1,7 @@
 #include "ui/dayplan/DayPlanReminderEditing.h"
 
 #include "app/dayplan/DayPlanBoardRules.h"
+#include "ui/controls/OverlayScrollBar.h"
 #include "ui/controls/WritingFieldTab.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
@@ -200,7 +201,8 @@ DayPlanReminderMarkdownTextEditor::DayPlanReminderMarkdownTextEditor(QWidget* pa
     WritingFieldTab::letControlTabLeave(this);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Its vertical scroller shows only while it is used, over the text: the text keeps its width.
+    new OverlayScrollBar(this);
     setUndoRedoEnabled(true);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));

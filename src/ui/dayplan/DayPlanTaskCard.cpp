@@ -11,7 +11,7 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
-#include "ui/controls/ScaleFadeEffect.h"
+#include "ui/controls/ShadowUnderlay.h"
 
 #include <QDrag>
 #include <QHBoxLayout>
@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -342,14 +343,24 @@ void DayPlanTaskCard::applyOpacity()
 {
     const double opacity
         = m_isDragging ? 0.28 : (m_inputs.todo.state == ActionTodoState::completed ? 0.72 : 1.0);
-    // The card casts its soft shadow in every state; a faded card fades with it.
-    auto* effect = qobject_cast<ScaleFadeEffect*>(graphicsEffect());
-    if (!effect) {
-        effect = new ScaleFadeEffect(QPointF(0.5, 0.5), this);
-        effect->setShadow({ AppColor::shadow(), 5, QPointF(0, 2) }, AppRadius::small);
-        setGraphicsEffect(effect);
+    // The card casts its soft shadow in every state; a faded card fades with it. Its columns
+    // (the day panel's queue, tomorrow's) stand flush and would cut a shadow drawn around the
+    // card: it is painted under the scroll content instead.
+    if (!m_castsUnderlay) {
+        ShadowUnderlay::cast(this, BlurredShadow::Look { AppColor::shadow(), 5, QPointF(0, 2) }, AppRadius::small);
+        m_castsUnderlay = true;
     }
-    effect->setOpacity(opacity);
+    if (opacity >= 1) {
+        setGraphicsEffect(nullptr);
+    } else {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(effect);
+        }
+        effect->setOpacity(opacity);
+    }
+    ShadowUnderlay::setOpacity(this, opacity);
 }
 
 void DayPlanTaskCard::paintEvent(QPaintEvent* event)

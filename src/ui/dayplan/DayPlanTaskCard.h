@@ -118,6 +118,7 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_detail = nullptr;
     bool m_isDragging = false;
+    bool m_castsUnderlay = false;
     bool m_isFlashed = false;
     double m_flashOpacity = 0;
     QPointer<QVariantAnimation> m_flashAnimation;

@@ -1,5 +1,6 @@
 #include "ui/dayplan/DayPlanView.h"
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/controls/BlurredShadow.h"
 #include "ui/controls/ScaleFadeEffect.h"
 #include "ui/style/AppEasing.h"
 #include "ui/controls/PaintedAccessibility.h"
@@ -99,13 +100,19 @@ public:
         look.fixedHeight = 38;
         setLook(look);
         setSymbol(QStringLiteral("chevron.down"));
+        const BlurredShadow::Look cast = shadow();
+        auto* effect = new QGraphicsDropShadowEffect(this);
+        effect->setBlurRadius(cast.radius * 2);
+        effect->setOffset(cast.offset);
+        effect->setColor(cast.colour);
+        setGraphicsEffect(effect);
+    }
+
+    static BlurredShadow::Look shadow()
+    {
         QColor shade = AppColor::shadow();
         shade.setAlphaF(shade.alphaF() * 0.45);
-        auto* shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setBlurRadius(10 * 2);
-        shadow->setOffset(0, 3);
-        shadow->setColor(shade);
-        setGraphicsEffect(shadow);
+        return { shade, 10, QPointF(0, 3) };
     }
 
     QSize sizeHint() const override
@@ -157,6 +164,9 @@ public:
         QPoint at;
         bool arriving = false;
         bool slides = false;
+        // The shadow the part casts around its picture (a picture ends at the part's edges).
+        std::optional<BlurredShadow::Look> shadow = std::nullopt;
+        qreal cornerRadius = 0;
     };
 
     HeaderTransition(std::vector<Part> parts, QWidget* header)
@@ -185,7 +195,11 @@ protected:
             const double width = part.picture.width() / part.picture.devicePixelRatio();
             const double slide = part.slides ? -(width + part.at.x()) * (1 - shown) : 0;
             painter.setOpacity(std::clamp(shown, 0.0, 1.0));
-            painter.drawPixmap(QPointF(part.at.x() + slide, part.at.y()), part.picture);
+            const QPointF at(part.at.x() + slide, part.at.y());
+            if (part.shadow)
+                BlurredShadow::paintRounded(painter, QRectF(at, QSizeF(part.picture.size()) / part.picture.devicePixelRatio()),
+                    part.cornerRadius, *part.shadow);
+            painter.drawPixmap(at, part.picture);
         }
     }
 
@@ -470,7 +484,13 @@ void DayPlanView::animateHeader(const std::function<void()>& change)
                 picture.fill(Qt::transparent);
                 widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
             }
-            parts.push_back({ picture, widget->mapTo(m_header, QPoint(0, 0)), arriving, isTitle && !reduced });
+            HeaderTransition::Part part { picture, widget->mapTo(m_header, QPoint(0, 0)), arriving, isTitle && !reduced };
+            // The lens button's shadow fades with its picture, as the button keeps it.
+            if (widget == m_lens) {
+                part.shadow = LensButton::shadow();
+                part.cornerRadius = AppRadius::small;
+            }
+            parts.push_back(std::move(part));
         };
         add(m_title, true);
         add(m_range, true);
@@ -550,18 +570,13 @@ void DayPlanView::transitionOverlay(
         panel->show();
         panel->raise();
     }
-    if (ReducedMotion::isReduced()) {
-        if (!in) {
-            panel->hide();
-            scrim->hide();
-        }
-        return;
-    }
-    // The scrim fades; the panel fades while it grows from (or shrinks to) its hidden scale
-    // about its anchor. Its shadow comes back once it stands still.
+    // Whatever the reduce-motion setting: the scrim fades; the panel fades while it grows
+    // from (or shrinks to) its hidden scale about its anchor, its shadow drawn with it.
     auto* veil = new QGraphicsOpacityEffect(scrim);
     scrim->setGraphicsEffect(veil);
     auto* grow = new ScaleFadeEffect(anchor, panel);
+    if (const auto shadow = panel->shadowLook())
+        grow->setShadow(*shadow, panel->cornerRadius());
     panel->setGraphicsEffect(grow);
     const auto apply = [veil, grow, hiddenScale](double p) {
         veil->setOpacity(p);

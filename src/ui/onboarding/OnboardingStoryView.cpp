@@ -1,6 +1,7 @@
 #include "ui/onboarding/OnboardingStoryView.h"
 
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/controls/BlurredShadow.h"
 #include "ui/onboarding/OnboardingButton.h"
 #include "ui/onboarding/OnboardingMotion.h"
 #include "ui/controls/FocusRingOverlay.h"
@@ -34,19 +35,18 @@ void paint(QPainter& painter, const QSize& size, QImage& cache)
     tint.setColorAt(0.5, QColor(255, 255, 255, 0));
     tint.setColorAt(1, AppColor::tint2());
     painter.fillRect(QRect(QPoint(), size), tint);
-    const int factor = 8;
-    const QSize small((size.width() + factor - 1) / factor, (size.height() + factor - 1) / factor);
+    // The curves are blurred at a quarter of the resolution (a blur this wide loses nothing
+    // there), with room around the backdrop for what the blur carries in from beyond its edges.
+    constexpr int factor = 4;
+    constexpr qreal flowBlur = 42;
+    constexpr qreal threadBlur = 28;
+    // A blur of radius r reaches about 1.5 r.
+    const int pad = int(std::ceil(1.5 * flowBlur / factor)) + 1;
+    const QSize small((size.width() + factor - 1) / factor + 2 * pad, (size.height() + factor - 1) / factor + 2 * pad);
     if (cache.size() != small) {
-        cache = QImage(small, QImage::Format_ARGB32_Premultiplied);
-        cache.fill(Qt::transparent);
-        QPainter p(&cache);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal w = small.width();
-        const qreal h = small.height();
+        const qreal w = qreal(size.width()) / factor;
+        const qreal h = qreal(size.height()) / factor;
         const auto [flowWidth, threadWidth] = strokeWidths(size.width());
-        QPainterPath flow(QPointF(0.20 * w, 1.08 * h));
-        flow.cubicTo(QPointF(0.34 * w, 0.78 * h), QPointF(0.61 * w, 0.88 * h), QPointF(0.86 * w, 0.20 * h));
-        QLinearGradient flowColour(0, h, w, 0);
         auto muted = [](qreal a) {
             QColor c = AppColor::temporalSignalMuted();
             c.setAlphaF(a);
@@ -57,6 +57,23 @@ void paint(QPainter& painter, const QSize& size, QImage& cache)
             c.setAlphaF(a);
             return c;
         };
+        // One curve stroked on a layer of its own, blurred by its radius.
+        const auto layer = [&](const QPainterPath& path, const QPen& pen, qreal blur) {
+            QImage image(small, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            {
+                QPainter p(&image);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.translate(pad, pad);
+                p.setPen(pen);
+                p.drawPath(path);
+            }
+            BlurredShadow::blurImage(image, blur / factor);
+            return image;
+        };
+        QPainterPath flow(QPointF(0.20 * w, 1.08 * h));
+        flow.cubicTo(QPointF(0.34 * w, 0.78 * h), QPointF(0.61 * w, 0.88 * h), QPointF(0.86 * w, 0.20 * h));
+        QLinearGradient flowColour(0, h, w, 0);
         QColor teal = AppColor::projectTeal();
         teal.setAlphaF(0.10);
         flowColour.setColorAt(0, muted(0));
@@ -64,18 +81,23 @@ void paint(QPainter& painter, const QSize& size, QImage& cache)
         flowColour.setColorAt(0.5, signal(0.24));
         flowColour.setColorAt(0.75, teal);
         flowColour.setColorAt(1, signal(0));
-        p.setOpacity(0.34);
-        p.setPen(QPen(QBrush(flowColour), flowWidth / factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPath(flow);
+        const QImage flowLayer = layer(flow,
+            QPen(QBrush(flowColour), flowWidth / factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), flowBlur);
         QPainterPath thread(QPointF(0.31 * w, 1.03 * h));
         thread.cubicTo(QPointF(0.42 * w, 0.70 * h), QPointF(0.72 * w, 0.80 * h), QPointF(0.91 * w, 0.12 * h));
+        const QImage threadLayer = layer(thread,
+            QPen(muted(0.11), threadWidth / factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin), threadBlur);
+        cache = QImage(small, QImage::Format_ARGB32_Premultiplied);
+        cache.fill(Qt::transparent);
+        QPainter p(&cache);
+        p.setOpacity(0.34);
+        p.drawImage(0, 0, flowLayer);
         p.setOpacity(0.36);
-        p.setPen(QPen(muted(0.11), threadWidth / factor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPath(thread);
+        p.drawImage(0, 0, threadLayer);
     }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint(), small * factor), cache);
+    painter.drawImage(QRectF(-pad * factor, -pad * factor, small.width() * factor, small.height() * factor), cache);
     painter.restore();
 }
 

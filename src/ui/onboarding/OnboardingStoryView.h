@@ -17,7 +17,7 @@ class OnboardingMovieView;
 class QAbstractButton;
 
 // The backdrop under every first-run step: the canvas, a faint diagonal tint and two
-// blurred luminous curves (drawn small and scaled up, which blurs them cheaply).
+// blurred luminous curves (kept in `cache` for its size).
 namespace OnboardingBackdrop {
 void paint(QPainter& painter, const QSize& size, QImage& cache);
 // The widths of the two curves for a backdrop `width` wide.

@@ -26,7 +26,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -145,14 +144,9 @@ TEST_F(DailyCloseViewsTest, TheShellShowsTheReceiptAndItsControlsAct)
     ASSERT_TRUE(cardTitle);
     EXPECT_TRUE(cardTitle->toolTip().isEmpty());
     EXPECT_EQ(cardTitle->height(), cardTitle->fontMetrics().height());
-    // The core card: 84 high, casting the shadow colour's shadow of radius 5, 2 down.
+    // The core card: 84 high (its shadow is read from the window's pixels with the other cards').
     auto* coreCard = find<QWidget>(*receipt, QStringLiteral("coreTodoCard"));
     EXPECT_EQ(coreCard->height(), 84);
-    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(coreCard->graphicsEffect());
-    ASSERT_TRUE(shadow);
-    EXPECT_EQ(shadow->blurRadius(), 10);
-    EXPECT_EQ(shadow->offset(), QPointF(0, 2));
-    EXPECT_EQ(shadow->color(), AppColor::shadow());
     auto* value = find<QLabel>(*receipt, QStringLiteral("savedTextValue"));
     ASSERT_TRUE(value);
     EXPECT_FALSE(value->textInteractionFlags() & Qt::TextSelectableByMouse);

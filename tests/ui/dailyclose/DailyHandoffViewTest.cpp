@@ -5,6 +5,7 @@
 #include "app/online/reports/DailyHandoffReportRunner.h"
 #include "app/online/reports/ReportClientTransport.h"
 #include "support/FinishAnimations.h"
+#include "support/StripBrightness.h"
 #include "support/HeldDailyHandoffReports.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TabChain.h"
@@ -1171,15 +1172,33 @@ TEST_F(DailyHandoffViewTest, TransitionsRunToTheirEndAndJumpThereUnderReducedMot
             return effect ? effect->opacity() : 1.0;
         };
 
-        // The composer and its scrim fade in and out.
+        // The composer and its scrim fade in and out; the composer casts its shadow (radius
+        // 24, 12 down) while it fades and at rest: the scrim is darker just below it.
+        const auto castsShadow = [&] {
+            QWidget* quick = view->quickComposer();
+            const QImage picture = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect at(quick->mapTo(view.get(), QPoint(0, 0)), quick->size());
+            const int x0 = at.left() + at.width() / 4;
+            const int x1 = at.right() - at.width() / 4;
+            const double below = stripBrightness(picture, QRect(QPoint(x0, at.bottom() + 4), QPoint(x1, at.bottom() + 10)));
+            const double beyond = stripBrightness(picture, QRect(QPoint(x0, at.bottom() + 70), QPoint(x1, at.bottom() + 76)));
+            return below < beyond - 3;
+        };
         view->openComposer(DayPlanDestination::task);
         EXPECT_TRUE(view->quickComposer()->isVisible());
         if (!reduced) {
             EXPECT_LT(opacity(view->scrim()), 1.0);
+            auto* fading = view->quickComposer()->findChild<QVariantAnimation*>(
+                QStringLiteral("dailyHandoffMotion"), Qt::FindDirectChildrenOnly);
+            ASSERT_NE(fading, nullptr);
+            EXPECT_EQ(fading->duration(), 140);
+            fading->setCurrentTime(70);
+            EXPECT_TRUE(castsShadow()) << "while it fades in";
         }
         finishMotions(view.get());
         EXPECT_EQ(opacity(view->scrim()), 1.0);
         EXPECT_FALSE(view->scrim()->graphicsEffect());
+        EXPECT_TRUE(castsShadow()) << "at rest";
         view->closeComposer();
         EXPECT_FALSE(view->composer().isPresented);
         EXPECT_EQ(view->quickComposer()->isVisible(), !reduced); // still fading

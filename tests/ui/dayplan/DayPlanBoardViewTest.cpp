@@ -23,6 +23,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -579,6 +580,26 @@ TEST_F(DayPlanBoardViewTest, TheReminderEditorStylesAndKeepsOneUndoStepPerEdit)
     EXPECT_EQ(DayPlanReminderHighlighter::blockFormat(QStringLiteral(">q")).leftMargin(), 0);
 }
 
+// Text longer than the reminder's area scrolls inside it under a scroller that lies over the
+// text and shows only while it is used: no standard bar takes the text's width.
+TEST_F(DayPlanBoardViewTest, TheReminderEditorOverflowsUnderAnOverlayScroller)
+{
+    DayPlanReminderMarkdownTextEditor editor;
+    editor.resize(400, 120);
+    editor.show();
+    QStringList lines;
+    for (int i = 0; i < 30; ++i)
+        lines << QStringLiteral("- line %1").arg(i);
+    editor.setValue(lines.join(QLatin1Char('\n')));
+    QApplication::processEvents();
+    ASSERT_GT(editor.verticalScrollBar()->maximum(), 0) << "the text overflows";
+    EXPECT_FALSE(editor.verticalScrollBar()->isVisible());
+    EXPECT_EQ(editor.viewport()->width(), editor.width());
+    auto* overlay = editor.findChild<QScrollBar*>(QStringLiteral("overlayScrollBar"));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->maximum(), editor.verticalScrollBar()->maximum());
+}
+
 TEST_F(DayPlanBoardViewTest, TheMorningFieldSavesEditsOnlyAndFollowsItsDay)
 {
     store->thoughts().saveMorningThought(QStringLiteral("yesterday's"), calendar().addingDays(-1, now), now, calendar());
@@ -739,16 +760,17 @@ TEST_F(DayPlanBoardViewTest, AFadedCardKeepsItsShadow)
     store->dayPlan().setActionTodoState(done.id, ActionTodoState::completed, now, calendar());
     auto view = page();
     DayPlanBoardView* board = view->board();
-    auto* queue = board->findChild<QWidget*>(QStringLiteral("dayPlanTaskQueue"));
-    ASSERT_NE(queue, nullptr);
-    const QImage picture = queue->grab().toImage();
+    // The shadows lie under the day panel's content, which is what is pictured.
+    QWidget* panel = board->dayPanel();
+    const QImage picture = panel->grab().toImage();
     const qreal ratio = picture.devicePixelRatio();
     for (DayPlanTaskCard* card : board->taskCards()) {
         const bool completed = card->inputs().todo.state == ActionTodoState::completed;
-        auto* effect = qobject_cast<ScaleFadeEffect*>(card->graphicsEffect());
-        ASSERT_NE(effect, nullptr);
-        EXPECT_DOUBLE_EQ(effect->opacity(), completed ? 0.72 : 1.0);
-        const QRect g = card->geometry();
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(card->graphicsEffect());
+        EXPECT_EQ(effect != nullptr, completed);
+        if (effect)
+            EXPECT_DOUBLE_EQ(effect->opacity(), 0.72);
+        const QRect g(card->mapTo(panel, QPoint(0, 0)), card->size());
         const QPoint below(int(g.center().x() * ratio), int((g.bottom() + 4) * ratio));
         EXPECT_GT(qAlpha(picture.pixel(below)), 8) << card->inputs().todo.title.toStdString();
     }

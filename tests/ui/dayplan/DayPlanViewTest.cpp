@@ -1,4 +1,5 @@
 #include "support/CubicCurve.h"
+#include "support/StripBrightness.h"
 #include "support/TabChain.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "ui/drawer/DrawerScreenshotSupport.h"
@@ -1204,10 +1205,16 @@ TEST_F(DayPlanViewTest, TheReminderEditorFadesInAndOut)
 }
 
 // The quick composer comes and goes over an ease-out of 0.14 s, growing from 0.985 about its
-// top trailing corner with its scrim fading; it stays in view until it has left, then casts its
-// shadow again when it comes back; under reduced motion it comes and goes at once.
-TEST_F(DayPlanViewTest, TheQuickComposerComesAndGoesOverItsEaseOut)
+// top trailing corner with its scrim fading and its shadow fading with it; it stays in view
+// until it has left. The same with reduced motion.
+class DayPlanQuickComposerMotion : public DayPlanViewTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override { ReducedMotion::setOverride(std::nullopt); }
+};
+
+TEST_P(DayPlanQuickComposerMotion, ItComesAndGoesOverItsEaseOutWithItsShadow)
 {
+    ReducedMotion::setOverride(GetParam());
     auto view = page();
     DayPlanQuickComposer* quick = view->quickComposer();
     view->openComposer(DayPlanDestination::task);
@@ -1221,6 +1228,16 @@ TEST_F(DayPlanViewTest, TheQuickComposerComesAndGoesOverItsEaseOut)
     EXPECT_NEAR(grow->opacity(), p, 0.01);
     EXPECT_NEAR(grow->scale(), 0.985 + 0.015 * p, 1e-3);
     EXPECT_EQ(grow->anchor(), QPointF(1, 0));
+    {
+        // Mid-fade the shadow (radius 24, 12 down) darkens the scrim just below the composer.
+        const QImage picture = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect at(quick->mapTo(view.get(), QPoint(0, 0)), quick->size());
+        const int x0 = at.left() + at.width() / 4;
+        const int x1 = at.right() - at.width() / 4;
+        const double below = stripBrightness(picture, QRect(QPoint(x0, at.bottom() + 4), QPoint(x1, at.bottom() + 10)));
+        const double beyond = stripBrightness(picture, QRect(QPoint(x0, at.bottom() + 70), QPoint(x1, at.bottom() + 76)));
+        EXPECT_LT(below, beyond - 3) << "no shadow while it fades in: " << below << " against " << beyond;
+    }
     in->setCurrentTime(140);
     EXPECT_NE(qobject_cast<QGraphicsDropShadowEffect*>(quick->graphicsEffect()), nullptr);
 
@@ -1228,19 +1245,15 @@ TEST_F(DayPlanViewTest, TheQuickComposerComesAndGoesOverItsEaseOut)
     EXPECT_FALSE(view->composer().isPresented);
     QVariantAnimation* out = view->quickComposerMotion();
     ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->duration(), 140);
     out->setCurrentTime(70);
     EXPECT_TRUE(quick->isVisible()) << "still leaving";
     out->setCurrentTime(140);
     EXPECT_TRUE(quick->isHidden());
-
-    ReducedMotion::setOverride(true);
-    view->openComposer(DayPlanDestination::task);
-    EXPECT_EQ(view->quickComposerMotion(), nullptr);
-    EXPECT_TRUE(quick->isVisible());
-    view->closeComposer();
-    EXPECT_TRUE(quick->isHidden());
-    ReducedMotion::setOverride(std::nullopt);
 }
+
+INSTANTIATE_TEST_SUITE_P(Motion, DayPlanQuickComposerMotion, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "reduced" : "full"; });
 
 // A display-mode switch fades the arrangement it brings in over an ease-in-out of 0.28 s;
 // under reduced motion it is there at once, even while an earlier fade runs.
@@ -1326,18 +1339,98 @@ TEST_F(DayPlanViewTest, AModeSwitchFadesInTheNewArrangement)
     ReducedMotion::setOverride(std::nullopt);
 }
 
+// The writing margin enters and leaves with the lens switch on its own: it fades while it moves
+// in from (and back out to) the leading edge by its width; under reduced motion it only fades.
+struct MarginMotionCase {
+    const char* what;
+    bool reduced;
+    int duration;
+    double x1, y1, x2, y2; // the curve
+};
+
+void PrintTo(const MarginMotionCase& c, std::ostream* out) { *out << c.what; }
+
+class DayPlanMarginMotion : public DayPlanViewTest, public ::testing::WithParamInterface<MarginMotionCase> {
+protected:
+    void TearDown() override { ReducedMotion::setOverride(std::nullopt); }
+};
+
+TEST_P(DayPlanMarginMotion, TheMarginFadesAndMovesFromTheLeadingEdge)
+{
+    const MarginMotionCase& c = GetParam();
+    ReducedMotion::setOverride(c.reduced);
+    auto view = page();
+    DayPlanBoardView* board = view->board();
+    QWidget* margin = board->writingMarginColumn();
+    ASSERT_TRUE(margin->isVisible());
+    const double width = margin->width();
+    const double p = cubicAt(c.x1, c.y1, c.x2, c.y2, 0.25);
+
+    view->toggleDisplayMode();
+    QVariantAnimation* away = board->modeSwitchFade();
+    ASSERT_NE(away, nullptr);
+    EXPECT_EQ(away->duration(), c.duration);
+    away->setCurrentTime(c.duration / 4);
+    QPointer<QWidget> leaving = board->modeSwitchLeavingMargin();
+    ASSERT_NE(leaving, nullptr) << "the margin leaves in view";
+    EXPECT_EQ(leaving->geometry(), QRect(margin->mapTo(board, QPoint(0, 0)), margin->size()));
+    auto* out = qobject_cast<ScaleFadeEffect*>(leaving->graphicsEffect());
+    ASSERT_NE(out, nullptr);
+    EXPECT_NEAR(out->opacity(), 1 - p, 0.01);
+    EXPECT_NEAR(out->offset().x(), c.reduced ? 0 : -width * p, 0.5);
+    EXPECT_EQ(out->scale(), 1.0);
+    {
+        // Its picture is only what it draws: the dark page shows through its empty part.
+        const QImage shown = view->grab().toImage();
+        const qreal ratio = shown.devicePixelRatio();
+        const QPoint empty = board->mapTo(view.get(), leaving->geometry().bottomLeft() + QPoint(leaving->width() / 2, -40));
+        EXPECT_LT(qGray(shown.pixel(int(empty.x() * ratio), int(empty.y() * ratio))), 80);
+    }
+    away->setCurrentTime(c.duration);
+    QTRY_VERIFY(leaving.isNull());
+
+    view->toggleDisplayMode();
+    QVariantAnimation* back = board->modeSwitchFade();
+    ASSERT_NE(back, nullptr);
+    back->setCurrentTime(c.duration / 4);
+    ASSERT_TRUE(margin->isVisible());
+    auto* in = qobject_cast<ScaleFadeEffect*>(margin->graphicsEffect());
+    ASSERT_NE(in, nullptr) << "the margin enters with its own transition";
+    EXPECT_NEAR(in->opacity(), p, 0.01);
+    EXPECT_NEAR(in->offset().x(), c.reduced ? 0 : -width * (1 - p), 0.5);
+    EXPECT_EQ(in->scale(), 1.0);
+    back->setCurrentTime(c.duration);
+    EXPECT_EQ(margin->graphicsEffect(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motion, DayPlanMarginMotion,
+    ::testing::Values(MarginMotionCase { "full", false, 280, 0.42, 0, 0.58, 1 },
+        MarginMotionCase { "reduced", true, 120, 0, 0, 0.58, 1 }),
+    [](const ::testing::TestParamInfo<MarginMotionCase>& info) { return std::string(info.param.what); });
+
 // A lens switch slides the header's titles in from the leading edge over an ease-in-out of
 // 0.28 s while the old ones leave; under reduced motion they only fade, over 0.12 s. Choosing a
 // day from the nearby lens switches back the same way.
 TEST_F(DayPlanViewTest, TheHeaderSwitchesItsTitlesWithTheLens)
 {
     auto view = page();
+    const QRect lensAt(view->lensButton()->mapTo(view.get(), QPoint(0, 0)), view->lensButton()->size());
     QTest::mouseClick(view->lensButton(), Qt::LeftButton);
     QPointer<QVariantAnimation> motion = view->headerMotion();
     ASSERT_NE(motion, nullptr);
     EXPECT_EQ(motion->duration(), 280);
     motion->setCurrentTime(70);
     EXPECT_NEAR(motion->currentValue().toDouble(), cubicAt(0.42, 0, 0.58, 1, 0.25), 0.01);
+    {
+        // The lens button keeps its shadow while it changes: the page is darker just below
+        // where it stood (and mostly still shows) than beyond the shadow's reach.
+        const QImage picture = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int x0 = lensAt.left() + lensAt.width() / 4;
+        const int x1 = lensAt.right() - lensAt.width() / 4;
+        const double below = stripBrightness(picture, QRect(QPoint(x0, lensAt.bottom() + 2), QPoint(x1, lensAt.bottom() + 4)));
+        const double beyond = stripBrightness(picture, QRect(QPoint(x0, lensAt.bottom() + 24), QPoint(x1, lensAt.bottom() + 26)));
+        EXPECT_LT(below, beyond - 1.5) << "no shadow under the lens button: " << below << " against " << beyond;
+    }
     // What the header now holds is already the nearby lens underneath.
     EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("近日"));
     EXPECT_EQ(view->lensButton()->accessibleName(), QStringLiteral("收起近日"));

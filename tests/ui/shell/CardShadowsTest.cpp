@@ -1,9 +1,10 @@
 // Cards and rows that lie flush in their columns still cast their soft shadow at rest: the
-// planning context's todo cards (editable and read-only), its habit cards, and the close's todo
-// and habit report rows. Through the real shell over a real store and database file, reading
+// planning context's todo cards (editable and read-only), its habit cards, the close's todo
+// and habit report rows, the cards of tomorrow's queue and those of the saved day's receipt. Through the real shell over a real store and database file, reading
 // the window's pixels beside each card's leading edge, where its column leaves it no room.
 #include "../accessibility/ShellKeyboard.h"
 #include "ShellStoreFixture.h"
+#include "app/dailyclose/DailyCloseStore.h"
 #include "app/dayplan/DayPlanStore.h"
 #include "core/planning/ActionTodoRecurrenceSchedule.h"
 #include "support/StripBrightness.h"
@@ -21,12 +22,17 @@
 
 namespace {
 
+// What the close holds once it shows: nothing more, today's todo in tomorrow's queue, or
+// that queue saved so the receipt shows.
+enum class Close { asBegun, queued, saved };
+
 struct Case {
     const char* what;
     ShellSection section;
     std::optional<DayPlanContextSource> source; // the planning context's source, on the day plan
     bool yesterday; // the day plan shows yesterday, whose planning context is read-only
     const char* card; // object name
+    Close close = Close::asBegun;
 };
 
 const Case cases[] = {
@@ -35,6 +41,9 @@ const Case cases[] = {
     { "a habit card", ShellSection::dayPlan, DayPlanContextSource::habits, false, "habitCard" },
     { "a todo report row", ShellSection::dailyShutdown, std::nullopt, false, "todoReportRow" },
     { "a habit report row", ShellSection::dailyShutdown, std::nullopt, false, "habitReportRow" },
+    { "a day plan card", ShellSection::dayPlan, std::nullopt, false, "dayPlanTaskCard" },
+    { "a tomorrow queue card", ShellSection::dailyShutdown, std::nullopt, false, "tomorrowTaskCard", Close::queued },
+    { "a receipt's tomorrow card", ShellSection::dailyShutdown, std::nullopt, false, "taskTodoCard", Close::saved },
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
@@ -49,8 +58,9 @@ TEST_P(CardShadows, TheCardCastsItsShadowBesideItsLeadingEdge)
     // own todo for the close's report; a daily habit with today's occurrence.
     ASSERT_TRUE(f.store->dayPlan().createActionTodo(QStringLiteral("整理发票"), std::nullopt, std::nullopt,
         ActionTodoBucket::today, std::nullopt, f.now.addDays(-1), f.calendar));
-    ASSERT_TRUE(f.store->dayPlan().createActionTodo(QStringLiteral("写周报"), std::nullopt, std::nullopt,
-        ActionTodoBucket::today, std::nullopt, f.now, f.calendar));
+    const auto own = f.store->dayPlan().createActionTodo(QStringLiteral("写周报"), std::nullopt, std::nullopt,
+        ActionTodoBucket::today, std::nullopt, f.now, f.calendar);
+    ASSERT_TRUE(own);
     ASSERT_TRUE(f.store->dayPlan().createActionTodoRecurrence(QStringLiteral("晨跑"), std::nullopt, std::nullopt,
         ActionTodoRecurrenceSchedule::daily(), f.now, f.calendar));
     AppShellView shell { *f.store, ShellPages::standard() };
@@ -65,6 +75,17 @@ TEST_P(CardShadows, TheCardCastsItsShadowBesideItsLeadingEdge)
     }
     if (c.source)
         f.store->dayPlan().setPlanningContextSource(*c.source);
+    if (c.close != Close::asBegun) {
+        DailyCloseStore& close = f.store->dailyClose();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return close.dailyHandoffDraft().has_value(); }));
+        ASSERT_TRUE(close.addDailyReviewTodo(own->id, DayPlanDestination::task, DailyCloseStore::dailyReviewQueueEnd));
+        if (c.close == Close::saved) {
+            auto draft = *close.dailyHandoffDraft();
+            draft.progressDecision = DailyProgressDecision::makeText(QStringLiteral("推进了"));
+            close.setDailyHandoffDraft(draft);
+            ASSERT_TRUE(close.completeDailyHandoff(f.now, f.calendar));
+        }
+    }
     QWidget* card = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         card = nullptr;
