@@ -1,4 +1,5 @@
 #include "ui/weekplan/WeekPlanGoalCard.h"
+#include "ui/controls/PopupAnchor.h"
 
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
@@ -208,6 +209,8 @@ WeekPlanGoalCard::WeekPlanGoalCard(
     menu->addSeparator();
     menu->addAction(AppIcons::symbolIcon(QStringLiteral("trash"), AppColor::danger(), AppUIFontSize::body), QStringLiteral("删除目标"),
         this, &WeekPlanGoalCard::confirmDelete);
+    PopupAnchor::closingPressStaysOff(menu, m_menu);
+    PopupAnchor::startOnChosenEntry(menu);
     connect(m_menu, &QAbstractButton::clicked, this,
         [this, menu] { menu->popup(m_menu->mapToGlobal(QPoint(0, m_menu->height()))); });
     titleRow->addWidget(m_menu);
