@@ -93,7 +93,8 @@ TEST(PopoversTest, APressOnItsControlClosesItsPopupAndIsNotHandedOnToTheControl)
     }();
 }
 
-// In a list of a popover's rows, the arrows move the keyboard from row to row, round the ends.
+// In a list of a popover's rows, the arrows move the keyboard from row to row, round the ends,
+// and Return acts on the row.
 TEST(PopoversTest, TheArrowsMoveBetweenAPopoversRows)
 {
     App a;
@@ -113,10 +114,16 @@ TEST(PopoversTest, TheArrowsMoveBetweenAPopoversRows)
     EXPECT_EQ(second->window(), first->window());
     QTest::keyClick(second, Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget(), first);
-    // Up from the first row goes round to the last.
+    // Up from the first row goes round to the last, Down from the last back to the first.
     QTest::keyClick(first, Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("新建 Project"));
-    QApplication::activePopupWidget()->close();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    // Return acts on the row at once: the choice closes the popover.
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    if (QWidget* open = QApplication::activePopupWidget())
+        open->close();
 }
 
 QColor middleOf(QWidget* w, int y)
