@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include <cstdlib>
-#include <optional>
 #include <tuple>
 #include <vector>
 
