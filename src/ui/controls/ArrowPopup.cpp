@@ -1,5 +1,6 @@
 #include "ui/controls/ArrowPopup.h"
 
+#include "ui/controls/PopupAnchor.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/shell/DesktopCompositing.h"
 #include "ui/style/AppRadius.h"
@@ -26,7 +27,7 @@ ArrowPopup::ArrowPopup(QWidget* anchor, QWidget* content, int inset, const QColo
     setArrow(true, 0);
 }
 
-void ArrowPopup::open(int gap)
+void ArrowPopup::open(int gap, QWidget* chosen)
 {
     adjustSize();
     if (m_anchor) {
@@ -36,6 +37,7 @@ void ArrowPopup::open(int gap)
         move(placement.at);
     }
     show();
+    PopupAnchor::takeKeyboard(this, chosen);
 }
 
 qreal ArrowPopup::tipX() const

@@ -14,8 +14,8 @@ public:
     ArrowPopup(QWidget* anchor, QWidget* content, int inset, const QColor& fill);
 
     // Sizes the popover to its content, places it `gap` below the anchor (the arrow's tip on the
-    // anchor's edge by default) and shows it.
-    void open(int gap = 0);
+    // anchor's edge by default), shows it and puts the keyboard on `chosen` (else its first control).
+    void open(int gap = 0, QWidget* chosen = nullptr);
     bool arrowOnTop() const { return m_arrowOnTop; }
     // The arrow's tip, in the popover, kept clear of the body's corners.
     qreal tipX() const;

@@ -1,4 +1,5 @@
 #include "ui/dayplan/DayPlanQuickComposer.h"
+#include "ui/controls/PopupAnchor.h"
 #include "ui/controls/EdgeLine.h"
 #include "ui/controls/PaintedAccessibility.h"
 
@@ -374,7 +375,9 @@ void DayPlanQuickComposer::openProjectPopover()
             NewProjectSheet::present(m_projects, m_timeline, this, [chosen](const Theme& project) { chosen(project.id); });
     });
     m_popover = popover;
+    PopupAnchor::closingPressStaysOff(popover, m_chip);
     popover->adjustSize();
     popover->place(m_chip);
     popover->show();
+    PopupAnchor::takeKeyboard(popover);
 }

@@ -1,4 +1,5 @@
 #include "ui/direction/DirectionEditDrawer.h"
+#include "ui/controls/PopupAnchor.h"
 
 #include "app/projects/ProjectsStore.h"
 #include "ui/controls/AppSwitch.h"
@@ -188,6 +189,8 @@ DirectionEditDrawer::DirectionEditDrawer(
             action->setChecked(m_direction.expectation && m_direction.expectation->unit == unit);
             connect(action, &QAction::triggered, this, [this, unit] { chooseUnit(unit); });
         }
+        PopupAnchor::closingPressStaysOff(menu, m_unit);
+        PopupAnchor::startOnChosenEntry(menu);
         menu->popup(m_unit->mapToGlobal(QPoint(0, m_unit->height() + 2)));
     });
     durationRow->addWidget(m_unit);

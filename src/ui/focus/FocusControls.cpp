@@ -1,4 +1,5 @@
 #include "ui/focus/FocusControls.h"
+#include "ui/controls/PopupAnchor.h"
 #include "ui/controls/BlurredShadow.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/PaintedAccessibility.h"
@@ -829,6 +830,8 @@ FocusDurationMenu::FocusDurationMenu(std::function<void(FocusDuration)> chosen, 
     connect(this, &QAbstractButton::clicked, this, [this] {
         QMenu* menu = makeMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
+        PopupAnchor::closingPressStaysOff(menu, this);
+        PopupAnchor::startOnChosenEntry(menu);
         menu->popup(mapToGlobal(QPoint(0, height() + 4)));
     });
 }

@@ -1,4 +1,5 @@
 #include "ui/controls/SpacedPlainText.h"
+#include "ui/controls/PopupAnchor.h"
 #include "ui/insights/InsightsView.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/OverlaidLine.h"
@@ -347,7 +348,12 @@ QWidget* InsightsView::buildTopBar()
     m_dateButton = new SymbolButton(QStringLiteral("calendar"), {}, dateLook(), bar);
     m_dateButton->setObjectName(QStringLiteral("insightDate"));
     m_dateButton->setToolTip(QStringLiteral("选择日期"));
-    connect(m_dateButton, &QAbstractButton::clicked, this, &InsightsView::showCalendar);
+    connect(m_dateButton, &QAbstractButton::clicked, this, [this] {
+        if (m_calendarPopup && m_calendarPopup->isVisible())
+            m_calendarPopup->hide();
+        else
+            showCalendar();
+    });
     row->addWidget(m_dateButton);
 
     m_aiToggle = new SymbolButton(QStringLiteral("sparkles"), QStringLiteral("AI 洞察"), toggleLook(false), bar);
@@ -729,6 +735,7 @@ void InsightsView::showCalendar()
     const Calendar calendar = m_store.calendar();
     if (!m_calendarPopup) {
         m_calendarPopup = new CalendarPopover(this);
+        PopupAnchor::closingPressStaysOff(m_calendarPopup, m_dateButton);
         auto* column = m_calendarPopup->layout();
         m_calendar = new QCalendarWidget(m_calendarPopup);
         m_calendar->setObjectName(QStringLiteral("insightCalendar"));

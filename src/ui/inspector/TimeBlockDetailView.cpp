@@ -1,4 +1,5 @@
 #include "ui/inspector/TimeBlockDetailView.h"
+#include "ui/controls/PopupAnchor.h"
 
 #include "ui/icons/AppIcons.h"
 #include "ui/controls/FocusRing.h"
@@ -858,6 +859,8 @@ QWidget* TimeBlockDetailView::structuralActions(const TimeBlock& block)
     auto* menu = new QMenu(merge);
     menu->setObjectName(QStringLiteral("mergeItems"));
     AppMenuStyle::apply(*menu);
+    PopupAnchor::closingPressStaysOff(menu, merge);
+    PopupAnchor::startOnChosenEntry(menu);
     // Changes that came while the menu was open (it kept the section) show once it closes.
     connect(menu, &QMenu::aboutToHide, this, &TimeBlockDetailView::rebuild, Qt::QueuedConnection);
     QAction* previous = menu->addAction(

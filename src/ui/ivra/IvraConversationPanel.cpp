@@ -3,6 +3,7 @@
 #include "ui/controls/OutlinedControl.h"
 #include "ui/controls/OutlineStroke.h"
 #include "ui/controls/ClampedTextLabel.h"
+#include "ui/controls/PopupAnchor.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/FocusRingOverlay.h"
 
@@ -493,15 +494,19 @@ void IvraConversationPanel::buildExpanded()
         AppColor::textMuted(), [this] { setShowsHistory(!m_showsHistory); }, m_expanded));
     m_menuButton = IvraControls::symbolButton(QStringLiteral("ellipsis"), QStringLiteral("更多"), AppUIFontSize::body, box, AppColor::textMuted(), {}, m_expanded);
     connect(m_menuButton, &QToolButton::clicked, this, [this] {
-        QMenu menu(this);
+        // Shown without a nested event loop, so the panel's updates go on while it is open.
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
         if (m_projection.conversation) {
-            menu.addAction(QStringLiteral("重命名"), this, [this] { beginRenaming(); });
-            menu.addAction(QStringLiteral("删除当前对话"), this, [this] { confirm(Confirmation::deleteConversation); });
-            menu.addSeparator();
+            menu->addAction(QStringLiteral("重命名"), this, [this] { beginRenaming(); });
+            menu->addAction(QStringLiteral("删除当前对话"), this, [this] { confirm(Confirmation::deleteConversation); });
+            menu->addSeparator();
         }
-        menu.addAction(QStringLiteral("清除全部对话"), this, [this] { confirm(Confirmation::clearConversations); });
-        menu.addAction(QStringLiteral("清除全部 Ivra 数据"), this, [this] { confirm(Confirmation::clearAllData); });
-        menu.exec(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
+        menu->addAction(QStringLiteral("清除全部对话"), this, [this] { confirm(Confirmation::clearConversations); });
+        menu->addAction(QStringLiteral("清除全部 Ivra 数据"), this, [this] { confirm(Confirmation::clearAllData); });
+        PopupAnchor::closingPressStaysOff(menu, m_menuButton);
+        PopupAnchor::startOnChosenEntry(menu);
+        menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
     });
     header->addWidget(m_menuButton);
     header->addWidget(IvraControls::symbolButton(QStringLiteral("chevron.down"), QStringLiteral("回到提问"), AppUIFontSize::body, box,

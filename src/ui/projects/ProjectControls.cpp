@@ -29,11 +29,11 @@ namespace {
 QString tokenName(ThemeColorToken token) { return Json::enumName(token); }
 
 // The popover below `anchor` on the raised surface, its arrow on the anchor's bottom edge.
-QWidget* openPopup(QWidget* anchor, QWidget* content, int inset)
+QWidget* openPopup(QWidget* anchor, QWidget* content, int inset, QWidget* chosen)
 {
     auto* popup = new ArrowPopup(anchor, content, inset, AppColor::raisedSurface());
     popup->setObjectName(QStringLiteral("projectPopup"));
-    popup->open();
+    popup->open(0, chosen);
     return popup;
 }
 
@@ -150,7 +150,7 @@ void ProjectColorSelect::togglePopup()
     auto* grid = new ProjectSwatchGrid(m_selection, QString());
     grid->setAccessibleName(QStringLiteral("选择代表色"));
     connect(grid, &ProjectSwatchGrid::picked, this, &ProjectColorSelect::choose);
-    m_popup = openPopup(this, grid, AppSpacing::x3);
+    m_popup = openPopup(this, grid, AppSpacing::x3, grid->button(m_selection));
 }
 
 void ProjectColorSelect::choose(ThemeColorToken token)
@@ -218,6 +218,7 @@ void ProjectStatusSelect::togglePopup()
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppSpacing::x1);
+    QWidget* chosen = nullptr;
     for (ProjectLifecycleStatus status : { ProjectLifecycleStatus::ongoing, ProjectLifecycleStatus::ended }) {
         const bool current = status == m_project.status;
         class Entry : public QAbstractButton {
@@ -263,8 +264,10 @@ void ProjectStatusSelect::togglePopup()
         auto* button = new Entry(status, current, box);
         connect(button, &QAbstractButton::clicked, this, [this, status] { choose(status); });
         column->addWidget(button);
+        if (current)
+            chosen = button;
     }
-    m_popup = openPopup(this, box, AppSpacing::x2);
+    m_popup = openPopup(this, box, AppSpacing::x2, chosen);
     connect(m_popup, &QObject::destroyed, this, [this] { update(); });
     update();
 }

@@ -378,7 +378,7 @@ void RecordsView::toggleCalendar()
     // Below the calendar button, its arrow on the button's bottom edge.
     auto* popup = new ArrowPopup(m_calendarButton, picker, 14, AppColor::raisedSurface());
     popup->setObjectName(QStringLiteral("recordsCalendarPopup"));
-    popup->open();
+    popup->open(0, picker);
     m_calendarPopup = popup;
 }
 

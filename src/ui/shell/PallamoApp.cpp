@@ -1,4 +1,5 @@
 #include "ui/shell/PallamoApp.h"
+#include "ui/style/AppMenuStyle.h"
 
 #include "ui/shell/UnsavedEditsPresentation.h"
 #include "ui/shell/UnsavedEditsReading.h"
@@ -130,6 +131,7 @@ PallamoApp::PallamoApp(AppStore& store, Options options, QObject* parent)
     , m_options(std::move(options))
     , m_account(m_options.account ? m_options.account : &AccountSessionController::shared())
 {
+    AppMenuStyle::applyToApplication();
     if (!m_options.accountCallbacks) {
         AccountSessionController* account = m_account;
         m_options.accountCallbacks

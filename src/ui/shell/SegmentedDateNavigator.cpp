@@ -1,4 +1,5 @@
 #include "ui/shell/SegmentedDateNavigator.h"
+#include "ui/controls/PopupAnchor.h"
 #include "ui/controls/PaintedAccessibility.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/shell/DesktopCompositing.h"
@@ -119,7 +120,12 @@ SegmentedDateNavigator::SegmentedDateNavigator(
         Q_EMIT dateSelected(Presentation::yesterday(m_basis, m_clock(), m_calendar));
         restyle();
     });
-    connect(m_date, &QAbstractButton::clicked, this, &SegmentedDateNavigator::openPicker);
+    connect(m_date, &QAbstractButton::clicked, this, [this] {
+        if (isPickerPresented())
+            closePicker();
+        else
+            openPicker();
+    });
 
     restyle();
 }
@@ -138,6 +144,7 @@ void SegmentedDateNavigator::ensurePicker()
     if (m_popup)
         return;
     m_popup = new PickerPopup(this);
+    PopupAnchor::closingPressStaysOff(m_popup, m_date);
     m_picker = new CompactDateNavigatorMonthPicker(m_basis, m_clock, m_calendar, m_popup);
     m_popup->layout()->addWidget(m_picker);
     connect(m_picker, &CompactDateNavigatorMonthPicker::dateSelected, this, [this](const QDateTime& day) {
@@ -185,6 +192,7 @@ void SegmentedDateNavigator::openPicker()
     popup->setArrow(placement.arrowOnTop, placement.tipX);
     popup->move(placement.at);
     popup->show();
+    PopupAnchor::takeKeyboard(popup, m_picker->chosenDay());
 }
 
 void SegmentedDateNavigator::closePicker()
@@ -322,6 +330,15 @@ void CompactDateNavigatorMonthPicker::setDisplayedMonth(const QDateTime& month)
 QString CompactDateNavigatorMonthPicker::titleText() const
 {
     return m_title->text();
+}
+
+QWidget* CompactDateNavigatorMonthPicker::chosenDay() const
+{
+    for (ShellButton* day : m_days) {
+        if (day->isChecked() && day->isVisible())
+            return day;
+    }
+    return nullptr;
 }
 
 void CompactDateNavigatorMonthPicker::rebuild()

@@ -74,6 +74,8 @@ public:
     void setDisplayedMonth(const QDateTime& month);
     const QDateTime& displayedMonth() const { return m_displayedMonth; }
     QString titleText() const;
+    // The shown day's cell, when the shown month holds it.
+    QWidget* chosenDay() const;
     // The day buttons in grid order and the quick buttons in row order.
     const std::vector<ShellButton*>& dayButtons() const { return m_days; }
     const std::vector<ShellButton*>& quickButtons() const { return m_quick; }

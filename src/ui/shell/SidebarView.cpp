@@ -1,4 +1,5 @@
 #include "ui/shell/SidebarView.h"
+#include "ui/controls/PopupAnchor.h"
 #include "ui/controls/PaintedAccessibility.h"
 #include "ui/controls/FocusRing.h"
 
@@ -119,6 +120,7 @@ SidebarView::SidebarView(QWidget* parent)
     bandRow->addWidget(m_accountButton, 0, Qt::AlignVCenter);
     column->addWidget(band);
     m_popover = new SidebarAccountPopover(this);
+    PopupAnchor::closingPressStaysOff(m_popover, m_accountButton);
     connect(m_accountButton, &QAbstractButton::clicked, this, [this] {
         if (m_popover->isVisible())
             m_popover->hide();

@@ -7,4 +7,8 @@ namespace AppMenuStyle {
 
 void apply(QMenu& menu);
 
+// The application's tooltips, menus and drop-down lists in the same tokens: Qt shows them as
+// windows of their own, which take the application's palette and style, not the window's.
+void applyToApplication();
+
 } // namespace AppMenuStyle

@@ -1,5 +1,6 @@
 #include "ui/todos/BacklogPanel.h"
 #include "ui/controls/ClampedTextLabel.h"
+#include "ui/controls/PopupAnchor.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/FocusRingOverlay.h"
 
@@ -255,6 +256,7 @@ QWidget* BacklogPanel::row(const BacklogItem& item, QWidget* parent)
     QAction* drop = menu->addAction(menuIcon(QStringLiteral("trash"), AppColor::danger()), QStringLiteral("丢弃"), this,
         later([this, id] { m_store.dayPlan().setBacklogItemState(id, BacklogItemState::dropped, m_store.now()); }));
     drop->setProperty("destructive", true);
+    PopupAnchor::startOnChosenEntry(menu);
     menuButton->setMenu(menu);
     line->addWidget(menuButton, 0, Qt::AlignTop);
     return rowWidget;

@@ -5,6 +5,7 @@
 #include "ui/controls/EdgeLine.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/FocusRingOverlay.h"
+#include "ui/controls/PopupAnchor.h"
 
 #include "app/timeline/TimelineStore.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -330,6 +331,7 @@ void ChoicePopoverButton::openPopover()
     auto* popup = new ChoicePopup(this, m_popoverWidth);
     auto* column = static_cast<QVBoxLayout*>(popup->layout());
     const std::vector<ChoicePopoverRow> rows = m_rows ? m_rows() : std::vector<ChoicePopoverRow> {};
+    QWidget* chosen = nullptr;
     for (const ChoicePopoverRow& row : rows) {
         if (row.separatorBefore) {
             column->addSpacing(AppSpacing::x1);
@@ -338,6 +340,8 @@ void ChoicePopoverButton::openPopover()
         }
         auto* button = new ChoiceRowButton(row, popup);
         column->addWidget(button);
+        if (row.chosen)
+            chosen = button;
         connect(button, &QAbstractButton::clicked, popup, [popup, choose = row.choose] {
             if (choose)
                 choose();
@@ -361,6 +365,7 @@ void ChoicePopoverButton::openPopover()
     popup->move(at);
     m_popover = popup;
     popup->show();
+    PopupAnchor::takeKeyboard(popup, chosen);
 }
 
 void ChoicePopoverButton::paintEvent(QPaintEvent*)
@@ -445,7 +450,7 @@ BacklogBucketButton::BacklogBucketButton(BacklogBucket bucket, QWidget* parent)
             const bool chosen = b == m_bucket;
             rows.push_back({ sectionTitle(b), {},
                 chosen ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                chosen ? AppColor::textPrimary() : AppColor::textFaint(), [this, b] { setBucket(b); } });
+                chosen ? AppColor::textPrimary() : AppColor::textFaint(), [this, b] { setBucket(b); }, false, chosen });
         }
         return rows;
     });
@@ -484,6 +489,7 @@ QMenu* styledMenu(QWidget* parent)
                                        "QMenu::separator { height: 1px; background: %3; margin: 4px 6px; }")
                             .arg(AppColor::panel().name(), AppColor::textSecondary().name(),
                                 AppColor::controlBorder().name(), AppColor::controlSelected().name()));
+    PopupAnchor::startOnChosenEntry(menu);
     return menu;
 }
 

@@ -68,6 +68,7 @@ struct ChoicePopoverRow {
     QColor markColor;
     std::function<void()> choose;
     bool separatorBefore = false;
+    bool chosen = false; // the row the keyboard starts on
 };
 
 // The shared choice control: a fixed-size track button whose label ends with "chevron.down";

@@ -1,5 +1,6 @@
 #include "ui/weekplan/WeekPlanGoalCard.h"
 #include "ui/controls/OutlinedControl.h"
+#include "ui/controls/PopupAnchor.h"
 
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
@@ -164,6 +165,8 @@ WeekPlanGoalCard::WeekPlanGoalCard(
     menu->addSeparator();
     menu->addAction(AppIcons::symbolIcon(QStringLiteral("trash"), AppColor::danger(), AppUIFontSize::body), QStringLiteral("删除目标"),
         this, &WeekPlanGoalCard::confirmDelete);
+    PopupAnchor::closingPressStaysOff(menu, m_menu);
+    PopupAnchor::startOnChosenEntry(menu);
     connect(m_menu, &QAbstractButton::clicked, this,
         [this, menu] { menu->popup(m_menu->mapToGlobal(QPoint(0, m_menu->height()))); });
     titleRow->addWidget(m_menu);

@@ -1,6 +1,7 @@
 #include "ui/weekplan/WeekPlanGoalComposer.h"
 #include "ui/controls/OutlinedControl.h"
 #include "ui/controls/OverlaidLine.h"
+#include "ui/controls/PopupAnchor.h"
 
 #include "app/store/AppStore.h"
 #include "app/weekplan/WeekPlanStore.h"
@@ -289,6 +290,7 @@ void WeekPlanGoalComposer::togglePopover()
     auto* rows = new QVBoxLayout(popover);
     rows->setContentsMargins(AppSpacing::x2, AppSpacing::x2 + ProjectPopover::arrow, AppSpacing::x2, AppSpacing::x2);
     rows->setSpacing(AppSpacing::x1);
+    QWidget* chosen = nullptr;
     for (const Direction& direction : m_store.weekPlan().weekPlanGoalAvailableProjects()) {
         const bool selected = m_projectID == direction.id;
         ShellButton::Look look;
@@ -319,10 +321,14 @@ void WeekPlanGoalComposer::togglePopover()
         const QUuid id = direction.id;
         connect(row, &QAbstractButton::clicked, this, [this, id] { chooseProject(id); });
         rows->addWidget(row);
+        if (selected)
+            chosen = row;
     }
+    PopupAnchor::closingPressStaysOff(popover, m_picker);
     popover->adjustSize();
     popover->place(m_picker);
     popover->show();
+    PopupAnchor::takeKeyboard(popover, chosen);
     refresh();
 }
 
