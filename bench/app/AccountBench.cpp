@@ -39,7 +39,7 @@ public:
 class OAuth : public OAuthServicing {
 public:
     void authorize(AccountCallback<OAuthTokens> done) override { done(OAuthServiceError::rejected); }
-    void handleAuthorizationCallback(const QUrl&, std::function<void()> done) override { done(); }
+    void handleAuthorizationCallback(const QString&, std::function<void()> done) override { done(); }
     void refresh(const QString&, AccountCallback<OAuthTokens> done) override
     {
         QTimer::singleShot(0, [done] { done(OAuthTokens { "AT", "RT2", 3600 }); });
