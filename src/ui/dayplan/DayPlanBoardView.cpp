@@ -673,6 +673,13 @@ std::vector<DayPlanTaskCard*> DayPlanBoardView::taskCards() const
 
 DayPlanTaskCard* DayPlanBoardView::coreCard() const { return m_core.data(); }
 
+DayPlanTaskCard* DayPlanBoardView::cardOf(const QUuid& id) const
+{
+    if (m_core && m_core->inputs().todo.id == id)
+        return m_core.data();
+    return m_cards.value(id).data();
+}
+
 bool DayPlanBoardView::acceptsDrop(const QObject* source, const QMimeData* data) const
 {
     if (!source || !data || !data->hasText() || !m_inputs.isPlanEditable())

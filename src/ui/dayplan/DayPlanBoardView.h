@@ -111,6 +111,8 @@ public:
     ShellButton* addButton(DayPlanDestination destination) const;
     std::vector<DayPlanTaskCard*> taskCards() const;
     DayPlanTaskCard* coreCard() const;
+    // The card showing todo `id` (core or queue), if any.
+    DayPlanTaskCard* cardOf(const QUuid& id) const;
     DayPlanDropPlaceholder* corePlaceholder() const { return m_corePlaceholder; }
     DayPlanDropPlaceholder* queuePlaceholder() const { return m_queuePlaceholder; }
     QWidget* writingMargin() const { return m_margin; }

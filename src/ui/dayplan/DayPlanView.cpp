@@ -15,9 +15,11 @@
 #include "core/planning/DayPlanNavigationPolicy.h"
 #include "ui/dayplan/DayPlanContextView.h"
 #include "ui/dayplan/DayPlanQuickComposer.h"
+#include "ui/dayplan/DayPlanTaskCard.h"
 #include "ui/dayplan/DayPlanWeeklyTodoComposer.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/dayplan/DayPlanBoardView.h"
+#include "ui/shell/KeyboardKeeper.h"
 #include "ui/shell/SegmentedDateNavigator.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPainting.h"
@@ -40,6 +42,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QVariantAnimation>
+#include <QApplication>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -722,7 +725,24 @@ void DayPlanView::saveComposer()
     } else if (draft.editingTodoID) {
         m_store.dayPlan().updateActionTodoNote(*draft.editingTodoID, m_noteDraft, now);
     }
+    // A click on the composer's buttons leaves the keyboard on the page itself until the
+    // window's rule hands it on.
+    QWidget* holder = QApplication::focusWidget();
+    const bool composerHadKeyboard = holder && (holder == this || m_quick->isAncestorOf(holder));
     closeComposer();
+    // An edit saved from the composer leaves the keyboard on the edited todo's card: its
+    // card may be a new one, and the control in the old one's place is another todo's.
+    if (composerHadKeyboard && draft.editingTodoID && target.source == DayPlanComposerTarget::Source::selectedDay) {
+        QTimer::singleShot(0, this, [this, id = *draft.editingTodoID] {
+            // The board as the saved todo now stands, so its card is the one that stays.
+            refreshBoard();
+            DayPlanTaskCard* card = m_board ? m_board->cardOf(id) : nullptr;
+            QAbstractButton* edit = card ? card->editButton() : nullptr;
+            QWidget* focused = QApplication::focusWidget();
+            if (edit && KeyboardKeeper::isSensibleHolder(edit) && (!focused || isAncestorOf(focused)))
+                edit->setFocus(Qt::OtherFocusReason);
+        });
+    }
 }
 
 void DayPlanView::showComposerSaveIssue()

@@ -24,6 +24,7 @@
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -417,8 +418,19 @@ void IvraConversationPanel::buildCompact()
     header->addWidget(IvraControls::symbolButton(QStringLiteral("clock.arrow.circlepath"), QStringLiteral("对话历史"), 12,
         QSize(24, 24), AppColor::textFaint(),
         [this] {
+            // The panel holds the keyboard while the compact form goes, then the history
+            // button of the form that comes takes it: the control that was pressed.
+            const bool held = isAncestorOf(QApplication::focusWidget());
+            if (held)
+                setFocus(Qt::OtherFocusReason);
             setShowsHistory(true);
             m_runtime.expandConversation();
+            if (held)
+                QTimer::singleShot(0, this, [this] {
+                    QToolButton* history = isExpanded() ? headerButton(QStringLiteral("对话历史")) : nullptr;
+                    if (history && hasFocus() && history->isVisible())
+                        history->setFocus(Qt::OtherFocusReason);
+                });
         },
         m_compact));
     header->addWidget(IvraControls::symbolButton(QStringLiteral("xmark"), QStringLiteral("关闭 Ivra"), 12, QSize(24, 24),
@@ -756,7 +768,12 @@ void IvraConversationPanel::rebuildQuestions()
         arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(arrow);
         button->setMinimumHeight(QFontMetrics(text->font()).height() + 2 * (AppSpacing::x1 + 2));
-        connect(button, &QToolButton::clicked, this, [this, question] { send(question); });
+        connect(button, &QToolButton::clicked, this, [this, question] {
+            // The question goes with its row: the panel keeps the keyboard for the turn.
+            if (isAncestorOf(QApplication::focusWidget()))
+                setFocus(Qt::OtherFocusReason);
+            send(question);
+        });
         m_questions->addWidget(button);
         m_questionButtons.append(button);
     }

@@ -648,15 +648,24 @@ bool NotchPanelController::handleHeaderClick()
 
 void NotchPanelController::activateMainWindow()
 {
+    // The main window takes the keyboard now: what a click into the panel lent is not given
+    // back to the window that had it, or that window would come in front again.
+    const auto endLoan = [this] {
+        if (!m_holdsKeyboard)
+            return;
+        m_holdsKeyboard = false;
+        if (QWidget* focused = m_panel ? m_panel->focusWidget() : nullptr)
+            focused->clearFocus();
+    };
     if (m_environment.activateMainWindow) {
+        endLoan();
         m_environment.activateMainWindow();
         return;
     }
     QWidget* window = mainWindow();
     if (!window)
         return;
-    // The main window takes the keyboard now; nothing is to be given back.
-    m_holdsKeyboard = false;
+    endLoan();
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();

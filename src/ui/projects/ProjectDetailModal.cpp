@@ -293,10 +293,13 @@ void ProjectDetailModal::scheduleRebuild()
 
 void ProjectDetailModal::rebuildHeader()
 {
-    if (m_header) {
-        m_header->hide();
-        m_header->deleteLater();
-    }
+    // The window's holder, also while the colour popover has the keyboard: the colour
+    // control made again keeps it, not the control Qt would find in the old one's place.
+    const bool colorHeld = m_color && window()->focusWidget() == m_color;
+    QWidget* old = m_header;
+    // Out of the layout at once; hidden once the new one holds what the old one held.
+    if (old)
+        m_headerHost->removeWidget(old);
     m_nameField = nullptr;
     m_nameChip = nullptr;
     const ProjectCatalogRecord live = project();
@@ -349,6 +352,15 @@ void ProjectDetailModal::rebuildHeader()
     new OverlaidLine(header, AppColor::borderSoft());
     m_headerHost->addWidget(header);
     m_header = header;
+    if (colorHeld) {
+        // Shown now, not at the layout's next turn: a hidden control keeps no keyboard.
+        header->show();
+        m_color->setFocus(Qt::OtherFocusReason);
+    }
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 QWidget* ProjectDetailModal::buildBody()

@@ -435,6 +435,9 @@ bool AppShellView::eventFilter(QObject* watched, QEvent* event)
 
 void AppShellView::rebuildPage(ShellSection section)
 {
+    // The window's holder, also while another program is in front: a page made again in its
+    // place starts on its first control, not on whatever control Qt finds after the old one.
+    const bool pageHeld = m_page && m_page->isAncestorOf(window()->focusWidget());
     if (m_page) {
         m_contentColumn->removeWidget(m_page);
         m_page->deleteLater();
@@ -457,6 +460,12 @@ void AppShellView::rebuildPage(ShellSection section)
     m_hasPage = true;
     if (m_toolbar)
         m_toolbar->setDay(m_store.timeline().todayFlow().summary.dateTitle, m_store.timeline().todayFlow().date);
+    if (pageHeld && m_workbench->isVisible()) {
+        // Shown now, so it may hold the keyboard; the window's rule hands it to the page's
+        // first control (at once, or as the window comes forward).
+        m_page->show();
+        m_page->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget* AppShellView::makeTimeFlowPage()

@@ -214,6 +214,7 @@ void MainWindow::placeWithin(const QRect& available)
     const auto fitted = placement(available);
     setMinimumSize(fitted.minimum);
     setGeometry(fitted.geometry);
+    m_placedSize = size();
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -222,12 +223,14 @@ void MainWindow::showEvent(QShowEvent* event)
     if (m_onShown)
         m_onShown();
     if (!m_hasHandledInitialActivation) {
-        // Once framed, a window placed on a small screen is fitted again with its real frame.
+        // Once framed, a window placed on a small screen is fitted again with its real frame,
+        // unless it was resized meanwhile.
         if (m_placedOn) {
             QPointer<MainWindow> self(this);
             QPointer<QScreen> screen(m_placedOn);
             QTimer::singleShot(200, this, [self, screen] {
-                if (self && screen && !screen->availableGeometry().contains(self->frameGeometry()))
+                if (self && screen && self->size() == self->m_placedSize
+                    && !screen->availableGeometry().contains(self->frameGeometry()))
                     self->placeOnScreen(screen);
             });
         }

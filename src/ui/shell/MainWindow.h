@@ -82,4 +82,6 @@ private:
     bool m_hasHandledInitialActivation = false;
     QScreen* m_placedOn = nullptr;
     std::optional<QRect> m_placedWithin;
+    // The size the placement gave; a window resized since is the user's, not refitted.
+    QSize m_placedSize;
 };

@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,9 +42,40 @@ QString describe(const QWidget* w)
 
 struct Road {
     const char* name;
-    std::function<void(PallamoApp&)> bring;
+    std::function<void(PallamoApp&, const X11Probe::Connection&)> bring;
     bool opensSettings;
+    // The page the keyboard is on when the other window comes in front; the road brings the
+    // day plan, which then starts on its first control.
+    ShellSection from = ShellSection::dayPlan;
 };
+
+// The top panel's "Day Plan", pressed with the real pointer once the panel has expanded under
+// it, and the pointer then leaving the panel.
+void pressTopPanelsDayPlan(const X11Probe::Connection& x)
+{
+    QWidget* panel = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == QStringLiteral("Pallamo Notch") && w->isVisible())
+                panel = w;
+        return panel != nullptr;
+    }, 120000)) << "no top panel";
+    const QRect area = panel->screen()->geometry();
+    xdotool({ QStringLiteral("mousemove"), QString::number(area.center().x()), QString::number(area.top() + 4) });
+    QAbstractButton* plan = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (auto* b : panel->findChildren<QAbstractButton*>())
+            if (b->isVisible() && (b->text() == QStringLiteral("Day Plan") || b->accessibleName() == QStringLiteral("Day Plan")))
+                plan = b;
+        return plan != nullptr;
+    }, 120000)) << "the top panel did not expand under the pointer";
+    const QPoint at = plan->mapToGlobal(plan->rect().center());
+    xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) });
+    ASSERT_TRUE(pumpUntil([&] { return x.inputRegion(xcb_window_t(panel->winId())).contains(panel->mapFromGlobal(at)); }));
+    xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+    // The pointer goes back down, and the panel folds.
+    xdotool({ QStringLiteral("mousemove"), QString::number(area.center().x()), QString::number(area.center().y()) });
+}
 
 // Brings the window forward by `road` over another program's window: the keyboard is on a
 // named control, settings on their first control (not on the unnamed page that took it while
@@ -60,10 +92,17 @@ void bringForwardOverAnotherWindow(const Road& road)
     ASSERT_TRUE(pumpUntil([&] { return x.isViewable(xcb_window_t(window->winId())); }, 120000));
     xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window->winId()) });
     ASSERT_TRUE(pumpUntil([&] { return window->isActiveWindow(); }, 120000));
-    Q_EMIT shell->sidebar()->sectionClicked(ShellSection::dayPlan);
-    DayPlanView* page = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (page = window->findChild<DayPlanView*>()) && page->isVisible(); }));
-    const QPointer<QWidget> before(QApplication::focusWidget());
+    Q_EMIT shell->sidebar()->sectionClicked(road.from);
+    QPointer<QWidget> from;
+    ASSERT_TRUE(pumpUntil([&] { return shell->pageSection() == road.from && (from = shell->currentPage()) && from->isVisible(); }));
+    if (road.from != ShellSection::dayPlan) {
+        // The keyboard in the page the road leaves.
+        QWidget* first = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (first = KeyboardKeeper::firstHolderIn(from)) != nullptr; }));
+        first->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == first; }));
+    }
+    const QPointer<QWidget> before(road.from == ShellSection::dayPlan ? QApplication::focusWidget() : nullptr);
 
     // Another program's window comes in front.
     QProcess other;
@@ -79,11 +118,16 @@ void bringForwardOverAnotherWindow(const Road& road)
     xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), id });
     ASSERT_TRUE(pumpUntil([&] { return !window->isActiveWindow(); }, 120000)) << "the other window never came in front";
 
-    road.bring(app);
+    ASSERT_NO_FATAL_FAILURE(road.bring(app, x));
     ASSERT_TRUE(pumpUntil([&] { return window->isActiveWindow(); }, 120000)) << "the window never came forward";
     QWidget* expected = nullptr;
     const auto holds = [&] {
         QWidget* w = QApplication::focusWidget();
+        if (!window->isActiveWindow())
+            return false;
+        auto* page = window->findChild<DayPlanView*>();
+        if (!road.opensSettings && !page)
+            return false;
         if (road.opensSettings) {
             SettingsView* settings = shell->settingsView();
             const auto stops = settings ? KeyboardKeeper::stopsOf(settings) : std::vector<QWidget*> {};
@@ -93,7 +137,8 @@ void bringForwardOverAnotherWindow(const Road& road)
         }
         return expected && w == expected;
     };
-    const bool settled = pumpUntil(holds, 30000) && (QTest::qWait(100), holds());
+    // Settled: still so once the panel has folded and given back whatever it was lent.
+    const bool settled = pumpUntil(holds, 30000) && (QTest::qWait(1500), holds());
     EXPECT_TRUE(settled) << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString()
                          << ", not on " << describe(expected).toStdString();
     other.kill();
@@ -105,13 +150,13 @@ void bringForwardOverAnotherWindow(const Road& road)
 TEST(KeyboardForwardX11Test, SettingsFromTheTrayOpenOnTheirFirstControl)
 {
     bringForwardOverAnotherWindow({ "settings from the tray",
-        [](PallamoApp& app) { app.trayEnvironment().openSettings(); }, true });
+        [](PallamoApp& app, const X11Probe::Connection&) { app.trayEnvironment().openSettings(); }, true });
 }
 
 TEST(KeyboardForwardX11Test, ThePallamoSchemeHandlerBringsThePageWithItsKeyboard)
 {
     bringForwardOverAnotherWindow({ "the pallamo:// scheme handler",
-        [](PallamoApp& app) {
+        [](PallamoApp& app, const X11Probe::Connection&) {
             app.handleLaterLaunch({ QStringLiteral("pallamo"), QStringLiteral("pallamo://auth/callback?state=x") });
         },
         false });
@@ -120,12 +165,24 @@ TEST(KeyboardForwardX11Test, ThePallamoSchemeHandlerBringsThePageWithItsKeyboard
 TEST(KeyboardForwardX11Test, ASecondLaunchBringsThePageWithItsKeyboard)
 {
     bringForwardOverAnotherWindow(
-        { "a second launch", [](PallamoApp& app) { app.handleLaterLaunch({ QStringLiteral("pallamo") }); }, false });
+        { "a second launch", [](PallamoApp& app, const X11Probe::Connection&) { app.handleLaterLaunch({ QStringLiteral("pallamo") }); }, false });
 }
 
 TEST(KeyboardForwardX11Test, TheTopPanelsWayBackBringsThePageWithItsKeyboard)
 {
     // The top panel and the tray's 打开 call the same way back to the window.
     bringForwardOverAnotherWindow({ "the top panel's way back to the window",
-        [](PallamoApp& app) { app.trayEnvironment().activateMainWindow(); }, false });
+        [](PallamoApp& app, const X11Probe::Connection&) { app.trayEnvironment().activateMainWindow(); }, false });
+}
+
+TEST(KeyboardForwardX11Test, TheTopPanelsDayPlanBringsTheWindowForwardAlsoOnTheDayPlan)
+{
+    bringForwardOverAnotherWindow({ "the top panel's Day Plan on the day plan",
+        [](PallamoApp&, const X11Probe::Connection& x) { pressTopPanelsDayPlan(x); }, false });
+}
+
+TEST(KeyboardForwardX11Test, TheTopPanelsDayPlanFromAnotherPageLandsOnThePagesFirstControl)
+{
+    bringForwardOverAnotherWindow({ "the top panel's Day Plan from the focus page",
+        [](PallamoApp&, const X11Probe::Connection& x) { pressTopPanelsDayPlan(x); }, false, ShellSection::focus });
 }

@@ -19,6 +19,7 @@
 #include "ui/onboarding/FirstShellGuideOverlay.h"
 #include "ui/onboarding/OnboardingButton.h"
 #include "ui/onboarding/GettingStartedModal.h"
+#include "ui/projects/ProjectControls.h"
 #include "ui/projects/ProjectDetailModal.h"
 #include "ui/dayplan/DayPlanView.h"
 #include "ui/settings/SettingsView.h"
@@ -43,6 +44,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -570,26 +572,6 @@ const std::vector<Road>& roads()
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             },
             "设置", [](App& a) -> QWidget* { return a.shell()->sidebar(); } },
-        { "a mouse save in the day plan's todo editor",
-            [](App& a) {
-                addDayPlanTodo(a, "写周报");
-                show(a, ShellSection::dayPlan);
-            },
-            [](App& a) {
-                press(a, QStringLiteral("编辑 写周报"));
-                ASSERT_TRUE(QTest::qWaitFor(
-                    [] { return qobject_cast<QAbstractButton*>(QApplication::focusWidget()) == nullptr; }));
-                type(QApplication::focusWidget(), QStringLiteral("二"));
-                QWidget* save = nullptr;
-                ASSERT_TRUE(QTest::qWaitFor([&] {
-                    for (auto* b : pageOf(a)->findChildren<QAbstractButton*>())
-                        if (b->isVisible() && b->toolTip() == QStringLiteral("保存"))
-                            save = b;
-                    return save != nullptr;
-                }));
-                QTest::mouseClick(save, Qt::LeftButton);
-            },
-            nullptr, pageOf },
         { "a card dragged to the core slot by the mouse",
             [](App& a) {
                 addDayPlanTodo(a, "写周报");
@@ -628,6 +610,141 @@ TEST(KeyboardStaysTest, EachRoadLeavesTheKeyboardOnItsControl)
         ASSERT_NO_FATAL_FAILURE(road.prepare(a));
         QPointer<QWidget> area(road.within(a));
         ASSERT_NO_FATAL_FAILURE(road.act(a));
+        const bool settled = settlesOn(QString::fromUtf8(road.lands), area);
+        EXPECT_TRUE(settled) << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
+        if (!settled)
+            dump(a.window());
+        if (road.check)
+            road.check(a);
+    }
+}
+
+// Clicks the control named `name` (its start) inside `within` with the mouse.
+void click(App& a, const QString& name, const QWidget* within = nullptr)
+{
+    QWidget* target = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (target = control(a.window(), name, within)) != nullptr; }))
+        << "no control " << name.toStdString();
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+}
+
+ProjectDetailModal* projectDetail(App& a)
+{
+    ProjectDetailModal* sheet = a.window()->findChild<ProjectDetailModal*>();
+    return sheet && sheet->isVisible() ? sheet : nullptr;
+}
+
+IvraGlobalOverlay* ivraOf(App& a) { return a.shell()->ivraOverlay(); }
+
+// The companion's compact card, open over the time flow.
+void openIvra(App& a)
+{
+    show(a, ShellSection::zedeRivi);
+    if (!control(a.window(), QStringLiteral("对话历史"), ivraOf(a)))
+        press(a, QStringLiteral("打开 Ivra"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control(a.window(), QStringLiteral("对话历史"), ivraOf(a)) != nullptr; }))
+        << "the companion did not open";
+}
+
+// After an action by mouse or keyboard the keyboard is on a control of what was acted on: not
+// on another item's control, never on one that removes or ends something.
+const std::vector<Road>& actedOn()
+{
+    static const std::vector<Road> table = {
+        { "a mouse save in the todo editor lands on the saved todo",
+            [](App& a) {
+                addDayPlanTodo(a, "写周报");
+                addDayPlanTodo(a, "读论文");
+                show(a, ShellSection::dayPlan);
+            },
+            [](App& a) {
+                click(a, QStringLiteral("编辑 写周报"));
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [] { return qobject_cast<QAbstractButton*>(QApplication::focusWidget()) == nullptr; }));
+                type(QApplication::focusWidget(), QStringLiteral("二"));
+                QAbstractButton* save = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    for (auto* b : pageOf(a)->findChildren<QAbstractButton*>())
+                        if (b->isVisible() && b->toolTip() == QStringLiteral("保存"))
+                            save = b;
+                    return save != nullptr;
+                }));
+                QTest::mouseClick(save, Qt::LeftButton);
+            },
+            "编辑 写周报二", pageOf },
+        { "a colour chosen in the project detail's popover lands on its 代表色",
+            [](App& a) {
+                ASSERT_TRUE(a.f.store->timeline().addProject(QStringLiteral("写作"), ThemeColorToken::focus));
+                show(a, ShellSection::project);
+                press(a, QStringLiteral("写作，"));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return projectDetail(a) != nullptr; }));
+            },
+            [](App& a) {
+                click(a, QStringLiteral("写作代表色"), projectDetail(a));
+                ProjectSwatchGrid* grid = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    for (auto* g : QApplication::allWidgets())
+                        if (auto* candidate = qobject_cast<ProjectSwatchGrid*>(g); candidate && candidate->isVisible())
+                            grid = candidate;
+                    return grid != nullptr;
+                })) << "no colour popover";
+                QAbstractButton* swatch = grid->button(ThemeColorToken::rest);
+                ASSERT_NE(swatch, nullptr);
+                QPointer<QWidget> popover(grid->window());
+                QTest::mouseClick(swatch, Qt::LeftButton, {}, swatch->rect().center());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !popover || !popover->isVisible(); })) << "the popover stayed";
+                // Where no window manager gives the window back its keyboard after a popup.
+                a.window()->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(a.window()));
+            },
+            "写作代表色", [](App& a) -> QWidget* { return projectDetail(a); },
+            [](App& a) {
+                bool rest = false;
+                for (const auto& d : a.f.store->projects().direction().directions)
+                    rest = rest || (d.name == QStringLiteral("写作") && d.colorToken == ThemeColorToken::rest);
+                EXPECT_TRUE(rest) << "the colour was not chosen";
+            } },
+        { "closing 近日 with the mouse lands on its toggle",
+            [](App& a) {
+                addDayPlanTodo(a, "写周报");
+                addDayPlanTodo(a, "读论文");
+                show(a, ShellSection::dayPlan);
+            },
+            [](App& a) {
+                click(a, QStringLiteral("展开近日"));
+                click(a, QStringLiteral("收起近日"));
+            },
+            "展开近日", pageOf },
+        { "the companion's 对话历史 lands on its 对话历史", [](App& a) { openIvra(a); },
+            [](App& a) { click(a, QStringLiteral("对话历史"), ivraOf(a)); }, "对话历史", ivraOf,
+            [](App& a) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return control(a.window(), QStringLiteral("新对话"), ivraOf(a)); }))
+                    << "the conversation did not expand";
+            } },
+        { "a click on one of the companion's suggestions stays with the companion", [](App& a) { openIvra(a); },
+            [](App& a) {
+                QWidget* suggestion = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    for (auto* b : ivraOf(a)->findChildren<QToolButton*>())
+                        if (KeyboardKeeper::isSensibleHolder(b) && b->toolTip().isEmpty())
+                            suggestion = b;
+                    return suggestion != nullptr;
+                })) << "no suggestion";
+                QTest::mouseClick(suggestion, Qt::LeftButton, {}, suggestion->rect().center());
+            },
+            "Ivra", ivraOf },
+    };
+    return table;
+}
+
+TEST(KeyboardStaysTest, AfterAnActionTheKeyboardIsOnWhatWasActedOn)
+{
+    for (const Road& road : actedOn()) {
+        SCOPED_TRACE(road.action);
+        App a;
+        ASSERT_NO_FATAL_FAILURE(road.prepare(a));
+        ASSERT_NO_FATAL_FAILURE(road.act(a));
+        QPointer<QWidget> area(road.within(a));
         const bool settled = settlesOn(QString::fromUtf8(road.lands), area);
         EXPECT_TRUE(settled) << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
         if (!settled)

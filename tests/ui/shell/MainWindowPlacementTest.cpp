@@ -1,3 +1,4 @@
+#include "ShellProgram.h"
 #include "ShellStoreFixture.h"
 
 #include "ui/shell/AppShellView.h"
@@ -6,6 +7,8 @@
 #include "ui/shell/MainWindowPlacement.h"
 
 #include <QApplication>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,23 @@ TEST(MainWindowPlacementTest, OnASmallScreenTheStatusBarStaysOnScreen)
     const QRect barInWindow(bar->mapTo(&window, QPoint(0, 0)), bar->size());
     EXPECT_GT(bar->height(), 0);
     EXPECT_LE(barInWindow.bottom(), window.height() - 1) << "the status bar is cut off";
+}
+
+// The program's window, placed on a screen smaller than it and resized before its frame was
+// read: the size given keeps, the refit for the frame is only the placement's own.
+TEST(MainWindowPlacementTest, AWindowResizedBeforeItsFrameWasReadKeepsItsSize)
+{
+    ShellStoreFixture f;
+    ShellProgram program(f);
+    MainWindow* window = program.app->mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QSize asked = window->screen()->availableGeometry().size() + QSize(400, 200);
+    window->resize(asked);
+    // Started after the window's own refit, so it comes after it.
+    bool past = false;
+    QTimer::singleShot(400, [&] { past = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return past; }, 30000));
+    EXPECT_EQ(window->size(), asked) << "the refit undid the window's new size";
 }
 
 } // namespace
