@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 #include <QWidget>
 
@@ -114,6 +115,8 @@ TEST(OutlineRule, OneLinePerEdgeAtEveryScale)
         { "outlined control", 2, OutlineStroke::Lie::onEdge, { -1, 0 }, { -2, 1 } },
         { "shell button", 1, OutlineStroke::Lie::onEdge, { 0 }, { -1, 1 } },
         { "shell button", 2, OutlineStroke::Lie::onEdge, { -1, 0 }, { -2, 1 } },
+        { "strokePath", 1, OutlineStroke::Lie::onEdge, { 0 }, { -1, 1 } },
+        { "strokePath", 2, OutlineStroke::Lie::onEdge, { -1, 0 }, { -2, 1 } },
     };
     for (const EdgeRow& row : rows) {
         SCOPED_TRACE(std::string(row.painter) + " at " + std::to_string(row.scale)
@@ -121,14 +124,18 @@ TEST(OutlineRule, OneLinePerEdgeAtEveryScale)
         const QString kind = QString::fromLatin1(row.painter);
         const QRectF shape(20, 20, 30, 20);
         QImage shot;
-        if (kind == u"strokeRounded" || kind == u"roundedRect") {
+        if (kind == u"strokeRounded" || kind == u"roundedRect" || kind == u"strokePath") {
             shot = QImage((QSizeF(80, 60) * row.scale).toSize(), QImage::Format_ARGB32_Premultiplied);
             shot.setDevicePixelRatio(row.scale);
             shot.fill(Qt::black);
             QPainter painter(&shot);
-            if (kind == u"strokeRounded")
+            if (kind == u"strokeRounded") {
                 ShellPainting::strokeRounded(painter, shape, 0, stroke, 1, row.lie);
-            else
+            } else if (kind == u"strokePath") {
+                QPainterPath path;
+                path.addRect(shape);
+                OutlineStroke::strokePath(painter, path, stroke);
+            } else
                 DrawerPainting::roundedRect(painter, shape, 0, Square::fill(), stroke, 1, row.lie);
         } else {
             QWidget window;

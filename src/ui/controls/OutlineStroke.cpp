@@ -1,6 +1,9 @@
 #include "ui/controls/OutlineStroke.h"
 
+#include <QColor>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QTransform>
 
 #include <algorithm>
@@ -34,6 +37,26 @@ qreal strokeRadius(qreal radius, const QRectF& shape, const QRectF& strokeRect)
 {
     const qreal inset = std::max(0.0, strokeRect.left() - shape.left());
     return std::max(0.0, radius - inset);
+}
+
+void strokePath(QPainter& painter, const QPainterPath& shape, const QColor& color)
+{
+    if (!color.isValid() || color.alpha() == 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (centredOnEdge(painter)) {
+        painter.setPen(QPen(color, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(shape);
+    } else {
+        // The inner half of a 2-point line is the 1-point band just inside the edge, whatever
+        // the path's curves.
+        QPainterPathStroker stroker;
+        stroker.setWidth(2);
+        painter.fillPath(stroker.createStroke(shape).intersected(shape), color);
+    }
+    painter.restore();
 }
 
 } // namespace OutlineStroke

@@ -2,6 +2,9 @@
 
 #include <QRectF>
 
+class QColor;
+class QPainterPath;
+
 class QPainter;
 
 // Where a shape's outline lies: the one rule every painter of an outline asks.
@@ -31,5 +34,9 @@ QRectF strokeRect(const QPainter& painter, const QRectF& shape, qreal width, Lie
 // The corner radius of `strokeRect` that keeps the line concentric with the shape's corners of
 // `radius` (already fitted to the shape).
 qreal strokeRadius(qreal radius, const QRectF& shape, const QRectF& strokeRect);
+
+// Strokes `shape`, any path, with a 1-point line on its edge by the same rule: centred at a
+// scale of 2 and more, below that the one row inside the edge.
+void strokePath(QPainter& painter, const QPainterPath& shape, const QColor& color);
 
 } // namespace OutlineStroke

@@ -313,6 +313,7 @@ void DayPlanTaskCard::setFlashed(bool flashed)
     if (ReducedMotion::isReduced()) {
         m_flashOpacity = target;
         update();
+        updateOutlineBehind(this);
         return;
     }
     // The highlight fades in and out over an ease-out of 0.16 s.
@@ -324,6 +325,7 @@ void DayPlanTaskCard::setFlashed(bool flashed)
     connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_flashOpacity = v.toDouble();
         update();
+        updateOutlineBehind(this);
     });
     connect(fade, &QVariantAnimation::finished, this, [fade] { fade->deleteLater(); });
     m_flashAnimation = fade;
@@ -363,17 +365,16 @@ void DayPlanTaskCard::applyOpacity()
     ShadowUnderlay::setOpacity(this, opacity);
 }
 
-void DayPlanTaskCard::paintEvent(QPaintEvent* event)
+void DayPlanTaskCard::paintOutlinedShape(QPainter& painter) const
 {
-    DayPlanCard::paintEvent(event);
+    DayPlanCard::paintOutlinedShape(painter);
     if (m_flashOpacity <= 0)
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(m_flashOpacity);
-    painter.setPen(QPen(AppColor::projectTeal(), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppRadius::small, AppRadius::small);
+    // The highlight is the card's shape stroked over its edge, as its outline is.
+    painter.save();
+    painter.setOpacity(painter.opacity() * m_flashOpacity);
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, {}, AppColor::projectTeal());
+    painter.restore();
 }
 
 void DayPlanTaskCard::enterEvent(QEnterEvent* event)

@@ -93,8 +93,10 @@ public:
     // The 340 × 68 image under the pointer of a system drag.
     static QPixmap dragPreview(const ActionTodo& todo, const DayPlanProjectPresentation& project);
 
+    // The card and, while it is highlighted, the highlight's line over its edge.
+    void paintOutlinedShape(QPainter& painter) const override;
+
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

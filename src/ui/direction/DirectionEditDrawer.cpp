@@ -5,6 +5,7 @@
 #include "ui/controls/AppSwitch.h"
 #include "ui/controls/EdgeLine.h"
 #include "ui/controls/OverlaidLine.h"
+#include "ui/controls/OutlinedControl.h"
 #include "ui/direction/DirectionControls.h"
 #include "ui/direction/DirectionSurfacePresentation.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -136,11 +137,8 @@ DirectionEditDrawer::DirectionEditDrawer(
     detail->setContentsMargins(0, 14, 0, 0);
     detail->setSpacing(12);
     detail->addWidget(fieldTitle(QStringLiteral("频率"), m_detail));
-    auto* segments = new QWidget(m_detail);
+    auto* segments = new OutlinedBox(5, AppColor::controlTrack(), AppColor::border(), m_detail);
     segments->setObjectName(QStringLiteral("direction-period"));
-    segments->setAttribute(Qt::WA_StyledBackground);
-    segments->setStyleSheet(QStringLiteral("#direction-period { background: %1; border: 1px solid %2; border-radius: 5px; }")
-                                .arg(AppColor::controlTrack().name(), AppColor::border().name(QColor::HexArgb)));
     auto* segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(2, 2, 2, 2);
     segmentRow->setSpacing(2);

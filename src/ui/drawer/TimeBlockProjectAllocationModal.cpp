@@ -186,12 +186,16 @@ void TimeBlockProjectAllocationModal::reject()
     m_model.cancel();
 }
 
+void TimeBlockProjectAllocationModal::paintOutlinedShape(QPainter& painter) const
+{
+    DrawerPainting::roundedRect(painter, QRectF(rect()), 0, AppColor::panel(), AppColor::border());
+}
+
 void TimeBlockProjectAllocationModal::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter painter(this);
-    painter.fillRect(rect(), AppColor::panel());
-    painter.setPen(AppColor::border());
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    paintOutlinedShape(painter);
 }
 
 void TimeBlockProjectAllocationModal::act(const std::function<void()>& action)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/OutlinedControl.h"
 #include "ui/drawer/ProjectAllocationModalModel.h"
 
 #include <QDialog>
@@ -14,7 +15,7 @@ class QHBoxLayout;
 // between them. Two pages: the allocation editor (rows with percentages, the ratio bar, an
 // add button) and the project list of one slot. The sheet never closes itself and writes
 // nothing: results leave through the model's callbacks.
-class TimeBlockProjectAllocationModal : public QDialog {
+class TimeBlockProjectAllocationModal : public QDialog, public OutlinedControl {
     Q_OBJECT
 public:
     static constexpr int sheetWidth = 430;
@@ -33,6 +34,9 @@ public:
     // The presenter's way to end the sheet; every other way out (Escape, the window's close
     // button) only asks the presenter through the close callback.
     void closeSheet();
+
+    // The sheet's panel and its edge, a 1-point line on the frame's edge.
+    void paintOutlinedShape(QPainter& painter) const override;
 
 protected:
     void reject() override;

@@ -629,9 +629,7 @@ void NotchSurfaceWidget::paintEvent(QPaintEvent*)
         }
     }
     p.restore();
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(expanded ? AppColor::selectionStrong() : AppColor::borderSoft(), 1));
-    p.drawPath(outline);
+    OutlineStroke::strokePath(p, outline, expanded ? AppColor::selectionStrong() : AppColor::borderSoft());
 }
 
 void NotchSurfaceWidget::paintCompact(QPainter& p, const QRectF& surface)

@@ -1,4 +1,5 @@
 #include "ui/projects/NewProjectSheet.h"
+#include "ui/controls/OutlinedControl.h"
 
 #include "core/text/LocalizedTextOrder.h"
 
@@ -97,17 +98,15 @@ NewProjectSheet::NewProjectSheet(ProjectsStore& projects, TimelineStore& timelin
     nameBox->setSpacing(AppSpacing::x2);
     nameBox->addWidget(DrawerPainting::label(
         QStringLiteral("名称"), AppUIFontSize::meta, QFont::DemiBold, AppColor::textSecondary(), this));
-    m_name = new QLineEdit(this);
+    m_name = new OutlinedLineEdit(AppRadius::small, AppColor::controlTrack(), AppColor::controlBorder(), this);
     m_name->setObjectName(QStringLiteral("project-name-field"));
     m_name->setPlaceholderText(QStringLiteral("Project 名称"));
     m_name->setAccessibleName(m_name->placeholderText());
     m_name->setFixedHeight(38);
     m_name->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::Normal));
-    // The outline is drawn over the field's edge: the text's room starts 12 in, the border within it.
-    m_name->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; padding: 0 11px; color: %3; }")
-                              .arg(AppColor::controlTrack().name(), AppColor::controlBorder().name(),
-                                  AppColor::textPrimary().name()));
+    // The field paints its shape and the outline over its edge; the text starts 12 in.
+    m_name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0 12px; color: %1; }")
+                              .arg(AppColor::textPrimary().name()));
     nameBox->addWidget(m_name);
     m_warning = DrawerPainting::label(
         QStringLiteral("已有同名 Project"), AppUIFontSize::micro, QFont::Normal, AppColor::warning(), this);

@@ -1,5 +1,6 @@
 #include "ui/projects/ProjectDetailModal.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/controls/OutlinedControl.h"
 
 #include "app/store/AppStore.h"
 #include "app/weekplan/WeekPlanStore.h"
@@ -315,17 +316,16 @@ void ProjectDetailModal::rebuildHeader()
     });
     row->addWidget(m_color);
     if (m_editingName) {
-        m_nameField = new QLineEdit(header);
+        m_nameField = new OutlinedLineEdit(6, AppColor::controlTrack(), AppColor::controlBorder(), header);
         m_nameField->setObjectName(QStringLiteral("project-detail-name-field"));
         m_nameField->setPlaceholderText(QStringLiteral("Project 名称"));
         m_nameField->setAccessibleName(m_nameField->placeholderText());
         m_nameField->setFixedHeight(32);
         m_nameField->setMinimumWidth(260);
         m_nameField->setFont(DrawerPainting::font(AppUIFontSize::body, QFont::DemiBold));
-        m_nameField->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; "
-                                                  "border-radius: 6px; padding: 0 8px; color: %3; }")
-                                       .arg(AppColor::controlTrack().name(), AppColor::controlBorder().name(),
-                                           AppColor::textPrimary().name()));
+        // The field paints its shape and the outline over its edge.
+        m_nameField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0 8px; color: %1; }")
+                                       .arg(AppColor::textPrimary().name()));
         m_nameField->installEventFilter(this);
         connect(m_nameField, &QLineEdit::returnPressed, this, &ProjectDetailModal::commitNameEdit);
         row->addWidget(m_nameField);

@@ -3,6 +3,7 @@
 #include "ui/controls/AppControlSize.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/FocusRingOverlay.h"
+#include "ui/controls/OutlineStroke.h"
 
 #include "ui/controls/AppSwitch.h"
 #include "ui/controls/PaintedAccessibility.h"
@@ -559,17 +560,21 @@ void SettingsStepper::setValue(double value)
 
 QSize SettingsStepper::sizeHint() const { return { 16, 24 }; }
 
+void SettingsStepper::paintOutlinedShape(QPainter& painter) const
+{
+    DrawerPainting::roundedRect(painter, QRectF(rect()), 4, AppColor::controlTrack(), AppColor::controlBorder());
+}
+
 void SettingsStepper::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(frame, 4, 4);
-    painter.fillPath(path, AppColor::controlTrack());
-    painter.setPen(QPen(AppColor::controlBorder(), 1));
-    painter.drawPath(path);
-    painter.drawLine(QPointF(frame.left(), height() / 2.0), QPointF(frame.right(), height() / 2.0));
+    paintOutlinedShape(painter);
+    // The line between the halves: centred at a scale of 2, else on one whole row, as the outline.
+    const qreal middle = height() / 2.0;
+    const qreal dividerTop = OutlineStroke::centredOnEdge(painter) ? middle - 0.5 : std::floor(middle);
+    painter.fillRect(QRectF(0, dividerTop, width(), 1), AppColor::controlBorder());
     constexpr int arrow = 9;
     const qreal x = (width() - arrow) / 2.0;
     const qreal dpr = devicePixelRatioF();

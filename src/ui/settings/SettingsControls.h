@@ -134,7 +134,7 @@ private:
 
 // A stepper: the two arrows that step a value up and down within a range, nothing else
 // (the value is shown beside it). Up and Down keys step too.
-class SettingsStepper : public QWidget {
+class SettingsStepper : public QWidget, public OutlinedControl {
     Q_OBJECT
 public:
     SettingsStepper(double minimum, double maximum, double step, QWidget* parent = nullptr);
@@ -147,6 +147,7 @@ public:
     void stepUp() { setValue(m_value + m_step); }
     void stepDown() { setValue(m_value - m_step); }
     QSize sizeHint() const override;
+    void paintOutlinedShape(QPainter& painter) const override;
 
 Q_SIGNALS:
     void valueChanged(double value);

@@ -1,5 +1,6 @@
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/controls/BlurredShadow.h"
+#include "ui/drawer/DrawerPainting.h"
 
 #include "ui/shell/KeyboardKeeper.h"
 #include "ui/style/AppColor.h"
@@ -158,10 +159,9 @@ void WindowSheetHost::paintEvent(QPaintEvent*)
     // A soft shadow under the card, as a window's sheet casts one.
     BlurredShadow::paintRounded(painter, card, AppRadius::cornerRadius(AppRadius::large, card),
         BlurredShadow::Look { QColor(0, 0, 0, 77), 6, QPointF(0, 2) });
-    painter.setBrush(AppColor::raisedSurface());
-    painter.setPen(QPen(AppColor::controlBorder(), 1));
-    const qreal radius = AppRadius::cornerRadius(AppRadius::large, card);
-    painter.drawRoundedRect(card, radius, radius);
+    // The card covers the sheet's frame; its outline lies on the frame's edge.
+    DrawerPainting::roundedRect(painter, QRectF(m_sheet->geometry()), AppRadius::large, AppColor::raisedSurface(),
+        AppColor::controlBorder());
 }
 
 void WindowSheetHost::mousePressEvent(QMouseEvent* event)
