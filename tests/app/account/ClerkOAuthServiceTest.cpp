@@ -159,12 +159,14 @@ TEST(ClerkOAuthService, IgnoresCallbacksThatAreNotForTheWaitingAuthorization)
         QStringLiteral("https://auth/callback?code=x&state=") + f.state(),
         QStringLiteral("PALLAMO://auth/callback?code=x&state=") + f.state(),
         QStringLiteral("pallamo://Auth/callback?code=x&state=") + f.state(),
+        QStringLiteral("pallamo://%61uth/callback?code=x&state=") + f.state(),
+        QStringLiteral("pallamo://auth/callback?code=x&STATE=") + f.state(),
         QStringLiteral("pallamo://auth/callback"),
         QStringLiteral("pallamo://auth/callback?code=x"),
     };
     for (const QString& url : ignored)
         f.service->handleAuthorizationCallback(url, {});
-    EXPECT_EQ(log.count(QStringLiteral("callback_url_ignored_with_unexpected_state"), QtCriticalMsg), 8);
+    EXPECT_EQ(log.count(QStringLiteral("callback_url_ignored_with_unexpected_state"), QtCriticalMsg), 10);
     EXPECT_TRUE(f.service->hasPendingAuthorization());
     EXPECT_FALSE(f.result);
     // The right one still completes the sign-in.
