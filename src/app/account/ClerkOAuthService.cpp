@@ -64,7 +64,7 @@ void ClerkOAuthService::authorize(AccountCallback<OAuthTokens> done)
     }
     AccountCallback<OAuthTokens> continuation = std::move(m_pending->continuation);
     m_pending.reset();
-    qCWarning(accountAuthenticationLog, "browser_authorization_open_failed");
+    qCCritical(accountAuthenticationLog, "browser_authorization_open_failed");
     continuation(OAuthServiceError::rejected);
 }
 
@@ -75,12 +75,12 @@ void ClerkOAuthService::handleAuthorizationCallback(const QString& url, std::fun
             done();
     };
     if (!m_pending) {
-        qCWarning(accountAuthenticationLog, "callback_url_ignored_without_pending_authorization");
+        qCCritical(accountAuthenticationLog, "callback_url_ignored_without_pending_authorization");
         finish();
         return;
     }
     if (!callbackHasState(url, m_pending->state)) {
-        qCWarning(accountAuthenticationLog, "callback_url_ignored_with_unexpected_state");
+        qCCritical(accountAuthenticationLog, "callback_url_ignored_with_unexpected_state");
         finish();
         return;
     }
@@ -91,7 +91,7 @@ void ClerkOAuthService::handleAuthorizationCallback(const QString& url, std::fun
     auto fail = [](const AccountCallback<OAuthTokens>& continuation, const AccountError& error) {
         const OAuthServiceError* oauth = accountErrorAs<OAuthServiceError>(error);
         const QString category = oauth ? diagnosticCategory(*oauth) : QStringLiteral("unexpected");
-        qCWarning(accountAuthenticationLog, "callback_processing_failed category=%s", qPrintable(category));
+        qCCritical(accountAuthenticationLog, "callback_processing_failed category=%s", qPrintable(category));
         continuation(error);
     };
     const AccountResult<QString> code = OAuthCallbackParser::authorizationCode(url, pending.state);

@@ -103,9 +103,12 @@ bool ThoughtEditorRow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_editor && event->type() == QEvent::FocusOut)
         commit();
-    // A new width wraps the text anew; a new height is the fit's own.
-    if (watched == m_editor && event->type() == QEvent::Resize
-        && static_cast<QResizeEvent*>(event)->oldSize().width() != m_editor->width())
+    // A new width wraps the text anew; a new height is the fit's own. The style gives the
+    // editor its padding when it polishes it: only from then on is the chrome known.
+    if (watched == m_editor
+        && ((event->type() == QEvent::Resize
+                && static_cast<QResizeEvent*>(event)->oldSize().width() != m_editor->width())
+            || event->type() == QEvent::Polish || event->type() == QEvent::StyleChange))
         fitEditorToText();
     return QWidget::eventFilter(watched, event);
 }
@@ -117,9 +120,12 @@ void ThoughtEditorRow::fitEditorToText()
     qreal text = 0;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
         text += layout->blockBoundingRect(block).height();
-    // The frame and padding around the text, as the editor last laid out its viewport.
-    const int chrome = m_editor->height() - m_editor->viewport()->height();
-    if (chrome < 0 || m_editor->viewport()->height() <= 0)
+    // The frame and padding around the text, from the editor's own size: its viewport keeps
+    // an earlier size until the editor is laid out, which would count as chrome.
+    if (!m_editor->testAttribute(Qt::WA_WState_Polished))
+        return;
+    const int chrome = m_editor->height() - m_editor->maximumViewportSize().height();
+    if (chrome < 0)
         return;
     const int height = std::max(m_minimumEditorHeight, int(std::ceil(text + 2 * document->documentMargin())) + chrome);
     if (height != m_editor->height())

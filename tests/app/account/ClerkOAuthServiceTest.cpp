@@ -149,7 +149,7 @@ TEST(ClerkOAuthService, IgnoresCallbacksThatAreNotForTheWaitingAuthorization)
     f.server.setAnswer("POST", "/oauth/token",
         Answer::json(200, R"({"access_token":"A","refresh_token":"R","expires_in":60})"));
     f.service->handleAuthorizationCallback(QStringLiteral("pallamo://auth/callback?code=x&state=y"), {});
-    EXPECT_EQ(log.count(QStringLiteral("callback_url_ignored_without_pending_authorization")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("callback_url_ignored_without_pending_authorization"), QtCriticalMsg), 1);
 
     f.authorize();
     const QString ignored[] = {
@@ -159,12 +159,14 @@ TEST(ClerkOAuthService, IgnoresCallbacksThatAreNotForTheWaitingAuthorization)
         QStringLiteral("https://auth/callback?code=x&state=") + f.state(),
         QStringLiteral("PALLAMO://auth/callback?code=x&state=") + f.state(),
         QStringLiteral("pallamo://Auth/callback?code=x&state=") + f.state(),
+        QStringLiteral("pallamo://%61uth/callback?code=x&state=") + f.state(),
+        QStringLiteral("pallamo://auth/callback?code=x&STATE=") + f.state(),
         QStringLiteral("pallamo://auth/callback"),
         QStringLiteral("pallamo://auth/callback?code=x"),
     };
     for (const QString& url : ignored)
         f.service->handleAuthorizationCallback(url, {});
-    EXPECT_EQ(log.count(QStringLiteral("callback_url_ignored_with_unexpected_state")), 8);
+    EXPECT_EQ(log.count(QStringLiteral("callback_url_ignored_with_unexpected_state"), QtCriticalMsg), 10);
     EXPECT_TRUE(f.service->hasPendingAuthorization());
     EXPECT_FALSE(f.result);
     // The right one still completes the sign-in.
@@ -219,7 +221,8 @@ TEST(ClerkOAuthService, EndsTheSignInByTheCallbacksDefectOrTheTokenAnswer)
         else
             EXPECT_TRUE(accountErrorAs<AccountDecodingError>(f.result->error())) << c.body.constData();
         EXPECT_EQ(log.count(QStringLiteral("callback_processing_failed category=")
-                      + QString::fromLatin1(c.category)),
+                      + QString::fromLatin1(c.category),
+                  QtCriticalMsg),
             1)
             << c.body.constData();
         EXPECT_FALSE(f.service->hasPendingAuthorization());
@@ -257,7 +260,7 @@ TEST(ClerkOAuthService, ABrowserThatCannotOpenRejectsTheSignIn)
     f.authorize();
     EXPECT_EQ(f.oauthError(), OAuthServiceError::rejected);
     EXPECT_FALSE(f.service->hasPendingAuthorization());
-    EXPECT_TRUE(log.contains(QStringLiteral("browser_authorization_open_failed")));
+    EXPECT_EQ(log.count(QStringLiteral("browser_authorization_open_failed"), QtCriticalMsg), 1);
 }
 
 TEST(ClerkOAuthService, RefreshSendsThreeFieldsAndKeepsTheSentTokenWithoutARotatedOne)

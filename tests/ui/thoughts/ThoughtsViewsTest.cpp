@@ -207,6 +207,33 @@ TEST_F(ThoughtsViews, TheEditorGrowsWithItsTextAndTheColumnFollowsTheCaret)
     EXPECT_EQ(editor->height(), 140);
 }
 
+// An editor opens fitted to the text it holds: at the least height for a text of a few lines
+// (its size before it is laid out is no part of its frame), taller for a long one.
+TEST_F(ThoughtsViews, AnEditorOpensFittedToTheTextItHolds)
+{
+    QStringList sixty;
+    for (int i = 0; i < 60; ++i)
+        sixty << QStringLiteral("第 %1 行").arg(i);
+    for (const QString& text : { QStringLiteral("one line"), QStringLiteral("two\nlines"),
+             QStringLiteral("three\nshort\nlines"), sixty.join(QLatin1Char('\n')) }) {
+        const int lines = int(text.count(QLatin1Char('\n'))) + 1;
+        SCOPED_TRACE(lines);
+        ThoughtsExpandedView* expanded = expandWith(text);
+        ASSERT_NE(expanded, nullptr);
+        ASSERT_EQ(expanded->rows().size(), 1u);
+        const QPlainTextEdit* editor = expanded->rows().front()->editor();
+        if (lines < 4)
+            EXPECT_EQ(editor->height(), 140);
+        else
+            EXPECT_GE(editor->height(), lines * QFontMetrics(editor->font()).lineSpacing());
+        EXPECT_EQ(editor->verticalScrollBar()->maximum(), 0) << "the editor scrolls inside";
+        expanded->close();
+        settle();
+        delete panel;
+        panel = nullptr;
+    }
+}
+
 TEST_F(ThoughtsViews, ARowHandsOverOnlyAChangedTextAndShowsItsOwnIssue)
 {
     TimeBlock block;
