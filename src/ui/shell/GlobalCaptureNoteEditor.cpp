@@ -1,5 +1,6 @@
 #include "ui/shell/GlobalCaptureNoteEditor.h"
 
+#include "ui/controls/OverlayScrollBar.h"
 #include "ui/controls/WritingFieldTab.h"
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
@@ -63,8 +64,10 @@ GlobalCaptureNoteTextEdit::GlobalCaptureNoteTextEdit(QWidget* parent)
     setTabChangesFocus(true);
     WritingFieldTab::letControlTabLeave(this);
     setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The box's height is measured at the text's full width: the scroller lies over the text,
+    // shown only where there is something to scroll, so no bar narrows and re-wraps it.
+    new OverlayScrollBar(this);
     setLineWrapMode(QTextEdit::WidgetWidth);
     setAccessibleName(QStringLiteral("随手记内容"));
     viewport()->setAutoFillBackground(false);

@@ -1157,7 +1157,7 @@ void NativeTimelineDocumentView::paintDocument(QPainter& painter, const QRectF& 
     if (FocusRing::shows(this) && !m_isAwaitingManualBlockConfirmation) {
         const NativeBlockLayer* layer = m_keyboardBlockID ? findLayer(m_blockLayers, *m_keyboardBlockID) : nullptr;
         if (layer && layer->frame().intersects(rect))
-            FocusRing::stroke(painter, layer->frame(), 4);
+            FocusRing::stroke(painter, layer->frame(), AppRadius::small);
         else if (!layer)
             {
                 constexpr qreal in = FocusRing::outset;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -224,6 +225,30 @@ TEST(QuickCaptureTest, AMovedNotePanelComesBackAtItsCornerAndATodoPanelIsCentred
     controller.close();
     f.store->setGlobalCaptureRequest(GlobalCaptureRequest::todo(composer));
     EXPECT_EQ(controller.panel(), nullptr);
+}
+
+// A note longer than the box scrolls inside it under the overlay scroller: no standard bar
+// takes the width the box's height was measured at.
+TEST(QuickCaptureTest, ALongNoteScrollsUnderAnOverlayScroller)
+{
+    ShellStoreFixture f;
+    const TimeBlock block = f.addBlock(f.now.addSecs(-600), std::nullopt, TimeBlockState::recording);
+    GlobalCapturePanelController controller(*f.store, f.store->userDefaults());
+    f.store->setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(block.id, f.now));
+    GlobalCaptureNoteTextEdit* editor = controller.content()->editor();
+    typeInto(editor, QString(40, QChar(u'想')));
+    for (int i = 0; i < 12; ++i) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(editor, &enter);
+        typeInto(editor, QStringLiteral("第%1行").arg(i));
+    }
+    QApplication::processEvents();
+    ASSERT_GT(editor->verticalScrollBar()->maximum(), 0) << "the note overflows its box";
+    EXPECT_FALSE(editor->verticalScrollBar()->isVisible());
+    EXPECT_EQ(editor->viewport()->width(), editor->width() - 10) << "only the text's own insets";
+    auto* overlay = editor->findChild<QScrollBar*>(QStringLiteral("overlayScrollBar"));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->maximum(), editor->verticalScrollBar()->maximum());
 }
 
 TEST(QuickCaptureTest, TheNotePanelGrowsWithItsTextAndIgnoresLateReports)
