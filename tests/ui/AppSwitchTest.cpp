@@ -116,4 +116,24 @@ TEST(AppSwitch, SizeFollowsControlSize)
     EXPECT_GT(titled.sizeHint().width(), regular.sizeHint().width());
 }
 
+// The keyboard ring lies outside the switch: none of its size is kept for the ring, so the
+// track's end is where the layout puts the switch's edge.
+TEST(AppSwitch, TheTrackReachesTheSwitchsEdges)
+{
+    for (const AppControlSize size : { AppControlSize::mini, AppControlSize::small, AppControlSize::regular,
+             AppControlSize::large, AppControlSize::extraLarge }) {
+        for (const QString& title : { QString(), QStringLiteral("显示专注") }) {
+            SCOPED_TRACE(int(size));
+            AppSwitch toggle(title, size);
+            toggle.resize(toggle.sizeHint());
+            const QRect track = toggle.trackRect();
+            EXPECT_EQ(track.right(), toggle.width() - 1) << title.toStdString();
+            if (title.isEmpty())
+                EXPECT_EQ(toggle.sizeHint(), AppSwitch::trackSize(size));
+            else
+                EXPECT_EQ(toggle.height(), std::max(track.height(), toggle.fontMetrics().height()));
+        }
+    }
+}
+
 } // namespace

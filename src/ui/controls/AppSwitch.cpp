@@ -11,12 +11,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int focusRingWidth = 2;
-
-} // namespace
-
 AppSwitch::AppSwitch(const QString& title, AppControlSize controlSize, QWidget* parent)
     : QAbstractButton(parent)
     , m_controlSize(controlSize)
@@ -65,20 +59,18 @@ void AppSwitch::setTitleColor(const QColor& color)
 
 QSize AppSwitch::sizeHint() const
 {
+    // The title and the track alone: the keyboard ring lies outside the switch.
     const QSize track = trackSize(m_controlSize);
+    if (text().isEmpty())
+        return track;
     const QFontMetrics metrics(font());
-    int width = track.width() + 2 * focusRingWidth;
-    if (!text().isEmpty())
-        width += metrics.horizontalAdvance(text()) + AppSpacing::x2;
-    const int height = std::max(track.height() + 2 * focusRingWidth, metrics.height());
-    return { width, height };
+    return { metrics.horizontalAdvance(text()) + AppSpacing::x2 + track.width(), std::max(track.height(), metrics.height()) };
 }
 
 QRect AppSwitch::trackRect() const
 {
     const QSize track = trackSize(m_controlSize);
-    return { width() - focusRingWidth - track.width(), (height() - track.height()) / 2, track.width(),
-        track.height() };
+    return { width() - track.width(), (height() - track.height()) / 2, track.width(), track.height() };
 }
 
 void AppSwitch::paintEvent(QPaintEvent*)
