@@ -745,6 +745,12 @@ TEST_F(DailyHandoffViewTest, TodoAndHabitRowsActThroughTheStore)
     row->clearFocus();
     EXPECT_EQ(ringPixels(), 0);
     row->setFocus(Qt::TabFocusReason);
+    // The report is taller than its page: the row is pictured where the page shows it.
+    for (QWidget* up = row->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            area->ensureWidgetVisible(row, 0, FocusRing::outset + 1);
+            break;
+        }
     EXPECT_GE(ringPixels(), row->width()) << "no ring on the habit row";
 }
 
