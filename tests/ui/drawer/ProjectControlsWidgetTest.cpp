@@ -1,3 +1,4 @@
+#include "ui/drawer/DrawerButtons.h"
 #include "ui/drawer/DrawerSearchField.h"
 #include "ui/drawer/LabelPresentation.h"
 #include "ui/drawer/ProjectAllocationButtons.h"
@@ -534,6 +535,11 @@ TEST(ProjectPickerTest, ReportsAChoiceAndClosesTheSheet)
     picker.face()->click();
     picker.sheet()->setQuery(QStringLiteral("Beta"));
     QApplication::processEvents();
+    // The clear button is its symbol alone, at the field's symbol size.
+    const DrawerSymbolButton* clear = picker.sheet()->shell()->searchField()->clearButton();
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->isVisible());
+    EXPECT_EQ(clear->size(), QSize(12, 12));
     rows = picker.sheet()->findChildren<SemanticChoiceButton*>();
     auto create = std::find_if(rows.begin(), rows.end(), [](auto* r) { return r->text() == QStringLiteral("新建「Beta」") && r->isVisible(); });
     ASSERT_NE(create, rows.end());
