@@ -55,7 +55,9 @@ DrawerSearchField::DrawerSearchField(
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     row->addWidget(m_edit, 1);
     if (hasClearButton) {
-        m_clear = new DrawerSymbolButton(QStringLiteral("xmark.circle.fill"), 20, symbolSide, AppColor::textFaint(), this);
+        // A plain button: its symbol alone, the keyboard's ring outside it.
+        m_clear = new DrawerSymbolButton(
+            QStringLiteral("xmark.circle.fill"), symbolSide, symbolSide, AppColor::textFaint(), this);
         m_clear->setToolTip(QStringLiteral("清除搜索"));
         m_clear->setAccessibleName(QStringLiteral("清除搜索"));
         m_clear->setVisible(false);

@@ -100,10 +100,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (FocusRing::shows(this)) {
-            QPainter painter(this);
-            FocusRing::stroke(painter, QRectF(rect()), AppRadius::small);
-        }
+        // The ring lies outside the button, where the row's box draws: drawn there for it.
+        QPainter painter(this);
+        FocusRing::paint(painter, this, QRectF(rect()), AppRadius::small);
     }
 
 private:

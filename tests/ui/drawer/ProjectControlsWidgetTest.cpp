@@ -1,3 +1,4 @@
+#include "ui/drawer/DrawerButtons.h"
 #include "ui/drawer/DrawerSearchField.h"
 #include "ui/drawer/LabelPresentation.h"
 #include "ui/drawer/ProjectAllocationButtons.h"
@@ -12,6 +13,7 @@
 #include "ui/drawer/SemanticChoiceButton.h"
 #include "ui/drawer/TimeBlockProjectAllocationModal.h"
 #include "ui/style/AppColor.h"
+#include "ui/controls/FocusRing.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainterPath>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -532,6 +535,11 @@ TEST(ProjectPickerTest, ReportsAChoiceAndClosesTheSheet)
     picker.face()->click();
     picker.sheet()->setQuery(QStringLiteral("Beta"));
     QApplication::processEvents();
+    // The clear button is its symbol alone, at the field's symbol size.
+    const DrawerSymbolButton* clear = picker.sheet()->shell()->searchField()->clearButton();
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->isVisible());
+    EXPECT_EQ(clear->size(), QSize(12, 12));
     rows = picker.sheet()->findChildren<SemanticChoiceButton*>();
     auto create = std::find_if(rows.begin(), rows.end(), [](auto* r) { return r->text() == QStringLiteral("新建「Beta」") && r->isVisible(); });
     ASSERT_NE(create, rows.end());
@@ -652,6 +660,52 @@ TEST(SemanticAssignmentPillTest, ValueDecidesTextIconAndBar)
         EXPECT_GT(text, 240) << "a text longer than a fixed cap";
         EXPECT_EQ(fits, room == 560) << inRow->width() << " of " << inRow->sizeHint().width();
         EXPECT_GT(inRow->sizeHint().width(), text);
+    }
+}
+
+// The sheet's controls show the keyboard's ring around them, outside what they draw: none of it
+// on the control itself, and enough of it around (the project row's name button drew its ring
+// wholly outside its own bounds, where nothing showed it).
+TEST(ProjectAllocationModalWidgetTest, TheSheetsControlsShowTheirRingOutsideThem)
+{
+    Confirmed confirmed;
+    int closes = 0;
+    TimeBlockProjectAllocationModal modal(blockWith(writing, reading, 0.3), { writing, reading }, {},
+        recording(confirmed, closes));
+    modal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
+    const auto towardsRing = [](QRgb before, QRgb after) {
+        const QColor ring = FocusRing::color();
+        const auto distance = [&](QRgb p) {
+            return std::abs(qRed(p) - ring.red()) + std::abs(qGreen(p) - ring.green()) + std::abs(qBlue(p) - ring.blue());
+        };
+        return distance(after) + 60 < distance(before);
+    };
+    for (const char* name : { "primaryRow", "secondaryRow", "removeSecondary", "closeButton", "cancelButton" }) {
+        SCOPED_TRACE(name);
+        QWidget* control = child<QWidget>(&modal, QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr);
+        const QRect own(control->mapTo(&modal, QPoint(0, 0)), control->size());
+        const QRect around = own.adjusted(-4, -4, 4, 4) & modal.rect();
+        control->clearFocus();
+        settle();
+        const QImage before = modal.grab(around).toImage().convertToFormat(QImage::Format_RGB32);
+        control->setFocus(Qt::TabFocusReason);
+        settle();
+        ASSERT_TRUE(control->hasFocus());
+        const QImage after = modal.grab(around).toImage().convertToFormat(QImage::Format_RGB32);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(own.translated(-around.topLeft())), 6, 6);
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < std::min(before.height(), after.height()); ++y)
+            for (int x = 0; x < std::min(before.width(), after.width()); ++x) {
+                if (!towardsRing(before.pixel(x, y), after.pixel(x, y)))
+                    continue;
+                ++(shape.contains(QPointF(x + 0.5, y + 0.5)) ? inside : outside);
+            }
+        EXPECT_EQ(inside, 0) << "ring pixels on the control itself";
+        EXPECT_GE(outside, 2 * (control->width() + control->height())) << "no whole ring around it";
     }
 }
 
