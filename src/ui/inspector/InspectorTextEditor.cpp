@@ -1,5 +1,5 @@
 #include "ui/inspector/InspectorTextEditor.h"
-
+#include "ui/controls/OverlayScrollBar.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/inspector/InspectorWidgets.h"
 #include "ui/style/AppColor.h"
@@ -32,7 +32,8 @@ InspectorTextEditor::InspectorTextEditor(
     setFixedHeight(height);
     setTabChangesFocus(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A text longer than the fixed field scrolls under an overlay scroller: the text keeps its width.
+    new OverlayScrollBar(this);
     // A plain field: its outline stays the border colour, focused or not; the caret shows the
     // keyboard. The field paints its shape itself: a style sheet's border could only lie inside.
     setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none;"

@@ -1,5 +1,6 @@
 #include "app/inspector/FakeInspectorStore.h"
 
+#include "ui/controls/OverlayScrollBar.h"
 #include "ui/inspector/FocusSessionDetailView.h"
 #include "ui/inspector/InspectorButtonStyle.h"
 #include "ui/inspector/InspectorTextEditor.h"
@@ -13,6 +14,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -116,6 +118,27 @@ TEST_F(DetailView, TheDescriptionEditorSavesTheUntrimmedDraftAndKeepsItTrimmed)
     click(find<QAbstractButton>(QStringLiteral("saveDescription")));
     EXPECT_EQ(store.calls.last(), QStringLiteral("updateBlockDescription ") + block.id.toString() + QStringLiteral(" 写测试  \n"));
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("写测试"));
+}
+
+// A description longer than its fixed field scrolls: an overlay scroller shows it can, over the
+// text, so the text keeps the field's width.
+TEST_F(DetailView, ALongDescriptionScrollsUnderAnOverlayScroller)
+{
+    TimeBlock block = makeBlock(1, TimeBlockState::confirmed);
+    block.title = QStringLiteral("写解析器");
+    show(block);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    auto* editor = find<InspectorTextEditor>(QStringLiteral("descriptionEditor"));
+    ASSERT_NE(editor, nullptr);
+    const int width = editor->viewport()->width();
+    editor->setPlainText(QStringList(12, QStringLiteral("一行描述")).join(QLatin1Char('\n')));
+    QTRY_VERIFY(editor->verticalScrollBar()->maximum() > 0);
+    EXPECT_FALSE(editor->verticalScrollBar()->isVisible()) << "the standard bar takes the text's width";
+    EXPECT_EQ(editor->viewport()->width(), width);
+    auto* overlay = editor->findChild<OverlayScrollBar*>();
+    ASSERT_NE(overlay, nullptr) << "nothing shows that the text scrolls";
+    EXPECT_EQ(overlay->maximum(), editor->verticalScrollBar()->maximum());
 }
 
 // The description field is plain: a click into it leaves its outline as it was at rest.
