@@ -3,6 +3,7 @@
 #include "app/inspector/AppStoreInspectorSession.h"
 #include "core/DefaultTodayData.h"
 #include "core/focus/FocusSessionProjection.h"
+#include "ui/drawer/DrawerPainting.h"
 #include "ui/inspector/InspectorButtonStyle.h"
 #include "ui/inspector/InspectorWidgets.h"
 #include "ui/inspector/TimeBlockInspectorPresentation.h"
@@ -55,12 +56,13 @@ QWidget* metricRow(const QString& title, const QString& value, const QString& na
     row->setObjectName(name);
     row->setFixedHeight(38);
     auto* layout = hbox(row, AppSpacing::x2, { AppSpacing::x3, 0, AppSpacing::x3, 0 });
-    auto* titleLabel = label(title, AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary());
+    // An application's or domain's name is cut with "…" where the row has no room for it; it
+    // takes the flexible space, so the value keeps its place at the trailing edge.
+    auto* titleLabel = DrawerPainting::oneLineLabel(title, AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary());
     titleLabel->setObjectName(QStringLiteral("title"));
-    layout->addWidget(titleLabel, 0, Qt::AlignVCenter);
+    layout->addWidget(titleLabel, 1, Qt::AlignVCenter);
     // The row's spacing stands on both sides of the flexible space.
     layout->addSpacing(AppSpacing::x2);
-    layout->addStretch(1);
     auto* valueLabel = label(value, AppUIFontSize::meta, QFont::DemiBold, AppColor::textPrimary(), true);
     valueLabel->setObjectName(QStringLiteral("value"));
     layout->addWidget(valueLabel, 0, Qt::AlignVCenter);

@@ -420,6 +420,33 @@ TEST(FocusDetailView, ARunningManualSessionAndItsLists)
     EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("domains")), nullptr);
 }
 
+// A long application name is cut at its row's room: the duration beside it stays whole, inside
+// the row's padding.
+TEST(FocusDetailView, ALongNameIsCutAndItsValueStaysInTheRow)
+{
+    FakeInspectorStore store;
+    const FocusSession manual(QUuid::createUuid(), QDateTime(QDate(2026, 3, 5), QTime(9, 0), Qt::UTC),
+        QDateTime(QDate(2026, 3, 5), QTime(9, 50), Qt::UTC), FocusScene::develop, SoundMode::deep, FocusDuration::open,
+        std::nullopt, 0, false, std::nullopt, std::nullopt);
+    store.flow.now = manual.startedAt.addSecs(60 * 60);
+    ProjectedFocusSession projection { FocusTimelineSession::manual(manual), 0.5, 1, {}, {}, {} };
+    const QString name = QStringList(30, QStringLiteral("Very Long Application")).join(QLatin1Char(' '));
+    projection.apps.push_back({ QStringLiteral("app"), name, 1800.0 });
+    FocusSessionDetailView view(store, projection);
+    EXPECT_LE(view.minimumSizeHint().width(), 340) << "the name widens the drawer's content past its edge";
+    view.resize(340, 900);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto* row = view.findChild<QWidget*>(QStringLiteral("apps"))->findChild<QWidget*>(QStringLiteral("evidenceRow"));
+    ASSERT_NE(row, nullptr);
+    auto* title = row->findChild<QLabel*>(QStringLiteral("title"));
+    auto* value = row->findChild<QLabel*>(QStringLiteral("value"));
+    EXPECT_EQ(title->text(), name) << "the whole name stays the label's";
+    EXPECT_LE(row->geometry().right(), view.width());
+    EXPECT_LE(value->geometry().right(), row->width() - 12) << "the value is cut by the drawer's edge";
+    EXPECT_LE(title->geometry().right() + 8, value->geometry().left());
+}
+
 } // namespace
 
 namespace {
