@@ -1,8 +1,9 @@
 #include "ui/focus/FocusHeroes.h"
 #include "ui/controls/PaintedAccessibility.h"
+#include "ui/controls/ClampedTextLabel.h"
+#include "ui/controls/OverlaidLine.h"
 
 #include "ui/drawer/DrawerPainting.h"
-#include "ui/inspector/InspectorWidgets.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppLayout.h"
 #include "ui/style/AppRadius.h"
@@ -44,50 +45,6 @@ protected:
 
 private:
     QColor m_color;
-};
-
-// A text of at most two lines: what does not fit ends the second line in "…".
-class TwoLineLabel : public QLabel {
-public:
-    TwoLineLabel(int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
-        : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setFont(DrawerPainting::font(pixelSize, weight));
-        DrawerPainting::setLabelColor(this, color);
-        setWordWrap(true);
-        setMaximumHeight(QFontMetrics(font()).lineSpacing() * 2 + 2);
-    }
-    void setWhole(const QString& text)
-    {
-        m_whole = text;
-        setAccessibleName(text);
-        fit();
-    }
-    const QString& whole() const { return m_whole; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        fit();
-    }
-
-private:
-    void fit()
-    {
-        const QString shown = shownText(contentsRect().width());
-        if (shown != text())
-            setText(shown);
-    }
-    QString shownText(int width) const
-    {
-        if (width <= 0 || m_whole.isEmpty())
-            return m_whole;
-        return ClampedTextLabel::clampedLines(m_whole, font(), width, 2).join(QLatin1Char('\n'));
-    }
-
-    QString m_whole;
 };
 
 namespace {
@@ -304,7 +261,8 @@ FocusHero::FocusHero(Actions actions, std::function<QDateTime()> clock, Calendar
     statusRow->addStretch(1);
     column->addLayout(statusRow);
 
-    m_intention = new TwoLineLabel(AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), detail);
+    m_intention = new ClampedTextLabel(QString(), DrawerPainting::font(AppUIFontSize::heading, QFont::DemiBold),
+        AppColor::textPrimary(), 2, ClampedTextLabel::Elide::end, 0, detail);
     m_intention->setObjectName(QStringLiteral("focus-hero-intention"));
     column->addWidget(m_intention);
 
@@ -319,7 +277,8 @@ FocusHero::FocusHero(Actions actions, std::function<QDateTime()> clock, Calendar
     projectLine->addWidget(m_projectName, 1);
     column->addWidget(m_projectRow);
 
-    m_detail = new TwoLineLabel(AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), detail);
+    m_detail = new ClampedTextLabel(QString(), DrawerPainting::font(AppUIFontSize::body, QFont::Normal),
+        AppColor::textSecondary(), 2, ClampedTextLabel::Elide::end, 0, detail);
     m_detail->setObjectName(QStringLiteral("focus-hero-detail"));
     m_detail->setMaximumWidth(460);
     column->addWidget(m_detail);
@@ -367,14 +326,14 @@ void FocusHero::setContent(const Content& content)
     const bool paused = content.phase == FocusPhase::paused;
     m_dot->setColor(accent());
     m_status->setText(FocusScreenPresentation::statusText(content.phase));
-    static_cast<TwoLineLabel*>(m_intention)->setWhole(FocusScreenPresentation::heroIntention(content.intention));
+    m_intention->setText(FocusScreenPresentation::heroIntention(content.intention));
     m_projectRow->setVisible(content.project.has_value());
     if (content.project) {
         m_projectDot->setColor(AppColor::projectColor(content.project->colorToken));
         m_projectName->setText(content.project->name);
     }
     const QString detail = FocusScreenPresentation::detailText(content.session, m_calendar);
-    static_cast<TwoLineLabel*>(m_detail)->setWhole(detail);
+    m_detail->setText(detail);
     m_detail->setVisible(!detail.isEmpty());
     const QStringList chips = FocusScreenPresentation::evidenceChips(content.session, content.activityNames);
     if (chips != m_chipTexts) {
@@ -427,9 +386,7 @@ int FocusHero::idealDetailWidth() const
 {
     // The column's widest row, each on one line: what the column asks for before anything wraps.
     const auto advance = [](const QLabel* label) { return DrawerPainting::textWidth(label->font(), label->text()); };
-    const auto whole = [](const QLabel* label) {
-        return DrawerPainting::textWidth(label->font(), static_cast<const TwoLineLabel*>(label)->whole());
-    };
+    const auto whole = [](const ClampedTextLabel* label) { return DrawerPainting::textWidth(label->font(), label->text()); };
     int widest = 6 + AppSpacing::x2 + advance(m_status);
     widest = std::max(widest, whole(m_intention));
     if (m_content.project)

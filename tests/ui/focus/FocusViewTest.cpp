@@ -4,6 +4,7 @@
 #include "app/inspector/AppStoreInspectorBridge.h"
 #include "app/preferences/PreferenceStore.h"
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/controls/ClampedTextLabel.h"
 #include "ui/controls/TopEdgeReveal.h"
 #include "ui/focus/FocusControls.h"
 #include "ui/focus/FocusView.h"
@@ -557,9 +558,10 @@ TEST_F(FocusPage, TheHeroStandsSideBySideOnlyWhenItsWidestRowFitsBesideTheDial)
         click(ready().startButton());
         QApplication::processEvents();
         EXPECT_EQ(hero().isStacked(), c.stacked) << c.intention;
-        const QString shown = hero().intentionLabel()->text();
+        const QStringList lines = hero().intentionLabel()->visibleLines(hero().intentionLabel()->width());
+        const QString shown = lines.join(QLatin1Char('\n'));
         EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.cut) << shown.toStdString();
-        EXPECT_LE(shown.count(QLatin1Char('\n')), 1);
+        EXPECT_LE(lines.size(), 2);
         ready().intentionField()->clear();
     }
 }
