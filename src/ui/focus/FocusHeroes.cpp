@@ -133,11 +133,12 @@ ReadyHero::ReadyHero(Actions actions, FocusSoundChooserModel::Host sound, QWidge
     m_intention->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_intention->setFrame(false);
     m_intention->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: transparent; border: none; border-bottom: 1px solid %1; padding: %2px 0;"
-        " color: %3; selection-background-color: %4; }")
-                                   .arg(AppColor::border().name(QColor::HexArgb))
+        "QLineEdit { background: transparent; border: none; padding: %1px 0;"
+        " color: %2; selection-background-color: %3; }")
                                    .arg(AppSpacing::x2)
                                    .arg(AppColor::textPrimary().name(), AppColor::temporalSignalMuted().name()));
+    // Over the field's bottom edge, not a border row that adds to its height.
+    new OverlaidLine(m_intention, AppColor::border(), Qt::BottomEdge);
     QPalette palette = m_intention->palette();
     palette.setColor(QPalette::PlaceholderText, AppColor::textFaint());
     m_intention->setPalette(palette);
