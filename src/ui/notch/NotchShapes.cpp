@@ -1,4 +1,5 @@
 #include "ui/notch/NotchShapes.h"
+#include "ui/controls/OutlineStroke.h"
 
 #include <algorithm>
 
@@ -40,6 +41,14 @@ QRectF motionMaskRect(const QRectF& rect, double progress, QSizeF compactSize)
 QPainterPath motionMask(const QRectF& rect, double progress, QSizeF compactSize)
 {
     return topAnchored(motionMaskRect(rect, progress, compactSize), motionMaskRadius(progress));
+}
+
+QPainterPath motionMaskBorder(const QPainter& painter, const QRectF& rect, double progress, QSizeF compactSize)
+{
+    const QRectF shape = motionMaskRect(rect, progress, compactSize);
+    const QRectF line = OutlineStroke::strokeRect(painter, shape, 1);
+    const double radius = std::min({ shape.width() / 2, shape.height() / 2, motionMaskRadius(progress) });
+    return topAnchored(line, OutlineStroke::strokeRadius(radius, shape, line));
 }
 
 } // namespace NotchShapes

@@ -4,6 +4,8 @@
 #include <QRectF>
 #include <QSizeF>
 
+class QPainter;
+
 // The outlines of the top panel's surface: square at the top, flush with the screen's top
 // edge, rounded at the two lower corners.
 namespace NotchShapes {
@@ -19,5 +21,8 @@ QPainterPath motionMask(const QRectF& rect, double progress, QSizeF compactSize)
 // The rectangle and radius motionMask draws.
 QRectF motionMaskRect(const QRectF& rect, double progress, QSizeF compactSize);
 double motionMaskRadius(double progress);
+// The path a 1-point pen strokes so that motionMask's border lies as every 1-point outline does
+// (OutlineStroke): on the row inside the edge below a device scale of 2, centred on it from 2.
+QPainterPath motionMaskBorder(const QPainter& painter, const QRectF& rect, double progress, QSizeF compactSize);
 
 } // namespace NotchShapes

@@ -631,7 +631,7 @@ void NotchSurfaceWidget::paintEvent(QPaintEvent*)
     p.restore();
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(expanded ? AppColor::selectionStrong() : AppColor::borderSoft(), 1));
-    p.drawPath(outline);
+    p.drawPath(NotchShapes::motionMaskBorder(p, full, expanded ? m_view.shellProgress() : 0, m_view.compactSurfaceSize()));
 }
 
 void NotchSurfaceWidget::paintCompact(QPainter& p, const QRectF& surface)
