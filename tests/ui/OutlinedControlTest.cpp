@@ -2,6 +2,7 @@
 #include "ui/OutlinePixels.h"
 #include "ui/controls/OutlineStroke.h"
 #include "ui/drawer/DrawerPainting.h"
+#include "ui/notch/NotchShapes.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPainting.h"
 
@@ -166,6 +167,42 @@ TEST(OutlineRule, OneLinePerEdgeAtEveryScale)
             EXPECT_NE(shot.pixelColor(midX, edgeBottom - d), stroke) << "bottom edge, pixel " << d;
             if (d < 0)
                 EXPECT_EQ(shot.pixelColor(edgeLeft + d, midY), QColor(Qt::black)) << "outside, pixel " << d;
+        }
+    }
+}
+
+// The top panel's border, stroked along its own top-anchored outline, lies as every 1-point
+// outline does: on the row inside its edge at a scale of 1, centred on it at 2.
+TEST(OutlineRule, TheTopPanelsBorderLiesOnItsEdgeAsEveryOutline)
+{
+    const QColor stroke = Square::stroke();
+    const QRectF surface(20, 0, 200, 60);
+    struct Row {
+        qreal scale;
+        std::vector<int> lit, clear;
+    };
+    for (const Row& row : { Row { 1, { 0 }, { -1, 1 } }, Row { 2, { -1, 0 }, { -2, 1 } } }) {
+        SCOPED_TRACE(row.scale);
+        QImage shot((QSizeF(240, 80) * row.scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        shot.setDevicePixelRatio(row.scale);
+        shot.fill(Qt::black);
+        {
+            QPainter painter(&shot);
+            painter.setRenderHint(QPainter::Antialiasing);
+            OutlineStroke::strokePath(painter, NotchShapes::motionMask(surface, 1, QSizeF(100, 30)), stroke);
+        }
+        // Along the straight parts of the left and bottom edges, clear of the rounded corners.
+        const int edgeLeft = int(std::lround(surface.left() * row.scale));
+        const int edgeBottom = int(std::lround(surface.bottom() * row.scale)) - 1;
+        const int midY = int(20 * row.scale);
+        const int midX = int(surface.center().x() * row.scale);
+        for (int d : row.lit) {
+            EXPECT_EQ(shot.pixelColor(edgeLeft + d, midY), stroke) << "left edge, pixel " << d;
+            EXPECT_EQ(shot.pixelColor(midX, edgeBottom - d), stroke) << "bottom edge, pixel " << d;
+        }
+        for (int d : row.clear) {
+            EXPECT_EQ(shot.pixelColor(edgeLeft + d, midY), QColor(Qt::black)) << "left edge, pixel " << d;
+            EXPECT_EQ(shot.pixelColor(midX, edgeBottom - d), QColor(Qt::black)) << "bottom edge, pixel " << d;
         }
     }
 }

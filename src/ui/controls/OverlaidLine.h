@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QPainter>
 #include <QWidget>
 
 // A 1 px line laid along one edge of its owner, inside the owner's rectangle and above its
@@ -10,11 +11,9 @@ public:
     OverlaidLine(QWidget* owner, const QColor& color, Qt::Edge edge = Qt::BottomEdge)
         : QWidget(owner)
         , m_edge(edge)
+        , m_color(color)
     {
-        setAutoFillBackground(true);
-        QPalette colours = palette();
-        colours.setColor(QPalette::Window, color);
-        setPalette(colours);
+        // Painted, not a palette fill: an owner's style sheet (a line edit's) replaces a child's palette.
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         owner->installEventFilter(this);
@@ -27,6 +26,12 @@ protected:
         if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded))
             place();
         return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_color);
     }
 
 private:
@@ -53,4 +58,5 @@ private:
     }
 
     Qt::Edge m_edge;
+    QColor m_color;
 };

@@ -4,8 +4,8 @@
 #include "app/projects/ProjectsStore.h"
 #include "ui/controls/AppSwitch.h"
 #include "ui/controls/EdgeLine.h"
-#include "ui/controls/OverlaidLine.h"
 #include "ui/controls/OutlinedControl.h"
+#include "ui/controls/OverlaidLine.h"
 #include "ui/direction/DirectionControls.h"
 #include "ui/direction/DirectionSurfacePresentation.h"
 #include "ui/drawer/DrawerPainting.h"
@@ -137,6 +137,7 @@ DirectionEditDrawer::DirectionEditDrawer(
     detail->setContentsMargins(0, 14, 0, 0);
     detail->setSpacing(12);
     detail->addWidget(fieldTitle(QStringLiteral("频率"), m_detail));
+    // Painted, not a style-sheet border: that can only lie inside the edge.
     auto* segments = new OutlinedBox(5, AppColor::controlTrack(), AppColor::border(), m_detail);
     segments->setObjectName(QStringLiteral("direction-period"));
     auto* segmentRow = new QHBoxLayout(segments);
@@ -224,7 +225,8 @@ DirectionEditDrawer::DirectionEditDrawer(
     textLook.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     m_labelSettings = new ShellButton(QStringLiteral("Label 设置"), QString(), textLook, this);
     m_labelSettings->setObjectName(QStringLiteral("direction-label-settings"));
-    m_labelSettings->setMinimumWidth(m_labelSettings->sizeHint().width() + 4);
+    // Never squeezed to an elided name, nor wider than it.
+    m_labelSettings->setMinimumWidth(m_labelSettings->sizeHint().width());
     connect(m_labelSettings, &QAbstractButton::clicked, this, [this] { m_manageLabels(); });
     footerRow->addWidget(m_labelSettings);
     footerRow->addStretch(1);

@@ -1,8 +1,9 @@
 #include "ui/focus/FocusHeroes.h"
 #include "ui/controls/PaintedAccessibility.h"
+#include "ui/controls/ClampedTextLabel.h"
+#include "ui/controls/OverlaidLine.h"
 
 #include "ui/drawer/DrawerPainting.h"
-#include "ui/inspector/InspectorWidgets.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppLayout.h"
 #include "ui/style/AppRadius.h"
@@ -44,50 +45,6 @@ protected:
 
 private:
     QColor m_color;
-};
-
-// A text of at most two lines: what does not fit ends the second line in "…".
-class TwoLineLabel : public QLabel {
-public:
-    TwoLineLabel(int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent)
-        : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setFont(DrawerPainting::font(pixelSize, weight));
-        DrawerPainting::setLabelColor(this, color);
-        setWordWrap(true);
-        setMaximumHeight(QFontMetrics(font()).lineSpacing() * 2 + 2);
-    }
-    void setWhole(const QString& text)
-    {
-        m_whole = text;
-        setAccessibleName(text);
-        fit();
-    }
-    const QString& whole() const { return m_whole; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        fit();
-    }
-
-private:
-    void fit()
-    {
-        const QString shown = shownText(contentsRect().width());
-        if (shown != text())
-            setText(shown);
-    }
-    QString shownText(int width) const
-    {
-        if (width <= 0 || m_whole.isEmpty())
-            return m_whole;
-        return ClampedTextLabel::clampedLines(m_whole, font(), width, 2).join(QLatin1Char('\n'));
-    }
-
-    QString m_whole;
 };
 
 namespace {
@@ -176,11 +133,12 @@ ReadyHero::ReadyHero(Actions actions, FocusSoundChooserModel::Host sound, QWidge
     m_intention->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_intention->setFrame(false);
     m_intention->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: transparent; border: none; border-bottom: 1px solid %1; padding: %2px 0;"
-        " color: %3; selection-background-color: %4; }")
-                                   .arg(AppColor::border().name(QColor::HexArgb))
+        "QLineEdit { background: transparent; border: none; padding: %1px 0;"
+        " color: %2; selection-background-color: %3; }")
                                    .arg(AppSpacing::x2)
                                    .arg(AppColor::textPrimary().name(), AppColor::temporalSignalMuted().name()));
+    // Over the field's bottom edge, not a border row that adds to its height.
+    new OverlaidLine(m_intention, AppColor::border(), Qt::BottomEdge);
     QPalette palette = m_intention->palette();
     palette.setColor(QPalette::PlaceholderText, AppColor::textFaint());
     m_intention->setPalette(palette);
@@ -304,7 +262,8 @@ FocusHero::FocusHero(Actions actions, std::function<QDateTime()> clock, Calendar
     statusRow->addStretch(1);
     column->addLayout(statusRow);
 
-    m_intention = new TwoLineLabel(AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), detail);
+    m_intention = new ClampedTextLabel(QString(), DrawerPainting::font(AppUIFontSize::heading, QFont::DemiBold),
+        AppColor::textPrimary(), 2, ClampedTextLabel::Elide::end, 0, detail);
     m_intention->setObjectName(QStringLiteral("focus-hero-intention"));
     column->addWidget(m_intention);
 
@@ -319,7 +278,8 @@ FocusHero::FocusHero(Actions actions, std::function<QDateTime()> clock, Calendar
     projectLine->addWidget(m_projectName, 1);
     column->addWidget(m_projectRow);
 
-    m_detail = new TwoLineLabel(AppUIFontSize::body, QFont::Normal, AppColor::textSecondary(), detail);
+    m_detail = new ClampedTextLabel(QString(), DrawerPainting::font(AppUIFontSize::body, QFont::Normal),
+        AppColor::textSecondary(), 2, ClampedTextLabel::Elide::end, 0, detail);
     m_detail->setObjectName(QStringLiteral("focus-hero-detail"));
     m_detail->setMaximumWidth(460);
     column->addWidget(m_detail);
@@ -367,14 +327,14 @@ void FocusHero::setContent(const Content& content)
     const bool paused = content.phase == FocusPhase::paused;
     m_dot->setColor(accent());
     m_status->setText(FocusScreenPresentation::statusText(content.phase));
-    static_cast<TwoLineLabel*>(m_intention)->setWhole(FocusScreenPresentation::heroIntention(content.intention));
+    m_intention->setText(FocusScreenPresentation::heroIntention(content.intention));
     m_projectRow->setVisible(content.project.has_value());
     if (content.project) {
         m_projectDot->setColor(AppColor::projectColor(content.project->colorToken));
         m_projectName->setText(content.project->name);
     }
     const QString detail = FocusScreenPresentation::detailText(content.session, m_calendar);
-    static_cast<TwoLineLabel*>(m_detail)->setWhole(detail);
+    m_detail->setText(detail);
     m_detail->setVisible(!detail.isEmpty());
     const QStringList chips = FocusScreenPresentation::evidenceChips(content.session, content.activityNames);
     if (chips != m_chipTexts) {
@@ -427,9 +387,7 @@ int FocusHero::idealDetailWidth() const
 {
     // The column's widest row, each on one line: what the column asks for before anything wraps.
     const auto advance = [](const QLabel* label) { return DrawerPainting::textWidth(label->font(), label->text()); };
-    const auto whole = [](const QLabel* label) {
-        return DrawerPainting::textWidth(label->font(), static_cast<const TwoLineLabel*>(label)->whole());
-    };
+    const auto whole = [](const ClampedTextLabel* label) { return DrawerPainting::textWidth(label->font(), label->text()); };
     int widest = 6 + AppSpacing::x2 + advance(m_status);
     widest = std::max(widest, whole(m_intention));
     if (m_content.project)

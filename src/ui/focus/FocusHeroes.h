@@ -13,6 +13,7 @@
 
 class QBoxLayout;
 class QLabel;
+class ClampedTextLabel;
 class QLineEdit;
 class QTimer;
 
@@ -100,10 +101,10 @@ public:
 
     FocusDialWidget* dial() const { return m_dial; }
     QLabel* statusLabel() const { return m_status; }
-    QLabel* intentionLabel() const { return m_intention; }
+    ClampedTextLabel* intentionLabel() const { return m_intention; }
     QWidget* projectRow() const { return m_projectRow; }
     QLabel* projectLabel() const { return m_projectName; }
-    QLabel* detailLabel() const { return m_detail; }
+    ClampedTextLabel* detailLabel() const { return m_detail; }
     QStringList chipTexts() const;
     ShellButton* pauseButton() const { return m_pause; }
     ShellButton* resumeButton() const { return m_resume; }
@@ -134,10 +135,10 @@ private:
     class FocusStatusDot* m_dot = nullptr;
     class FocusStatusDot* m_projectDot = nullptr;
     QLabel* m_status = nullptr;
-    QLabel* m_intention = nullptr;
+    ClampedTextLabel* m_intention = nullptr;
     QWidget* m_projectRow = nullptr;
     QLabel* m_projectName = nullptr;
-    QLabel* m_detail = nullptr;
+    ClampedTextLabel* m_detail = nullptr;
     ShellButton* m_pause = nullptr;
     ShellButton* m_resume = nullptr;
     ShellButton* m_end = nullptr;

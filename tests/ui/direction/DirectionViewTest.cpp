@@ -19,6 +19,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cmath>
+
+#include "ui/OutlinePixels.h"
 #include "ui/TypingSupport.h"
 
 // The directions page, its drawer and sheets over the real store and a database file.
@@ -153,6 +156,28 @@ TEST_F(DirectionPage, TheDrawersBarsCentreTheirContentUnderTheirLines)
         EXPECT_GT(shown.pixelColor(2, bar.lineRow).lightness(), shown.pixelColor(2, inner).lightness())
             << bar.content->objectName().toStdString();
     }
+}
+
+// The period choice's track strokes its outline on its edge, as every 1-point outline does
+// (half of it beside the track at a scale of 2, where a style-sheet border would lie inside),
+// and the footer's plain text button is its label alone.
+TEST_F(DirectionPage, ThePeriodTrackIsOutlinedOnItsEdgeAndTheTextButtonIsItsLabel)
+{
+    open(boundary);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->drawer()->parentWidget()->width() == DirectionEditDrawer::drawerWidth; }));
+    settle();
+    auto* track = drawer().findChild<QWidget*>(QStringLiteral("direction-period"));
+    ASSERT_NE(track, nullptr);
+    ASSERT_TRUE(track->isVisible());
+    const QImage shot = renderedAt(&window, 2);
+    const QPoint edge = track->mapTo(&window, QPoint(0, track->height() / 2)) * 2;
+    EXPECT_NE(shot.pixelColor(edge.x() - 1, edge.y()), shot.pixelColor(edge.x() - 2, edge.y()))
+        << "no outer half beside the track's edge";
+    EXPECT_EQ(shot.pixelColor(edge.x() - 2, edge.y()), shot.pixelColor(edge.x() - 3, edge.y())) << "drawn further out";
+
+    ShellButton* text = drawer().labelSettingsButton();
+    const QFontMetricsF metrics(text->look().font);
+    EXPECT_EQ(text->width(), int(std::ceil(metrics.horizontalAdvance(text->text()))));
 }
 
 TEST_F(DirectionPage, ANameTypedKeyByKeyIsStoredWholeAndABlankFieldLosesNothing)

@@ -4,6 +4,7 @@
 #include "app/inspector/AppStoreInspectorBridge.h"
 #include "app/preferences/PreferenceStore.h"
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "ui/controls/ClampedTextLabel.h"
 #include "ui/controls/TopEdgeReveal.h"
 #include "ui/focus/FocusControls.h"
 #include "ui/focus/FocusView.h"
@@ -12,6 +13,7 @@
 #include "ui/shell/BottomStatusBarView.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPages.h"
+#include "ui/style/AppColor.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -81,6 +84,30 @@ TEST_F(FocusPage, AfterALaunchWithoutASessionItShowsTheReadyHeroAndTheStoresChoi
     EXPECT_EQ(ready().activityLabel()->text(), QStringLiteral("当前活动暂不可用"));
     EXPECT_EQ(page->topBar()->dateText(), QStringLiteral("3月5日 · 周四"));
     EXPECT_EQ(ready().intentionField()->placeholderText(), QStringLiteral("写下这次专注的目标（可选）"));
+}
+
+// The intention field's line lies over its bottom edge in the border colour: one row, the
+// field no higher for it.
+TEST_F(FocusPage, TheIntentionFieldsLineLiesOverItsBottomEdge)
+{
+    QLineEdit* field = ready().intentionField();
+    QApplication::processEvents();
+    const QImage shown = window.grab(QRect(field->mapTo(&window, QPoint(0, 0)), field->size())).toImage();
+    const qreal dpr = shown.devicePixelRatio();
+    QImage expected(1, 1, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(AppColor::panel());
+    {
+        QPainter painter(&expected);
+        painter.fillRect(expected.rect(), AppColor::border());
+    }
+    const int x = int(field->width() / 2 * dpr);
+    const QColor line = shown.pixelColor(x, shown.height() - 1);
+    EXPECT_LE(std::abs(line.red() - expected.pixelColor(0, 0).red()), 2) << line.name().toStdString();
+    EXPECT_LE(std::abs(line.blue() - expected.pixelColor(0, 0).blue()), 2) << line.name().toStdString();
+    EXPECT_EQ(shown.pixelColor(x, shown.height() - 1 - int(dpr)), AppColor::panel()) << "a second row";
+    const int text = QFontMetrics(field->font()).height();
+    // The text, its padding of 8 above and below, and the pixel Qt's line edit keeps on each side.
+    EXPECT_LE(field->height(), text + 2 * 8 + 2) << "a border row adds to the field's height";
 }
 
 TEST_F(FocusPage, AnIntentionTypedOnTheReadyHeroBecomesTheSessionsAndOutlivesIt)
@@ -557,9 +584,10 @@ TEST_F(FocusPage, TheHeroStandsSideBySideOnlyWhenItsWidestRowFitsBesideTheDial)
         click(ready().startButton());
         QApplication::processEvents();
         EXPECT_EQ(hero().isStacked(), c.stacked) << c.intention;
-        const QString shown = hero().intentionLabel()->text();
+        const QStringList lines = hero().intentionLabel()->visibleLines(hero().intentionLabel()->width());
+        const QString shown = lines.join(QLatin1Char('\n'));
         EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.cut) << shown.toStdString();
-        EXPECT_LE(shown.count(QLatin1Char('\n')), 1);
+        EXPECT_LE(lines.size(), 2);
         ready().intentionField()->clear();
     }
 }

@@ -4,6 +4,7 @@
 #include "../accessibility/ShellKeyboard.h"
 #include "ShellStoreFixture.h"
 #include "app/dayplan/DayPlanStore.h"
+#include "app/focus/FocusStore.h"
 #include "app/timeline/TimelineStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "core/planning/ActionTodoRecurrenceSchedule.h"
@@ -30,6 +31,7 @@ struct Case {
     std::optional<DayPlanContextSource> source; // the planning context's source, on the day plan
     const char* label; // object name
     int lines;
+    bool focusing = false; // a focus session runs, its intention the long text
 };
 
 const Case cases[] = {
@@ -39,6 +41,7 @@ const Case cases[] = {
     { "a later entry's project", ShellSection::dayPlan, DayPlanContextSource::backlog, "backlogProject", 1 },
     { "a week todo's title", ShellSection::weekPlan, std::nullopt, "weekTodoTitle", 2 },
     { "an insight finding's detail", ShellSection::insights, std::nullopt, "insightFindingDetail", 2 },
+    { "a focus session's intention", ShellSection::focus, std::nullopt, "focus-hero-intention", 2, true },
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
@@ -66,6 +69,8 @@ TEST_P(ClampedTexts, ALongTextShowsItsLinesWholeAndEndsTheLastInAnEllipsis)
     day.blocks.back().title = longText.repeated(3);
     f.store->timeline().setTodayFlow(day);
     f.store->repository()->save(f.store->timeline().todayFlow());
+    if (c.focusing)
+        f.store->focus().startFocus(f.now, FocusLaunchContext { longText, std::nullopt });
 
     AppShellView shell { *f.store, ShellPages::standard() };
     ASSERT_TRUE(ShellKeyboard::showActive(shell));

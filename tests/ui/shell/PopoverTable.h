@@ -9,6 +9,7 @@
 #include "app/focus/FocusStore.h"
 #include "app/projects/ProjectsStore.h"
 #include "app/weekplan/WeekPlanStore.h"
+#include "ui/direction/DirectionEditDrawer.h"
 #include "ui/projects/ProjectDetailModal.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/shell/AppShellView.h"
@@ -213,6 +214,23 @@ inline const std::vector<Popover>& popovers()
             [](App& a) { return withObjectName(a, QStringLiteral("weekGoalProject")); } },
         { "the focus duration menu", [](App& a) { show(a, ShellSection::focus); },
             [](App& a) { return withObjectName(a, QStringLiteral("focus-duration-menu")); } },
+        { "the direction drawer's unit menu",
+            [](App& a) {
+                ASSERT_TRUE(a.f.store->projects().addDirection(
+                    QStringLiteral("读书会"), ThemeColorToken::research, DirectionKind::invest));
+                show(a, ShellSection::direction);
+                QWidget* row = awaitControl(a, [](QWidget* w) { return w->accessibleName().startsWith(QStringLiteral("读书会，")); });
+                if (!row)
+                    return;
+                row->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(row, Qt::Key_Space);
+                // The drawer slides in: its controls stand where they will be pressed once it is open.
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    auto* drawer = a.window()->findChild<DirectionEditDrawer*>();
+                    return drawer && drawer->parentWidget()->width() == DirectionEditDrawer::drawerWidth;
+                }));
+            },
+            [](App& a) { return withObjectName(a, QStringLiteral("direction-unit")); } },
         { "a week goal's menu",
             [](App& a) {
                 const QUuid writing = *a.f.store->timeline().addProject(QStringLiteral("写作"), ThemeColorToken::focus);
