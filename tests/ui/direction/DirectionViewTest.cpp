@@ -56,6 +56,13 @@ protected:
         settle();
     }
 
+    // The drawer's entrance has ended: its slot reaches the full width a moment before its fade is
+    // done and taken off.
+    bool drawerAtRest() const
+    {
+        return page->drawer()->parentWidget()->width() == DirectionEditDrawer::drawerWidth && !page->drawer()->graphicsEffect();
+    }
+
     static void settle()
     {
         for (int i = 0; i < 3; ++i) {
@@ -164,7 +171,7 @@ TEST_F(DirectionPage, TheDrawersBarsCentreTheirContentUnderTheirLines)
 TEST_F(DirectionPage, ThePeriodTrackIsOutlinedOnItsEdgeAndTheTextButtonIsItsLabel)
 {
     open(boundary);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->drawer()->parentWidget()->width() == DirectionEditDrawer::drawerWidth; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawerAtRest(); }));
     settle();
     auto* track = drawer().findChild<QWidget*>(QStringLiteral("direction-period"));
     ASSERT_NE(track, nullptr);
@@ -389,8 +396,9 @@ TEST_F(DirectionPage, TheShellShowsBothPagesAndTheProjectPageHeaderHasNoDirectio
 TEST_F(DirectionPage, TheUnitMenuAndTheValueFieldShowNeitherHoverNorAFocusBorder)
 {
     open(boundary);
-    // Wait for the drawer's entrance to end, then compare the window's own pixels.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->drawer()->parentWidget()->width() == DirectionEditDrawer::drawerWidth; }));
+    // Wait for the drawer's entrance to end (its slot reaches the full width a moment before the
+    // fade is done and taken off), then compare the window's own pixels.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawerAtRest(); }));
     const auto picture = [&](QWidget* w) {
         settle();
         return window.grab(QRect(w->mapTo(&window, QPoint(0, 0)), w->size())).toImage();
