@@ -279,10 +279,15 @@ TEST(PreferencesOfWrongTypes, ThePillSaysTheStoreUnavailableOnlyWhenItIs)
 
         const int failedBefore = failedLogSyncs.load();
         failLogSyncs = true;
-        takeSamples(f, *capture, 1, 5);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return failedLogSyncs.load() > failedBefore; }, 20000));
-        takeSamples(f, *capture, 1, 5);
+        // A sync fails on the log's thread; the sample after it tells it.
         const ActivityCaptureStatus& failing = f.store->timeline().activityCaptureStatus();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                takeSamples(f, *capture, 1, 5);
+                return failing.lastError.has_value();
+            },
+            20000));
+        EXPECT_GT(failedLogSyncs.load(), failedBefore);
         EXPECT_EQ(StorageProblems::causeOf(failing), StorageProblemCause::writeFailed)
             << failing.lastError.value_or(QString()).toStdString();
         EXPECT_EQ(pill().toStdString(), "未保存：写入数据库出错");
@@ -290,9 +295,15 @@ TEST(PreferencesOfWrongTypes, ThePillSaysTheStoreUnavailableOnlyWhenItIs)
         EXPECT_GT(recordedUntil(f), before) << "the commits still reach the file";
 
         failLogSyncs = false;
-        f.store->repository()->syncAppendedEvents();
-        takeSamples(f, *capture, 2, 5);
-        EXPECT_FALSE(f.store->timeline().activityCaptureStatus().lastError.has_value());
+        // Once a sync covers the writes made again, the words go.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                f.store->repository()->syncAppendedEvents();
+                takeSamples(f, *capture, 1, 5);
+                return !failing.lastError.has_value();
+            },
+            20000))
+            << failing.lastError.value_or(QString()).toStdString();
         EXPECT_FALSE(pill().startsWith(QStringLiteral("未保存"))) << pill().toStdString();
         app.quit();
     }
