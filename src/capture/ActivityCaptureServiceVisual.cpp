@@ -95,7 +95,7 @@ void ActivityCaptureService::receiveVisualAnalysis(const std::optional<LocalVisu
         reportVisualStorageFailure(failureMessage(error));
         return;
     } catch (...) {
-        reportVisualStorageFailure(StorageProblems::sentence(StorageProblemCause::unavailable));
+        reportVisualStorageFailure(StorageProblems::sentence(StorageProblemCause::writeFailed));
         return;
     }
     const auto it = std::find_if(
@@ -116,7 +116,7 @@ void ActivityCaptureService::receiveVisualAnalysis(const std::optional<LocalVisu
         reportVisualStorageFailure(failureMessage(error));
         return;
     } catch (...) {
-        reportVisualStorageFailure(StorageProblems::sentence(StorageProblemCause::unavailable));
+        reportVisualStorageFailure(StorageProblems::sentence(StorageProblemCause::writeFailed));
         return;
     }
     if (!rewritten)

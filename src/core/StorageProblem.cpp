@@ -6,7 +6,9 @@
 
 namespace StorageProblems {
 
-StorageProblemCause classify(const QString& message)
+namespace {
+
+std::optional<StorageProblemCause> namedCause(const QString& message)
 {
     const auto has = [&](const char* text) { return message.contains(QLatin1String(text), Qt::CaseInsensitive); };
     // The repository's own refusals first (they name a path, which may hold any word), then
@@ -29,7 +31,23 @@ StorageProblemCause classify(const QString& message)
         return StorageProblemCause::readOnly;
     if (has("database is locked") || has("database table is locked") || has("is busy"))
         return StorageProblemCause::inUse;
-    return StorageProblemCause::unavailable;
+    // A file SQLite cannot open or has closed, and the store's words for having no repository.
+    if (has("unable to open") || has("database is closed") || has("repository unavailable")
+        || has("repository is unavailable") || has("repository or week interval unavailable"))
+        return StorageProblemCause::unavailable;
+    return std::nullopt;
+}
+
+} // namespace
+
+StorageProblemCause classify(const QString& message)
+{
+    return namedCause(message).value_or(StorageProblemCause::writeFailed);
+}
+
+StorageProblemCause classifyOpenFailure(const QString& message)
+{
+    return namedCause(message).value_or(StorageProblemCause::unavailable);
 }
 
 QString reason(StorageProblemCause cause)
@@ -55,6 +73,8 @@ QString reason(StorageProblemCause cause)
         return QStringLiteral("数据库文件在运行中被替换或删除");
     case StorageProblemCause::replacedByUnusable:
         return QStringLiteral("数据库文件被换成了无法使用的文件，记录已另存在旁边");
+    case StorageProblemCause::writeFailed:
+        return QStringLiteral("写入数据库时出错");
     }
     return QStringLiteral("本地数据库不可用");
 }
@@ -84,6 +104,8 @@ QString shortSentence(StorageProblemCause cause)
         return QStringLiteral("未保存：数据库被替换");
     case StorageProblemCause::replacedByUnusable:
         return QStringLiteral("未保存：数据库被换掉");
+    case StorageProblemCause::writeFailed:
+        return QStringLiteral("未保存：写入数据库出错");
     case StorageProblemCause::unavailable:
         break;
     }
@@ -97,7 +119,7 @@ std::optional<StorageProblemCause> causeOf(const ActivityCaptureStatus& status)
     for (const StorageProblemCause cause : { StorageProblemCause::damaged, StorageProblemCause::newerVersion,
              StorageProblemCause::readOnly, StorageProblemCause::readOnlyFolder, StorageProblemCause::inUse,
              StorageProblemCause::diskFull, StorageProblemCause::linked, StorageProblemCause::unavailable,
-             StorageProblemCause::replaced, StorageProblemCause::replacedByUnusable }) {
+             StorageProblemCause::replaced, StorageProblemCause::replacedByUnusable, StorageProblemCause::writeFailed }) {
         if (*status.lastError == sentence(cause))
             return cause;
     }

@@ -20,6 +20,7 @@ enum class StorageProblemCause {
     unavailable,
     replaced,
     replacedByUnusable,
+    writeFailed,
 };
 
 // What became of the database file this run when it was replaced or removed while open: its
@@ -42,13 +43,16 @@ struct CopyBeside {
 
 namespace StorageProblems {
 
-// The cause a failure message names; `unavailable` for any other failure.
+// The cause a write's failure message names; `writeFailed` for any other failure: the store
+// is said unavailable only when the message says so (it could not be opened, or is closed).
 StorageProblemCause classify(const QString& message);
+// The same for the failure that kept storage from opening at all: any other is `unavailable`.
+StorageProblemCause classifyOpenFailure(const QString& message);
 // "数据库文件已损坏", ...: the cause alone.
 QString reason(StorageProblemCause cause);
 // "活动没有保存：数据库文件已损坏": what every place that shows the recording state says.
 QString sentence(StorageProblemCause cause);
-// The sentence for a failure message.
+// The sentence for a write's failure message.
 QString sentenceFor(const QString& message);
 // "未保存：数据库已损坏": the same, short enough for the top panel's pill.
 QString shortSentence(StorageProblemCause cause);

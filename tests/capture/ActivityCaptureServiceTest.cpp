@@ -274,6 +274,43 @@ TEST_F(ActivityCaptureServiceTest, FailedFirstWriteIsRepeatedWithTheSameIdentifi
             Diagnostic::captureWriteRecovered }));
 }
 
+// A write that fails says why in the store's words only where the store gave them: an error of
+// another kind (not the store's, whatever its text) says the write failed, never that the store
+// is unavailable, and goes once a write goes through.
+TEST_F(ActivityCaptureServiceTest, OnlyTheStoresOwnErrorsNameACauseOfTheStore)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> thrown;
+        StorageProblemCause said;
+    };
+    const Case cases[] = {
+        { "the store's own words for a closed store", [] { throw PersistenceError::sqlite(QStringLiteral("SQLite database is closed.")); },
+            StorageProblemCause::unavailable },
+        { "the store's words it does not name", [] { throw PersistenceError::sqlite(QStringLiteral("UNIQUE constraint failed: activity_events.id")); },
+            StorageProblemCause::writeFailed },
+        { "a stored date it cannot read", [] { throw PersistenceError::invalidDate(QStringLiteral("yesterday")); },
+            StorageProblemCause::writeFailed },
+        { "another layer's error", [] { throw std::runtime_error("bad optional access"); }, StorageProblemCause::writeFailed },
+        { "another layer's error in the store's words", [] { throw std::runtime_error("unable to open database file"); },
+            StorageProblemCause::writeFailed },
+        { "no memory", [] { throw std::bad_alloc(); }, StorageProblemCause::writeFailed },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        repository = std::make_shared<FakeActivityEventRepository>();
+        make(32);
+        repository->thrown = c.thrown;
+        repository->failuresLeft = 1;
+        tickAt(tick(0));
+        ASSERT_TRUE(service->status().lastError);
+        EXPECT_EQ(*service->status().lastError, StorageProblems::sentence(c.said)) << service->status().lastError->toStdString();
+        tickAt(tick(1));
+        EXPECT_EQ(service->status().lastError, std::nullopt);
+        EXPECT_EQ(repository->rows.size(), 1u);
+    }
+}
+
 TEST_F(ActivityCaptureServiceTest, EveryEventArrivesOnceInOrderAfterAnOutage)
 {
     const std::vector<QString> apps { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),

@@ -4,6 +4,7 @@
 #include "core/repositories/ActivityEventRepository.h"
 #include "persistence/PersistenceError.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -19,6 +20,8 @@ public:
     bool deleteFails = false;
     bool loadFails = false;
     bool mergeFails = false;
+    // When set, a failing write throws this instead of the store's own error.
+    std::function<void()> thrown;
     std::map<QUuid, CapturedActivityEvent> rows;
     std::vector<CapturedActivityEvent> writes; // every successful write, in order
     int attempts = 0;
@@ -29,6 +32,8 @@ public:
         if (failing || failuresLeft > 0 || allowedWrites == 0) {
             if (failuresLeft > 0)
                 --failuresLeft;
+            if (thrown)
+                thrown();
             throw PersistenceError::sqlite(failure);
         }
         if (allowedWrites)

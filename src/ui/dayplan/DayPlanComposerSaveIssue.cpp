@@ -11,5 +11,6 @@ std::optional<DayPlanComposerSaveIssue> DayPlanComposerSaveIssue::after(
     if (state.isActive())
         return std::nullopt;
     return DayPlanComposerSaveIssue { QStringLiteral("Todo 还没有保存"),
-        StorageProblems::reason(StorageProblems::classify(state.message)) };
+        StorageProblems::reason(state.isUnavailable() ? StorageProblems::classifyOpenFailure(state.message)
+                                                      : StorageProblems::classify(state.message)) };
 }

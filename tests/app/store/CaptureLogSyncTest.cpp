@@ -121,7 +121,7 @@ TEST_F(CaptureLogSync, AFailedSyncIsToldAndWhatItCoveredIsWrittenAgain)
     tick(20);
     store->repository()->observeRowWrites({});
     const ActivityCaptureStatus failing = store->timeline().activityCaptureStatus();
-    EXPECT_EQ(causeOf(failing), StorageProblemCause::unavailable);
+    EXPECT_EQ(causeOf(failing), StorageProblemCause::writeFailed);
     ASSERT_TRUE(failing.lastError);
     EXPECT_TRUE(failing.lastError->startsWith(QStringLiteral("活动没有保存："))) << failing.lastError->toStdString();
     EXPECT_FALSE(failing.lastError->contains(QStringLiteral("I/O"))) << "no SQLite text";
@@ -132,7 +132,7 @@ TEST_F(CaptureLogSync, AFailedSyncIsToldAndWhatItCoveredIsWrittenAgain)
     // Still failing (the sync of those writes again): still told.
     QTRY_VERIFY_WITH_TIMEOUT(failedSyncs.load() > failedBefore, 30000);
     tick(20);
-    EXPECT_EQ(causeOf(store->timeline().activityCaptureStatus()), StorageProblemCause::unavailable);
+    EXPECT_EQ(causeOf(store->timeline().activityCaptureStatus()), StorageProblemCause::writeFailed);
 
     failApartSyncs = false;
     // The sync under way ends (failing or not) before the next tick looks.
@@ -216,7 +216,7 @@ TEST_F(CaptureLogSync, TheQuitsSampleIsOnTheDiskWhenItReturns)
             EXPECT_FALSE(store->timeline().activityCaptureStatus().lastError);
         } else {
             EXPECT_FALSE(eventsOnDisk());
-            EXPECT_EQ(causeOf(store->timeline().activityCaptureStatus()), StorageProblemCause::unavailable);
+            EXPECT_EQ(causeOf(store->timeline().activityCaptureStatus()), StorageProblemCause::writeFailed);
         }
         const std::vector<CapturedActivityEvent> events = storedEvents();
         ASSERT_FALSE(events.empty());

@@ -24,7 +24,12 @@ TEST(StorageProblems, EveryKnownFailureTextHasItsPlainCause)
         { QStringLiteral("database is locked"), StorageProblemCause::inUse },
         { QStringLiteral("database or disk is full"), StorageProblemCause::diskFull },
         { QStringLiteral("unable to open database file"), StorageProblemCause::unavailable },
-        { QStringLiteral("disk I/O error"), StorageProblemCause::unavailable },
+        { QStringLiteral("SQLite database is closed."), StorageProblemCause::unavailable },
+        { QStringLiteral("Todo repository unavailable."), StorageProblemCause::unavailable },
+        // A write that failed on a store that is there: not saved, but no unavailable store.
+        { QStringLiteral("disk I/O error"), StorageProblemCause::writeFailed },
+        { QStringLiteral("UNIQUE constraint failed: activity_events.id"), StorageProblemCause::writeFailed },
+        { QStringLiteral("Invalid stored date: yesterday"), StorageProblemCause::writeFailed },
         { SQLiteZedeRiviRepository::replacedFileMessage(), StorageProblemCause::replaced },
         // The recovery file's path may hold any word of another cause.
         { SQLiteZedeRiviRepository::unusableReplacementMessage(
@@ -33,6 +38,10 @@ TEST(StorageProblems, EveryKnownFailureTextHasItsPlainCause)
     };
     for (const auto& [text, cause] : cases) {
         EXPECT_EQ(StorageProblems::classify(text), cause) << text.toStdString();
+        // Storage that never opened is unavailable, unless its failure names a plainer cause.
+        EXPECT_EQ(StorageProblems::classifyOpenFailure(text),
+            cause == StorageProblemCause::writeFailed ? StorageProblemCause::unavailable : cause)
+            << text.toStdString();
         const QString sentence = StorageProblems::sentenceFor(text);
         EXPECT_TRUE(sentence.startsWith(QStringLiteral("活动没有保存："))) << sentence.toStdString();
         EXPECT_FALSE(sentence.contains(text)) << "no SQLite text reaches the user";

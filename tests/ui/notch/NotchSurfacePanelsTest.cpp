@@ -582,6 +582,7 @@ TEST(NotchSurfacePanelsTest, FailureWordsAreChineseAndWhole)
         { StorageProblemCause::replaced, QStringLiteral("被替换") },
         { StorageProblemCause::replacedByUnusable, QStringLiteral("另存在旁边") },
         { StorageProblemCause::unavailable, QStringLiteral("本地数据库不可用") },
+        { StorageProblemCause::writeFailed, QStringLiteral("写入数据库") },
     };
     for (const bool hardware : { false, true }) {
         NotchSurfaceFixture f(hardware);
