@@ -528,6 +528,7 @@ TEST_F(DayPlanViewTest, AWeeklyComposersLongCaptionEndsInAnEllipsis)
     const QStringList lines = caption->visibleLines(caption->width());
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.front().endsWith(QChar(0x2026))) << lines.front().toStdString();
+    EXPECT_NEAR(caption->geometry().center().y(), weekly->saveButton()->geometry().center().y(), 1) << "centred in its row";
     EXPECT_EQ(weekly->width(), 520);
     for (QWidget* button : { static_cast<QWidget*>(weekly->cancelButton()), static_cast<QWidget*>(weekly->saveButton()) })
         EXPECT_TRUE(weekly->rect().adjusted(22, 0, -22, 0).contains(button->geometry())) << "pushed off the card";
