@@ -151,8 +151,8 @@ QPixmap dragPreview(QSize size, const QColor& bar, const QString& title, const Q
     preview.fill(Qt::transparent);
     QPainter painter(&preview);
     painter.setRenderHint(QPainter::Antialiasing);
-    DrawerPainting::roundedRect(painter, QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), AppRadius::small,
-        AppColor::controlSelected());
+    // The fill covers the whole card (an inset one leaves its edge half covered).
+    DrawerPainting::roundedRect(painter, QRectF(QPointF(0, 0), QSizeF(size)), AppRadius::small, AppColor::controlSelected());
     painter.setPen(Qt::NoPen);
     painter.setBrush(bar);
     painter.drawRoundedRect(QRectF(AppSpacing::x3, 14, 4, size.height() - 28), 2, 2);

@@ -146,9 +146,9 @@ DayPlanQuickComposer::DayPlanQuickComposer(ProjectsStore& projects, TimelineStor
     ShellButton::Look retryLook
         = ShellButton::plainLook(AppColor::textSecondary(), DrawerPainting::font(AppUIFontSize::caption, QFont::Medium));
     retryLook.radius = AppRadius::small;
-    retryLook.paddingLeft = AppSpacing::x2;
-    retryLook.paddingRight = AppSpacing::x2;
-    retryLook.fixedHeight = 28;
+    // A plain button is its label alone: the keyboard's ring lies outside it.
+    retryLook.paddingLeft = retryLook.paddingRight = 0;
+    retryLook.fixedHeight = 0;
     m_retry = new ShellButton(QStringLiteral("重试"), QString(), retryLook, m_issueRow);
     m_retry->setObjectName(QStringLiteral("composerRetry"));
     connect(m_retry, &QAbstractButton::clicked, this, &DayPlanQuickComposer::retryRequested);

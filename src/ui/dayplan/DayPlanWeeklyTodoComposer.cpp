@@ -1,4 +1,5 @@
 #include "ui/dayplan/DayPlanWeeklyTodoComposer.h"
+#include "ui/controls/ClampedTextLabel.h"
 #include "ui/controls/EdgeLine.h"
 
 #include "app/dayplan/DayPlanPageRules.h"
@@ -74,10 +75,11 @@ DayPlanWeeklyTodoComposer::DayPlanWeeklyTodoComposer(AppStore& store, QWidget* p
     m_dotHolder = new QWidget(this);
     m_dotHolder->setFixedSize(6, 6);
     footer->addWidget(m_dotHolder);
-    m_caption = DrawerPainting::label(
-        QString(), AppUIFontSize::meta, QFont::Normal, AppColor::textSecondary(), this);
+    // One line: a long project name ends in "…" instead of pushing the buttons off the card.
+    m_caption = new ClampedTextLabel(QString(), DrawerPainting::font(AppUIFontSize::meta, QFont::Normal),
+        AppColor::textSecondary(), 1, ClampedTextLabel::Elide::end, 0, this);
     m_caption->setObjectName(QStringLiteral("weeklyTodoCaption"));
-    footer->addWidget(m_caption, 1);
+    footer->addWidget(m_caption, 1, Qt::AlignVCenter);
     // The row's spacing on both sides of a space of at least x3.
     footer->addSpacing(AppSpacing::x3 + AppSpacing::x2);
     m_cancel = DayPlanControls::iconButton(

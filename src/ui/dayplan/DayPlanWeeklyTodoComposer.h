@@ -5,7 +5,7 @@
 #include "ui/controls/TypedDraftHolder.h"
 
 class AppStore;
-class QLabel;
+class ClampedTextLabel;
 class QPlainTextEdit;
 
 // The card that turns a project's weekly goal into a todo of the week.
@@ -23,7 +23,7 @@ public:
     QPlainTextEdit* titleField() const { return m_title; }
     // The lines the title field shows: one to three, longer titles scroll inside it.
     int titleLines() const;
-    QLabel* caption() const { return m_caption; }
+    ClampedTextLabel* caption() const { return m_caption; }
     ShellButton* saveButton() const { return m_save; }
     ShellButton* cancelButton() const { return m_cancel; }
 
@@ -42,7 +42,7 @@ private:
     AppStore& m_store;
     QPlainTextEdit* m_title = nullptr;
     QWidget* m_dotHolder = nullptr;
-    QLabel* m_caption = nullptr;
+    ClampedTextLabel* m_caption = nullptr;
     ShellButton* m_cancel = nullptr;
     ShellButton* m_save = nullptr;
 };

@@ -74,8 +74,9 @@ HabitDefinitionRow::HabitDefinitionRow(
     look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Normal);
     look.iconSize = AppUIFontSize::meta;
     look.spacing = AppSpacing::x1;
+    // A plain button (or label) is its symbol and text alone: the keyboard's ring lies outside.
     look.paddingLeft = look.paddingRight = 0;
-    look.fixedHeight = 20;
+    look.fixedHeight = 0;
     auto* statusButton = new ShellButton(status.text, status.symbol, look, this);
     statusButton->setObjectName(QStringLiteral("habitTodayStatus"));
     statusButton->setFixedWidth(statusButton->sizeHint().width());
@@ -243,7 +244,7 @@ void HabitPanel::rebuildNow()
     look.spacing = AppSpacing::x1;
     // A plain button as large as its label, flush with the cards' trailing edge.
     look.paddingLeft = look.paddingRight = 0;
-    look.fixedHeight = 24;
+    look.fixedHeight = 0;
     auto* add = new ShellButton(QStringLiteral("新建习惯"), QStringLiteral("plus"), look, content);
     add->setObjectName(QStringLiteral("newHabit"));
     add->setToolTip(QStringLiteral("新建习惯"));

@@ -141,13 +141,13 @@ ShellButton* disclosure(const QString& label, bool expanded, QWidget* parent)
     look.font = DrawerPainting::font(AppUIFontSize::meta, QFont::Normal);
     look.iconSize = 10;
     look.spacing = 6;
-    look.paddingLeft = 0;
-    look.paddingRight = 4;
-    look.fixedHeight = 22;
+    // The chevron and the label alone: the keyboard's ring lies outside them.
+    look.paddingLeft = look.paddingRight = 0;
+    look.fixedHeight = 0;
     look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     auto* toggle = new ShellButton(
         label, expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), look, parent);
-    toggle->setFixedWidth(toggle->sizeHint().width() + 8);
+    toggle->setFixedWidth(toggle->sizeHint().width());
     return toggle;
 }
 

@@ -20,6 +20,7 @@
 #include "ui/dayplan/DayPlanTaskCard.h"
 #include "ui/dayplan/DayPlanView.h"
 #include "ui/dayplan/DayPlanWeeklyTodoComposer.h"
+#include "ui/controls/ClampedTextLabel.h"
 #include "ui/drawer/DetailDrawerView.h"
 #include "ui/drawer/DrawerRootPanels.h"
 #include "ui/projects/NewProjectSheet.h"
@@ -500,6 +501,39 @@ TEST_F(DayPlanViewTest, WeeklyGoalsOpenTheWeeklyComposerAndItMakesAWeekTodo)
         [](QLabel* l) { return l->text() == QStringLiteral("今天 · 普通任务"); }));
 }
 
+// The weekly composer's caption stays on one line: a long project name ends it in "…", and the
+// cancel and save buttons keep their place inside the card.
+TEST_F(DayPlanViewTest, AWeeklyComposersLongCaptionEndsInAnEllipsis)
+{
+    const QString name = QStringLiteral("一个名字很长很长的方向，长到任何一行都放不下它的全部文字为止").repeated(2);
+    const auto project = store->timeline().addProject(name, ThemeColorToken::focus);
+    ASSERT_TRUE(project);
+    ProjectWeeklyContext goal;
+    goal.localWeekStartKey = store->weekPlan().weekPlanWeekKey();
+    goal.projectID = *project;
+    goal.goalText = QStringLiteral("Ship the beta");
+    goal.isInDirection = true;
+    store->weekPlan().setWeekPlanContexts({ goal });
+    store->dayPlan().setPlanningContextSource(DayPlanContextSource::weeklyContext);
+    auto view = page();
+    settle();
+    auto* add = view->contextView()->findChild<ShellButton*>(QStringLiteral("weeklyGoalAdd"));
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    DayPlanWeeklyTodoComposer* weekly = view->weeklyComposer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return weekly->isVisible() && weekly->caption()->width() > 0; }));
+    QApplication::processEvents();
+    ClampedTextLabel* caption = weekly->caption();
+    EXPECT_EQ(caption->text(), name + QStringLiteral(" · This Week"));
+    const QStringList lines = caption->visibleLines(caption->width());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.front().endsWith(QChar(0x2026))) << lines.front().toStdString();
+    EXPECT_NEAR(caption->geometry().center().y(), weekly->saveButton()->geometry().center().y(), 1) << "centred in its row";
+    EXPECT_EQ(weekly->width(), 520);
+    for (QWidget* button : { static_cast<QWidget*>(weekly->cancelButton()), static_cast<QWidget*>(weekly->saveButton()) })
+        EXPECT_TRUE(weekly->rect().adjusted(22, 0, -22, 0).contains(button->geometry())) << "pushed off the card";
+}
+
 // From the keyboard: Space on a goal's 添加本周行动 opens the composer with the keyboard in its
 // field, Return writes the todo and leaves the keyboard on that goal's 添加本周行动.
 TEST_F(DayPlanViewTest, TheWeeklyComposerGivesTheKeyboardBackToItsGoalAfterReturn)
@@ -761,6 +795,10 @@ TEST_F(DayPlanViewTest, ANewTodoWhoseWriteFailsSaysSoInItsComposerAndItsRetrySav
         EXPECT_EQ(composer->titleField()->text(), title);
         ASSERT_TRUE(composer->saveIssue());
         EXPECT_TRUE(composer->retryButton()->isVisibleTo(composer));
+        // A plain button is its label alone: the keyboard's ring lies outside it.
+        const QFont retry = composer->retryButton()->look().font;
+        EXPECT_EQ(composer->retryButton()->sizeHint(),
+            QSize(int(std::ceil(QFontMetricsF(retry).horizontalAdvance(QStringLiteral("重试")))), QFontMetrics(retry).height()));
         EXPECT_EQ(composer->issueHeadline()->text(), QStringLiteral("Todo 还没有保存"));
         EXPECT_EQ(composer->issueDetail()->text(), QStringLiteral("磁盘已满"));
         EXPECT_FALSE(storedTitles().contains(title));

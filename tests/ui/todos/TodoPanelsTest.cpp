@@ -18,6 +18,7 @@
 #include "ui/controls/FocusRing.h"
 
 #include <QAccessible>
+#include <cmath>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +174,15 @@ TEST_F(TodoPanelsTest, TodoPanelCompletesRestoresAndEditsThroughTheStore)
     auto toggles = visible<QAbstractButton>(panel, QStringLiteral("processedToggle"));
     ASSERT_EQ(toggles.size(), 1U);
     EXPECT_EQ(toggles[0]->text(), QStringLiteral("已处理 1"));
+    {
+        // The disclosure is its chevron and label alone: the keyboard's ring lies outside it.
+        auto* toggle = qobject_cast<ShellButton*>(toggles[0]);
+        ASSERT_NE(toggle, nullptr);
+        const QFont label = toggle->look().font;
+        EXPECT_EQ(toggle->size(), QSize(toggle->look().iconSize + toggle->look().spacing
+                + int(std::ceil(QFontMetricsF(label).horizontalAdvance(toggle->text()))),
+            QFontMetrics(label).height()));
+    }
     EXPECT_TRUE(visible<QWidget>(panel, QStringLiteral("processedRow")).empty());
     click(toggles[0]);
     ASSERT_EQ(visible<QWidget>(panel, QStringLiteral("processedRow")).size(), 1U);
@@ -365,6 +375,12 @@ TEST_F(TodoPanelsTest, HabitPanelCreatesTogglesEditsAndEndsHabits)
     EXPECT_TRUE(showsText(panel, QStringLiteral("还没有习惯")));
     EXPECT_GE(visible<QWidget>(panel, QStringLiteral("habitEmptyState")).at(0)->height(), 144);
 
+    {
+        // A plain button is its symbol and label alone: the keyboard's ring lies outside it.
+        auto* add = qobject_cast<ShellButton*>(visible<QAbstractButton>(panel, QStringLiteral("newHabit")).at(0));
+        ASSERT_NE(add, nullptr);
+        EXPECT_EQ(add->height(), QFontMetrics(add->look().font).height());
+    }
     click(visible<QAbstractButton>(panel, QStringLiteral("newHabit")).at(0));
     auto* editor = openSheet<HabitEditorSheet>();
     ASSERT_TRUE(editor);
