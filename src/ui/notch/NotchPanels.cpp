@@ -1,5 +1,6 @@
 #include "ui/notch/NotchPanels.h"
 #include "ui/controls/OutlineStroke.h"
+#include "ui/controls/OutlinedControl.h"
 #include "ui/controls/ClampedTextLabel.h"
 #include "ui/controls/FocusRing.h"
 #include "app/focus/FocusStore.h"
@@ -269,12 +270,10 @@ protected:
         p.setPen(AppColor::textPrimary());
         p.drawText(QRectF(0, 0, width(), 22), Qt::AlignVCenter | Qt::AlignLeft,
             QFontMetricsF(titleFont).elidedText(m_title, Qt::ElideRight, width()));
-        const QRectF card(0.5, 36.5, width() - 1, cardHeight(width()) - 1);
-        QPainterPath path;
-        path.addRoundedRect(card, 8, 8);
-        p.fillPath(path, QColor(255, 255, 255, int(255 * 0.055)));
-        p.setPen(QPen(QColor(255, 255, 255, int(255 * 0.07)), 1));
-        p.drawPath(path);
+        // The card's fill covers its whole shape; its line lies inside the edge at every scale.
+        const QRectF card(0, 36, width(), cardHeight(width()));
+        DrawerPainting::roundedRect(p, card, 8, QColor(255, 255, 255, int(255 * 0.055)),
+            QColor(255, 255, 255, int(255 * 0.07)), 1, OutlineStroke::Lie::inside);
         p.setFont(previewFont());
         p.setPen(AppColor::textSecondary());
         const QRectF text = card.adjusted(14, 12, -14, -12);
@@ -969,16 +968,7 @@ void NotchPanelView::buildCompletion()
         // Judgment: view state only.
         auto* judgment = column(12);
         judgment->addWidget(new NotchText(NotchTexts::judgmentQuestion, NotchFonts::system(12, QFont::Medium), AppColor::textPrimary(), this));
-        auto* segments = new NotchPaintedWidget(
-            [](QPainter& p, const QRect& r) {
-                QPainterPath path;
-                path.addRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-                p.fillPath(path, AppColor::controlTrack());
-                p.setPen(QPen(AppColor::controlBorder(), 1));
-                p.drawPath(path);
-            },
-            QSize(300, 36), this);
-        segments->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        auto* segments = new OutlinedBox(8, AppColor::controlTrack(), AppColor::controlBorder(), this);
         segments->setFixedHeight(36);
         auto* segmentRow = row(2);
         segmentRow->setContentsMargins(2, 2, 2, 2);

@@ -298,6 +298,23 @@ TEST_F(WeekPlanViewTest, TheBoardsRowsLeaveTheirGaps)
     }
 }
 
+// The empty board's line lies over its top edge: the words are centred in the whole block.
+TEST_F(WeekPlanViewTest, TheEmptyBoardsWordsAreCentredUnderItsTopLine)
+{
+    auto view = page();
+    QWidget* empty = view->board()->emptyState();
+    ASSERT_TRUE(empty->isVisibleTo(view.get()));
+    int top = empty->height(), bottom = 0;
+    for (QLabel* label : empty->findChildren<QLabel*>()) {
+        top = std::min(top, label->geometry().top());
+        bottom = std::max(bottom, label->geometry().bottom() + 1);
+    }
+    ASSERT_LT(top, bottom);
+    EXPECT_LE(std::abs(top - (empty->height() - bottom)), 1) << top << " above, " << empty->height() - bottom << " below";
+    const QImage picture = empty->grab().toImage();
+    EXPECT_NE(picture.pixel(picture.width() / 2, 0), picture.pixel(picture.width() / 2, 1)) << "no line on the top row";
+}
+
 TEST_F(WeekPlanViewTest, TheCardMenuTakesTheGoalOutOrDeletesItAfterAsking)
 {
     goal(writing, QStringLiteral("写完第一章"));
