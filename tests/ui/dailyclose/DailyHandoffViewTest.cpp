@@ -1,5 +1,6 @@
 #include "ui/drawer/DrawerStoreFixture.h"
 #include "ui/FocusRingPixels.h"
+#include "ui/OutlinePixels.h"
 
 #include "app/dayplan/DayPlanStore.h"
 #include "app/online/reports/DailyHandoffReportRunner.h"
@@ -38,6 +39,7 @@
 #include "ui/shell/ShellPages.h"
 #include "ui/style/AppColor.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/controls/ShadowUnderlay.h"
 #include "app/dailyclose/DailyCloseStore.h"
 
 #include <QApplication>
@@ -746,6 +748,53 @@ TEST_F(DailyHandoffViewTest, TodoAndHabitRowsActThroughTheStore)
     EXPECT_EQ(ringPixels(), 0);
     row->setFocus(Qt::TabFocusReason);
     EXPECT_GE(ringPixels(), row->width()) << "no ring on the habit row";
+}
+
+// The report's outlined surfaces stroke their line on their edge: at a scale of 2 its outer
+// device pixel lies beside the surface, a step brighter than the soft shadow around it.
+TEST_F(DailyHandoffViewTest, TheReportsOutlinesLieOnTheirEdgesAtAScaleOfTwo)
+{
+    todo(QStringLiteral("写周报"));
+    auto habit = todo(QStringLiteral("跑步"));
+    habit.recurrence = ActionTodoRecurrenceSnapshot {};
+    store->actionFeedbackRepository()->saveActionTodo(habit);
+    begin();
+    store->dayPlan().setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+    auto view = page();
+    store->dailyClose().retryDailyHandoffReport(now, calendar());
+    auto* facts = view->facts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return facts->aiReport()->isVisible() && facts->aiReport()->height() > 40; }));
+    auto* report = facts->todoReport();
+    ASSERT_TRUE(report->habitRow(habit.id));
+    QWidget* todoRow = report->findChild<QWidget*>(QStringLiteral("todoReportRow"));
+    ASSERT_TRUE(todoRow);
+    ASSERT_FALSE(facts->aiReport()->isHidden());
+    // The whole scroll content, with the layer its shadows are painted on.
+    QScrollArea* area = nullptr;
+    for (QWidget* w = facts; w && !area; w = w->parentWidget())
+        area = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(area && area->widget());
+    QWidget* top = area->widget();
+    ASSERT_TRUE(top->isAncestorOf(ShadowUnderlay::surfaceOf(todoRow)));
+    // Without a window background, twice (an outlined control finds its ancestor as it paints):
+    // the line's soft white stands apart from the dark shadow.
+    QImage shot(top->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    shot.setDevicePixelRatio(2);
+    for (int pass = 0; pass < 2; ++pass) {
+        shot.fill(Qt::transparent);
+        top->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    const std::pair<const char*, QWidget*> surfaces[] = {
+        { "a todo row", todoRow },
+        { "a habit row", report->habitRow(habit.id) },
+        { "the online report", facts->aiReport() },
+    };
+    for (const auto& [name, surface] : surfaces) {
+        const QPoint left = surface->mapTo(top, QPoint(0, surface->height() / 2)) * 2;
+        // Premultiplied red: the white line's, none of the shadow's.
+        const auto white = [&](int dx) { return qRed(shot.pixel(left + QPoint(dx, 0))); };
+        EXPECT_GT(white(-1), white(-3) + 4) << name << ": no outer half beside the left edge";
+    }
 }
 
 TEST_F(DailyHandoffViewTest, TabReachesRowsAndCardsMadeAfterThePageWhereTheyStand)
