@@ -56,9 +56,10 @@ ShellButton* textButton(const QString& label, const QString& symbol, const QColo
     look.font = DrawerPainting::font(AppUIFontSize::caption, QFont::Medium);
     look.iconSize = symbol.isEmpty() ? 0 : AppUIFontSize::caption;
     look.iconAfterText = true;
+    // A plain button is its label alone; the keyboard's ring is drawn outside it.
     look.paddingLeft = 0;
     look.paddingRight = 0;
-    look.fixedHeight = 24;
+    look.fixedHeight = 0;
     look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     auto* button = new ShellButton(label, symbol, look, parent);
     button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -169,7 +170,7 @@ DailyHandoffSourceReferences::DailyHandoffSourceReferences(std::vector<QString> 
     look.iconBox = 12;
     look.paddingLeft = 0;
     look.paddingRight = 0;
-    look.fixedHeight = 22;
+    look.fixedHeight = 0;
     look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     auto* button = new ShellButton(list.text, QStringLiteral("chevron.right"), look, this);
     button->setObjectName(QStringLiteral("sourceDisclosure"));

@@ -38,6 +38,8 @@
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPages.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppUIFontSize.h"
+#include "ui/drawer/DrawerPainting.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/ShadowUnderlay.h"
 #include "app/dailyclose/DailyCloseStore.h"
@@ -924,6 +926,10 @@ TEST_F(DailyHandoffViewTest, TheOnlineReportShowsItsStateRetriesAndAdopts)
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
 
     ASSERT_TRUE(ai->adoptProgressButton());
+    // Plain buttons are their label alone: no room of their own above or below the line.
+    const int line = QFontMetrics(DrawerPainting::font(AppUIFontSize::caption, QFont::Medium)).height();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ai->adoptProgressButton()->height() == line; }))
+        << ai->adoptProgressButton()->height() << " high, its line " << line;
     ai->adoptProgressButton()->click();
     EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->progressDecision, DailyProgressDecision::makeText(QStringLiteral("接口文档写完了主体部分")));
     EXPECT_EQ(view->writingFields()->progressField()->editor()->toPlainText(), QStringLiteral("接口文档写完了主体部分"));
@@ -1341,6 +1347,8 @@ TEST_F(DailyHandoffViewTest, GroupedSourcesFoldOutWithAFade)
         ASSERT_TRUE(disclosure && list);
         EXPECT_TRUE(list->isHidden()); // collapsed whenever the view is made
         EXPECT_TRUE(disclosure->accessibleName().startsWith(QStringLiteral("展开 ")));
+        EXPECT_EQ(disclosure->height(), QFontMetrics(DrawerPainting::font(AppUIFontSize::meta, QFont::Medium)).height())
+            << "a plain button is its label alone";
 
         disclosure->click();
         EXPECT_TRUE(list->isVisible());
