@@ -8,6 +8,7 @@
 #include "ui/controls/AppLoadingIndicator.h"
 #include "ui/controls/EdgeLine.h"
 #include "ui/controls/LayoutTabOrder.h"
+#include "ui/controls/OutlinedControl.h"
 #include "ui/controls/PaintedAccessibility.h"
 #include "ui/controls/ShadowUnderlay.h"
 #include "ui/dailyclose/DailyHandoffControls.h"
@@ -55,9 +56,10 @@ ShellButton* textButton(const QString& label, const QString& symbol, const QColo
     look.font = DrawerPainting::font(AppUIFontSize::caption, QFont::Medium);
     look.iconSize = symbol.isEmpty() ? 0 : AppUIFontSize::caption;
     look.iconAfterText = true;
+    // A plain button is its label alone; the keyboard's ring is drawn outside it.
     look.paddingLeft = 0;
     look.paddingRight = 0;
-    look.fixedHeight = 24;
+    look.fixedHeight = 0;
     look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     auto* button = new ShellButton(label, symbol, look, parent);
     button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -66,10 +68,8 @@ ShellButton* textButton(const QString& label, const QString& symbol, const QColo
 
 // The row surface of the todo and habit reports: raised, outlined, and casting a shadow of
 // radius 4, 2 points down (painted under the report, which leaves the rows no room for it).
-void paintRowSurface(QWidget* row)
+void paintRowSurface(QPainter& painter, const QWidget* row)
 {
-    QPainter painter(row);
-    painter.setRenderHint(QPainter::Antialiasing);
     DrawerPainting::roundedRect(painter, QRectF(row->rect()), AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft());
 }
 
@@ -78,20 +78,26 @@ void castRowShadow(QWidget* row)
     ShadowUnderlay::cast(row, BlurredShadow::Look { AppColor::shadow(), 4, QPointF(0, 2) }, AppRadius::small);
 }
 
-class RowSurface : public QWidget {
+class RowSurface : public QWidget, public OutlinedControl {
 public:
     explicit RowSurface(QWidget* parent)
         : QWidget(parent)
     {
         castRowShadow(this);
     }
+    void paintOutlinedShape(QPainter& painter) const override { paintRowSurface(painter, this); }
 
 protected:
-    void paintEvent(QPaintEvent*) override { paintRowSurface(this); }
+    void paintEvent(QPaintEvent*) override
+    {
+        keepOutlineBehind(this);
+        QPainter painter(this);
+        paintOutlinedShape(painter);
+    }
 };
 
 // A habit row: one button on the row surface, with the keyboard's ring over it.
-class HabitRowButton : public DayPlanClickableArea {
+class HabitRowButton : public DayPlanClickableArea, public OutlinedControl {
 public:
     explicit HabitRowButton(QWidget* parent)
         : DayPlanClickableArea(parent)
@@ -99,10 +105,16 @@ public:
         castRowShadow(this);
     }
 
+    void paintOutlinedShape(QPainter& painter) const override { paintRowSurface(painter, this); }
+
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        paintRowSurface(this);
+        keepOutlineBehind(this);
+        {
+            QPainter painter(this);
+            paintOutlinedShape(painter);
+        }
         DayPlanClickableArea::paintEvent(event);
     }
 };
@@ -158,7 +170,7 @@ DailyHandoffSourceReferences::DailyHandoffSourceReferences(std::vector<QString> 
     look.iconBox = 12;
     look.paddingLeft = 0;
     look.paddingRight = 0;
-    look.fixedHeight = 22;
+    look.fixedHeight = 0;
     look.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     auto* button = new ShellButton(list.text, QStringLiteral("chevron.right"), look, this);
     button->setObjectName(QStringLiteral("sourceDisclosure"));
@@ -676,12 +688,16 @@ std::vector<DailyHandoffSourceReferences*> DailyHandoffAIReportView::sourceRefer
     return { found.begin(), found.end() };
 }
 
+void DailyHandoffAIReportView::paintOutlinedShape(QPainter& painter) const
+{
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::tint2(), AppColor::borderSoft());
+}
+
 void DailyHandoffAIReportView::paintEvent(QPaintEvent*)
 {
+    keepOutlineBehind(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    DrawerPainting::roundedRect(
-        painter, QRectF(rect()), AppRadius::small, AppColor::tint2(), AppColor::borderSoft());
+    paintOutlinedShape(painter);
 }
 
 // --- cues ---

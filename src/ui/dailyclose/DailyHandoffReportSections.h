@@ -4,6 +4,7 @@
 #include "core/Direction.h"
 #include "core/planning/DailyHandoffCue.h"
 #include "core/planning/DailyRecurringTodoProjection.h"
+#include "ui/controls/OutlinedControl.h"
 
 #include <QWidget>
 
@@ -71,11 +72,12 @@ private:
 };
 
 // The online report's three components: status line, retry, adoption, and the source blocks.
-class DailyHandoffAIReportView : public QWidget {
+class DailyHandoffAIReportView : public QWidget, public OutlinedControl {
     Q_OBJECT
 public:
     explicit DailyHandoffAIReportView(AppStore& store, QWidget* parent = nullptr);
     void refresh();
+    void paintOutlinedShape(QPainter& painter) const override;
 
     QAbstractButton* retryButton(DailyHandoffReportComponent component) const;
     QLabel* statusLabel(DailyHandoffReportComponent component) const;

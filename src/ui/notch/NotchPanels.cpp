@@ -1,7 +1,7 @@
 #include "ui/notch/NotchPanels.h"
 #include "ui/controls/OutlineStroke.h"
-#include "ui/controls/ClampedTextLabel.h"
 #include "ui/controls/OutlinedControl.h"
+#include "ui/controls/ClampedTextLabel.h"
 #include "ui/controls/FocusRing.h"
 #include "app/focus/FocusStore.h"
 #include "ui/controls/PaintedAccessibility.h"
@@ -280,6 +280,7 @@ protected:
         p.setPen(AppColor::textPrimary());
         p.drawText(QRectF(0, 0, width(), 22), Qt::AlignVCenter | Qt::AlignLeft,
             QFontMetricsF(titleFont).elidedText(m_title, Qt::ElideRight, width()));
+        // The card's fill covers its whole shape; its line lies inside the edge at every scale.
         const QRectF card(0, 36, width(), cardHeight(width()));
         DrawerPainting::roundedRect(p, card, 8, QColor(255, 255, 255, int(255 * 0.055)),
             QColor(255, 255, 255, int(255 * 0.07)), 1, OutlineStroke::Lie::inside);

@@ -4,6 +4,7 @@
 #include "app/store/AppStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "ui/controls/LayoutTabOrder.h"
+#include "ui/controls/OverlaidLine.h"
 #include "ui/dayplan/DayPlanControls.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/shell/ShellButton.h"
@@ -110,7 +111,8 @@ WeekPlanBoardView::WeekPlanBoardView(
     auto* empty = new QVBoxLayout(m_empty);
     empty->setSpacing(AppSpacing::x2);
     empty->setContentsMargins(0, 0, 0, 0);
-    empty->addWidget(DrawerPainting::hairline(AppColor::borderSoft(), m_empty));
+    // Over the block's top edge, so the words are centred in the whole block.
+    new OverlaidLine(m_empty, AppColor::borderSoft(), Qt::TopEdge);
     empty->addStretch(1);
     for (QLabel* label : { DrawerPainting::label(QStringLiteral("这周还没有方向"), AppUIFontSize::body, QFont::Medium, AppColor::textMuted(), m_empty),
              DrawerPainting::label(QStringLiteral("点击右上角添加一个目标"), AppUIFontSize::meta, QFont::Normal, AppColor::textFaint(), m_empty) }) {

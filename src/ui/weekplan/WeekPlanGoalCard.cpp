@@ -328,8 +328,10 @@ void WeekPlanGoalCard::present(const ProjectWeeklyContext& context, const Direct
         m_shownTodos = std::move(todos);
         rebuildTodos();
     }
-    if (frameChanged)
+    if (frameChanged) {
         update();
+        updateOutlineBehind(this);
+    }
 }
 
 void WeekPlanGoalCard::setDropTarget(bool isDropTarget)
@@ -338,6 +340,7 @@ void WeekPlanGoalCard::setDropTarget(bool isDropTarget)
         return;
     m_isDropTarget = isDropTarget;
     update();
+    updateOutlineBehind(this);
 }
 
 QColor WeekPlanGoalCard::projectColor() const
@@ -480,8 +483,15 @@ bool WeekPlanGoalCard::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void WeekPlanGoalCard::paintOutlinedShape(QPainter& painter) const
+{
+    DrawerPainting::roundedRect(painter, QRectF(rect()), AppRadius::small, AppColor::raisedSurface(),
+        m_isDropTarget ? AppColor::selectionBorder() : AppColor::borderSoft());
+}
+
 void WeekPlanGoalCard::paintEvent(QPaintEvent* event)
 {
+    keepOutlineBehind(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // A card with many todos is far taller than what a repaint exposes, and stroking its whole
@@ -489,7 +499,6 @@ void WeekPlanGoalCard::paintEvent(QPaintEvent* event)
     // beyond the exposed band: the cut ends fall outside the clip, so what shows is the same.
     const int margin = AppRadius::small + 4;
     const QRectF band(0, event->rect().top() - margin, width(), event->rect().height() + 2 * margin);
-    // The outline's own half-point inset is the painter's.
     const QRectF frame = QRectF(rect());
     DrawerPainting::roundedRect(painter, frame.intersected(band), AppRadius::small, AppColor::raisedSurface(),
         m_isDropTarget ? AppColor::selectionBorder() : AppColor::borderSoft());

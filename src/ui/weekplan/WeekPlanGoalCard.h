@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/OutlinedControl.h"
+
 #include "core/Direction.h"
 #include "core/planning/ActionTodo.h"
 #include "core/planning/ProjectWeeklyContext.h"
@@ -23,7 +25,7 @@ class WeekPlanDrag;
 
 // One direction of the week on the board: its name, drag handle and menu, the goal field, the
 // time reference and the week's todos with their composer. Drafts live as long as the card.
-class WeekPlanGoalCard : public QWidget, public TypedDraftHolder {
+class WeekPlanGoalCard : public QWidget, public OutlinedControl, public TypedDraftHolder {
     Q_OBJECT
 public:
     struct Callbacks {
@@ -38,6 +40,8 @@ public:
 
     // From the board on every publish; the goal draft follows only while its field is not focused.
     void present(const ProjectWeeklyContext& context, const Direction& project, bool isDropTarget);
+    // The card's fill and its border: the border's outer half at a scale of 2 lies beside the card.
+    void paintOutlinedShape(QPainter& painter) const override;
     void setDropTarget(bool isDropTarget);
     const QUuid& projectID() const { return m_context.projectID; }
     bool isDropTarget() const { return m_isDropTarget; }

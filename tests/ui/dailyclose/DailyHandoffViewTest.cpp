@@ -1,5 +1,6 @@
 #include "ui/drawer/DrawerStoreFixture.h"
 #include "ui/FocusRingPixels.h"
+#include "ui/OutlinePixels.h"
 
 #include "app/dayplan/DayPlanStore.h"
 #include "app/online/reports/DailyHandoffReportRunner.h"
@@ -37,7 +38,10 @@
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPages.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppUIFontSize.h"
+#include "ui/drawer/DrawerPainting.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/controls/ShadowUnderlay.h"
 #include "app/dailyclose/DailyCloseStore.h"
 
 #include <QApplication>
@@ -754,6 +758,53 @@ TEST_F(DailyHandoffViewTest, TodoAndHabitRowsActThroughTheStore)
     EXPECT_GE(ringPixels(), row->width()) << "no ring on the habit row";
 }
 
+// The report's outlined surfaces stroke their line on their edge: at a scale of 2 its outer
+// device pixel lies beside the surface, a step brighter than the soft shadow around it.
+TEST_F(DailyHandoffViewTest, TheReportsOutlinesLieOnTheirEdgesAtAScaleOfTwo)
+{
+    todo(QStringLiteral("写周报"));
+    auto habit = todo(QStringLiteral("跑步"));
+    habit.recurrence = ActionTodoRecurrenceSnapshot {};
+    store->actionFeedbackRepository()->saveActionTodo(habit);
+    begin();
+    store->dayPlan().setActionTodos(store->actionFeedbackRepository()->loadActionTodos());
+    auto view = page();
+    store->dailyClose().retryDailyHandoffReport(now, calendar());
+    auto* facts = view->facts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return facts->aiReport()->isVisible() && facts->aiReport()->height() > 40; }));
+    auto* report = facts->todoReport();
+    ASSERT_TRUE(report->habitRow(habit.id));
+    QWidget* todoRow = report->findChild<QWidget*>(QStringLiteral("todoReportRow"));
+    ASSERT_TRUE(todoRow);
+    ASSERT_FALSE(facts->aiReport()->isHidden());
+    // The whole scroll content, with the layer its shadows are painted on.
+    QScrollArea* area = nullptr;
+    for (QWidget* w = facts; w && !area; w = w->parentWidget())
+        area = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(area && area->widget());
+    QWidget* top = area->widget();
+    ASSERT_TRUE(top->isAncestorOf(ShadowUnderlay::surfaceOf(todoRow)));
+    // Without a window background, twice (an outlined control finds its ancestor as it paints):
+    // the line's soft white stands apart from the dark shadow.
+    QImage shot(top->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    shot.setDevicePixelRatio(2);
+    for (int pass = 0; pass < 2; ++pass) {
+        shot.fill(Qt::transparent);
+        top->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    const std::pair<const char*, QWidget*> surfaces[] = {
+        { "a todo row", todoRow },
+        { "a habit row", report->habitRow(habit.id) },
+        { "the online report", facts->aiReport() },
+    };
+    for (const auto& [name, surface] : surfaces) {
+        const QPoint left = surface->mapTo(top, QPoint(0, surface->height() / 2)) * 2;
+        // Premultiplied red: the white line's, none of the shadow's.
+        const auto white = [&](int dx) { return qRed(shot.pixel(left + QPoint(dx, 0))); };
+        EXPECT_GT(white(-1), white(-3) + 4) << name << ": no outer half beside the left edge";
+    }
+}
+
 TEST_F(DailyHandoffViewTest, TabReachesRowsAndCardsMadeAfterThePageWhereTheyStand)
 {
     const auto first = todo(QStringLiteral("写周报"));
@@ -881,6 +932,10 @@ TEST_F(DailyHandoffViewTest, TheOnlineReportShowsItsStateRetriesAndAdopts)
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
 
     ASSERT_TRUE(ai->adoptProgressButton());
+    // Plain buttons are their label alone: no room of their own above or below the line.
+    const int line = QFontMetrics(DrawerPainting::font(AppUIFontSize::caption, QFont::Medium)).height();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ai->adoptProgressButton()->height() == line; }))
+        << ai->adoptProgressButton()->height() << " high, its line " << line;
     ai->adoptProgressButton()->click();
     EXPECT_EQ(store->dailyClose().dailyHandoffDraft()->progressDecision, DailyProgressDecision::makeText(QStringLiteral("接口文档写完了主体部分")));
     EXPECT_EQ(view->writingFields()->progressField()->editor()->toPlainText(), QStringLiteral("接口文档写完了主体部分"));
@@ -1298,6 +1353,8 @@ TEST_F(DailyHandoffViewTest, GroupedSourcesFoldOutWithAFade)
         ASSERT_TRUE(disclosure && list);
         EXPECT_TRUE(list->isHidden()); // collapsed whenever the view is made
         EXPECT_TRUE(disclosure->accessibleName().startsWith(QStringLiteral("展开 ")));
+        EXPECT_EQ(disclosure->height(), QFontMetrics(DrawerPainting::font(AppUIFontSize::meta, QFont::Medium)).height())
+            << "a plain button is its label alone";
 
         disclosure->click();
         EXPECT_TRUE(list->isVisible());

@@ -214,6 +214,44 @@ TEST(NotchSurfacePanelsTest, OutlinesLieOnTheFramesEdgeAndPlainSymbolsInTheMiddl
         EXPECT_GT(qAlpha(shot.pixel(skip->geometry().left() * 2 - 1, y)), 0) << "the outline's outer half";
         EXPECT_EQ(qAlpha(shot.pixel(skip->geometry().left() * 2 - 2, y)), 0);
     }
+    {
+        // The review's judgment picker is outlined on its frame's edge like the buttons.
+        NotchSurfaceFixture f;
+        f.store->focus().startFocus(f.now.addSecs(-25 * 60), FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
+        f.store->focus().endFocus(f.now);
+        f.settle(400);
+        ASSERT_EQ(f.view->surfaceState().kind, K::focusEnded);
+        NotchButton* segment = notchButton(f, QStringLiteral("一致"));
+        ASSERT_NE(segment, nullptr);
+        QWidget* picker = segment->parentWidget();
+        const QRect frame(picker->mapTo(f.widget->panel(), QPoint()), picker->size());
+        const QImage shot = renderedAt(f.widget->panel(), 2);
+        const int y = frame.center().y() * 2;
+        EXPECT_GT(qAlpha(shot.pixel(frame.left() * 2 - 1, y)), 0) << "the picker's outer half";
+        EXPECT_EQ(qAlpha(shot.pixel(frame.left() * 2 - 2, y)), 0);
+    }
+    {
+        // The agent's preview card keeps its line inside its edge at a scale of 2 too.
+        NotchSurfaceFixture f;
+        f.receiveCodex(CodexCompletionEvent::Kind::completion, 1);
+        f.settle(400);
+        ASSERT_EQ(f.view->surfaceState().kind, K::codexCompletion);
+        QAbstractButton* body = nullptr;
+        for (QAbstractButton* b : f.widget->findChildren<QAbstractButton*>())
+            if (b->toolTip() == QStringLiteral("返回 Codex 原任务") && !qobject_cast<NotchButton*>(b))
+                body = b;
+        ASSERT_NE(body, nullptr);
+        // Without a window background: the card's translucent white alone.
+        QImage shot(body->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        shot.setDevicePixelRatio(2);
+        shot.fill(Qt::transparent);
+        body->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        const int y = (body->height() - 20) * 2; // inside the card, below its corner
+        const auto level = [&](int x) { return qAlpha(shot.pixel(x, y)); };
+        EXPECT_GT(level(0), level(4)) << "the line on the first device pixel inside, over the fill";
+        EXPECT_EQ(level(1), level(0)) << "and on the second, the fill under the whole line";
+        EXPECT_EQ(level(2), level(4)) << "the fill alone further in";
+    }
     NotchSurfaceFixture f;
     f.hover();
     ASSERT_EQ(f.view->surfaceState().kind, K::recording);

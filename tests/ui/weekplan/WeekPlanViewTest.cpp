@@ -298,6 +298,49 @@ TEST_F(WeekPlanViewTest, TheBoardsRowsLeaveTheirGaps)
     }
 }
 
+// The empty board's line lies over its top edge: the words are centred in the whole block.
+TEST_F(WeekPlanViewTest, TheEmptyBoardsWordsAreCentredUnderItsTopLine)
+{
+    auto view = page();
+    QWidget* empty = view->board()->emptyState();
+    ASSERT_TRUE(empty->isVisibleTo(view.get()));
+    int top = empty->height(), bottom = 0;
+    for (QLabel* label : empty->findChildren<QLabel*>()) {
+        top = std::min(top, label->geometry().top());
+        bottom = std::max(bottom, label->geometry().bottom() + 1);
+    }
+    ASSERT_LT(top, bottom);
+    EXPECT_LE(std::abs(top - (empty->height() - bottom)), 1) << top << " above, " << empty->height() - bottom << " below";
+    const QImage picture = empty->grab().toImage();
+    EXPECT_NE(picture.pixel(picture.width() / 2, 0), picture.pixel(picture.width() / 2, 1)) << "no line on the top row";
+}
+
+// A goal card's border is stroked on its edge: at a scale of 2 its outer device pixel lies
+// beside the card, in the drop mark's colour too.
+TEST_F(WeekPlanViewTest, AGoalCardsBorderLiesOnItsEdgeAtAScaleOfTwo)
+{
+    goal(writing, QStringLiteral("写完第一章"));
+    auto view = page();
+    WeekPlanGoalCard* c = card(*view, 0);
+    QWidget* board = view->board();
+    const auto outer = [&] {
+        // Without a window background, twice (the card finds its ancestor as it paints).
+        QImage shot(board->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        shot.setDevicePixelRatio(2);
+        for (int pass = 0; pass < 2; ++pass) {
+            shot.fill(Qt::transparent);
+            board->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
+        const QPoint left = c->mapTo(board, QPoint(0, c->height() / 2)) * 2;
+        return std::pair { shot.pixel(left + QPoint(-1, 0)), shot.pixel(left + QPoint(-3, 0)) };
+    };
+    const auto [line, beyond] = outer();
+    EXPECT_GT(qAlpha(line), qAlpha(beyond)) << "no outer half beside the card";
+    c->setDropTarget(true);
+    const auto [marked, unused] = outer();
+    EXPECT_NE(marked, line) << "the outer half keeps the old colour under a drag";
+}
+
 TEST_F(WeekPlanViewTest, TheCardMenuTakesTheGoalOutOrDeletesItAfterAsking)
 {
     goal(writing, QStringLiteral("写完第一章"));
