@@ -151,7 +151,8 @@ QPixmap dragPreview(QSize size, const QColor& bar, const QString& title, const Q
     preview.fill(Qt::transparent);
     QPainter painter(&preview);
     painter.setRenderHint(QPainter::Antialiasing);
-    DrawerPainting::roundedRect(painter, QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), AppRadius::small,
+    // The fill covers the whole card, to its edges.
+    DrawerPainting::roundedRect(painter, QRectF(QPointF(0, 0), QSizeF(size)), AppRadius::small,
         AppColor::controlSelected());
     painter.setPen(Qt::NoPen);
     painter.setBrush(bar);

@@ -517,6 +517,8 @@ TEST_F(DayPlanBoardViewTest, TheReminderNoteCollapsesAndItsEditorConfirmsOrCance
     ASSERT_TRUE(board->reminderPanel()->isVisible());
     EXPECT_EQ(board->reminderPanel()->width(), int(DayPlanReminderEditorLayout::width(board->width())));
     EXPECT_EQ(board->reminderPanel()->geometry().center().x(), board->rect().center().x());
+    // The text area's line lies over its bottom edge: the text keeps the area's whole height.
+    EXPECT_EQ(board->reminderTextEditor()->height(), DayPlanReminderEditorLayout::editorHeight);
     QTest::keyClicks(board->reminderTextEditor(), QStringLiteral("draft"));
     QTest::mouseClick(board->reminderCancelButton(), Qt::LeftButton);
     EXPECT_FALSE(board->reminderPanel()->isVisible());

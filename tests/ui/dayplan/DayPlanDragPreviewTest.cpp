@@ -45,6 +45,10 @@ TEST(DayPlanDragPreviewTest, TheCardShowsItsBarTitleAndOptionalSecondLine)
         ASSERT_EQ(image.size(), c.size);
         EXPECT_EQ(image.pixelColor(AppSpacing::x3 + 2, c.size.height() / 2), bar);
         EXPECT_GT(image.pixelColor(AppSpacing::x3 + 2, 8).alpha(), 0) << "the card around the bar";
+        // The fill reaches the card's straight edges whole, not half a pixel short.
+        for (const QPoint edge : { QPoint(c.size.width() / 2, 0), QPoint(c.size.width() / 2, c.size.height() - 1),
+                 QPoint(0, c.size.height() / 2), QPoint(c.size.width() - 1, c.size.height() / 2) })
+            EXPECT_EQ(image.pixelColor(edge).alpha(), 255) << edge.x() << "," << edge.y();
         const auto [top, bottom] = inkRows(image, textLeft, c.size.width() - AppSpacing::x3);
         EXPECT_GE(top, c.inkTop) << c.size.width() << "x" << c.size.height();
         EXPECT_LE(bottom, c.inkBottom) << c.size.width() << "x" << c.size.height();
