@@ -919,6 +919,11 @@ TEST_F(DayPlanBoardViewTest, Screenshots)
     view->board()->cancelReminderEditor();
 
     view->toggleDisplayMode();
+    // The lens at rest, not halfway through the switch.
+    if (auto* motion = view->headerMotion())
+        motion->setCurrentTime(motion->duration());
+    if (auto* fade = view->board()->modeSwitchFade())
+        fade->setCurrentTime(fade->duration());
     settle();
     // Which of the day's rows fit the nearby lens varies with its layout; its frame does not.
     shot(view.get(), QStringLiteral("board-nearby.png"), { QStringLiteral("收起近日"), QStringLiteral("今天") });
