@@ -17,6 +17,7 @@
 #include "ui/dayplan/DayPlanReminderEditing.h"
 #include "ui/dayplan/DayPlanTaskCard.h"
 #include "ui/controls/OutlinedControl.h"
+#include "ui/controls/OverlaidLine.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/inspector/InspectorWidgets.h"
@@ -598,7 +599,8 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     m_reminderText = new DayPlanReminderMarkdownTextEditor(area);
     m_reminderText->setAccessibleName(QStringLiteral("每日提醒内容"));
     areaColumn->addWidget(m_reminderText, 1);
-    areaColumn->addWidget(new Hairline(AppColor::border(), area));
+    // The line lies over the area's bottom edge: the text keeps the whole height.
+    new OverlaidLine(area, AppColor::border(), Qt::BottomEdge);
     m_reminderPlaceholder = DrawerPainting::label(QStringLiteral("知行合一，写下想每天提醒自己的事或者原则"),
         AppUIFontSize::body, QFont::Normal, AppColor::textFaint(), area);
     m_reminderPlaceholder->setObjectName(QStringLiteral("reminderEditorPlaceholder"));

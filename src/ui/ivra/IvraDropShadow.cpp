@@ -89,6 +89,12 @@ void paint(QPainter& painter, const std::vector<IvraDropShadow>& shadows)
         painter.save();
         painter.setOpacity(painter.opacity() * shadow.opacity);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        if (shadow.opacity < 1) {
+            // A fading view and its shadow fade as one: the shadow does not show through it.
+            QPainterPath outside;
+            outside.addRect(shadow.reach());
+            painter.setClipPath(outside.subtracted(shadow.shape), Qt::IntersectClip);
+        }
         painter.drawImage(shadow.shape.boundingRect().topLeft() + r.origin, r.image);
         painter.restore();
     }

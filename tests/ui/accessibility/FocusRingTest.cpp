@@ -425,6 +425,9 @@ TEST_F(FocusRingTest, TheRingLiesOutsideTheControlsContent)
         QStringLiteral("写周报"), std::nullopt, DayPlanDestination::task, std::nullopt, f.now, f.calendar));
     const Stop cases[] = {
         { ShellSection::dayPlan, nullptr, "编辑 写周报" },
+        { ShellSection::dayPlan, nullptr, "从这一天移除 写周报" },
+        { ShellSection::dayPlan, nullptr, "新建任务" },
+        { ShellSection::dayPlan, nullptr, "编辑每日提醒" },
         { ShellSection::dayPlan, nullptr, "Pallamo 账户状态" },
         { ShellSection::weekPlan, nullptr, "上一周" },
         { ShellSection::project, nullptr, "新建 Project" },

@@ -517,6 +517,8 @@ TEST_F(DayPlanBoardViewTest, TheReminderNoteCollapsesAndItsEditorConfirmsOrCance
     ASSERT_TRUE(board->reminderPanel()->isVisible());
     EXPECT_EQ(board->reminderPanel()->width(), int(DayPlanReminderEditorLayout::width(board->width())));
     EXPECT_EQ(board->reminderPanel()->geometry().center().x(), board->rect().center().x());
+    // The text area's line lies over its bottom edge: the text keeps the area's whole height.
+    EXPECT_EQ(board->reminderTextEditor()->height(), DayPlanReminderEditorLayout::editorHeight);
     QTest::keyClicks(board->reminderTextEditor(), QStringLiteral("draft"));
     QTest::mouseClick(board->reminderCancelButton(), Qt::LeftButton);
     EXPECT_FALSE(board->reminderPanel()->isVisible());
@@ -917,6 +919,11 @@ TEST_F(DayPlanBoardViewTest, Screenshots)
     view->board()->cancelReminderEditor();
 
     view->toggleDisplayMode();
+    // The lens at rest, not halfway through the switch.
+    if (auto* motion = view->headerMotion())
+        motion->setCurrentTime(motion->duration());
+    if (auto* fade = view->board()->modeSwitchFade())
+        fade->setCurrentTime(fade->duration());
     settle();
     // Which of the day's rows fit the nearby lens varies with its layout; its frame does not.
     shot(view.get(), QStringLiteral("board-nearby.png"), { QStringLiteral("收起近日"), QStringLiteral("今天") });

@@ -31,6 +31,7 @@
 #include <QVariantAnimation>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -782,6 +783,23 @@ TEST_F(IvraShellTest, TheTabAndTheBubbleCastShadowsTheOverlayPaintsBesideThem)
     const QRectF outline = plain.shape.boundingRect();
     EXPECT_GT(alphaAt({ outline.center().x(), outline.bottom() + 4 }), alphaAt({ outline.center().x(), outline.top() - 4 }));
     EXPECT_EQ(qAlpha(rendered.image.pixel(0, 0)), 0);
+    // While the tab fades, its shadow fades with it as one: none shows through the tab itself,
+    // and the shadow below it stays.
+    for (const qreal opacity : { 1.0, 0.5 }) {
+        IvraDropShadow fading = plain;
+        fading.opacity = opacity;
+        const QRectF reach = fading.reach();
+        QImage layer(int(reach.right()) + 2, int(reach.bottom()) + 2, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        {
+            QPainter painter(&layer);
+            IvraDropShadows::paint(painter, { fading });
+        }
+        const QPoint inside = outline.center().toPoint();
+        const QPoint below(int(outline.center().x()), int(outline.bottom()) + 4);
+        EXPECT_EQ(qAlpha(layer.pixel(inside)) > 0, opacity == 1) << "under the tab at " << opacity;
+        EXPECT_GT(qAlpha(layer.pixel(below)), 0) << "below the tab at " << opacity;
+    }
 
     waiting(3);
     IvraWindowOverlay* bubble = overlay()->windowOverlay();

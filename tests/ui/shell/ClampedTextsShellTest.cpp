@@ -5,14 +5,17 @@
 #include "ShellStoreFixture.h"
 #include "app/dayplan/DayPlanStore.h"
 #include "app/focus/FocusStore.h"
+#include "app/thoughts/ThoughtsStore.h"
 #include "app/timeline/TimelineStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "core/planning/ActionTodoRecurrenceSchedule.h"
 #include "ui/controls/ClampedTextLabel.h"
+#include "ui/dayplan/DayPlanView.h"
 #include "ui/shell/AppShellView.h"
 #include "ui/shell/ShellPages.h"
 
 #include <QAbstractAnimation>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -25,12 +28,17 @@ namespace {
 
 const QChar ellipsis(0x2026);
 
+// What the page shows besides its section: the day plan's nearby lens, or a week goal opened
+// in the planning context.
+enum class Shows { page, nearbyLens, openWeekGoal };
+
 struct Case {
     const char* what;
     ShellSection section;
     std::optional<DayPlanContextSource> source; // the planning context's source, on the day plan
     const char* label; // object name
     int lines;
+    Shows shows = Shows::page;
     bool focusing = false; // a focus session runs, its intention the long text
 };
 
@@ -41,7 +49,12 @@ const Case cases[] = {
     { "a later entry's project", ShellSection::dayPlan, DayPlanContextSource::backlog, "backlogProject", 1 },
     { "a week todo's title", ShellSection::weekPlan, std::nullopt, "weekTodoTitle", 2 },
     { "an insight finding's detail", ShellSection::insights, std::nullopt, "insightFindingDetail", 2 },
-    { "a focus session's intention", ShellSection::focus, std::nullopt, "focus-hero-intention", 2, true },
+    { "a focus session's intention", ShellSection::focus, std::nullopt, "focus-hero-intention", 2, Shows::page, true },
+    { "a nearby day's todo title", ShellSection::dayPlan, std::nullopt, "nearbyTodoTitle", 2, Shows::nearbyLens },
+    { "a nearby day's todo project", ShellSection::dayPlan, std::nullopt, "nearbyTodoProject", 1, Shows::nearbyLens },
+    { "a nearby day's morning thought", ShellSection::dayPlan, std::nullopt, "nearbyThoughtText", 3, Shows::nearbyLens },
+    { "a week goal's todo title", ShellSection::dayPlan, DayPlanContextSource::weeklyContext, "weeklyTodoTitle", 2,
+        Shows::openWeekGoal },
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
@@ -63,6 +76,10 @@ TEST_P(ClampedTexts, ALongTextShowsItsLinesWholeAndEndsTheLastInAnEllipsis)
         QStringLiteral("整理书架"), longText, *project, BacklogBucket::thisMonth, f.now));
     ASSERT_TRUE(f.store->weekPlan().createWeekPlanGoal(QStringLiteral("写完第一章"), *project, std::nullopt, std::nullopt, f.now));
     ASSERT_TRUE(f.store->weekPlan().createWeekPlanTodo(longText, *project, f.now));
+    // Today's todo and morning thought, which the nearby lens shows in today's column.
+    ASSERT_TRUE(f.store->dayPlan().createActionTodo(
+        longText, std::nullopt, *project, ActionTodoBucket::today, std::nullopt, f.now, f.calendar));
+    ASSERT_TRUE(f.store->thoughts().saveMorningThought(longText, f.now, f.now, f.calendar));
     // An hour of the day under a long title, which the insights quote in a finding's detail.
     f.addBlock(f.now.addSecs(-2 * 3600), f.now.addSecs(-3600), TimeBlockState::confirmed);
     TodayZedeRiviViewState day = f.store->timeline().todayFlow();
@@ -79,6 +96,18 @@ TEST_P(ClampedTexts, ALongTextShowsItsLinesWholeAndEndsTheLastInAnEllipsis)
         return;
     if (c.source)
         f.store->dayPlan().setPlanningContextSource(*c.source);
+    if (c.shows == Shows::nearbyLens) {
+        DayPlanView* page = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (page = shell.findChild<DayPlanView*>()) != nullptr; }));
+        page->toggleDisplayMode();
+    } else if (c.shows == Shows::openWeekGoal) {
+        QAbstractButton* toggle = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            toggle = shell.findChild<QAbstractButton*>(QStringLiteral("weeklyGoalToggle"));
+            return toggle && toggle->isVisible();
+        }, 10000)) << "no week goal";
+        QTest::mouseClick(toggle, Qt::LeftButton);
+    }
     ClampedTextLabel* label = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         label = nullptr;
