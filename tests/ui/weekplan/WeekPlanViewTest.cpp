@@ -1,4 +1,5 @@
 #include "ui/TypingSupport.h"
+#include "ui/OutlinePixels.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "ui/drawer/DrawerScreenshotSupport.h"
 #include "ui/drawer/DrawerStoreFixture.h"
@@ -26,7 +27,6 @@
 #include <QAccessible>
 #include <QScrollBar>
 #include <QScrollArea>
-#include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -772,11 +772,22 @@ TEST_F(WeekPlanViewTest, TheComposerShowsThePickersOpenStateAndTheChosenRow)
     settle();
     WeekPlanGoalComposer* composer = view->goalComposer();
     ASSERT_TRUE(composer);
-    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(composer->graphicsEffect());
-    ASSERT_TRUE(shadow);
-    EXPECT_EQ(shadow->color(), AppColor::shadowStrong());
-    EXPECT_EQ(shadow->blurRadius(), 40); // a shadow of radius 20: Qt's blur spans both sides
-    EXPECT_EQ(shadow->offset(), QPointF(0, 8));
+    {
+        // The shadow lies under the composer: at a scale of 2 the outline's outer half stays the
+        // border's own colour, and below the panel the shadow darkens the backdrop.
+        WindowSheetHost* host = WindowSheetHost::hostFor(composer);
+        ASSERT_TRUE(host);
+        const QImage image = renderedAt(host, 2);
+        const QRect g = composer->geometry();
+        const QColor outer = image.pixelColor(2 * g.left() - 1, 2 * g.center().y());
+        const QColor border = AppColor::controlBorder();
+        EXPECT_LE(std::abs(outer.red() - border.red()) + std::abs(outer.green() - border.green())
+                + std::abs(outer.blue() - border.blue()),
+            6)
+            << "the outline's outer half under the shadow: " << qPrintable(outer.name());
+        const int backdrop = qAlpha(image.pixel(2, 2));
+        EXPECT_GT(qAlpha(image.pixel(2 * g.center().x(), 2 * (g.bottom() + 1 + 4))), backdrop + 8) << "no shadow below";
+    }
 
     EXPECT_EQ(composer->projectPicker()->look().fill, AppColor::controlTrack());
     EXPECT_EQ(composer->projectPicker()->look().border, AppColor::controlBorder());
