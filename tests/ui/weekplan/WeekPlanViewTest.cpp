@@ -195,6 +195,30 @@ TEST_F(WeekPlanViewTest, TheComposerSavesWithItsTimeReferenceAndClosesOnlyWhenSt
     EXPECT_EQ(view->board()->countLabel()->text(), QStringLiteral("1 个目标"));
 }
 
+// The title grows to four lines; a longer one scrolls inside them under a scroller that lies
+// over the text and shows only while it is used: no standard bar takes the text's width.
+TEST_F(WeekPlanViewTest, TheComposersLongTitleScrollsUnderAnOverlayScroller)
+{
+    auto view = page();
+    view->openGoalComposer();
+    settle();
+    ASSERT_TRUE(view->goalComposer());
+    QPlainTextEdit* title = view->goalComposer()->titleField();
+    QStringList lines;
+    for (int i = 0; i < 8; ++i)
+        lines << QStringLiteral("第 %1 行").arg(i + 1);
+    title->setPlainText(lines.join(QLatin1Char('\n')));
+    settle();
+    const int line = title->fontMetrics().lineSpacing();
+    EXPECT_EQ(title->height(), 4 * line + 2 * 12) << "at most four lines";
+    ASSERT_GT(title->verticalScrollBar()->maximum(), 0) << "the text overflows";
+    EXPECT_FALSE(title->verticalScrollBar()->isVisible());
+    EXPECT_EQ(title->viewport()->width(), title->width());
+    auto* overlay = title->findChild<QScrollBar*>(QStringLiteral("overlayScrollBar"));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->maximum(), title->verticalScrollBar()->maximum());
+}
+
 TEST_F(WeekPlanViewTest, TheComposerClosesByItsButtonsAndEscape)
 {
     auto view = page();
