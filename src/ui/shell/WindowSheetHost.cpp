@@ -153,6 +153,8 @@ void WindowSheetHost::paintEvent(QPaintEvent*)
     QColor scrim = AppColor::canvas();
     scrim.setAlphaF(0.72f);
     painter.fillRect(rect(), scrim);
+    if (m_sheet && m_options.sheetShadow)
+        BlurredShadow::paintRounded(painter, QRectF(m_sheet->geometry()), m_options.sheetCornerRadius, *m_options.sheetShadow);
     if (!m_options.drawsCard || !m_sheet)
         return;
     const QRectF card = QRectF(m_sheet->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ui/controls/BlurredShadow.h"
+
+#include <optional>
+
 #include <QPointer>
 #include <QWidget>
 
@@ -21,6 +25,10 @@ public:
         int margin = 24;
         // The scrim covers only the anchor, not its whole window; the rest stays usable.
         bool coversAnchorOnly = false;
+        // The shadow of a sheet that paints its own card, a rounded rectangle of
+        // `sheetCornerRadius`: painted here, under the sheet and the outer half of its outline.
+        std::optional<BlurredShadow::Look> sheetShadow;
+        qreal sheetCornerRadius = 0;
     };
 
     // Shows `sheet` over `anchor`'s top-level window and takes ownership of it. The sheet keeps

@@ -7,6 +7,7 @@
 #include "ui/style/AppColor.h"
 
 #include <QClipboard>
+#include <cmath>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -65,13 +66,15 @@ void WeeklyFeedbackPlainButton::setSymbolRotation(qreal degrees)
 
 QSize WeeklyFeedbackPlainButton::sizeHint() const
 {
+    // A plain button is its label alone: the keyboard's ring is drawn outside it.
     const QFontMetrics metrics(font());
-    int width = 4;
+    int width = 0;
     if (!m_symbol.isEmpty())
         width += m_symbolSize;
     if (!text().isEmpty())
-        width += (m_symbol.isEmpty() ? 0 : gap) + metrics.horizontalAdvance(text());
-    return { width, std::max(metrics.height(), m_symbolSize) + 6 };
+        // Rounded up: the whole-pixel advance can fall short of the drawn text.
+        width += (m_symbol.isEmpty() ? 0 : gap) + int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
+    return { width, std::max(metrics.height(), m_symbolSize) };
 }
 
 void WeeklyFeedbackPlainButton::paintEvent(QPaintEvent*)
@@ -86,7 +89,7 @@ void WeeklyFeedbackPlainButton::paintEvent(QPaintEvent*)
     const QFontMetrics metrics(font());
     const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
     const int content = (m_symbol.isEmpty() ? 0 : m_symbolSize) + (textWidth ? textWidth + (m_symbol.isEmpty() ? 0 : gap) : 0);
-    int x = text().isEmpty() ? (width() - content) / 2 : 2;
+    int x = text().isEmpty() ? (width() - content) / 2 : 0;
     if (!m_symbol.isEmpty()) {
         const QPixmap pixmap = AppIcons::symbol(m_symbol, color, m_symbolSize, devicePixelRatioF());
         const QRectF target(x, (height() - m_symbolSize) / 2.0, m_symbolSize, m_symbolSize);

@@ -1,6 +1,7 @@
 #include "ui/weekplan/WeekPlanGoalComposer.h"
 #include "ui/controls/OutlinedControl.h"
 #include "ui/controls/OverlaidLine.h"
+#include "ui/controls/OverlayScrollBar.h"
 #include "ui/controls/PopupAnchor.h"
 
 #include "app/store/AppStore.h"
@@ -116,6 +117,9 @@ WeekPlanGoalComposer::WeekPlanGoalComposer(AppStore& store, std::function<void()
     m_title->document()->setDocumentMargin(0);
     m_title->setContentsMargins(0, AppSpacing::x3, 0, AppSpacing::x3);
     m_title->setTabChangesFocus(true);
+    // Past four lines it scrolls under a scroller that shows only while it is used, over the text.
+    m_title->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new OverlayScrollBar(m_title);
     const int line = m_title->fontMetrics().lineSpacing();
     m_title->setFixedHeight(line * 2 + 2 * AppSpacing::x3);
     QPalette palette = m_title->palette();

@@ -9,6 +9,7 @@
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 #include "ui/weekplan/WeekPlanBoardView.h"
@@ -17,7 +18,6 @@
 #include "ui/weekplan/WeekPlanGoalComposer.h"
 #include "ui/weeklyfeedback/WeeklyFeedbackView.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -203,12 +203,10 @@ void WeekPlanView::openGoalComposer()
             return saved;
         });
     m_composer = composer;
-    auto* shadow = new QGraphicsDropShadowEffect(composer);
-    shadow->setColor(AppColor::shadowStrong());
-    shadow->setBlurRadius(2 * AppSpacing::x5); // a shadow of radius 20, as the cards' shadows are made
-    shadow->setOffset(0, AppSpacing::x2);
-    composer->setGraphicsEffect(shadow);
     WindowSheetHost::Options options;
+    // Painted by the host under the composer, so the outline's outer half lies over it.
+    options.sheetShadow = BlurredShadow::Look { AppColor::shadowStrong(), qreal(AppSpacing::x5), QPointF(0, AppSpacing::x2) };
+    options.sheetCornerRadius = AppRadius::medium;
     options.dismissOnScrimClick = true;
     options.dismissOnEscape = true;
     options.drawsCard = false;

@@ -309,7 +309,11 @@ TEST_F(WeeklyFeedbackViewTest, TheReportSectionFollowsEachComponent)
         EXPECT_TRUE(named(view->aiReport(), QStringLiteral("weekly-feedback-retry-") + suffix));
     EXPECT_TRUE(shows(view->aiReport(), QStringLiteral("Ivra 这次没有补充。")));
     EXPECT_TRUE(shows(view->aiReport(), QStringLiteral("这部分暂时未能生成，可重试。")));
-    EXPECT_TRUE(named(view->aiReport(), QStringLiteral("weekly-feedback-adopt-0")));
+    QWidget* adopt = named(view->aiReport(), QStringLiteral("weekly-feedback-adopt-0"));
+    ASSERT_TRUE(adopt);
+    // A plain button is its label alone: the keyboard's ring lies outside it.
+    const QFontMetricsF label(adopt->font());
+    EXPECT_EQ(adopt->sizeHint(), QSize(int(std::ceil(label.horizontalAdvance(QStringLiteral("放入下周调整")))), QFontMetrics(adopt->font()).height()));
     EXPECT_FALSE(named(view->aiReport(), QStringLiteral("weekly-feedback-adopt-1"))); // no text, no adopt
 
     // The retry button asks the store again; adopting waits while nextWeek is generated again.

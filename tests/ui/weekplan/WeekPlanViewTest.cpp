@@ -1,4 +1,5 @@
 #include "ui/TypingSupport.h"
+#include "ui/OutlinePixels.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "ui/drawer/DrawerScreenshotSupport.h"
 #include "ui/drawer/DrawerStoreFixture.h"
@@ -26,7 +27,6 @@
 #include <QAccessible>
 #include <QScrollBar>
 #include <QScrollArea>
-#include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -193,6 +193,30 @@ TEST_F(WeekPlanViewTest, TheComposerSavesWithItsTimeReferenceAndClosesOnlyWhenSt
     EXPECT_EQ(stored.durationMinutes, 210);
     EXPECT_EQ(view->board()->cards().size(), 1U);
     EXPECT_EQ(view->board()->countLabel()->text(), QStringLiteral("1 个目标"));
+}
+
+// The title grows to four lines; a longer one scrolls inside them under a scroller that lies
+// over the text and shows only while it is used: no standard bar takes the text's width.
+TEST_F(WeekPlanViewTest, TheComposersLongTitleScrollsUnderAnOverlayScroller)
+{
+    auto view = page();
+    view->openGoalComposer();
+    settle();
+    ASSERT_TRUE(view->goalComposer());
+    QPlainTextEdit* title = view->goalComposer()->titleField();
+    QStringList lines;
+    for (int i = 0; i < 8; ++i)
+        lines << QStringLiteral("第 %1 行").arg(i + 1);
+    title->setPlainText(lines.join(QLatin1Char('\n')));
+    settle();
+    const int line = title->fontMetrics().lineSpacing();
+    EXPECT_EQ(title->height(), 4 * line + 2 * 12) << "at most four lines";
+    ASSERT_GT(title->verticalScrollBar()->maximum(), 0) << "the text overflows";
+    EXPECT_FALSE(title->verticalScrollBar()->isVisible());
+    EXPECT_EQ(title->viewport()->width(), title->width());
+    auto* overlay = title->findChild<QScrollBar*>(QStringLiteral("overlayScrollBar"));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->maximum(), title->verticalScrollBar()->maximum());
 }
 
 TEST_F(WeekPlanViewTest, TheComposerClosesByItsButtonsAndEscape)
@@ -815,11 +839,22 @@ TEST_F(WeekPlanViewTest, TheComposerShowsThePickersOpenStateAndTheChosenRow)
     settle();
     WeekPlanGoalComposer* composer = view->goalComposer();
     ASSERT_TRUE(composer);
-    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(composer->graphicsEffect());
-    ASSERT_TRUE(shadow);
-    EXPECT_EQ(shadow->color(), AppColor::shadowStrong());
-    EXPECT_EQ(shadow->blurRadius(), 40); // a shadow of radius 20: Qt's blur spans both sides
-    EXPECT_EQ(shadow->offset(), QPointF(0, 8));
+    {
+        // The shadow lies under the composer: at a scale of 2 the outline's outer half stays the
+        // border's own colour, and below the panel the shadow darkens the backdrop.
+        WindowSheetHost* host = WindowSheetHost::hostFor(composer);
+        ASSERT_TRUE(host);
+        const QImage image = renderedAt(host, 2);
+        const QRect g = composer->geometry();
+        const QColor outer = image.pixelColor(2 * g.left() - 1, 2 * g.center().y());
+        const QColor border = AppColor::controlBorder();
+        EXPECT_LE(std::abs(outer.red() - border.red()) + std::abs(outer.green() - border.green())
+                + std::abs(outer.blue() - border.blue()),
+            6)
+            << "the outline's outer half under the shadow: " << qPrintable(outer.name());
+        const int backdrop = qAlpha(image.pixel(2, 2));
+        EXPECT_GT(qAlpha(image.pixel(2 * g.center().x(), 2 * (g.bottom() + 1 + 4))), backdrop + 8) << "no shadow below";
+    }
 
     EXPECT_EQ(composer->projectPicker()->look().fill, AppColor::controlTrack());
     EXPECT_EQ(composer->projectPicker()->look().border, AppColor::controlBorder());
