@@ -8,6 +8,7 @@
 #include "ui/controls/ArrowPopup.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/OutlinedControl.h"
+#include "ui/controls/PopupAnchor.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/records/RecordsEventModel.h"
@@ -401,9 +402,12 @@ QMenu* RecordsView::buildCategoryMenu(int row, QWidget* parent)
     const AppCategoryAssignment category = *item->category;
     // The current label carries our checkmark symbol beside its title; the others the title alone.
     const QIcon checkmark = AppIcons::symbolIcon(QStringLiteral("checkmark"), AppColor::textSecondary(), 13);
+    QAction* chosen = nullptr;
     for (TimeBlockLabel label : selectableTimeBlockLabels) {
         QAction* action = category.label == label ? menu->addAction(checkmark, directionDisplayName(label))
                                                   : menu->addAction(directionDisplayName(label));
+        if (category.label == label)
+            chosen = action;
         connect(action, &QAction::triggered, this,
             [this, identity, label] { m_store.settings().setAppCategory(label, identity); });
     }
@@ -416,6 +420,8 @@ QMenu* RecordsView::buildCategoryMenu(int row, QWidget* parent)
         connect(reset, &QAction::triggered, this,
             [this, identity] { m_store.settings().setAppCategory(std::nullopt, identity); });
     }
+    // Opened, the keyboard stands on the checked label.
+    PopupAnchor::startOnChosenEntry(menu, chosen);
     return menu;
 }
 

@@ -332,3 +332,36 @@ TEST_F(RecordsPage, ARowSaysItHasTheKeyboardOnlyWhileTheListHasIt)
     ASSERT_NE(menu, nullptr);
     menu->close();
 }
+
+// The recognition pill toggles its menu: a press on it while the menu is open closes the menu
+// and does not open it again; opened, the menu starts on the checked label.
+TEST_F(RecordsPage, ThePillsMenuClosesOnItsPressAndStartsOnTheCheckedLabel)
+{
+    std::unique_ptr<QMenu> first(page->buildCategoryMenu(1, nullptr));
+    ASSERT_NE(first, nullptr);
+    action(first.get(), QStringLiteral("写作"))->trigger();
+    page->flush();
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    QListView* list = page->list();
+    const QModelIndex index = page->model()->index(1);
+    const QRect pill = RecordsEventDelegate::pillRect(
+        RecordsEventDelegate::contentRect(list->visualRect(index), index), *page->model()->item(1));
+    const QPoint at = list->viewport()->mapTo(page.get(), pill.center());
+    QWindow* window = page->windowHandle();
+    const auto click = [&] {
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    };
+    click();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "the pill opens its menu";
+    EXPECT_EQ(menu->activeAction() ? menu->activeAction()->text() : QString(), QStringLiteral("写作"))
+        << "the menu starts on the checked label";
+    const QPointer<QMenu> opened(menu);
+    click();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the pill's press opened the menu again";
+}
