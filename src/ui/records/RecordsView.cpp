@@ -74,6 +74,7 @@ protected:
             selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         }
         QListView::focusOutEvent(event);
+        viewport()->update(); // the ring reaches beyond the row Qt repaints
     }
     void focusInEvent(QFocusEvent* event) override
     {
@@ -81,19 +82,39 @@ protected:
             selectionModel()->setCurrentIndex(m_keptRow, QItemSelectionModel::NoUpdate);
         m_keptRow = QPersistentModelIndex();
         QListView::focusInEvent(event);
+        viewport()->update();
     }
 
     void paintEvent(QPaintEvent* event) override
     {
         QListView::paintEvent(event);
-        const bool onEvent = currentIndex().data(RecordsEventModel::RowKindRole).toInt()
-            == int(RecordsEventModel::RowKind::event);
-        if (!FocusRing::shows(this) || onEvent)
+        const QModelIndex current = currentIndex();
+        const bool onEvent
+            = current.data(RecordsEventModel::RowKindRole).toInt() == int(RecordsEventModel::RowKind::event);
+        if (!FocusRing::shows(this))
             return;
         QPainter painter(viewport());
+        if (onEvent) {
+            // The keyboard's row, where Return opens the pill's menu: its ring is drawn over all
+            // the rows, as the rows below would cover its lower side.
+            FocusRing::stroke(painter, QRectF(RecordsEventDelegate::eventShape(visualRect(current), current)),
+                RecordsEventDelegate::eventShapeRadius);
+            return;
+        }
         // Along the list's own edge, inside it: its rows reach both sides.
         constexpr qreal in = FocusRing::outset;
         FocusRing::stroke(painter, QRectF(viewport()->rect()).adjusted(in, in, -in, -in), AppRadius::small - in);
+    }
+
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        QListView::currentChanged(current, previous);
+        // The ring reaches beyond its row into the rows beside it.
+        constexpr int reach = FocusRing::outset + 1;
+        for (const QModelIndex& index : { current, previous }) {
+            if (index.isValid())
+                viewport()->update(visualRect(index).adjusted(0, -reach, 0, reach));
+        }
     }
 
 private:
