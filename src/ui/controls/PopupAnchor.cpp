@@ -111,7 +111,11 @@ private:
 
 class MenuStart final : public QObject {
 public:
-    using QObject::QObject;
+    MenuStart(QMenu* menu, QAction* chosen)
+        : QObject(menu)
+        , m_chosen(chosen)
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -126,21 +130,24 @@ protected:
                 continue;
             if (!first)
                 first = action;
-            if (!checked && action->isChecked())
+            if (!checked && (action->isChecked() || action == m_chosen))
                 checked = action;
         }
         if (QAction* start = checked ? checked : first)
             menu->setActiveAction(start);
         return false;
     }
+
+private:
+    QPointer<QAction> m_chosen;
 };
 
 } // namespace
 
-void startOnChosenEntry(QMenu* menu)
+void startOnChosenEntry(QMenu* menu, QAction* chosen)
 {
     if (menu)
-        menu->installEventFilter(new MenuStart(menu));
+        menu->installEventFilter(new MenuStart(menu, chosen));
 }
 
 void closingPressStaysOff(QWidget* popup, const QWidget* anchor)

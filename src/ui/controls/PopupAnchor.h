@@ -1,5 +1,6 @@
 #pragma once
 
+class QAction;
 class QMenu;
 class QWidget;
 
@@ -15,8 +16,8 @@ void closingPressStaysOff(QWidget* popup, const QWidget* anchor);
 // up and down arrows move between its controls, as in a menu.
 void takeKeyboard(QWidget* popup, QWidget* chosen = nullptr);
 
-// Each time `menu` opens, its checked entry (else its first) is the active one, so Return and
-// Space act on it at once.
-void startOnChosenEntry(QMenu* menu);
+// Each time `menu` opens, its checked entry, or `chosen` where the menu marks its choice another
+// way (else its first), is the active one, so Return and Space act on it at once.
+void startOnChosenEntry(QMenu* menu, QAction* chosen = nullptr);
 
 } // namespace PopupAnchor

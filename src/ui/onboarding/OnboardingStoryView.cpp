@@ -11,6 +11,7 @@
 #include "ui/style/AppColor.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
@@ -282,6 +283,8 @@ void OnboardingStoryView::showStage(bool animated)
     setAccessibleName(OnboardingModel::storyAccessibleName(m_stage));
     // One movie view, and one player, for every stage: a stage switch changes its source.
     const auto file = OnboardingResources::file(OnboardingModel::movieName(m_stage), QStringLiteral("mp4"));
+    if (animated && m_movie && m_movie->isVisible())
+        fadeOutLeavingMovie();
     if (m_movie)
         m_movie->setStage(m_stage, file);
     else
@@ -305,6 +308,30 @@ void OnboardingStoryView::showStage(bool animated)
     relayout();
     if (isVisible())
         m_movie->show();
+}
+
+void OnboardingStoryView::fadeOutLeavingMovie()
+{
+    // The stage's movie is exchanged by a fade both ways: the leaving one's last picture fades
+    // out over the new one as that fades in.
+    auto* leaving = new QLabel(this);
+    leaving->setObjectName(QStringLiteral("leavingMovie"));
+    leaving->setPixmap(m_movie->grab());
+    leaving->setGeometry(m_movie->geometry());
+    leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
+    leaving->setAccessibleName(QString());
+    auto* effect = new QGraphicsOpacityEffect(leaving);
+    effect->setOpacity(1);
+    leaving->setGraphicsEffect(effect);
+    leaving->show();
+    leaving->raise();
+    auto* fade = new QPropertyAnimation(effect, "opacity", leaving);
+    fade->setDuration(200);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    fade->setEasingCurve(OnboardingMotion::easeOut());
+    connect(fade, &QPropertyAnimation::finished, leaving, &QObject::deleteLater);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void OnboardingStoryView::resizeEvent(QResizeEvent* event)

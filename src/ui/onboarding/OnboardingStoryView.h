@@ -46,6 +46,7 @@ protected:
 private:
     void relayout();
     void showStage(bool animated);
+    void fadeOutLeavingMovie();
 
     OnboardingStoryStage& m_stage;
     std::function<void()> m_onBack;

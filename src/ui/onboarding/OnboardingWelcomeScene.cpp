@@ -468,8 +468,9 @@ void OnboardingWelcomeMotionView::paintEvent(QPaintEvent*)
         const qreal s = OnboardingModel::welcomeScale(QSizeF(size()));
         painter.resetTransform();
         painter.setOpacity(opacity);
-        BlurredShadow::paintRounded(painter, QRectF(m_start->geometry()).adjusted(0.5 * s, 0.5 * s, -0.5 * s, -0.5 * s),
-            AppRadius::small * s, BlurredShadow::Look { AppColor::shadowStrong(), 12 * s, QPointF(0, 3 * s) });
+        // The button's fill covers its whole frame, so its shadow is cast by all of it.
+        BlurredShadow::paintRounded(painter, QRectF(m_start->geometry()), AppRadius::small * s,
+            BlurredShadow::Look { AppColor::shadowStrong(), 12 * s, QPointF(0, 3 * s) });
     }
 }
 

@@ -1,5 +1,4 @@
 #include "ui/records/RecordsEventModel.h"
-#include "ui/controls/FocusRing.h"
 #include "ui/controls/ShownTextFit.h"
 
 #include "ui/drawer/DrawerPainting.h"
@@ -172,6 +171,11 @@ QRect RecordsEventDelegate::contentRect(const QRect& rowRect, const QModelIndex&
     return last ? rowRect.adjusted(0, 0, 0, -listBottomPadding) : rowRect;
 }
 
+QRect RecordsEventDelegate::eventShape(const QRect& rowRect, const QModelIndex& index)
+{
+    return contentRect(rowRect, index).adjusted(listInset, 0, -listInset, 0);
+}
+
 QSize RecordsEventDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const auto* model = modelOf(index);
@@ -259,10 +263,6 @@ void RecordsEventDelegate::paint(
         p->drawText(durationRect, Qt::AlignRight | Qt::AlignVCenter, item->durationText);
         const QRect pill = pillRect(r, *item);
         DrawerPainting::roundedRect(*p, pill, 5, AppColor::tint3());
-        if ((option.state & QStyle::State_HasFocus) && FocusRing::keyboardShowsFocus()) {
-            // The keyboard's row: Return opens its menu where the pill offers one.
-            FocusRing::stroke(*p, QRectF(inner), 7);
-        }
         p->setFont(DrawerPainting::font(10, QFont::Medium));
         p->setPen(AppColor::textMuted());
         const bool menu = RecordsRowPresentation::offersCategoryMenu(*item);

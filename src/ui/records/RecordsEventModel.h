@@ -57,6 +57,9 @@ public:
     // The part of a row's rectangle that its content takes (the last row also holds the
     // list's bottom padding).
     static QRect contentRect(const QRect& rowRect, const QModelIndex& index);
+    // The event row's own shape, which the keyboard's ring goes around.
+    static QRect eventShape(const QRect& rowRect, const QModelIndex& index);
+    static constexpr qreal eventShapeRadius = 7;
     // Where the category menu of the row at `rowRect` (in `view`'s viewport) opens.
     static QPoint menuPoint(const QAbstractItemView* view, const QRect& rowRect, const RecordsListItem& item);
 

@@ -8,6 +8,7 @@
 #include "ui/controls/ArrowPopup.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/OutlinedControl.h"
+#include "ui/controls/PopupAnchor.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/records/RecordsEventModel.h"
@@ -73,6 +74,7 @@ protected:
             selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         }
         QListView::focusOutEvent(event);
+        viewport()->update(); // the ring reaches beyond the row Qt repaints
     }
     void focusInEvent(QFocusEvent* event) override
     {
@@ -80,19 +82,39 @@ protected:
             selectionModel()->setCurrentIndex(m_keptRow, QItemSelectionModel::NoUpdate);
         m_keptRow = QPersistentModelIndex();
         QListView::focusInEvent(event);
+        viewport()->update();
     }
 
     void paintEvent(QPaintEvent* event) override
     {
         QListView::paintEvent(event);
-        const bool onEvent = currentIndex().data(RecordsEventModel::RowKindRole).toInt()
-            == int(RecordsEventModel::RowKind::event);
-        if (!FocusRing::shows(this) || onEvent)
+        const QModelIndex current = currentIndex();
+        const bool onEvent
+            = current.data(RecordsEventModel::RowKindRole).toInt() == int(RecordsEventModel::RowKind::event);
+        if (!FocusRing::shows(this))
             return;
         QPainter painter(viewport());
+        if (onEvent) {
+            // The keyboard's row, where Return opens the pill's menu: its ring is drawn over all
+            // the rows, as the rows below would cover its lower side.
+            FocusRing::stroke(painter, QRectF(RecordsEventDelegate::eventShape(visualRect(current), current)),
+                RecordsEventDelegate::eventShapeRadius);
+            return;
+        }
         // Along the list's own edge, inside it: its rows reach both sides.
         constexpr qreal in = FocusRing::outset;
         FocusRing::stroke(painter, QRectF(viewport()->rect()).adjusted(in, in, -in, -in), AppRadius::small - in);
+    }
+
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        QListView::currentChanged(current, previous);
+        // The ring reaches beyond its row into the rows beside it.
+        constexpr int reach = FocusRing::outset + 1;
+        for (const QModelIndex& index : { current, previous }) {
+            if (index.isValid())
+                viewport()->update(visualRect(index).adjusted(0, -reach, 0, reach));
+        }
     }
 
 private:
@@ -401,9 +423,12 @@ QMenu* RecordsView::buildCategoryMenu(int row, QWidget* parent)
     const AppCategoryAssignment category = *item->category;
     // The current label carries our checkmark symbol beside its title; the others the title alone.
     const QIcon checkmark = AppIcons::symbolIcon(QStringLiteral("checkmark"), AppColor::textSecondary(), 13);
+    QAction* chosen = nullptr;
     for (TimeBlockLabel label : selectableTimeBlockLabels) {
         QAction* action = category.label == label ? menu->addAction(checkmark, directionDisplayName(label))
                                                   : menu->addAction(directionDisplayName(label));
+        if (category.label == label)
+            chosen = action;
         connect(action, &QAction::triggered, this,
             [this, identity, label] { m_store.settings().setAppCategory(label, identity); });
     }
@@ -416,6 +441,8 @@ QMenu* RecordsView::buildCategoryMenu(int row, QWidget* parent)
         connect(reset, &QAction::triggered, this,
             [this, identity] { m_store.settings().setAppCategory(std::nullopt, identity); });
     }
+    // Opened, the keyboard stands on the checked label.
+    PopupAnchor::startOnChosenEntry(menu, chosen);
     return menu;
 }
 

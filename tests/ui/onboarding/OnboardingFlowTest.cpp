@@ -43,6 +43,7 @@
 #include <QScreen>
 #include <QFile>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QTextDocument>
 #include <QMediaPlayer>
 #include <QTemporaryDir>
@@ -149,6 +150,35 @@ TEST(OnboardingFlowTest, TheStoryWalksItsStagesAndLeavesThroughItsEnds)
     QTest::mouseClick(f.view->footerBack(), Qt::LeftButton);
     EXPECT_EQ(f.view->step(), OnboardingStep::story);
     EXPECT_EQ(story->stage(), OnboardingStoryStage::nextChoice) << "the story shows the stage it was left on";
+}
+
+// A stage change exchanges the movies by a fade both ways over the selection's 0.2-second
+// ease-out: the leaving movie's picture fades out over the new one; under reduced motion the
+// new movie shows at once.
+TEST(OnboardingFlowTest, AStageChangeFadesTheLeavingMovieOutAsTheNewOneFadesIn)
+{
+    FlowFixture f;
+    OnboardingStoryView* story = f.view->story();
+    const auto leaving = [&] { return story->findChild<QLabel*>(QStringLiteral("leavingMovie")); };
+    QTest::mouseClick(story->stageRow(OnboardingStoryStage::understandActual), Qt::LeftButton);
+    EXPECT_EQ(leaving(), nullptr) << "under reduced motion the exchange is immediate";
+    EXPECT_EQ(story->movie()->graphicsEffect(), nullptr);
+
+    ReducedMotion::setOverride(false);
+    QTest::mouseClick(story->stageRow(OnboardingStoryStage::nextChoice), Qt::LeftButton);
+    QLabel* picture = leaving();
+    ASSERT_NE(picture, nullptr) << "the leaving movie vanished at once";
+    EXPECT_EQ(picture->geometry(), story->movie()->geometry());
+    const auto* out = qobject_cast<QGraphicsOpacityEffect*>(picture->graphicsEffect());
+    const auto* in = qobject_cast<QGraphicsOpacityEffect*>(story->movie()->graphicsEffect());
+    ASSERT_TRUE(out && in);
+    const auto* outFade = picture->findChild<QPropertyAnimation*>();
+    ASSERT_NE(outFade, nullptr);
+    EXPECT_EQ(outFade->duration(), 200);
+    EXPECT_EQ(outFade->easingCurve(), OnboardingMotion::easeOut());
+    EXPECT_EQ(outFade->endValue().toDouble(), 0.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leaving() == nullptr; })) << "the leaving picture stays";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return story->movie()->graphicsEffect() == nullptr; }));
 }
 
 // A focused stage row's ring lies around it, outside its text, and takes no clicks.

@@ -1,6 +1,7 @@
 #include "../drawer/DrawerStoreFixture.h"
 
 #include "core/StorageProblem.h"
+#include "ui/controls/FocusRing.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/records/RecordsEventModel.h"
 #include "ui/records/RecordsView.h"
@@ -331,4 +332,72 @@ TEST_F(RecordsPage, ARowSaysItHasTheKeyboardOnlyWhileTheListHasIt)
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
     menu->close();
+}
+
+// The recognition pill toggles its menu: a press on it while the menu is open closes the menu
+// and does not open it again; opened, the menu starts on the checked label.
+TEST_F(RecordsPage, ThePillsMenuClosesOnItsPressAndStartsOnTheCheckedLabel)
+{
+    std::unique_ptr<QMenu> first(page->buildCategoryMenu(1, nullptr));
+    ASSERT_NE(first, nullptr);
+    action(first.get(), QStringLiteral("写作"))->trigger();
+    page->flush();
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    QListView* list = page->list();
+    const QModelIndex index = page->model()->index(1);
+    const QRect pill = RecordsEventDelegate::pillRect(
+        RecordsEventDelegate::contentRect(list->visualRect(index), index), *page->model()->item(1));
+    const QPoint at = list->viewport()->mapTo(page.get(), pill.center());
+    QWindow* window = page->windowHandle();
+    const auto click = [&] {
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    };
+    click();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "the pill opens its menu";
+    EXPECT_EQ(menu->activeAction() ? menu->activeAction()->text() : QString(), QStringLiteral("写作"))
+        << "the menu starts on the checked label";
+    const QPointer<QMenu> opened(menu);
+    click();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the pill's press opened the menu again";
+}
+
+// The keyboard's row shows its ring whole: the rows after it used to paint over its lower side.
+TEST_F(RecordsPage, TheKeyboardsRowShowsItsRingOnEverySide)
+{
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    QListView* list = page->list();
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(page->model()->index(0));
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentIndex().row(), 1);
+    const QModelIndex row = list->currentIndex();
+    const QRect shape = RecordsEventDelegate::eventShape(list->visualRect(row), row);
+    const auto ringAt = [&](const QImage& image, QPoint at) {
+        const QColor seen = image.pixelColor(at);
+        const QColor ring = FocusRing::color();
+        return std::abs(seen.red() - ring.red()) + std::abs(seen.green() - ring.green())
+            + std::abs(seen.blue() - ring.blue()) < 90;
+    };
+    const QPoint centre = shape.center();
+    const int out = FocusRing::outset - 1; // the stroke's middle, beyond the shape
+    const QImage focused = list->viewport()->grab().toImage();
+    const struct {
+        const char* side;
+        QPoint at;
+    } sides[] = {
+        { "top", { centre.x(), shape.top() - out - 1 } },
+        { "bottom", { centre.x(), shape.bottom() + out } },
+        { "left", { shape.left() - out - 1, centre.y() } },
+        { "right", { shape.right() + out, centre.y() } },
+    };
+    for (const auto& side : sides)
+        EXPECT_TRUE(ringAt(focused, side.at)) << "no ring on the " << side.side;
 }
