@@ -1376,6 +1376,7 @@ void DayPlanBoardView::buildNearby()
 {
     if (QWidget* old = m_nearbyScroll->takeWidget())
         old->deleteLater();
+    m_nearbyRows.clear();
     m_nearby = transparent(new QWidget);
     m_nearby->setObjectName(QStringLiteral("dayPlanNearbyLens"));
     auto* row = new QHBoxLayout(m_nearby);
@@ -1468,6 +1469,7 @@ QWidget* DayPlanBoardView::nearbyColumn(const QDateTime& day, QWidget* parent)
                     m_inputs.editNearbyTodo(todo, day);
             });
             rowWidget = button;
+            m_nearbyRows.insert(todo.id, button);
         } else {
             rowWidget = new QWidget(column);
             rowWidget->setAccessibleName(QStringLiteral("Todo，") + todo.title);

@@ -113,6 +113,8 @@ public:
     DayPlanTaskCard* coreCard() const;
     // The card showing todo `id` (core or queue), if any.
     DayPlanTaskCard* cardOf(const QUuid& id) const;
+    // The nearby lens's row editing todo `id`, if it shows one.
+    QAbstractButton* nearbyRowOf(const QUuid& id) const { return m_nearbyRows.value(id).data(); }
     DayPlanDropPlaceholder* corePlaceholder() const { return m_corePlaceholder; }
     DayPlanDropPlaceholder* queuePlaceholder() const { return m_queuePlaceholder; }
     QWidget* writingMargin() const { return m_margin; }
@@ -197,6 +199,7 @@ private:
     // Slots of an earlier target still closing, at their row in the queue.
     std::vector<std::pair<QPointer<DayPlanDropPlaceholder>, int>> m_closingQueuePlaceholders;
     QHash<QUuid, QPointer<DayPlanTaskCard>> m_cards;
+    QHash<QUuid, QPointer<QAbstractButton>> m_nearbyRows;
     QPointer<DayPlanTaskCard> m_core;
     QHash<DayPlanDestination, QPointer<ShellButton>> m_addButtons;
     QScrollArea* m_nearbyScroll = nullptr;

@@ -456,6 +456,13 @@ void DayPlanView::toggleDisplayMode()
     m_draggingTodoID.reset();
     m_dragTarget.reset();
     m_displayMode = m_displayMode == DisplayMode::day ? DisplayMode::nearby : DisplayMode::day;
+    // The toggle keeps the keyboard when the arrangement holding it goes, or when a click
+    // left it on the page: else the window's rule hands it to the control standing where the
+    // old holder stood, another todo's (its 从这一天移除). A click's landing shows no ring.
+    if (QWidget* holder = QApplication::focusWidget(); holder == this)
+        m_lens->setFocus(Qt::MouseFocusReason);
+    else if (holder && m_board && m_board->isAncestorOf(holder))
+        m_lens->setFocus(Qt::OtherFocusReason);
     animateHeader([this] { refreshHeader(); });
     refreshBoard();
 }
@@ -730,16 +737,26 @@ void DayPlanView::saveComposer()
     QWidget* holder = QApplication::focusWidget();
     const bool composerHadKeyboard = holder && (holder == this || m_quick->isAncestorOf(holder));
     closeComposer();
-    // An edit saved from the composer leaves the keyboard on the edited todo's card: its
-    // card may be a new one, and the control in the old one's place is another todo's.
-    if (composerHadKeyboard && draft.editingTodoID && target.source == DayPlanComposerTarget::Source::selectedDay) {
-        QTimer::singleShot(0, this, [this, id = *draft.editingTodoID] {
+    // An edit saved from the composer leaves the keyboard on the edited todo's card (or its
+    // nearby row): its card may be a new one, and the control in the old one's place is
+    // another todo's.
+    const bool nearby = target.source == DayPlanComposerTarget::Source::nearby;
+    if (composerHadKeyboard && draft.editingTodoID) {
+        QTimer::singleShot(0, this, [this, nearby, todo = nearby ? *id : *draft.editingTodoID] {
+            // Whether the page still has the keyboard, asked before the board is made again:
+            // a rebuilt arrangement hands its holder on to whatever follows, out of the page.
+            QWidget* focused = QApplication::focusWidget();
+            const bool pageHeld = !focused || isAncestorOf(focused);
             // The board as the saved todo now stands, so its card is the one that stays.
             refreshBoard();
-            DayPlanTaskCard* card = m_board ? m_board->cardOf(id) : nullptr;
-            QAbstractButton* edit = card ? card->editButton() : nullptr;
-            QWidget* focused = QApplication::focusWidget();
-            if (edit && KeyboardKeeper::isSensibleHolder(edit) && (!focused || isAncestorOf(focused)))
+            QAbstractButton* edit = nullptr;
+            if (nearby) {
+                edit = m_board ? m_board->nearbyRowOf(todo) : nullptr;
+            } else {
+                DayPlanTaskCard* card = m_board ? m_board->cardOf(todo) : nullptr;
+                edit = card ? card->editButton() : nullptr;
+            }
+            if (edit && KeyboardKeeper::isSensibleHolder(edit) && pageHeld)
                 edit->setFocus(Qt::OtherFocusReason);
         });
     }

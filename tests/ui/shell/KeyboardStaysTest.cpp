@@ -646,6 +646,22 @@ void openIvra(App& a)
         << "the companion did not open";
 }
 
+// Opens the todo editor by a click on `opener`, adds "二" to the title and saves by the mouse.
+void saveInEditorByMouse(App& a, const QString& opener)
+{
+    click(a, opener);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QAbstractButton*>(QApplication::focusWidget()) == nullptr; }));
+    type(QApplication::focusWidget(), QStringLiteral("二"));
+    QAbstractButton* save = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (auto* b : pageOf(a)->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->toolTip() == QStringLiteral("保存"))
+                save = b;
+        return save != nullptr;
+    }));
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
 // After an action by mouse or keyboard the keyboard is on a control of what was acted on: not
 // on another item's control, never on one that removes or ends something.
 const std::vector<Road>& actedOn()
@@ -712,6 +728,45 @@ const std::vector<Road>& actedOn()
             },
             [](App& a) {
                 click(a, QStringLiteral("展开近日"));
+                click(a, QStringLiteral("收起近日"));
+            },
+            "展开近日", pageOf },
+        { "closing 近日 with the mouse after a Tab inside it lands on its toggle",
+            [](App& a) {
+                addDayPlanTodo(a, "写周报");
+                addDayPlanTodo(a, "读论文");
+                show(a, ShellSection::dayPlan);
+            },
+            [](App& a) {
+                click(a, QStringLiteral("展开近日"));
+                QWidget* row = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return (row = control(a.window(), QStringLiteral("编辑 Todo，写周报"))) != nullptr; }));
+                row->setFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == row; }));
+                QTest::keyClick(row, Qt::Key_Tab);
+                click(a, QStringLiteral("收起近日"));
+            },
+            "展开近日", pageOf },
+        { "a mouse save in 近日's editor lands on the saved todo",
+            [](App& a) {
+                addDayPlanTodo(a, "写周报");
+                addDayPlanTodo(a, "读论文");
+                show(a, ShellSection::dayPlan);
+                click(a, QStringLiteral("展开近日"));
+            },
+            [](App& a) { ASSERT_NO_FATAL_FAILURE(saveInEditorByMouse(a, QStringLiteral("编辑 Todo，写周报"))); },
+            "编辑 Todo，写周报二", pageOf },
+        { "closing 近日 with the mouse after a save in its editor lands on its toggle",
+            [](App& a) {
+                addDayPlanTodo(a, "写周报");
+                addDayPlanTodo(a, "读论文");
+                show(a, ShellSection::dayPlan);
+                click(a, QStringLiteral("展开近日"));
+            },
+            [](App& a) {
+                ASSERT_NO_FATAL_FAILURE(saveInEditorByMouse(a, QStringLiteral("编辑 Todo，写周报")));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return control(a.window(), QStringLiteral("编辑 Todo，写周报二")) != nullptr; }));
                 click(a, QStringLiteral("收起近日"));
             },
             "展开近日", pageOf },

@@ -93,6 +93,33 @@ TEST(PopoversTest, APressOnItsControlClosesItsPopupAndIsNotHandedOnToTheControl)
     }();
 }
 
+// Escape closes a popover opened from the keyboard and gives the keyboard back to its control.
+TEST(PopoversTest, EscapeClosesAPopoverAndGivesTheKeyboardBackToItsControl)
+{
+    // A row that fails stops there; the next still runs.
+    for (const Popover& row : popovers()) [&] {
+        SCOPED_TRACE(row.name);
+        App a;
+        ASSERT_NO_FATAL_FAILURE(row.prepare(a));
+        settleShell();
+        const QPointer<QWidget> control(row.control(a));
+        ASSERT_TRUE(control);
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == control; }));
+        QTest::keyClick(control, Qt::Key_Space);
+        QPointer<QWidget> popup;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (popup = QApplication::activePopupWidget()) && popup->isVisible(); }))
+            << "Space on the control opened nothing";
+        QWidget* inside = QApplication::focusWidget();
+        QTest::keyClick(inside && inside->window() == popup ? inside : popup.data(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == nullptr; })) << "Escape left it open";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return control && QApplication::focusWidget() == control; }))
+            << "the keyboard is on " << nameOf(QApplication::focusWidget()).toStdString();
+        if (QWidget* open = QApplication::activePopupWidget())
+            open->close();
+    }();
+}
+
 // In a list of a popover's rows, the arrows move the keyboard from row to row, round the ends,
 // and Return acts on the row.
 TEST(PopoversTest, TheArrowsMoveBetweenAPopoversRows)

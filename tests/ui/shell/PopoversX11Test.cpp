@@ -1,0 +1,58 @@
+// Under Xvfb (QT_QPA_PLATFORM=xcb) with openbox and xdotool: the popovers pressed with the real
+// pointer: the press outside a popup comes from the X server, which Qt does not hand on.
+#include "PopoverTable.h"
+
+#include "support/X11Probe.h"
+
+namespace {
+
+using namespace PopoverTable;
+using X11Probe::pumpUntil;
+using X11Probe::xdotool;
+
+void pressWithThePointer(QWidget* control)
+{
+    const QPoint at = control->mapToGlobal(control->rect().center());
+    xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) });
+    xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+}
+
+// A second press on each popover's control closes what the first opened, and nothing opens again.
+TEST(PopoversX11Test, APressOnItsControlClosesItsPopupAndDoesNotOpenItAgain)
+{
+    X11_DESKTOP_OR_SKIP(x, wm);
+    // A row that fails stops there; the next still runs.
+    for (const Popover& row : popovers()) [&] {
+        SCOPED_TRACE(row.name);
+        App a;
+        ASSERT_TRUE(pumpUntil([&] { return x.isViewable(xcb_window_t(a.window()->winId())); }, 120000));
+        xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(a.window()->winId()) });
+        ASSERT_TRUE(pumpUntil([&] { return a.window()->isActiveWindow(); }, 120000));
+        ASSERT_NO_FATAL_FAILURE(row.prepare(a));
+        settleShell();
+        const QPointer<QWidget> control(row.control(a));
+        ASSERT_TRUE(control);
+
+        pressWithThePointer(control);
+        QPointer<QWidget> popup;
+        ASSERT_TRUE(pumpUntil([&] { return (popup = QApplication::activePopupWidget()) && popup->isVisible(); }, 120000))
+            << "the control opened nothing";
+        ASSERT_TRUE(control) << "the control went while its popup was open";
+        pressWithThePointer(control);
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::activePopupWidget() == nullptr; }, 120000))
+            << "the press did not close it";
+        // The pointer leaves the control: the server delivers that after the press and its
+        // release, so whatever they were to open is open by then.
+        QPoint away = a.window()->mapToGlobal(a.window()->rect().center());
+        if (control->rect().contains(control->mapFromGlobal(away)))
+            away = a.window()->mapToGlobal(QPoint(a.window()->width() / 2, 8));
+        xdotool({ QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y()) });
+        ASSERT_TRUE(pumpUntil([&] { return control && !control->underMouse(); }, 120000));
+        settleShell();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the press opened it again";
+        if (QWidget* again = QApplication::activePopupWidget())
+            again->close();
+    }();
+}
+
+} // namespace
