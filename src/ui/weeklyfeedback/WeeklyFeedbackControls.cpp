@@ -65,13 +65,14 @@ void WeeklyFeedbackPlainButton::setSymbolRotation(qreal degrees)
 
 QSize WeeklyFeedbackPlainButton::sizeHint() const
 {
+    // Its content alone: the keyboard's ring is drawn outside it.
     const QFontMetrics metrics(font());
-    int width = 4;
+    int width = 0;
     if (!m_symbol.isEmpty())
         width += m_symbolSize;
     if (!text().isEmpty())
         width += (m_symbol.isEmpty() ? 0 : gap) + metrics.horizontalAdvance(text());
-    return { width, std::max(metrics.height(), m_symbolSize) + 6 };
+    return { width, std::max(metrics.height(), m_symbolSize) };
 }
 
 void WeeklyFeedbackPlainButton::paintEvent(QPaintEvent*)
@@ -86,7 +87,7 @@ void WeeklyFeedbackPlainButton::paintEvent(QPaintEvent*)
     const QFontMetrics metrics(font());
     const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
     const int content = (m_symbol.isEmpty() ? 0 : m_symbolSize) + (textWidth ? textWidth + (m_symbol.isEmpty() ? 0 : gap) : 0);
-    int x = text().isEmpty() ? (width() - content) / 2 : 2;
+    int x = text().isEmpty() ? (width() - content) / 2 : 0;
     if (!m_symbol.isEmpty()) {
         const QPixmap pixmap = AppIcons::symbol(m_symbol, color, m_symbolSize, devicePixelRatioF());
         const QRectF target(x, (height() - m_symbolSize) / 2.0, m_symbolSize, m_symbolSize);

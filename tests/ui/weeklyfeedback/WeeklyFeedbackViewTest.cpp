@@ -311,6 +311,10 @@ TEST_F(WeeklyFeedbackViewTest, TheReportSectionFollowsEachComponent)
     EXPECT_TRUE(shows(view->aiReport(), QStringLiteral("这部分暂时未能生成，可重试。")));
     EXPECT_TRUE(named(view->aiReport(), QStringLiteral("weekly-feedback-adopt-0")));
     EXPECT_FALSE(named(view->aiReport(), QStringLiteral("weekly-feedback-adopt-1"))); // no text, no adopt
+    // A plain button is its label alone: the keyboard's ring lies outside it.
+    QWidget* adopt = named(view->aiReport(), QStringLiteral("weekly-feedback-adopt-0"));
+    const QFontMetrics adoptMetrics(adopt->font());
+    EXPECT_EQ(adopt->sizeHint(), QSize(adoptMetrics.horizontalAdvance(QStringLiteral("放入下周调整")), adoptMetrics.height()));
 
     // The retry button asks the store again; adopting waits while nextWeek is generated again.
     QTest::mouseClick(named(view->aiReport(), QStringLiteral("weekly-feedback-retry-nextWeek")), Qt::LeftButton);
