@@ -136,8 +136,15 @@ QWidget* iconRow(const QString& symbolName, const QString& message, int size, QW
     auto* row = new QHBoxLayout(widget);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppSpacing::x2);
-    row->addWidget(symbol(symbolName, AppColor::textMuted(), size, widget), 0, Qt::AlignTop);
-    row->addWidget(text(message, size, QFont::Normal, AppColor::textMuted(), widget, true), 1);
+    QLabel* label = text(message, size, QFont::Normal, AppColor::textMuted(), widget, true);
+    // The symbol centred on the text's first line, whatever height the row gives the label.
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QLabel* mark = symbol(symbolName, AppColor::textMuted(), size, widget);
+    // The height of one line as the label lays it out (a fallback font's line may be taller).
+    mark->setFixedHeight(std::max(size, label->heightForWidth(QWIDGETSIZE_MAX)));
+    mark->setAlignment(Qt::AlignCenter);
+    row->addWidget(mark, 0, Qt::AlignTop);
+    row->addWidget(label, 1);
     return widget;
 }
 

@@ -249,6 +249,34 @@ TEST_F(DailyCloseViewsTest, TheReceiptLaysItsPartsOutAsDrawn)
         };
         EXPECT_EQ(symbolSide(footnote), 10);
         EXPECT_EQ(symbolSide(find<QWidget>(view, QStringLiteral("newActivityNotice"))), 12);
+
+        // A footnote's symbol stands on its one-line text, as the picture shows them: the middles
+        // of their inked rows meet (the row may give the text more height than its line).
+        for (const char* name : { "tomorrowFootnote", "newActivityNotice" }) {
+            SCOPED_TRACE(name);
+            QWidget* row = find<QWidget>(view, QString::fromLatin1(name));
+            QLabel* mark = nullptr;
+            QLabel* words = nullptr;
+            for (auto* label : row->findChildren<QLabel*>())
+                (label->pixmap().isNull() ? words : mark) = label;
+            ASSERT_TRUE(mark && words);
+            const QImage picture = view.grab(QRect(row->mapTo(&view, QPoint(0, 0)), row->size())).toImage()
+                .convertToFormat(QImage::Format_RGB32);
+            const QRgb ground = picture.pixel(words->mapTo(row, QPoint(words->width() - 1, words->height() - 1)));
+            const auto inkMiddle = [&](QWidget* part) {
+                const QRect area(part->mapTo(row, QPoint(0, 0)), part->size());
+                int top = -1, bottom = -1;
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    for (int x = area.left(); x <= area.right(); ++x)
+                        if (qGray(picture.pixel(x, y)) > qGray(ground) + 24) {
+                            top = top < 0 ? y : top;
+                            bottom = y;
+                        }
+                EXPECT_GE(top, 0) << "nothing drawn";
+                return (top + bottom) / 2.0;
+            };
+            EXPECT_NEAR(inkMiddle(mark), inkMiddle(words), 2.0);
+        }
         DailyHandoffDot* badge = nullptr;
         for (auto* dot : view.findChildren<DailyHandoffDot*>())
             badge = dot->width() == 30 ? dot : badge;
