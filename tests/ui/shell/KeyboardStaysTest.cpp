@@ -673,21 +673,7 @@ const std::vector<Road>& actedOn()
                 addDayPlanTodo(a, "读论文");
                 show(a, ShellSection::dayPlan);
             },
-            [](App& a) {
-                click(a, QStringLiteral("编辑 写周报"));
-                ASSERT_TRUE(QTest::qWaitFor(
-                    [] { return qobject_cast<QAbstractButton*>(QApplication::focusWidget()) == nullptr; }));
-                type(QApplication::focusWidget(), QStringLiteral("二"));
-                QAbstractButton* save = nullptr;
-                ASSERT_TRUE(QTest::qWaitFor([&] {
-                    for (auto* b : pageOf(a)->findChildren<QAbstractButton*>())
-                        if (b->isVisible() && b->toolTip() == QStringLiteral("保存"))
-                            save = b;
-                    return save != nullptr;
-                }));
-                QTest::mouseClick(save, Qt::LeftButton);
-            },
-            "编辑 写周报二", pageOf },
+            [](App& a) { saveInEditorByMouse(a, QStringLiteral("编辑 写周报")); }, "编辑 写周报二", pageOf },
         { "a colour chosen in the project detail's popover lands on its 代表色",
             [](App& a) {
                 ASSERT_TRUE(a.f.store->timeline().addProject(QStringLiteral("写作"), ThemeColorToken::focus));
