@@ -1,12 +1,15 @@
 #include "ui/controls/OutlinedControl.h"
 #include "ui/OutlinePixels.h"
 #include "ui/controls/OutlineStroke.h"
+#include "ui/controls/OverlaidLine.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/notch/NotchShapes.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPainting.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTest>
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -231,4 +235,64 @@ TEST(OutlineRule, TheFillCoversTheShapeUnderItsLine)
         EXPECT_LE(std::abs(inside.red() - expected.pixelColor(0, 0).red()), 2) << "at " << scale;
         EXPECT_LE(std::abs(inside.green() - expected.pixelColor(0, 0).green()), 2) << "at " << scale;
     }
+}
+
+// An overlaid line is its one row or column along its edge, in its own colour, whatever the owner:
+// a plain band, a line edit whose style sheet paints its own background, a band whose style sheet
+// clears every child's background, and above a child added after it.
+TEST(OverlaidLineTest, ItsColourLiesAlongItsEdgeWhateverTheOwner)
+{
+    const QColor line(0, 200, 0);
+    const QColor background(20, 20, 40);
+    struct Owner {
+        const char* name;
+        std::function<QWidget*(QWidget*)> make;
+    };
+    const std::vector<Owner> owners {
+        { "plain band", [](QWidget* host) { return new QWidget(host); } },
+        { "styled line edit",
+            [](QWidget* host) {
+                auto* edit = new QLineEdit(host);
+                edit->setStyleSheet(QStringLiteral("QLineEdit { background: #141428; border: none; }"));
+                return edit;
+            } },
+        { "band clearing its children",
+            [](QWidget* host) {
+                auto* band = new QWidget(host);
+                band->setStyleSheet(QStringLiteral("QWidget { background: transparent; }"));
+                return band;
+            } },
+    };
+    for (const Owner& owner : owners)
+        for (const Qt::Edge edge : { Qt::TopEdge, Qt::BottomEdge, Qt::LeftEdge, Qt::RightEdge }) {
+            SCOPED_TRACE(testing::Message() << owner.name << ", edge " << int(edge));
+            QWidget host;
+            host.setAttribute(Qt::WA_DontShowOnScreen);
+            host.setAutoFillBackground(true);
+            QPalette colours = host.palette();
+            colours.setColor(QPalette::Window, background);
+            host.setPalette(colours);
+            host.resize(60, 40);
+            QWidget* band = owner.make(&host);
+            band->setGeometry(0, 0, 60, 40);
+            new OverlaidLine(band, line, edge);
+            // A child that covers the band, added after the line: the line stays above it.
+            auto* cover = new QWidget(band);
+            cover->setAutoFillBackground(true);
+            cover->setPalette(colours);
+            cover->setGeometry(band->rect());
+            host.show();
+            QApplication::processEvents();
+            const QImage shot = host.grab().toImage();
+            const bool horizontal = edge == Qt::TopEdge || edge == Qt::BottomEdge;
+            const int far = horizontal ? shot.height() - 1 : shot.width() - 1;
+            const int at = edge == Qt::TopEdge || edge == Qt::LeftEdge ? 0 : far;
+            const int next = at == 0 ? 1 : far - 1;
+            const auto pixel = [&](int across, int along) {
+                return horizontal ? shot.pixelColor(along, across) : shot.pixelColor(across, along);
+            };
+            EXPECT_EQ(pixel(at, 10), line);
+            EXPECT_EQ(pixel(at, 25), line);
+            EXPECT_NE(pixel(next, 10), line) << "a second row";
+        }
 }

@@ -1,4 +1,5 @@
 #include "ui/inspector/InspectorTextEditor.h"
+
 #include "ui/controls/OverlayScrollBar.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/inspector/InspectorWidgets.h"

@@ -2,10 +2,15 @@
 
 #include "core/StorageProblem.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -146,6 +151,64 @@ TEST_F(StorageProblemStore, AHeldWriteLockCostsOneTimeOutAndLosesNothing)
         written.insert(e.appName.value_or(QString()));
     for (const QString& name : apps)
         EXPECT_TRUE(written.contains(name)) << name.toStdString() << " captured under the lock is written";
+}
+
+// Every road by which the store is not there says so in the same words: a folder that cannot
+// be made, a file that cannot be opened, storage that failed to open for a reason the store does
+// not name, and a connection closed while capture runs.
+TEST_F(StorageProblemStore, EveryUnavailableStoreSaysItIsUnavailable)
+{
+    struct Road {
+        const char* name;
+        std::function<void(QString& path, const QString& at)> before; // what its folder `at` holds at the start
+        bool closesWhileRunning = false;
+        bool opens = true;
+    };
+    const std::vector<Road> roads {
+        { "a folder that cannot be made",
+            [](QString& path, const QString& at) {
+                QFile file(at + QStringLiteral("/plain"));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                path = at + QStringLiteral("/plain/data/pallamo.sqlite");
+            } },
+        { "a file that cannot be opened", [](QString& path, const QString&) { ASSERT_TRUE(QDir().mkdir(path)); } },
+        { "an open that failed unnamed", [](QString&, const QString&) {}, false, false },
+        { "a connection closed while capture runs", [](QString&, const QString&) {}, true },
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const QString at = folder.filePath(QString::fromLatin1(road.name));
+        ASSERT_TRUE(QDir().mkpath(at));
+        path = at + QStringLiteral("/pallamo.sqlite");
+        road.before(path, at);
+        if (!road.opens)
+            adjustEnvironment = [](AppStore::Environment& env) {
+                env.openRepository = []() -> std::shared_ptr<SQLiteZedeRiviRepository> {
+                    throw std::runtime_error("an error of no known cause");
+                };
+            };
+        start(true);
+        adjustEnvironment = {};
+        if (road.closesWhileRunning) {
+            loadToday();
+            ActivityCaptureService* capture = store->timeline().activityCaptureService();
+            ASSERT_TRUE(capture);
+            clock = clock.addSecs(20);
+            capture->captureNow();
+            ASSERT_FALSE(StorageProblems::causeOf(store->timeline().activityCaptureStatus()));
+            store->repository()->close();
+            activity = app(QStringLiteral("Slack"), QStringLiteral("#general"));
+            clock = clock.addSecs(20);
+            capture->captureNow();
+        } else {
+            EXPECT_TRUE(store->persistenceState().isUnavailable());
+        }
+        const ActivityCaptureStatus status = store->timeline().activityCaptureStatus();
+        EXPECT_EQ(StorageProblems::causeOf(status), StorageProblemCause::unavailable)
+            << status.lastError.value_or(QString()).toStdString();
+        EXPECT_EQ(status.lastError, QStringLiteral("活动没有保存：本地数据库不可用"));
+        store.reset();
+    }
 }
 
 } // namespace

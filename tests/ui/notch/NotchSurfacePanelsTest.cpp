@@ -13,6 +13,7 @@
 #include "ui/notch/NotchControls.h"
 #include "ui/notch/NotchPainting.h"
 #include "ui/notch/NotchPanels.h"
+#include "ui/notch/NotchShapes.h"
 #include "ui/style/AppColor.h"
 
 #include <QAbstractButton>
@@ -21,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTest>
+
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -819,4 +822,47 @@ TEST(NotchSurfacePanelsTest, ATodoWhoseSaveFailsKeepsItsState)
     EXPECT_EQ(it->state, ActionTodoState::open);
     EXPECT_EQ(f.store->persistenceState().kind, PersistenceState::Kind::saveFailed);
     EXPECT_EQ(f.widget->todoRows().front()->completionToolTip(), QStringLiteral("完成 Todo"));
+}
+
+// The surface's border, as the widget paints it over its shadow: at a scale of 1 on the one row
+// inside the edge, at 2 centred on it (one device pixel out, one in), compact and open, on both
+// placements.
+TEST(NotchSurfacePanelsTest, TheSurfacesBorderLiesOnItsEdgeAtBothScales)
+{
+    struct Row {
+        qreal scale;
+        std::vector<int> lit, clear; // device pixels from the edge, inward positive
+    };
+    const std::vector<Row> rows { { 1, { 0 }, { -1, 1 } }, { 2, { -1, 0 }, { -2, 1 } } };
+    for (const bool hardware : { true, false })
+        for (const bool expanded : { false, true }) {
+            NotchSurfaceFixture f(hardware);
+            if (expanded)
+                f.hover();
+            ASSERT_EQ(f.view->presentation() != P::compact, expanded);
+            const QRectF shape = NotchShapes::motionMask(f.widget->surfaceRect(), expanded ? f.view->shellProgress() : 0,
+                f.view->compactSurfaceSize())
+                                     .boundingRect();
+            for (const Row& row : rows) {
+                SCOPED_TRACE(testing::Message() << "hardware " << hardware << ", expanded " << expanded << ", scale "
+                                                << row.scale);
+                const QImage shot = renderedAt(f.widget.get(), row.scale);
+                // Along the left edge's straight part (the top corners are square) and the bottom's
+                // middle; each pixel against the fill well inside and the shadow well outside.
+                const int y = int((shape.top() + 4) * row.scale);
+                const int left = int(std::lround(shape.left() * row.scale));
+                const int x = int(shape.center().x() * row.scale);
+                const int bottom = int(std::lround(shape.bottom() * row.scale)) - 1;
+                const auto atLeft = [&](int d) { return shot.pixelColor(left + d, y).red(); };
+                const auto atBottom = [&](int d) { return shot.pixelColor(x, bottom - d).red(); };
+                for (const auto& [edge, at] : { std::pair { "left", std::function<int(int)>(atLeft) },
+                         std::pair { "bottom", std::function<int(int)>(atBottom) } }) {
+                    const int fill = at(3), shadow = at(-3);
+                    for (int d : row.lit)
+                        EXPECT_GE(at(d), std::max(fill, shadow) + 6) << edge << " edge, pixel " << d;
+                    for (int d : row.clear)
+                        EXPECT_LE(at(d), (d < 0 ? shadow : fill) + 2) << edge << " edge, pixel " << d;
+                }
+            }
+        }
 }
