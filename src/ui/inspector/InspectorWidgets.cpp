@@ -1,7 +1,5 @@
 #include "ui/inspector/InspectorWidgets.h"
-#include "ui/controls/PaintedAccessibility.h"
 
-#include "ui/controls/ShownTextFit.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/style/AppColor.h"
 
@@ -9,9 +7,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyle>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
