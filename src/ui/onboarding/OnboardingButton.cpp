@@ -103,11 +103,10 @@ void OnboardingButton::paintEvent(QPaintEvent*)
     painter.scale(m_scale, m_scale);
     const QRectF bounds(0, 0, width() / m_scale, height() / m_scale);
     // The fill covers the frame; the outline lies where the shared rule puts it.
-    const QRectF frame = bounds;
     if (current.fill.alpha() > 0)
-        ShellPainting::fillRounded(painter, frame, AppRadius::small, current.fill);
+        ShellPainting::fillRounded(painter, bounds, AppRadius::small, current.fill);
     if (current.border.alpha() > 0)
-        ShellPainting::strokeRounded(painter, frame, AppRadius::small, current.border);
+        ShellPainting::strokeRounded(painter, bounds, AppRadius::small, current.border);
     FocusRing::paint(painter, this, bounds, AppRadius::small);
     painter.setFont(font());
     painter.setPen(current.text);
