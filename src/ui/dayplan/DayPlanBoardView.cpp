@@ -214,15 +214,6 @@ private:
     bool m_isToday;
 };
 
-// A rounded box: a nearby row, the nearby add button's fill.
-class RoundedBox : public OutlinedBox {
-public:
-    explicit RoundedBox(const QColor& fill, const QColor& stroke, QWidget* parent)
-        : OutlinedBox(AppRadius::small, fill, stroke, parent)
-    {
-    }
-};
-
 class Veil : public QWidget {
 public:
     Veil(std::function<void()> tapped, QWidget* parent)
@@ -1478,7 +1469,7 @@ QWidget* DayPlanBoardView::nearbyColumn(const QDateTime& day, QWidget* parent)
         rowWidget->setObjectName(QStringLiteral("nearbyTodoRow"));
         auto* inside = new QVBoxLayout(rowWidget);
         inside->setContentsMargins(0, 0, 0, 0);
-        auto* box = new RoundedBox(AppColor::raisedSurface(), AppColor::borderSoft(), rowWidget);
+        auto* box = new OutlinedBox(AppRadius::small, AppColor::raisedSurface(), AppColor::borderSoft(), rowWidget);
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
         box->setMinimumHeight(70);
         auto* content = new QHBoxLayout(box);

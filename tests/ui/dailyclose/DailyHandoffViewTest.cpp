@@ -1,6 +1,7 @@
 #include "ui/drawer/DrawerStoreFixture.h"
 #include "ui/FocusRingPixels.h"
 #include "ui/OutlinePixels.h"
+#include "ui/ShadowBelowPixels.h"
 
 #include "app/dayplan/DayPlanStore.h"
 #include "app/online/reports/DailyHandoffReportRunner.h"
@@ -1238,11 +1239,7 @@ TEST_F(DailyHandoffViewTest, TransitionsRunToTheirEndAndJumpThereUnderReducedMot
         const auto castsShadow = [&] {
             QWidget* quick = view->quickComposer();
             const QImage picture = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            const QRect at(quick->mapTo(view.get(), QPoint(0, 0)), quick->size());
-            const int x0 = at.left() + at.width() / 4;
-            const int x1 = at.right() - at.width() / 4;
-            const double below = stripBrightness(picture, QRect(QPoint(x0, at.bottom() + 4), QPoint(x1, at.bottom() + 10)));
-            const double beyond = stripBrightness(picture, QRect(QPoint(x0, at.bottom() + 70), QPoint(x1, at.bottom() + 76)));
+            const auto [below, beyond] = brightnessBelow(picture, QRect(quick->mapTo(view.get(), QPoint(0, 0)), quick->size()));
             return below < beyond - 3;
         };
         view->openComposer(DayPlanDestination::task);

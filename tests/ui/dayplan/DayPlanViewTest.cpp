@@ -1,6 +1,7 @@
 #include "support/CubicCurve.h"
 #include "support/StripBrightness.h"
 #include "support/TabChain.h"
+#include "ui/ShadowBelowPixels.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "ui/drawer/DrawerScreenshotSupport.h"
 #include "ui/drawer/DrawerStoreFixture.h"
@@ -1273,11 +1274,7 @@ TEST_P(DayPlanQuickComposerMotion, ItComesAndGoesOverItsEaseOutWithItsShadow)
     {
         // Mid-fade the shadow (radius 24, 12 down) darkens the scrim just below the composer.
         const QImage picture = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QRect at(quick->mapTo(view.get(), QPoint(0, 0)), quick->size());
-        const int x0 = at.left() + at.width() / 4;
-        const int x1 = at.right() - at.width() / 4;
-        const double below = stripBrightness(picture, QRect(QPoint(x0, at.bottom() + 4), QPoint(x1, at.bottom() + 10)));
-        const double beyond = stripBrightness(picture, QRect(QPoint(x0, at.bottom() + 70), QPoint(x1, at.bottom() + 76)));
+        const auto [below, beyond] = brightnessBelow(picture, QRect(quick->mapTo(view.get(), QPoint(0, 0)), quick->size()));
         EXPECT_LT(below, beyond - 3) << "no shadow while it fades in: " << below << " against " << beyond;
     }
     in->setCurrentTime(140);
