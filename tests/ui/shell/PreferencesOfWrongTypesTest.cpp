@@ -11,6 +11,7 @@
 #include "persistence/LocalSQLiteDatabase.h"
 #include "persistence/SQLiteRow.h"
 #include "platform/linux/desktop/ReducedMotion.h"
+#include "support/DatabaseLogSyncs.h"
 #include "ui/notch/NotchSurfaceWidget.h"
 #include "ui/onboarding/OnboardingButton.h"
 #include "ui/onboarding/OnboardingStoryView.h"
@@ -25,44 +26,7 @@
 #include <QFile>
 #include <QTest>
 
-#include <atomic>
-#include <cerrno>
-
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
-
-// The disk's answer to the syncs of the database's log made apart from SQLite's own (on the
-// log's read-only descriptor): a case may make it fail them, as no test without privileges can
-// make a real file system do on demand. Every other call reaches the system's.
-namespace {
-
-std::atomic_bool failLogSyncs { false };
-std::atomic<int> failedLogSyncs { 0 };
-
-bool isDatabaseLog(int descriptor)
-{
-    char target[4096];
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(descriptor);
-    const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
-    return length > 4 && QByteArrayView(target, length).endsWith("pallamo.sqlite-wal");
-}
-
-} // namespace
-
-extern "C" int fdatasync(int descriptor)
-{
-    using Sync = int (*)(int);
-    static const Sync system = reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, "fdatasync"));
-    if (failLogSyncs.load() && isDatabaseLog(descriptor) && (::fcntl(descriptor, F_GETFL) & O_ACCMODE) == O_RDONLY) {
-        ++failedLogSyncs;
-        errno = EIO;
-        return -1;
-    }
-    return system(descriptor);
-}
 
 namespace {
 
@@ -277,8 +241,8 @@ TEST(PreferencesOfWrongTypes, ThePillSaysTheStoreUnavailableOnlyWhenItIs)
         takeSamples(f, *capture, 2, 5);
         const QString before = recordedUntil(f);
 
-        const int failedBefore = failedLogSyncs.load();
-        failLogSyncs = true;
+        const int failedBefore = failedSyncs.load();
+        failApartSyncs = true;
         // A sync fails on the log's thread; the sample after it tells it.
         const ActivityCaptureStatus& failing = f.store->timeline().activityCaptureStatus();
         ASSERT_TRUE(QTest::qWaitFor(
@@ -287,14 +251,14 @@ TEST(PreferencesOfWrongTypes, ThePillSaysTheStoreUnavailableOnlyWhenItIs)
                 return failing.lastError.has_value();
             },
             20000));
-        EXPECT_GT(failedLogSyncs.load(), failedBefore);
+        EXPECT_GT(failedSyncs.load(), failedBefore);
         EXPECT_EQ(StorageProblems::causeOf(failing), StorageProblemCause::writeFailed)
             << failing.lastError.value_or(QString()).toStdString();
         EXPECT_EQ(pill().toStdString(), "未保存：写入数据库出错");
         EXPECT_FALSE(f.store->persistenceState().isUnavailable());
         EXPECT_GT(recordedUntil(f), before) << "the commits still reach the file";
 
-        failLogSyncs = false;
+        failApartSyncs = false;
         // Once a sync covers the writes made again, the words go.
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
