@@ -19,7 +19,6 @@ public:
 
     const QString& text() const { return m_text; }
     void setText(const QString& text);
-    int maxLines() const { return m_maxLines; }
     // The lines as drawn at `width` (the last one elided when the text is longer).
     QStringList visibleLines(int width) const;
     // The same for any text and font: at most `maxLines` lines of `width`, the last one elided.

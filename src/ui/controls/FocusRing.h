@@ -3,7 +3,6 @@
 #include <QRectF>
 
 class QColor;
-class QString;
 class QPainter;
 class QWidget;
 

@@ -47,7 +47,8 @@ void FocusRingOverlay::remember(QWidget* control, const QRectF& shape, qreal rad
         own->setShape(shape, radius);
         return;
     }
-    if (control->property(shapeProperty).toRectF() != shape || !control->property(shapeProperty).isValid())
+    const QVariant kept = control->property(shapeProperty);
+    if (!kept.isValid() || kept.toRectF() != shape)
         control->setProperty(shapeProperty, shape);
     if (control->property(radiusProperty).toReal() != radius)
         control->setProperty(radiusProperty, radius);

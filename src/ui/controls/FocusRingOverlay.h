@@ -24,7 +24,6 @@ public:
     // The ring the control has now, without making one.
     static FocusRingOverlay* existing(const QWidget* control);
     ~FocusRingOverlay() override;
-    QWidget* control() const { return m_control; }
     // The ring around `shape` (in the control's coordinates) instead of its whole rect.
     void setShape(const QRectF& shape, qreal radius);
     // Shows the ring around the control while it shows keyboard focus, else hides.

@@ -47,14 +47,6 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
     return l;
 }
 
-class Surface : public OutlinedBox {
-public:
-    Surface(const QColor& fill, qreal radius, const QColor& border, QWidget* parent)
-        : OutlinedBox(radius, fill, border, parent)
-    {
-    }
-};
-
 // Pressing and dragging anywhere in the title area moves the panel.
 class DragRegion : public QWidget {
 public:
@@ -124,7 +116,7 @@ void GlobalCapturePanelView::buildNoteCard()
     }
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(outerInset, outerInset, outerInset, outerInset);
-    m_card = new Surface(AppColor::controlSelected(), AppRadius::medium, QColor(), this);
+    m_card = new OutlinedBox(AppRadius::medium, AppColor::controlSelected(), QColor(), this);
     addShadow(m_card);
     outer->addWidget(m_card);
     auto* column = new QVBoxLayout(m_card);
@@ -161,7 +153,7 @@ void GlobalCapturePanelView::buildNoteCard()
     column->addLayout(header);
     connect(m_close, &QAbstractButton::clicked, this, &GlobalCapturePanelView::dismiss);
 
-    m_editorBox = new Surface(AppColor::controlTrack(), AppRadius::small, AppColor::controlBorder(), m_card);
+    m_editorBox = new OutlinedBox(AppRadius::small, AppColor::controlTrack(), AppColor::controlBorder(), m_card);
     auto* boxLayout = new QVBoxLayout(m_editorBox);
     boxLayout->setContentsMargins(AppSpacing::x2, AppSpacing::x2, AppSpacing::x2, AppSpacing::x2);
     m_editor = new GlobalCaptureNoteTextEdit(m_editorBox);
