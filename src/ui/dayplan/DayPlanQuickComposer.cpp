@@ -10,6 +10,7 @@
 #include "app/today/ProjectColorPresentation.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/drawer/DrawerPainting.h"
+#include "ui/shell/DesktopCompositing.h"
 #include "ui/projects/NewProjectSheet.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -68,6 +69,7 @@ public:
             AppSpacing::x2 + (m_arrowOnTop ? 0 : arrow));
         m_tipX = placement.tipX;
         move(placement.at);
+        reshape();
     }
 
 protected:
@@ -76,8 +78,18 @@ protected:
         QPainter painter(this);
         DrawerPainting::arrowPopover(painter, rect(), arrow, m_tipX, m_arrowOnTop, AppColor::panel());
     }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QFrame::resizeEvent(event);
+        reshape();
+    }
 
 private:
+    void reshape()
+    {
+        DesktopCompositing::shapeWhereNotBlended(this, DrawerPainting::arrowPopoverPath(rect(), arrow, m_tipX, m_arrowOnTop));
+    }
+
     qreal m_tipX = 0;
     bool m_arrowOnTop = true;
 };

@@ -2,6 +2,7 @@
 #include "ui/controls/FocusRing.h"
 
 #include "ui/drawer/DrawerPainting.h"
+#include "ui/shell/DesktopCompositing.h"
 #include "ui/drawer/DrawerSymbol.h"
 #include "ui/drawer/LabelPresentation.h"
 #include "ui/drawer/ProjectSelectionModal.h"
@@ -201,6 +202,7 @@ public:
         layout()->setContentsMargins(0, m_arrowOnTop ? arrow : 0, 0, m_arrowOnTop ? 0 : arrow);
         m_tipX = placement.tipX;
         move(placement.at);
+        reshape();
     }
 
 protected:
@@ -208,6 +210,11 @@ protected:
     {
         QPainter painter(this);
         DrawerPainting::arrowPopover(painter, rect(), arrow, m_tipX, m_arrowOnTop, AppColor::raisedSurface());
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        reshape();
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -220,6 +227,11 @@ protected:
     }
 
 private:
+    void reshape()
+    {
+        DesktopCompositing::shapeWhereNotBlended(this, DrawerPainting::arrowPopoverPath(rect(), arrow, m_tipX, m_arrowOnTop));
+    }
+
     QPointer<QWidget> m_face;
     qreal m_tipX = 0;
     bool m_arrowOnTop = true;

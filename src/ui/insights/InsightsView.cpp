@@ -1,3 +1,4 @@
+#include "ui/controls/AppCalendar.h"
 #include "ui/controls/SpacedPlainText.h"
 #include "ui/controls/PopupAnchor.h"
 #include "ui/insights/InsightsView.h"
@@ -11,6 +12,7 @@
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/controls/LayoutTabOrder.h"
 #include "ui/drawer/DrawerPainting.h"
+#include "ui/shell/DesktopCompositing.h"
 #include "ui/insights/InsightControls.h"
 #include "ui/insights/InsightsPresentation.h"
 #include "ui/insights/InsightsSections.h"
@@ -128,12 +130,14 @@ public:
     {
         m_arrowOnTop = onTop;
         layout()->setContentsMargins(12, 12 + (onTop ? arrow : 0), 12, 12 + (onTop ? 0 : arrow));
+        reshape();
         update();
     }
     bool arrowOnTop() const { return m_arrowOnTop; }
     void setArrowX(qreal x)
     {
         m_arrowX = x;
+        reshape();
         update();
     }
 
@@ -141,12 +145,26 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const qreal tip = std::clamp<qreal>(m_arrowX, body.left() + AppRadius::medium + arrow,
-            body.right() - AppRadius::medium - arrow);
-        DrawerPainting::arrowPopover(painter, rect(), arrow, tip, m_arrowOnTop, AppColor::raisedSurface());
+        DrawerPainting::arrowPopover(painter, rect(), arrow, tip(), m_arrowOnTop, AppColor::raisedSurface());
     }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        reshape();
+    }
+
 private:
+    qreal tip() const
+    {
+        const QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        return std::clamp<qreal>(
+            m_arrowX, body.left() + AppRadius::medium + arrow, body.right() - AppRadius::medium - arrow);
+    }
+    void reshape()
+    {
+        DesktopCompositing::shapeWhereNotBlended(this, DrawerPainting::arrowPopoverPath(rect(), arrow, tip(), m_arrowOnTop));
+    }
+
     bool m_arrowOnTop = false;
     qreal m_arrowX = 0;
 };
@@ -737,13 +755,9 @@ void InsightsView::showCalendar()
         m_calendarPopup = new CalendarPopover(this);
         PopupAnchor::closingPressStaysOff(m_calendarPopup, m_dateButton);
         auto* column = m_calendarPopup->layout();
-        m_calendar = new QCalendarWidget(m_calendarPopup);
+        m_calendar = new AppCalendar(AppColor::raisedSurface(), m_calendarPopup);
         m_calendar->setObjectName(QStringLiteral("insightCalendar"));
         m_calendar->setAccessibleName(QStringLiteral("选择日期"));
-        m_calendar->setFirstDayOfWeek(Qt::Monday);
-        m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        m_calendar->setGridVisible(false);
-        m_calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
         column->addWidget(m_calendar);
         const auto picked = [this](QDate date) {
             const Calendar cal = m_store.calendar();

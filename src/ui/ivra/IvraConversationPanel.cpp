@@ -2,6 +2,7 @@
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/controls/OutlinedControl.h"
 #include "ui/controls/OutlineStroke.h"
+#include "ui/controls/OverlayScrollBar.h"
 #include "ui/controls/ClampedTextLabel.h"
 #include "ui/controls/PopupAnchor.h"
 #include "ui/controls/FocusRing.h"
@@ -347,8 +348,8 @@ IvraConversationPanel::IvraConversationPanel(IvraRuntime& runtime, const IvraCon
     areaLayout->setContentsMargins(AppSpacing::x1, AppSpacing::x1, AppSpacing::x1, AppSpacing::x1);
     m_editor = new IvraComposerEdit(area);
     m_editor->setFrameShape(QFrame::NoFrame);
-    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new OverlayScrollBar(m_editor);
     m_editor->setTabChangesFocus(true);
     m_editor->setAccessibleDescription(IvraPanelPresentation::sendHint);
     QFont editorFont = m_editor->font();
@@ -565,6 +566,8 @@ void IvraConversationPanel::buildExpanded()
     centring->addWidget(m_messageColumn, 1000);
     centring->addStretch(1);
     m_messageScroll->setWidget(scrolled);
+    // The dark scheme's automatic scroll indicator, not Qt's bar with its arrows.
+    new OverlayScrollBar(m_messageScroll);
     connect(m_messageScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value <= 40 && m_transcriptShown)
             buildOlderRows();
@@ -595,6 +598,7 @@ void IvraConversationPanel::buildExpanded()
     m_historyScroll->setWidgetResizable(true);
     m_historyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     transparent(m_historyScroll);
+    new OverlayScrollBar(m_historyScroll);
     history->addWidget(m_historyScroll);
     m_body->addWidget(m_historyPage);
     m_forms->addWidget(m_expanded);

@@ -5,9 +5,11 @@
 #include "app/store/AppStore.h"
 #include "core/TimeBlockLabel.h"
 #include "ui/controls/OverlaidLine.h"
+#include "ui/controls/AppCalendar.h"
 #include "ui/controls/ArrowPopup.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/OutlinedControl.h"
+#include "ui/controls/OverlayScrollBar.h"
 #include "ui/controls/PopupAnchor.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
@@ -17,7 +19,6 @@
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppUIFontSize.h"
 
-#include <QCalendarWidget>
 #include <QLocale>
 #include <QEvent>
 #include <QFocusEvent>
@@ -279,6 +280,9 @@ RecordsView::RecordsView(AppStore& store, QWidget* parent)
     m_list->setMouseTracking(true);
     m_list->setStyleSheet(
         QStringLiteral("QListView { background: %1; border: none; }").arg(AppColor::panel().name()));
+    // The dark scheme's automatic scroll indicator, not Qt's bar with its arrows.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new OverlayScrollBar(m_list);
     column->addWidget(m_list, 1);
     connect(m_delegate, &RecordsEventDelegate::pillClicked, this, &RecordsView::openCategoryMenu);
 
@@ -385,16 +389,11 @@ void RecordsView::toggleCalendar()
         m_calendarPopup->close();
         return;
     }
-    auto* picker = new QCalendarWidget;
+    auto* picker = new AppCalendar(AppColor::raisedSurface());
     picker->setObjectName(QStringLiteral("records-calendar"));
     picker->setAccessibleName(QStringLiteral("日期"));
     picker->setMaximumDate(todayCivilDate());
     picker->setSelectedDate(shownCivilDate());
-    picker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    // Month and day names in Chinese, whatever the system's language; set before the first day
-    // of the week, which a change of locale resets to the locale's own.
-    picker->setLocale(QLocale(QLocale::Chinese, QLocale::China));
-    picker->setFirstDayOfWeek(Qt::Monday);
     connect(picker, &QCalendarWidget::clicked, this, [this](const QDate& date) { chooseDate(date); });
     connect(picker, &QCalendarWidget::activated, this, [this](const QDate& date) { chooseDate(date); });
     // Below the calendar button, its arrow on the button's bottom edge.

@@ -1,5 +1,6 @@
 #include "ui/settings/DiagnosticBundleExportSheet.h"
 
+#include "ui/controls/AppCalendar.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/settings/SettingsControls.h"
 #include "ui/settings/SettingsPresentation.h"
@@ -62,11 +63,9 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
     m_date = new QDateEdit(m_dayPart);
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    // The popup is the program's calendar: Chinese names, weeks from Monday (set after the
-    // locale, which resets it).
+    // The popup is the program's calendar.
     m_date->setLocale(QLocale(QLocale::Chinese, QLocale::China));
-    m_date->calendarWidget()->setLocale(QLocale(QLocale::Chinese, QLocale::China));
-    m_date->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+    m_date->setCalendarWidget(new AppCalendar(AppColor::raisedSurface()));
     m_date->setAccessibleName(QStringLiteral("问题日期"));
     const Calendar::Fields fields = m_calendar.fields(selectedDate);
     m_date->setDate(QDate(fields.year, fields.month, fields.day));

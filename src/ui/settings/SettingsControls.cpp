@@ -9,6 +9,7 @@
 #include "ui/controls/PaintedAccessibility.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/settings/SettingsPresentation.h"
+#include "ui/style/AppPalette.h"
 #include "ui/shell/ShellPainting.h"
 #include "platform/linux/desktop/ReducedMotion.h"
 #include "ui/style/AppColor.h"
@@ -68,6 +69,8 @@ QString settingsControlStyle()
         "width: 10px; height: 10px; }"
         "QComboBox QAbstractItemView { background: %4; color: %2; selection-background-color: %3; border: "
         "1px solid %3; }"
+        // The list draws its rows on the box's own rule: its current row in the highlight.
+        "QComboBox::item:selected { background: %10; color: %2; }"
         "QRadioButton, QCheckBox { color: %2; spacing: 8px; }"
         "QCheckBox::indicator { width: 14px; height: 14px; border-radius: 3px; border: 1px solid %7; "
         "background: %1; }"
@@ -88,7 +91,8 @@ QString settingsControlStyle()
         .arg(AppColor::controlTrack().name(), AppColor::textPrimary().name(),
             AppColor::controlBorder().name(), AppColor::raisedSurface().name(), AppColor::textFaint().name(),
             AppColor::canvas().name(), AppColor::controlStrongBorder().name(),
-            AppColor::controlToggleOn().name(), FocusRing::color().name());
+            AppColor::controlToggleOn().name(), FocusRing::color().name(),
+            AppPalette::application().color(QPalette::Highlight).name());
 }
 
 } // namespace

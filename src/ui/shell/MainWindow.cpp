@@ -8,7 +8,7 @@
 #include "ui/shell/KeyboardKeeper.h"
 #include "ui/shell/MainWindowPlacement.h"
 #include "ui/settings/SettingsView.h"
-#include "ui/style/AppColor.h"
+#include "ui/style/AppPalette.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -32,14 +32,8 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowIcon(AppIcons::windowIcon());
     setMinimumSize(minimumWidth, minimumHeight);
     resize(std::max(defaultWidth, minimumWidth), std::max(defaultHeight, minimumHeight));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppColor::canvas());
-    palette.setColor(QPalette::WindowText, AppColor::textPrimary());
-    palette.setColor(QPalette::Base, AppColor::controlTrack());
-    palette.setColor(QPalette::Text, AppColor::textPrimary());
-    palette.setColor(QPalette::ToolTipBase, AppColor::raisedSurface());
-    palette.setColor(QPalette::ToolTipText, AppColor::textPrimary());
-    setPalette(palette);
+    // The application's palette, also where no application object set it (a window built alone).
+    setPalette(AppPalette::application());
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,8 @@
 #include "ui/style/AppMenuStyle.h"
 
+#include "ui/icons/AppIcons.h"
 #include "ui/style/AppColor.h"
+#include "ui/style/AppPalette.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -11,29 +13,11 @@
 #include <QStyleOption>
 #include <QToolTip>
 
+#include <optional>
+
 namespace AppMenuStyle {
 
 namespace {
-
-QPalette popupPalette(const QColor& surface)
-{
-    QPalette palette;
-    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
-        const QColor& text = group == QPalette::Disabled ? AppColor::textFaint() : AppColor::textPrimary();
-        for (const QPalette::ColorRole role :
-            { QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button, QPalette::ToolTipBase })
-            palette.setColor(group, role, surface);
-        for (const QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
-                 QPalette::ToolTipText, QPalette::BrightText, QPalette::HighlightedText })
-            palette.setColor(group, role, text);
-        palette.setColor(group, QPalette::Highlight, AppColor::controlSelected());
-        palette.setColor(group, QPalette::PlaceholderText, AppColor::textFaint());
-        for (const QPalette::ColorRole role :
-            { QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow })
-            palette.setColor(group, role, AppColor::controlBorder());
-    }
-    return palette;
-}
 
 // The application's style with the popups' panels in the tokens: the framework's styles draw a
 // tooltip on its palette with a border in its text colour, and a menu's or drop-down's panel a
@@ -66,6 +50,75 @@ public:
             QProxyStyle::drawPrimitive(element, option, painter, widget);
         }
     }
+
+    // The pictures Qt's dialogs and calendar take from the style: ours in place of Qt's own
+    // (green arrows, light folders), which the dark scheme does not have.
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (const auto symbol = symbolFor(icon))
+            return AppIcons::symbolIcon(QString::fromLatin1(symbol->name), symbol->color, 16);
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+
+private:
+    struct Symbol {
+        const char* name;
+        QColor color;
+    };
+    static std::optional<Symbol> symbolFor(StandardPixmap icon)
+    {
+        const QColor& muted = AppColor::textMuted();
+        switch (icon) {
+        case SP_ArrowLeft:
+        case SP_ArrowBack:
+            return Symbol { "chevron.left", muted };
+        case SP_ArrowRight:
+        case SP_ArrowForward:
+            return Symbol { "chevron.right", muted };
+        case SP_ArrowUp:
+        case SP_FileDialogToParent:
+            return Symbol { "arrow.up", muted };
+        case SP_ArrowDown:
+            return Symbol { "arrow.down", muted };
+        case SP_FileDialogNewFolder:
+            return Symbol { "plus", muted };
+        case SP_FileDialogDetailedView:
+            return Symbol { "list.bullet.rectangle", muted };
+        case SP_FileDialogListView:
+            return Symbol { "line.3.horizontal", muted };
+        case SP_DirIcon:
+        case SP_DirOpenIcon:
+        case SP_DirClosedIcon:
+        case SP_DirLinkIcon:
+        case SP_DirLinkOpenIcon:
+            return Symbol { "folder", AppColor::temporalSignal() };
+        case SP_FileIcon:
+        case SP_FileLinkIcon:
+            return Symbol { "note.text", muted };
+        case SP_DirHomeIcon:
+            return Symbol { "person", muted };
+        case SP_ComputerIcon:
+        case SP_DesktopIcon:
+            return Symbol { "macwindow", muted };
+        case SP_DriveHDIcon:
+        case SP_DriveFDIcon:
+        case SP_DriveCDIcon:
+        case SP_DriveDVDIcon:
+        case SP_DriveNetIcon:
+            return Symbol { "externaldrive", muted };
+        case SP_TrashIcon:
+            return Symbol { "trash", muted };
+        case SP_MessageBoxWarning:
+            return Symbol { "exclamationmark.circle", AppColor::warning() };
+        case SP_MessageBoxCritical:
+            return Symbol { "exclamationmark.circle", AppColor::danger() };
+        case SP_MessageBoxInformation:
+        case SP_MessageBoxQuestion:
+            return Symbol { "exclamationmark.circle", AppColor::textSecondary() };
+        default:
+            return std::nullopt;
+        }
+    }
 };
 
 } // namespace
@@ -84,10 +137,17 @@ void apply(QMenu& menu)
 
 void applyToApplication()
 {
-    QToolTip::setPalette(popupPalette(AppColor::raisedSurface()));
-    QApplication::setPalette(popupPalette(AppColor::panel()), "QMenu");
-    // The frame around a drop-down's list, whose strips above and below the rows show it.
-    QApplication::setPalette(popupPalette(AppColor::raisedSurface()), "QComboBoxPrivateContainer");
+    // First: a class's palette below is resolved against the application's.
+    QApplication::setPalette(AppPalette::application());
+    QToolTip::setPalette(AppPalette::popup(AppColor::raisedSurface()));
+    QApplication::setPalette(AppPalette::popup(AppColor::panel()), "QMenu");
+    // The frame around a drop-down's list, whose strips above and below the rows show it; its
+    // current row in the highlight, as a selection is.
+    QPalette list = AppPalette::popup(AppColor::raisedSurface());
+    const QPalette application = AppPalette::application();
+    for (const QPalette::ColorRole role : { QPalette::Highlight, QPalette::HighlightedText })
+        list.setColor(role, application.color(role));
+    QApplication::setPalette(list, "QComboBoxPrivateContainer");
     // Once: a new style restyles every widget.
     QStyle* current = QApplication::style();
     if (current && current->objectName() != QLatin1String("pallamo-popup-panels"))

@@ -7,8 +7,9 @@ namespace AppMenuStyle {
 
 void apply(QMenu& menu);
 
-// The application's tooltips, menus and drop-down lists in the same tokens: Qt shows them as
-// windows of their own, which take the application's palette and style, not the window's.
+// The application's palette (every role in the tokens, `AppPalette`), and its tooltips, menus and
+// drop-down lists in the same tokens: Qt shows them, its dialogs and calendar pop-ups as windows
+// of their own, which take the application's palette and style, not the window's.
 void applyToApplication();
 
 } // namespace AppMenuStyle

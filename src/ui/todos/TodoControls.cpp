@@ -10,6 +10,7 @@
 #include "app/timeline/TimelineStore.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
+#include "ui/shell/DesktopCompositing.h"
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -272,6 +273,13 @@ public:
         m_arrowOnTop = onTop;
         layout()->setContentsMargins(AppSpacing::x2, AppSpacing::x2 + (onTop ? arrow : 0), AppSpacing::x2,
             AppSpacing::x2 + (onTop ? 0 : arrow));
+        reshape();
+        update();
+    }
+    void setArrowX(qreal x)
+    {
+        m_arrowX = x;
+        reshape();
         update();
     }
 
@@ -280,6 +288,11 @@ protected:
     {
         QPainter painter(this);
         DrawerPainting::arrowPopover(painter, rect(), arrow, m_arrowX, m_arrowOnTop, AppColor::panel());
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QFrame::resizeEvent(event);
+        reshape();
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -290,11 +303,15 @@ protected:
         QFrame::mousePressEvent(event);
     }
 
-public:
-    qreal m_arrowX = 20;
-
 private:
+    void reshape()
+    {
+        DesktopCompositing::shapeWhereNotBlended(
+            this, DrawerPainting::arrowPopoverPath(rect(), arrow, m_arrowX, m_arrowOnTop));
+    }
+
     QPointer<QWidget> m_owner;
+    qreal m_arrowX = 20;
     bool m_arrowOnTop = true;
 };
 
@@ -361,7 +378,7 @@ void ChoicePopoverButton::openPopover()
             at.setY(topLeft.y() - popup->height() - 2);
         }
     }
-    popup->m_arrowX = topLeft.x() + width() / 2.0 - at.x();
+    popup->setArrowX(topLeft.x() + width() / 2.0 - at.x());
     popup->move(at);
     m_popover = popup;
     popup->show();

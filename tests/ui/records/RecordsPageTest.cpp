@@ -186,7 +186,7 @@ TEST_F(RecordsPage, DatesAndTimesReadInChineseWhateverTheSystemLocale)
     EXPECT_EQ(english.model()->dividerText(), QStringLiteral("2026年3月5日星期四"));
     const auto* days = picker->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
     ASSERT_NE(days, nullptr);
-    EXPECT_EQ(days->model()->data(days->model()->index(0, 0)).toString(), QStringLiteral("周一"));
+    EXPECT_EQ(days->model()->data(days->model()->index(0, 0)).toString(), QStringLiteral("一"));
     const auto* month = picker->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
     ASSERT_NE(month, nullptr);
     EXPECT_EQ(month->text(), QStringLiteral("三月"));

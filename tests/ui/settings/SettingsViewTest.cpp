@@ -431,7 +431,7 @@ TEST_F(SettingsPageTest, DataChapterCopiesChecksAndOpensTheExportSheet)
     ASSERT_TRUE(dateField && dateField->calendarWidget());
     const auto* days = dateField->calendarWidget()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
     ASSERT_NE(days, nullptr);
-    EXPECT_EQ(days->model()->data(days->model()->index(0, 0)).toString(), QStringLiteral("周一"));
+    EXPECT_EQ(days->model()->data(days->model()->index(0, 0)).toString(), QStringLiteral("一"));
     const auto* month = dateField->calendarWidget()->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
     ASSERT_NE(month, nullptr);
     EXPECT_EQ(month->text(), QStringLiteral("三月"));

@@ -7,9 +7,14 @@
 #include "ShellStoreFixture.h"
 
 #include "app/focus/FocusStore.h"
+#include "app/dayplan/DayPlanStore.h"
 #include "app/projects/ProjectsStore.h"
+#include "app/timeline/TimelineStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "ui/direction/DirectionEditDrawer.h"
+#include "ui/drawer/ProjectAndLabelPickers.h"
+#include "ui/drawer/ProjectSelectionModal.h"
+#include "ui/drawer/SemanticAssignmentPill.h"
 #include "ui/projects/ProjectDetailModal.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/shell/AppShellView.h"
@@ -149,6 +154,20 @@ inline void openProjectDetail(App& a)
     }));
 }
 
+// The day plan's drawer on `source`, and the editor its button `add` opens.
+inline void openDrawerEditor(App& a, DayPlanContextSource source, const QString& add)
+{
+    addWriting(a);
+    show(a, ShellSection::dayPlan);
+    a.f.store->dayPlan().setPlanningContextSource(source);
+    QWidget* button = named(a, add);
+    if (!button)
+        return;
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Space);
+    settleShell();
+}
+
 inline const std::vector<Popover>& popovers()
 {
     static const std::vector<Popover> table = {
@@ -199,6 +218,28 @@ inline const std::vector<Popover>& popovers()
                 return awaitControl(a, [&](QWidget* w) {
                     return w->accessibleName() == QStringLiteral("选择日期") && a.shell()->currentPage()->isAncestorOf(w);
                 });
+            } },
+        { "the habit editor's project",
+            [](App& a) { openDrawerEditor(a, DayPlanContextSource::habits, QStringLiteral("新建习惯")); },
+            [](App& a) { return withObjectName(a, QStringLiteral("themeProjectPicker")); } },
+        { "the todo editor's bucket",
+            [](App& a) { openDrawerEditor(a, DayPlanContextSource::backlog, QStringLiteral("添加候选")); },
+            [](App& a) { return withObjectName(a, QStringLiteral("backlogBucketButton")); } },
+        { "the inspector's label picker",
+            [](App& a) {
+                show(a, ShellSection::zedeRivi);
+                const TimeBlock block
+                    = a.f.addBlock(a.f.now.addSecs(-3600), a.f.now.addSecs(-1800), TimeBlockState::needsConfirmation);
+                a.f.store->timeline().selectBlock(block.id);
+                settleShell();
+            },
+            [](App& a) -> QWidget* {
+                LabelPickerButton* picker = nullptr;
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    picker = a.window()->findChild<LabelPickerButton*>();
+                    return picker && picker->isVisible();
+                })) << "no label picker";
+                return picker ? static_cast<QWidget*>(picker->face()) : nullptr;
             } },
         { "the sidebar's account status", [](App& a) { show(a, ShellSection::zedeRivi); },
             [](App& a) { return named(a, QStringLiteral("Pallamo 账户状态")); }, false },

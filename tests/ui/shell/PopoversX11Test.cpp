@@ -1,8 +1,11 @@
 // Under Xvfb (QT_QPA_PLATFORM=xcb) with openbox and xdotool: the popovers pressed with the real
-// pointer: the press outside a popup comes from the X server, which Qt does not hand on.
+// pointer: the press outside a popup comes from the X server, which Qt does not hand on. The
+// desktop has no compositing manager, so it draws a translucent window's clear parts black.
 #include "PopoverTable.h"
 
 #include "support/X11Probe.h"
+
+#include "ui/shell/DesktopCompositing.h"
 
 namespace {
 
@@ -53,6 +56,43 @@ TEST(PopoversX11Test, APressOnItsControlClosesItsPopupAndDoesNotOpenItAgain)
         if (QWidget* again = QApplication::activePopupWidget())
             again->close();
     }();
+}
+
+// Without a compositing manager, each translucent popover is cut to its outline: its clear
+// corners are no part of the window, so they show what lies below instead of black.
+TEST(PopoversX11Test, ATranslucentPopoverIsCutToItsOutlineWhereTheDesktopDoesNotBlend)
+{
+    X11_DESKTOP_OR_SKIP(x, wm);
+    ASSERT_FALSE(DesktopCompositing::translucentWindowsBlend()) << "the desktop has a compositing manager";
+    int translucent = 0;
+    // A row that fails stops there; the next still runs.
+    for (const Popover& row : popovers()) [&] {
+        SCOPED_TRACE(row.name);
+        App a;
+        ASSERT_TRUE(pumpUntil([&] { return x.isViewable(xcb_window_t(a.window()->winId())); }, 120000));
+        ASSERT_NO_FATAL_FAILURE(row.prepare(a));
+        settleShell();
+        QWidget* control = row.control(a);
+        ASSERT_TRUE(control);
+        control->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control, Qt::Key_Space);
+        QPointer<QWidget> popup;
+        ASSERT_TRUE(pumpUntil([&] { return (popup = QApplication::activePopupWidget()) && popup->isVisible(); }, 120000))
+            << "the control opened nothing";
+        settleShell();
+        if (popup->testAttribute(Qt::WA_TranslucentBackground)) {
+            ++translucent;
+            const QRegion shape = popup->mask();
+            const QRect r = popup->rect();
+            EXPECT_FALSE(shape.isEmpty()) << "not cut";
+            EXPECT_TRUE(shape.contains(r.center()));
+            for (const QPoint corner : { r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight() })
+                EXPECT_FALSE(shape.contains(corner)) << "a clear corner is part of the window: " << corner.x() << ","
+                                                     << corner.y();
+        }
+        popup->close();
+    }();
+    EXPECT_GT(translucent, 0);
 }
 
 } // namespace

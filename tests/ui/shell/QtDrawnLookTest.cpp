@@ -1,0 +1,368 @@
+// What Qt draws by itself (the calendars, the drop-down lists, a scroll bar, the dialogs) through the
+// application object, its window and shell and a store over a real database file: each rendered
+// in the tokens, without a pixel of Qt's light look, and every calendar's week from Monday.
+#include "PopoverTable.h"
+
+#include "app/settings/SettingsStore.h"
+#include "app/timeline/TimelineStore.h"
+#include "ui/controls/OverlayScrollBar.h"
+#include "ui/dayplan/DayPlanQuickComposer.h"
+#include "ui/dayplan/DayPlanView.h"
+#include "ui/records/RecordsView.h"
+#include "ui/settings/DiagnosticBundleExportSheet.h"
+#include "ui/settings/SettingsControls.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/style/AppPalette.h"
+
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+using namespace PopoverTable;
+
+// Qt's light look as it shows on a pixel: its white and light neutral greys (the tokens are all
+// tinted), its blue selection band, its red weekend digits, its green arrow pictures, its yellow
+// tooltip.
+bool isQtLightLook(const QColor& c)
+{
+    const int r = c.red(), g = c.green(), b = c.blue();
+    const bool lightNeutral = std::abs(r - g) <= 1 && std::abs(g - b) <= 1 && std::min({ r, g, b }) >= 0xB0;
+    const bool selectionBlue = std::abs(r - 0x30) <= 12 && std::abs(g - 0x8C) <= 12 && std::abs(b - 0xC6) <= 12;
+    const bool red = r >= 0x90 && g <= r / 2 && b <= r / 2;
+    const bool green = g >= 0x60 && g - std::max(r, b) >= 40;
+    const bool tooltipYellow = r >= 0xF0 && g >= 0xF0 && b <= 0xE0;
+    return lightNeutral || selectionBlue || red || green || tooltipYellow;
+}
+
+// The first pixel of Qt's light look in `picture`, named, or nothing.
+std::optional<std::string> lightLookIn(const QImage& picture)
+{
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.alpha() == 255 && isQtLightLook(c))
+                return QStringLiteral("%1 at %2,%3 of %4x%5")
+                    .arg(c.name())
+                    .arg(x)
+                    .arg(y)
+                    .arg(picture.width())
+                    .arg(picture.height())
+                    .toStdString();
+        }
+    }
+    return std::nullopt;
+}
+
+bool shows(const QImage& picture, const QColor& color)
+{
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixelColor(x, y).rgb() == color.rgb())
+                return true;
+    return false;
+}
+
+using Inspect = std::function<void(QWidget* shown)>;
+
+const Popover& popover(const char* name)
+{
+    for (const Popover& row : popovers())
+        if (std::string_view(row.name) == name)
+            return row;
+    throw std::runtime_error(name);
+}
+
+// Opens a popover of the shared table by a press on its control; the open popup.
+QWidget* openPopover(App& a, const char* name)
+{
+    const Popover& row = popover(name);
+    row.prepare(a);
+    settleShell();
+    QWidget* control = row.control(a);
+    if (!control)
+        return nullptr;
+    pointer(control, true);
+    pointer(control, false);
+    QWidget* popup = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (popup = QApplication::activePopupWidget()) && popup->isVisible(); }));
+    return popup;
+}
+
+// What a calendar must show besides: its week from Monday, the chosen day in the accent, the
+// month's band on the surface.
+void checkCalendar(QCalendarWidget* calendar, QWidget* shown)
+{
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+    const auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(days->model()->data(days->model()->index(0, 0)).toString(), QStringLiteral("一"));
+    EXPECT_EQ(days->model()->data(days->model()->index(0, 6)).toString(), QStringLiteral("日"));
+    const QImage picture = shown->grab().toImage();
+    EXPECT_TRUE(shows(picture, AppColor::projectTeal())) << "the chosen day is not in the accent";
+    const QWidget* band = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+    ASSERT_NE(band, nullptr);
+    const QPoint inBand = band->mapTo(shown, QPoint(band->width() / 2 - 60, 2));
+    EXPECT_EQ(picture.pixelColor(inBand).name().toStdString(), AppColor::raisedSurface().name().toStdString()) << "the month's band";
+}
+
+void checkDropDown(QComboBox* combo, QWidget* shown)
+{
+    // The current row in the highlight, the other rows on the list's surface.
+    QAbstractItemView* rows = combo->view();
+    const QImage picture = shown->grab().toImage();
+    const QRect current = rows->visualRect(rows->model()->index(combo->currentIndex(), 0));
+    const QPoint at = rows->viewport()->mapTo(shown, QPoint(current.left() + 3, current.center().y()));
+    EXPECT_EQ(picture.pixelColor(at).name().toStdString(), AppPalette::application().color(QPalette::Highlight).name().toStdString())
+        << "the current row";
+    const int other = combo->currentIndex() == 0 ? 1 : 0;
+    const QRect otherRow = rows->visualRect(rows->model()->index(other, 0));
+    const QPoint atOther = rows->viewport()->mapTo(shown, QPoint(otherRow.left() + 3, otherRow.center().y()));
+    EXPECT_EQ(picture.pixelColor(atOther).name().toStdString(), AppColor::raisedSurface().name().toStdString()) << "another row";
+}
+
+void openSettingsChapter(App& a, SettingsCategory category)
+{
+    a.app->openSettings();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.shell()->isShowingSettings(); }));
+    a.shell()->settingsView()->restore(category);
+    settleShell();
+}
+
+void openDropDown(App& a, const QString& name, const Inspect& inspect)
+{
+    openSettingsChapter(a, SettingsCategory::notch);
+    QComboBox* combo = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QComboBox* c : a.shell()->settingsView()->findChildren<QComboBox*>())
+            if (c->accessibleName() == name && c->isVisible())
+                combo = c;
+        return combo != nullptr;
+    })) << name.toStdString();
+    combo->showPopup();
+    QWidget* list = combo->view()->window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    inspect(list);
+    checkDropDown(combo, list);
+    combo->hidePopup();
+}
+
+// Runs `inspect` on the modal dialog `opening` shows, then dismisses it.
+void whileModal(const std::function<void()>& opening, const Inspect& inspect)
+{
+    bool seen = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (seen || !dialog || !dialog->isVisible())
+            return;
+        seen = true;
+        settleShell();
+        inspect(dialog);
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == QMessageBox::RejectRole)
+                    button->click();
+        } else if (auto* plain = qobject_cast<QDialog*>(dialog)) {
+            plain->reject();
+        }
+    });
+    look.start(20);
+    opening();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen; })) << "no dialog came";
+}
+
+void appendEvents(App& a, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        CapturedActivityEvent e;
+        e.id = QUuid::createUuid();
+        e.eventType = CapturedActivityEventType::appActive;
+        e.startedAt = a.f.now.addSecs(-60 * (count - i));
+        e.endedAt = e.startedAt.addSecs(50);
+        e.appName = QStringLiteral("Code");
+        e.bundleId = QStringLiteral("code");
+        e.windowTitle = QStringLiteral("第 %1 稿.md").arg(i);
+        a.f.store->repository()->appendActivityEvent(e);
+    }
+    a.f.store->timeline().reloadCapturedActivityEvents(a.f.now);
+}
+
+struct QtDrawn {
+    const char* name;
+    // Opens it, calls `inspect` while it is shown and checks what else it must show.
+    std::function<void(App&, const Inspect&)> open;
+};
+
+const std::vector<QtDrawn>& qtDrawn()
+{
+    static const std::vector<QtDrawn> table = {
+        { "the records calendar",
+            [](App& a, const Inspect& inspect) {
+                QWidget* popup = openPopover(a, "the records calendar");
+                ASSERT_NE(popup, nullptr);
+                inspect(popup);
+                checkCalendar(popup->findChild<QCalendarWidget*>(), popup);
+                popup->close();
+            } },
+        { "the insights calendar",
+            [](App& a, const Inspect& inspect) {
+                QWidget* popup = openPopover(a, "the insights calendar");
+                ASSERT_NE(popup, nullptr);
+                inspect(popup);
+                checkCalendar(popup->findChild<QCalendarWidget*>(), popup);
+                popup->close();
+            } },
+        { "a calendar's month menu",
+            [](App& a, const Inspect& inspect) {
+                QWidget* popup = openPopover(a, "the records calendar");
+                ASSERT_NE(popup, nullptr);
+                auto* month = popup->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+                ASSERT_NE(month, nullptr);
+                // The menu runs a loop of its own while it is open.
+                bool seen = false;
+                QTimer look;
+                QObject::connect(&look, &QTimer::timeout, [&] {
+                    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    if (seen || !menu || !menu->isVisible())
+                        return;
+                    seen = true;
+                    inspect(menu);
+                    menu->close();
+                });
+                look.start(20);
+                month->showMenu();
+                EXPECT_TRUE(seen) << "no month menu";
+                if (popup)
+                    popup->close();
+            } },
+        { "the diagnostic export's date popup",
+            [](App& a, const Inspect& inspect) {
+                openSettingsChapter(a, SettingsCategory::dataStorage);
+                SettingsView* page = a.shell()->settingsView();
+                QWidget* exportRow = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+                        if (b->text() == QStringLiteral("生成排查包…") && b->isVisible())
+                            exportRow = b;
+                    return exportRow != nullptr;
+                }));
+                QTest::mouseClick(exportRow, Qt::LeftButton);
+                auto* sheet = qobject_cast<DiagnosticBundleExportSheet*>(page->exportSheet());
+                ASSERT_NE(sheet, nullptr);
+                QDateEdit* field = sheet->datePicker();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return field->isVisible(); }));
+                // A press on its arrow.
+                QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 8, field->height() / 2));
+                QWidget* popup = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] { return (popup = QApplication::activePopupWidget()) && popup->isVisible(); }))
+                    << "the arrow opened no calendar";
+                inspect(popup);
+                checkCalendar(field->calendarWidget(), popup);
+                popup->close();
+                QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+            } },
+        { "the 显示位置 drop-down",
+            [](App& a, const Inspect& inspect) { openDropDown(a, QStringLiteral("显示位置"), inspect); } },
+        { "the menu bar's 显示内容 drop-down",
+            [](App& a, const Inspect& inspect) {
+                a.f.store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
+                openDropDown(a, QStringLiteral("显示内容"), inspect);
+            } },
+        { "the records list's scroll bar",
+            [](App& a, const Inspect& inspect) {
+                appendEvents(a, 60);
+                show(a, ShellSection::records);
+                auto* page = a.window()->findChild<RecordsView*>();
+                ASSERT_NE(page, nullptr);
+                page->flush();
+                QListView* list = page->list();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->maximum() > 0; }))
+                    << "the day does not scroll";
+                EXPECT_FALSE(list->verticalScrollBar()->isVisible()) << "Qt's own bar shows";
+                auto* indicator = list->findChild<OverlayScrollBar*>();
+                ASSERT_NE(indicator, nullptr);
+                const QPoint middle = list->viewport()->rect().center();
+                QWheelEvent wheel(middle, list->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(list->viewport(), &wheel);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return indicator->isShown(); })) << "scrolling shows no indicator";
+                settleShell();
+                inspect(list);
+                EXPECT_TRUE(shows(list->grab().toImage(), AppColor::controlBorder())) << "the indicator's handle";
+            } },
+        { "the quit question",
+            [](App& a, const Inspect& inspect) {
+                show(a, ShellSection::dayPlan);
+                auto* page = a.window()->findChild<DayPlanView*>();
+                ASSERT_NE(page, nullptr);
+                page->openComposer(DayPlanDestination::task);
+                QTest::keyClicks(page->quickComposer()->titleField(), QStringLiteral("call the landlord"));
+                QAction* quit = nullptr;
+                for (QAction* action : a.window()->actions())
+                    if (action->shortcut() == QKeySequence(QKeySequence::Quit))
+                        quit = action;
+                ASSERT_NE(quit, nullptr);
+                whileModal([&] { quit->trigger(); }, inspect);
+            } },
+        { "the diagnostic export's save dialog",
+            [](App& a, const Inspect& inspect) {
+                openSettingsChapter(a, SettingsCategory::dataStorage);
+                SettingsView* page = a.shell()->settingsView();
+                QAbstractButton* exportRow = nullptr;
+                for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+                    if (b->text() == QStringLiteral("生成排查包…") && b->isVisible())
+                        exportRow = b;
+                ASSERT_NE(exportRow, nullptr);
+                QTest::mouseClick(exportRow, Qt::LeftButton);
+                auto* sheet = qobject_cast<DiagnosticBundleExportSheet*>(page->exportSheet());
+                ASSERT_NE(sheet, nullptr);
+                whileModal(
+                    [&] {
+                        QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+                        settleShell();
+                    },
+                    [&](QWidget* dialog) {
+                        EXPECT_NE(qobject_cast<QFileDialog*>(dialog), nullptr);
+                        inspect(dialog);
+                    });
+            } },
+    };
+    return table;
+}
+
+TEST(QtDrawnLookTest, WhatQtDrawsIsInTheTokensWithoutItsLightLook)
+{
+    // A row that fails stops there; the next still runs.
+    for (const QtDrawn& row : qtDrawn()) [&] {
+        SCOPED_TRACE(row.name);
+        App a;
+        bool inspected = false;
+        ASSERT_NO_FATAL_FAILURE(row.open(a, [&](QWidget* shown) {
+            inspected = true;
+            const QImage picture = shown->grab().toImage();
+            const auto light = lightLookIn(picture);
+            EXPECT_FALSE(light) << "Qt's light look: " << light.value_or("");
+        }));
+        EXPECT_TRUE(inspected) << "nothing was shown";
+        if (QWidget* open = QApplication::activePopupWidget())
+            open->close();
+    }();
+}
+
+} // namespace
