@@ -346,16 +346,16 @@ NotchReminderLightPhase NotchReminderLightPhase::at(double elapsedSeconds)
 
 namespace NotchSurfaceLayout {
 
-double headerHeight(NotchSurfaceState::Kind kind, bool hardwareNotch, double closedSurfaceHeight,
-    double compactSurfaceHeight)
+double headerHeight(NotchSurfaceState::Kind kind, bool hardwareNotch, double closedSurfaceHeight)
 {
     if (kind == NotchSurfaceState::Kind::codexCompletion)
         return std::max(closedSurfaceHeight, 40.0);
     if (hardwareNotch)
         return NotchSurfaceRules::expandedMastheadHeight(closedSurfaceHeight);
+    // In the top bar's placement only the time instrument heads an open surface.
     if (NotchStateRules::usesTimeInstrument(NotchSurfaceState::of(kind)))
         return instrumentHeaderHeight;
-    return compactSurfaceHeight;
+    return 0;
 }
 
 double railHeight(NotchSurfaceState::Kind kind, bool hardwareNotch, bool hasContext)
@@ -373,21 +373,19 @@ double panelInset(NotchSurfaceState::Kind kind)
     return kind == NotchSurfaceState::Kind::codexCompletion ? codexPanelInset : NotchLayoutMetrics::panelContentInset;
 }
 
-QPointF panelOrigin(NotchSurfaceState::Kind kind, bool hardwareNotch, double closedSurfaceHeight,
-    double compactSurfaceHeight, bool hasContext)
+QPointF panelOrigin(NotchSurfaceState::Kind kind, bool hardwareNotch, double closedSurfaceHeight, bool hasContext)
 {
     const double top = kind == NotchSurfaceState::Kind::codexCompletion
         ? codexPanelVerticalInset
         : NotchSurfaceRules::panelPadding(kind, hardwareNotch).top;
     return QPointF(panelInset(kind),
-        headerHeight(kind, hardwareNotch, closedSurfaceHeight, compactSurfaceHeight)
-            + railHeight(kind, hardwareNotch, hasContext) + top);
+        headerHeight(kind, hardwareNotch, closedSurfaceHeight) + railHeight(kind, hardwareNotch, hasContext) + top);
 }
 
-QRectF receiptFieldRect(double surfaceWidth, bool hardwareNotch, double closedSurfaceHeight, double compactSurfaceHeight)
+QRectF receiptFieldRect(double surfaceWidth, bool hardwareNotch, double closedSurfaceHeight)
 {
     const auto kind = NotchSurfaceState::Kind::focusStartReceipt;
-    const QPointF origin = panelOrigin(kind, hardwareNotch, closedSurfaceHeight, compactSurfaceHeight, false);
+    const QPointF origin = panelOrigin(kind, hardwareNotch, closedSurfaceHeight, false);
     return QRectF(origin, QSizeF(surfaceWidth - 2 * panelInset(kind), 78));
 }
 

@@ -180,15 +180,14 @@ inline constexpr double instrumentHeaderHeight = 64;
 inline constexpr double instrumentScaleWidth = 300;
 inline constexpr double codexPanelInset = 24;
 inline constexpr double codexPanelVerticalInset = 20;
-// The band above the rail and the panel: masthead, instrument header or compact row.
-double headerHeight(NotchSurfaceState::Kind kind, bool hardwareNotch, double closedSurfaceHeight,
-    double compactSurfaceHeight);
+// The band above the rail and the panel of the open surface: the masthead, the agent's
+// masthead or the instrument header; none in the top bar's placement without the instrument.
+double headerHeight(NotchSurfaceState::Kind kind, bool hardwareNotch, double closedSurfaceHeight);
 // The rail below the masthead; 0 where none shows.
 double railHeight(NotchSurfaceState::Kind kind, bool hardwareNotch, bool hasContext);
 // The panel's top left; its width is the surface's less both insets.
-QPointF panelOrigin(NotchSurfaceState::Kind kind, bool hardwareNotch, double closedSurfaceHeight,
-    double compactSurfaceHeight, bool hasContext);
+QPointF panelOrigin(NotchSurfaceState::Kind kind, bool hardwareNotch, double closedSurfaceHeight, bool hasContext);
 double panelInset(NotchSurfaceState::Kind kind);
 // The receipt's intention field: the panel's first row, 78 high.
-QRectF receiptFieldRect(double surfaceWidth, bool hardwareNotch, double closedSurfaceHeight, double compactSurfaceHeight);
+QRectF receiptFieldRect(double surfaceWidth, bool hardwareNotch, double closedSurfaceHeight);
 } // namespace NotchSurfaceLayout

@@ -176,8 +176,8 @@ double NotchSurfaceWidget::expandedHeight() const
     const K kind = m_view.surfaceState().kind;
     const bool hardware = m_view.profile().mode() == NotchPlacementMode::hardwareNotch;
     const double closed = m_view.profile().closedSurfaceHeight();
-    const QPointF origin = NotchSurfaceLayout::panelOrigin(kind, hardware, closed, m_view.compactSurfaceHeight(),
-        kind == K::focusActive || hasRailContext());
+    const QPointF origin
+        = NotchSurfaceLayout::panelOrigin(kind, hardware, closed, kind == K::focusActive || hasRailContext());
     const double width = m_view.surfaceWidth() - 2 * NotchSurfaceLayout::panelInset(kind);
     const double panel = m_panel ? m_panel->heightFor(int(width)) : 0;
     const double bottom = kind == K::codexCompletion ? NotchSurfaceLayout::codexPanelVerticalInset
@@ -342,8 +342,8 @@ void NotchSurfaceWidget::layoutPanel()
     const QRectF surface = surfaceRect();
     const K kind = m_view.surfaceState().kind;
     const bool hardware = m_view.profile().mode() == NotchPlacementMode::hardwareNotch;
-    const QPointF origin = NotchSurfaceLayout::panelOrigin(kind, hardware, m_view.profile().closedSurfaceHeight(),
-        m_view.compactSurfaceHeight(), kind == K::focusActive || hasRailContext());
+    const QPointF origin = NotchSurfaceLayout::panelOrigin(
+        kind, hardware, m_view.profile().closedSurfaceHeight(), kind == K::focusActive || hasRailContext());
     const double width = surface.width() - 2 * NotchSurfaceLayout::panelInset(kind);
     const int height = m_panel->heightFor(int(width));
     const double m = NotchPanelView::ringMargin;
@@ -373,8 +373,7 @@ void NotchSurfaceWidget::layoutPanel()
         m_panel->clearMask();
     }
     if (m_codexDismiss) {
-        const double h = NotchSurfaceLayout::headerHeight(kind, hardware, m_view.profile().closedSurfaceHeight(),
-            m_view.compactSurfaceHeight());
+        const double h = NotchSurfaceLayout::headerHeight(kind, hardware, m_view.profile().closedSurfaceHeight());
         m_codexDismiss->move(int(surface.right() - 20 - 32), int(surface.top() + (h - 32) / 2));
     }
 }
@@ -501,9 +500,8 @@ void NotchSurfaceWidget::layoutHeaderButtons()
             }
         }
     } else if (m_view.showsHeader() && kind != K::codexCompletion) {
-        const bool hardware = m_view.profile().mode() == NotchPlacementMode::hardwareNotch;
-        const double h = NotchSurfaceLayout::headerHeight(kind, hardware, m_view.profile().closedSurfaceHeight(),
-            m_view.compactSurfaceHeight());
+        // The compact row, or the instrument header over the open surface.
+        const double h = m_view.presentation() == P::compact ? surface.height() : NotchSurfaceLayout::instrumentHeaderHeight;
         leading = QRectF(surface.left(), surface.top(), surface.width(), std::min(h, surface.height()));
     }
     const auto place = [&](QAbstractButton* button, const QRectF& band, const QString& name) {
@@ -616,8 +614,6 @@ void NotchSurfaceWidget::paintEvent(QPaintEvent*)
             }
         } else if (m_view.usesTimeInstrument()) {
             paintInstrumentHeader(p, QRectF(full.left(), full.top(), full.width(), NotchSurfaceLayout::instrumentHeaderHeight));
-        } else {
-            paintPill(p, QRectF(full.left(), full.top(), full.width(), m_view.compactSurfaceHeight()), 1);
         }
         p.setOpacity(1);
         if (m_view.compactContinuityOpacity() > 0) {
@@ -744,7 +740,7 @@ void NotchSurfaceWidget::paintMasthead(QPainter& p, const QRectF& surface)
 
 void NotchSurfaceWidget::paintCodexMasthead(QPainter& p, const QRectF& surface)
 {
-    const double h = NotchSurfaceLayout::headerHeight(K::codexCompletion, false, m_view.profile().closedSurfaceHeight(), 0);
+    const double h = NotchSurfaceLayout::headerHeight(K::codexCompletion, false, m_view.profile().closedSurfaceHeight());
     const double cy = surface.top() + h / 2;
     const bool permission = m_view.codexPermission();
     const QFont font = NotchFonts::system(11, QFont::Medium);

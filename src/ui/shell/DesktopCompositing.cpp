@@ -17,6 +17,11 @@ bool translucentWindowsBlend()
 void shapeWhereNotBlended(QWidget* window, const QRectF& shape, qreal radius)
 {
     static const bool blends = translucentWindowsBlend();
+    shapeWhereNotBlended(window, shape, radius, blends);
+}
+
+void shapeWhereNotBlended(QWidget* window, const QRectF& shape, qreal radius, bool blends)
+{
     if (blends) {
         window->clearMask();
         return;

@@ -14,6 +14,8 @@ bool translucentWindowsBlend();
 // Cuts a floating window to the rounded rectangle `shape` when the desktop does not blend
 // translucent windows; otherwise leaves it unshaped.
 void shapeWhereNotBlended(QWidget* window, const QRectF& shape, qreal radius);
+// The same for a window that asked `translucentWindowsBlend()` itself when it was shown.
+void shapeWhereNotBlended(QWidget* window, const QRectF& shape, qreal radius, bool blends);
 // The same for any outline (the top panel's is square at the top).
 void shapeWhereNotBlended(QWidget* window, const QPainterPath& shape);
 

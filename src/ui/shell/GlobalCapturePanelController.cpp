@@ -5,12 +5,17 @@
 #include "ui/shell/DesktopCompositing.h"
 #include "ui/shell/GlobalCapturePanelLayout.h"
 #include "ui/shell/GlobalCapturePanelView.h"
+#include "ui/shell/WindowInputShape.h"
+#include "ui/style/AppColor.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace L = GlobalCapturePanelLayout;
@@ -47,10 +52,101 @@ GlobalCapturePanel::GlobalCapturePanel(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
+BlurredShadow::Look GlobalCapturePanel::shadowLook()
+{
+    // Lighter than the card's own: beside the panel it carries on about as dark as the card's
+    // shadow is where the panel's edge cuts it.
+    return { QColor(0, 0, 0, 56), 20, QPointF(0, 10) };
+}
+
+void GlobalCapturePanel::setCastsShadow(bool casts)
+{
+    QMargins margins;
+    if (casts) {
+        // The blur's reach around the panel, side by side.
+        const QRectF panel(0, 0, 100, 100);
+        const QRectF reach = BlurredShadow::reach(panel, shadowLook());
+        margins = QMargins(int(std::ceil(-reach.left())), int(std::ceil(-reach.top())),
+            int(std::ceil(reach.right() - panel.right())), int(std::ceil(reach.bottom() - panel.bottom())));
+    }
+    if (margins == m_margins)
+        return;
+    const QRect panel = panelGeometry();
+    m_margins = margins;
+    layout()->setContentsMargins(m_margins);
+    setPanelGeometry(panel);
+}
+
+QRect GlobalCapturePanel::panelGeometry() const
+{
+    return geometry().marginsRemoved(m_margins);
+}
+
+void GlobalCapturePanel::setPanelSize(const QSize& size)
+{
+    setFixedSize(size.grownBy(m_margins));
+}
+
+void GlobalCapturePanel::setPanelGeometry(const QRect& panel)
+{
+    setPanelSize(panel.size());
+    movePanel(panel.topLeft());
+}
+
+void GlobalCapturePanel::movePanel(const QPoint& topLeft)
+{
+    move(topLeft - QPoint(m_margins.left(), m_margins.top()));
+}
+
+void GlobalCapturePanel::updateShape()
+{
+    const QRect panel = rect().marginsRemoved(m_margins);
+    // Unblended, the clear corners around the card would show black: the card's outline cuts
+    // the window instead.
+    DesktopCompositing::shapeWhereNotBlended(this, QRectF(panel).adjusted(10, 10, -10, -10), 8, castsShadow());
+    if (testAttribute(Qt::WA_WState_Created))
+        WindowInputShape::set(this, castsShadow() ? QRegion(panel) : QRegion());
+}
+
 void GlobalCapturePanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    DesktopCompositing::shapeWhereNotBlended(this, QRectF(rect()).adjusted(10, 10, -10, -10), 8);
+    updateShape();
+}
+
+void GlobalCapturePanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    updateShape();
+    // Watched only while shown; a press reaches the widget under it, never the panel itself.
+    qApp->installEventFilter(this);
+}
+
+void GlobalCapturePanel::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    qApp->removeEventFilter(this);
+}
+
+bool GlobalCapturePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this)
+        m_pressedSinceShown = true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void GlobalCapturePanel::paintEvent(QPaintEvent*)
+{
+    if (!castsShadow())
+        return;
+    // The shadow shows only around the panel; inside it the card casts its own.
+    const QRect panel = rect().marginsRemoved(m_margins);
+    QPainter painter(this);
+    painter.setClipRegion(QRegion(rect()).subtracted(QRegion(panel)));
+    QPainterPath outline;
+    outline.addRect(QRectF(panel));
+    BlurredShadow::paint(painter, outline, shadowLook());
 }
 
 void GlobalCapturePanel::moveEvent(QMoveEvent* event)
@@ -144,25 +240,30 @@ void GlobalCapturePanelController::present(const GlobalCaptureRequest& request)
     const GlobalCaptureRequest current = request;
     connect(m_content, &GlobalCapturePanelView::contentHeightChanged, this,
         [this, current](int height) { resizePanelIfNeeded(height, current); });
-    m_panel->setFixedSize(int(L::panelWidth), initialHeight);
+    // Asked at each showing: a compositing manager may have started or stopped meanwhile.
+    m_panel->setCastsShadow(DesktopCompositing::translucentWindowsBlend());
+    const QSize size(int(L::panelWidth), initialHeight);
+    m_panel->setPanelSize(size);
 
     QScreen* screen = screenForPresentation();
     std::optional<QPointF> remembered;
     if (isNote) {
         remembered = m_positions.loadTopLeft();
         if (remembered) {
-            if (QScreen* holding = screenContaining(*remembered, m_panel->size()))
+            if (QScreen* holding = screenContaining(*remembered, size))
                 screen = holding;
         }
     }
     m_targetScreen = screen;
     m_usesRememberedPosition = remembered.has_value();
 
+    m_placements.clear();
+    m_panel->forgetPresses();
     if (screen) {
         const QRectF visible = screen->availableGeometry();
-        const QPointF topLeft = remembered ? L::constrainedTopLeft(*remembered, m_panel->size(), visible)
-                                           : L::centredTopLeft(m_panel->size(), visible);
-        m_panel->move(topLeft.toPoint());
+        const QPointF topLeft = remembered ? L::constrainedTopLeft(*remembered, size, visible)
+                                           : L::centredTopLeft(size, visible);
+        place(QRect(topLeft.toPoint(), size));
     }
     m_panel->show();
     m_panel->raise();
@@ -196,21 +297,29 @@ void GlobalCapturePanelController::resizePanelIfNeeded(int contentHeight, const 
     const QRectF visible = screen->availableGeometry();
     const auto target = request.asTimeBlockNote() ? L::noteTargetHeight(contentHeight, visible.height())
                                                   : L::todoTargetHeight(contentHeight);
-    if (!target || !L::isMeaningfulHeightChange(m_panel->height(), *target))
+    const QRect old = m_panel->panelGeometry();
+    if (!target || !L::isMeaningfulHeightChange(old.height(), *target))
         return;
     m_recordsPanelMoves = false;
-    const QRect old = m_panel->geometry();
     const QSizeF size(L::panelWidth, *target);
-    m_panel->setFixedSize(size.toSize());
     const QPointF topLeft = m_usesRememberedPosition ? L::constrainedTopLeft(old.topLeft(), size, visible)
                                                      : L::centredTopLeft(size, visible);
-    m_panel->move(topLeft.toPoint());
+    place(QRect(topLeft.toPoint(), size.toSize()));
     m_recordsPanelMoves = true;
+}
+
+void GlobalCapturePanelController::place(const QRect& panel)
+{
+    m_placements.push_back(panel.topLeft());
+    m_panel->setPanelGeometry(panel);
 }
 
 void GlobalCapturePanelController::panelMoved()
 {
-    if (!m_recordsPanelMoves || !m_panel)
+    if (!m_recordsPanelMoves || !m_panel || !m_panel->pressedSinceShown())
+        return;
+    const QPoint topLeft = m_panel->panelGeometry().topLeft();
+    if (std::find(m_placements.begin(), m_placements.end(), topLeft) != m_placements.end())
         return;
     const auto& request = m_store->globalCaptureRequest();
     if (!request || !request->asTimeBlockNote())
@@ -218,5 +327,5 @@ void GlobalCapturePanelController::panelMoved()
     m_usesRememberedPosition = true;
     if (QScreen* screen = m_panel->screen())
         m_targetScreen = screen;
-    m_positions.save(m_panel->pos());
+    m_positions.save(topLeft);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/store/GlobalCaptureRequest.h"
+#include "ui/controls/BlurredShadow.h"
 
+#include <QMargins>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -9,6 +11,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class AppStore;
 #include "ui/shell/GlobalCapturePanelView.h"
@@ -29,18 +32,44 @@ private:
 };
 
 // The floating quick-capture window: frameless, above other windows, taking the keyboard
-// while it is open.
+// while it is open. Where the desktop blends translucent windows the window casts a shadow:
+// it reaches past the panel by the shadow's reach on every side, paints the shadow there and
+// takes clicks only on the panel. Elsewhere the window is the panel alone.
 class GlobalCapturePanel : public QWidget {
     Q_OBJECT
 public:
     explicit GlobalCapturePanel(QWidget* parent = nullptr);
 
+    static BlurredShadow::Look shadowLook();
+    void setCastsShadow(bool casts);
+    bool castsShadow() const { return !m_margins.isNull(); }
+    QMargins shadowMargins() const { return m_margins; }
+    // The panel itself in global coordinates: what is placed, moved and remembered.
+    QRect panelGeometry() const;
+    void setPanelGeometry(const QRect& panel);
+    void setPanelSize(const QSize& size);
+    void movePanel(const QPoint& topLeft);
+    // Whether a button was pressed in the panel since it was last presented: only then can the
+    // user have moved it (by its title area), whatever the window system reports meanwhile.
+    bool pressedSinceShown() const { return m_pressedSinceShown; }
+    void forgetPresses() { m_pressedSinceShown = false; }
+
 Q_SIGNALS:
     void moved();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void updateShape();
+
+    QMargins m_margins;
+    bool m_pressedSinceShown = false;
 };
 
 // Follows the store's capture request: a request brings the panel up with fresh content
@@ -67,6 +96,7 @@ private:
     void present(const GlobalCaptureRequest& request);
     void hidePanel();
     void panelMoved();
+    void place(const QRect& panel);
     QScreen* screenForPresentation() const;
     QScreen* screenContaining(const QPointF& topLeft, const QSizeF& size) const;
 
@@ -76,6 +106,9 @@ private:
     QPointer<GlobalCapturePanelView> m_content;
     QPointer<QScreen> m_targetScreen;
     QPointer<QWidget> m_previousWindow;
+    // Where the controller put the panel in this presentation: the window system reports
+    // these again, late and in any order, and they are no move of the user's.
+    std::vector<QPoint> m_placements;
     bool m_usesRememberedPosition = false;
     bool m_recordsPanelMoves = false;
     bool m_closed = false;

@@ -222,11 +222,21 @@ TEST(NotchSurfaceRulesTest, TheOpenSurfaceStacksItsParts)
     EXPECT_EQ(railHeight(K::recording, true, false), 54);
     EXPECT_EQ(railHeight(K::recording, true, true), 83);
     EXPECT_EQ(railHeight(K::recording, false, true), 0);
-    EXPECT_EQ(headerHeight(K::recording, false, 24, 20), 64);
-    EXPECT_EQ(headerHeight(K::codexCompletion, true, 37.2, 37.2), 40);
-    // The receipt field below the masthead (38 + 8) or the pill's row (20 + 12).
-    EXPECT_EQ(receiptFieldRect(600, true, 37.2, 37.2), QRectF(44, 46, 512, 78));
-    EXPECT_EQ(receiptFieldRect(600, false, 24, 20), QRectF(44, 32, 512, 78));
+    EXPECT_EQ(headerHeight(K::recording, false, 24), 64);
+    EXPECT_EQ(headerHeight(K::codexCompletion, true, 37.2), 40);
+    // In the top bar's placement only the time instrument heads the panel: the other states
+    // open on the panel alone, its top padding from the surface's top.
+    for (const K kind : { K::question, K::focusStartReceipt, K::focusEnded, K::focusPaused, K::trackingPaused,
+             K::focusAttentionReminder }) {
+        EXPECT_EQ(headerHeight(kind, false, 24), 0) << int(kind);
+        EXPECT_EQ(headerHeight(kind, true, 37.2), 38) << int(kind);
+    }
+    EXPECT_EQ(panelOrigin(K::focusPaused, false, 24, false), QPointF(44, 12));
+    EXPECT_EQ(panelOrigin(K::focusAttentionReminder, false, 24, false), QPointF(44, 24));
+    EXPECT_EQ(panelOrigin(K::manualBreak, false, 24, false), QPointF(44, 64));
+    // The receipt field below the masthead (38 + 8) or at the panel's top (12).
+    EXPECT_EQ(receiptFieldRect(600, true, 37.2), QRectF(44, 46, 512, 78));
+    EXPECT_EQ(receiptFieldRect(600, false, 24), QRectF(44, 12, 512, 78));
     const auto controls = NotchExpandedMastheadGeometry::focusActionFrames(512);
     EXPECT_EQ(controls.pauseResume.width(), 228);
     EXPECT_EQ(controls.end.width(), 172);

@@ -358,7 +358,7 @@ TEST(NotchSurfacePanelsTest, TheReceiptSavesTheTrimmedTextAndKeepsWhatWasTyped)
     QPlainTextEdit* field = f.widget->receiptField();
     ASSERT_NE(field, nullptr);
     // The field stands where the pure layout says.
-    const QRectF expected = NotchSurfaceLayout::receiptFieldRect(600, true, 37.2, 37.2)
+    const QRectF expected = NotchSurfaceLayout::receiptFieldRect(600, true, 37.2)
                                 .translated(f.widget->surfaceRect().topLeft());
     EXPECT_EQ(QRectF(field->mapTo(f.widget.get(), QPoint(0, 0)), QSizeF(field->size())), expected);
     // Opening the project list alone does not touch the receipt.

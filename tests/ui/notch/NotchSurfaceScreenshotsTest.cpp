@@ -6,6 +6,8 @@
 
 #include "app/dayplan/DayPlanStore.h"
 #include "app/focus/FocusStore.h"
+#include "core/notch/NotchSurfaceRules.h"
+#include "ui/notch/NotchPanels.h"
 #include "ui/drawer/DrawerScreenshotSupport.h"
 
 #include <QDir>
@@ -18,6 +20,10 @@ struct Scene {
     const char* name;
     std::function<void(NotchSurfaceFixture&)> prepare;
     bool hover;
+    // Opened in the top bar's placement: where the panel's top lies below the surface's, and
+    // whether a header (the instrument) stands over it.
+    std::optional<int> pillPanelTop = std::nullopt;
+    bool pillHeader = false;
 };
 
 void fixMoments(NativeNotchView::Options& o, const QDateTime& now)
@@ -43,30 +49,31 @@ std::vector<Scene> scenes()
         { "compact-recording", [](NotchSurfaceFixture&) {}, false },
         { "compact-focus", [](NotchSurfaceFixture& f) { f.startPlainFocus(); }, false },
         { "compact-break", [](NotchSurfaceFixture& f) { f.store->focus().startManualBreak(f.now.addSecs(-70)); }, false },
-        { "recording", todos, true },
-        { "recording-empty", [](NotchSurfaceFixture&) {}, true },
-        { "question", [](NotchSurfaceFixture& f) { f.addIdleBlock(f.now.addSecs(-47 * 60), f.now.addSecs(-5 * 60)); }, false },
+        { "recording", todos, true, 64, true },
+        { "recording-empty", [](NotchSurfaceFixture&) {}, true, 64, true },
+        { "question", [](NotchSurfaceFixture& f) { f.addIdleBlock(f.now.addSecs(-47 * 60), f.now.addSecs(-5 * 60)); }, false,
+            12 },
         { "receipt",
             [](NotchSurfaceFixture& f) {
                 f.store->focus().startFocusFromMenuBar();
                 f.settle();
             },
-            false },
-        { "focus", [](NotchSurfaceFixture& f) { f.startPlainFocus(); }, true },
+            false, 12 },
+        { "focus", [](NotchSurfaceFixture& f) { f.startPlainFocus(); }, true, 64, true },
         { "focus-paused",
             [](NotchSurfaceFixture& f) {
                 f.startPlainFocus();
                 f.store->focus().pauseFocus(f.now);
             },
-            true },
-        { "break", [](NotchSurfaceFixture& f) { f.store->focus().startManualBreak(f.now.addSecs(-70)); }, true },
-        { "tracking-paused", [](NotchSurfaceFixture& f) { f.store->timeline().toggleTrackingFromMenuBar(); }, true },
+            true, 12 },
+        { "break", [](NotchSurfaceFixture& f) { f.store->focus().startManualBreak(f.now.addSecs(-70)); }, true, 64, true },
+        { "tracking-paused", [](NotchSurfaceFixture& f) { f.store->timeline().toggleTrackingFromMenuBar(); }, true, 12 },
         { "attention",
             [](NotchSurfaceFixture& f) {
                 f.startPlainFocus();
                 f.remind();
             },
-            false },
+            false, 24 },
         { "receipt-projects",
             [](NotchSurfaceFixture& f) {
                 TodayZedeRiviViewState day = f.store->timeline().todayFlow();
@@ -87,7 +94,7 @@ std::vector<Scene> scenes()
                 f.view->pickReceiptProject(day.themes.front().id);
                 f.view->toggleProjectDropdown();
             },
-            false },
+            false, 12 },
         { "review",
             [](NotchSurfaceFixture& f) {
                 const QDateTime start = f.now.addSecs(-26 * 60);
@@ -114,7 +121,7 @@ std::vector<Scene> scenes()
                 f.store->focus().startFocus(start, FocusLaunchContext { QStringLiteral("写周报"), std::nullopt });
                 f.store->focus().endFocus(f.now);
             },
-            false },
+            false, 12 },
         { "codex",
             [](NotchSurfaceFixture& f) {
                 f.receiveCodex(CodexCompletionEvent::Kind::completion, 1);
@@ -122,6 +129,33 @@ std::vector<Scene> scenes()
             },
             false },
     };
+}
+
+// The opened surface in the top bar's placement: its panel starts `panelTop` below the
+// surface's top; above it only the instrument header draws, a header no other state has (the
+// compact row's title, once painted across every state's top, is not there).
+void expectPillTop(NotchSurfaceFixture& f, int panelTop, bool header, const std::string& label)
+{
+    ASSERT_NE(f.view->presentation(), NotchPresentationMode::compact) << label;
+    ASSERT_NE(f.widget->panel(), nullptr) << label;
+    const QRect surface = f.widget->surfaceRect().toAlignedRect();
+    const int top = f.widget->panel()->geometry().top() + NotchPanelView::ringMargin - surface.top();
+    EXPECT_EQ(top, panelTop) << label << ": the panel's top";
+    EXPECT_EQ(f.view->headerInteractionHeight(), header ? 24 : 0) << label;
+    // The band above the panel (and its ring's margin), inside the outline's stroke.
+    QImage image(f.widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    f.widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect band(surface.left() + 2, surface.top() + 2, surface.width() - 4,
+        std::min(panelTop, int(NotchSurfaceLayout::instrumentHeaderHeight)) - NotchPanelView::ringMargin - 2);
+    int drawn = 0;
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x)
+            drawn += QColor(image.pixel(x, y)).lightness() > 60;
+    if (header)
+        EXPECT_GT(drawn, 40) << label << ": the instrument header's title, scale and time";
+    else
+        EXPECT_EQ(drawn, 0) << label << ": nothing heads the panel";
 }
 
 } // namespace
@@ -153,6 +187,8 @@ TEST(NotchSurfaceScreenshotsTest, EveryStateDrawsInBothCompositions)
             if (scene.hover) {
                 EXPECT_GT(image.height(), compactHeight) << label << ": opened no taller than compact";
             }
+            if (!hardware && scene.pillPanelTop)
+                expectPillTop(*f, *scene.pillPanelTop, scene.pillHeader, label);
             if (!folder.isEmpty())
                 image.save(QDir(folder).filePath(QStringLiteral("notch-%1.png").arg(QString::fromStdString(label))));
         }

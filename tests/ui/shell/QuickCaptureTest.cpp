@@ -52,7 +52,7 @@ TEST(QuickCaptureTest, ANoteOnTheRecordingBlockIsStoredByEscapeAndThePanelGoes)
     f.store->setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(block.id, f.now));
     ASSERT_NE(controller.panel(), nullptr);
     EXPECT_TRUE(controller.panel()->isVisible());
-    EXPECT_EQ(controller.panel()->size(), QSize(580, 260));
+    EXPECT_EQ(controller.panel()->panelGeometry().size(), QSize(580, 260));
     QPointer<GlobalCapturePanelView> card = controller.content();
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->subtitle(), QStringLiteral("10:07 - 现在"));
@@ -192,10 +192,18 @@ TEST(QuickCaptureTest, AMovedNotePanelComesBackAtItsCornerAndATodoPanelIsCentred
 
     f.store->setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(block.id, f.now));
     const QPoint centred = L::centredTopLeft(QSizeF(580, 260), visible).toPoint();
-    EXPECT_EQ(controller.panel()->pos(), centred);
+    EXPECT_EQ(controller.panel()->panelGeometry().topLeft(), centred);
     EXPECT_FALSE(defaults.contains(QString::fromLatin1(GlobalCapturePanelPositionStore::xKey)));
 
-    controller.panel()->move(centred + QPoint(-30, 40)); // the user drags it
+    // Moves the window system reports before any press in the panel (a window manager taking
+    // the window in), and its late reports of the controller's own placement, are not the user's.
+    controller.panel()->movePanel(QPoint(0, 0));
+    QTest::mousePress(controller.content(), Qt::LeftButton, {}, QPoint(60, 40));
+    controller.panel()->movePanel(centred);
+    EXPECT_FALSE(defaults.contains(QString::fromLatin1(GlobalCapturePanelPositionStore::xKey)));
+    EXPECT_FALSE(controller.usesRememberedPosition());
+    // The user drags it by its title area.
+    controller.panel()->movePanel(centred + QPoint(-30, 40));
     EXPECT_EQ(defaults.doubleValue(QString::fromLatin1(GlobalCapturePanelPositionStore::xKey)), centred.x() - 30);
     EXPECT_EQ(defaults.doubleValue(QString::fromLatin1(GlobalCapturePanelPositionStore::yKey)), centred.y() + 40);
     f.store->setGlobalCaptureRequest(std::nullopt);
@@ -203,14 +211,15 @@ TEST(QuickCaptureTest, AMovedNotePanelComesBackAtItsCornerAndATodoPanelIsCentred
 
     f.store->setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(block.id, f.now));
     EXPECT_TRUE(controller.usesRememberedPosition());
-    EXPECT_EQ(controller.panel()->pos(), centred + QPoint(-30, 40));
+    EXPECT_EQ(controller.panel()->panelGeometry().topLeft(), centred + QPoint(-30, 40));
     f.store->setGlobalCaptureRequest(std::nullopt);
 
     DayPlanComposerState composer;
     f.store->setGlobalCaptureRequest(GlobalCaptureRequest::todo(composer));
-    EXPECT_EQ(controller.panel()->size(), QSize(580, 210));
-    EXPECT_EQ(controller.panel()->pos(), L::centredTopLeft(QSizeF(580, 210), visible).toPoint());
-    controller.panel()->move(QPoint(5, 5));
+    EXPECT_EQ(controller.panel()->panelGeometry().size(), QSize(580, 210));
+    EXPECT_EQ(controller.panel()->panelGeometry().topLeft(), L::centredTopLeft(QSizeF(580, 210), visible).toPoint());
+    QTest::mousePress(controller.content(), Qt::LeftButton, {}, QPoint(60, 40));
+    controller.panel()->movePanel(QPoint(5, 5));
     EXPECT_EQ(defaults.doubleValue(QString::fromLatin1(GlobalCapturePanelPositionStore::xKey)), centred.x() - 30);
 
     // A corner far off every screen is pulled into the visible frame; the stored one stays.
@@ -218,7 +227,7 @@ TEST(QuickCaptureTest, AMovedNotePanelComesBackAtItsCornerAndATodoPanelIsCentred
     defaults.setValue(QString::fromLatin1(GlobalCapturePanelPositionStore::xKey), PreferenceValue(9000.0));
     defaults.setValue(QString::fromLatin1(GlobalCapturePanelPositionStore::yKey), PreferenceValue(-500.0));
     f.store->setGlobalCaptureRequest(GlobalCaptureRequest::timeBlockNote(block.id, f.now));
-    EXPECT_EQ(controller.panel()->pos(),
+    EXPECT_EQ(controller.panel()->panelGeometry().topLeft(),
         L::constrainedTopLeft(QPointF(9000, -500), QSizeF(580, 260), visible).toPoint());
     EXPECT_EQ(defaults.doubleValue(QString::fromLatin1(GlobalCapturePanelPositionStore::xKey)), 9000.0);
 
@@ -258,15 +267,22 @@ TEST(QuickCaptureTest, TheNotePanelGrowsWithItsTextAndIgnoresLateReports)
     GlobalCapturePanelController controller(*f.store, f.store->userDefaults());
     const auto request = GlobalCaptureRequest::timeBlockNote(block.id, f.now);
     f.store->setGlobalCaptureRequest(request);
+    const QRectF visible = QGuiApplication::primaryScreen()->availableGeometry();
     controller.resizePanelIfNeeded(400, request);
-    EXPECT_EQ(controller.panel()->height(), 400);
+    // Centred, it stays centred; once moved, its top edge stays where it was.
+    EXPECT_EQ(controller.panel()->panelGeometry(),
+        QRect(L::centredTopLeft(QSizeF(580, 400), visible).toPoint(), QSize(580, 400)));
+    QTest::mousePress(controller.content(), Qt::LeftButton, {}, QPoint(60, 40));
+    controller.panel()->movePanel(QPoint(100, 120));
+    controller.resizePanelIfNeeded(300, request);
+    EXPECT_EQ(controller.panel()->panelGeometry(), QRect(100, 120, 580, 300));
     controller.resizePanelIfNeeded(2000, request);
-    EXPECT_LE(controller.panel()->height(), 520);
+    EXPECT_LE(controller.panel()->panelGeometry().height(), 520);
     controller.resizePanelIfNeeded(100, request);
-    EXPECT_EQ(controller.panel()->height(), 260);
+    EXPECT_EQ(controller.panel()->panelGeometry().height(), 260);
     const auto older = GlobalCaptureRequest::timeBlockNote(QUuid::createUuid(), std::nullopt);
     controller.resizePanelIfNeeded(450, older);
-    EXPECT_EQ(controller.panel()->height(), 260);
+    EXPECT_EQ(controller.panel()->panelGeometry().height(), 260);
 }
 
 } // namespace
