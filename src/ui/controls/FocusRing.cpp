@@ -31,6 +31,22 @@ public:
     using QObject::QObject;
     bool shows = true;
 
+    void set(bool keyboard)
+    {
+        if (shows == keyboard)
+            return;
+        shows = keyboard;
+        // Only the control holding the keyboard draws a ring: it and whatever draws it.
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused)
+            return;
+        focused->update();
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(focused))
+            area->viewport()->update();
+        if (FocusRingOverlay* overlay = FocusRingOverlay::of(focused))
+            overlay->follow();
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -79,22 +95,6 @@ protected:
 
 private:
     bool m_passing = false;
-
-    void set(bool keyboard)
-    {
-        if (shows == keyboard)
-            return;
-        shows = keyboard;
-        // Only the control holding the keyboard draws a ring: it and whatever draws it.
-        QWidget* focused = QApplication::focusWidget();
-        if (!focused)
-            return;
-        focused->update();
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(focused))
-            area->viewport()->update();
-        if (FocusRingOverlay* overlay = FocusRingOverlay::of(focused))
-            overlay->follow();
-    }
 };
 
 KeyboardFocusWatch* watch()
@@ -141,6 +141,12 @@ bool FocusRing::keyboardShowsFocus()
 {
     const KeyboardFocusWatch* w = watch();
     return !w || w->shows;
+}
+
+void FocusRing::keyboardUsedElsewhere()
+{
+    if (KeyboardFocusWatch* w = watch())
+        w->set(true);
 }
 
 bool FocusRing::shows(const QWidget* widget)
