@@ -72,12 +72,19 @@ protected:
                 QMetaObject::invokeMethod(this, [this] { m_passing = false; }, Qt::QueuedConnection);
             }
             break;
+        case QEvent::FocusOut:
+            if (watched->isWidgetType())
+                m_left = static_cast<QWidget*>(watched);
+            break;
         case QEvent::FocusIn: {
             // Only the widget's own: the same event also reaches objects that watch it.
             if (!watched->isWidgetType())
                 break;
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            const bool passed = std::exchange(m_passing, false);
+            // A control disabled with the keyboard (a button while its save runs) passes it on
+            // with the reason of a Tab too, before anything says it was disabled.
+            const bool leftDisabled = m_left && m_left != watched && !m_left->isEnabled();
+            const bool passed = std::exchange(m_passing, false) || leftDisabled;
             if (reason == Qt::ShortcutFocusReason
                 || (!passed && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)))
                 set(true);
@@ -95,6 +102,8 @@ protected:
 
 private:
     bool m_passing = false;
+    // The widget that last lost the keyboard.
+    QPointer<QWidget> m_left;
 };
 
 KeyboardFocusWatch* watch()
