@@ -31,6 +31,22 @@ public:
     using QObject::QObject;
     bool shows = true;
 
+    void set(bool keyboard)
+    {
+        if (shows == keyboard)
+            return;
+        shows = keyboard;
+        // Only the control holding the keyboard draws a ring: it and whatever draws it.
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused)
+            return;
+        focused->update();
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(focused))
+            area->viewport()->update();
+        if (FocusRingOverlay* overlay = FocusRingOverlay::of(focused))
+            overlay->follow();
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -56,12 +72,19 @@ protected:
                 QMetaObject::invokeMethod(this, [this] { m_passing = false; }, Qt::QueuedConnection);
             }
             break;
+        case QEvent::FocusOut:
+            if (watched->isWidgetType())
+                m_left = static_cast<QWidget*>(watched);
+            break;
         case QEvent::FocusIn: {
             // Only the widget's own: the same event also reaches objects that watch it.
             if (!watched->isWidgetType())
                 break;
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            const bool passed = std::exchange(m_passing, false);
+            // A control disabled with the keyboard (a button while its save runs) passes it on
+            // with the reason of a Tab too, before anything says it was disabled.
+            const bool leftDisabled = m_left && m_left != watched && !m_left->isEnabled();
+            const bool passed = std::exchange(m_passing, false) || leftDisabled;
             if (reason == Qt::ShortcutFocusReason
                 || (!passed && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)))
                 set(true);
@@ -79,22 +102,8 @@ protected:
 
 private:
     bool m_passing = false;
-
-    void set(bool keyboard)
-    {
-        if (shows == keyboard)
-            return;
-        shows = keyboard;
-        // Only the control holding the keyboard draws a ring: it and whatever draws it.
-        QWidget* focused = QApplication::focusWidget();
-        if (!focused)
-            return;
-        focused->update();
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(focused))
-            area->viewport()->update();
-        if (FocusRingOverlay* overlay = FocusRingOverlay::of(focused))
-            overlay->follow();
-    }
+    // The widget that last lost the keyboard.
+    QPointer<QWidget> m_left;
 };
 
 KeyboardFocusWatch* watch()
@@ -141,6 +150,12 @@ bool FocusRing::keyboardShowsFocus()
 {
     const KeyboardFocusWatch* w = watch();
     return !w || w->shows;
+}
+
+void FocusRing::keyboardUsedElsewhere()
+{
+    if (KeyboardFocusWatch* w = watch())
+        w->set(true);
 }
 
 bool FocusRing::shows(const QWidget* widget)

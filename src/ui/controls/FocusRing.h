@@ -34,5 +34,9 @@ void paint(QPainter& painter, const QWidget* widget, const QRectF& shape, qreal 
 bool shows(const QWidget* widget);
 // Whether the last input was the keyboard's (true until the pointer is first pressed).
 bool keyboardShowsFocus();
+// A command reached the program from a key press it never saw (an entry of a menu another
+// program draws, as the tray host's): the keyboard counts as used, so where the command puts
+// the keyboard shows the ring.
+void keyboardUsedElsewhere();
 
 } // namespace FocusRing

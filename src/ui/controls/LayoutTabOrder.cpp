@@ -1,5 +1,6 @@
 #include "ui/controls/LayoutTabOrder.h"
 
+#include <QApplication>
 #include <QLayout>
 #include <QWidget>
 
@@ -51,6 +52,8 @@ bool tabGoesStraight(QWidget* from, QWidget* to)
     return false;
 }
 
+constexpr const char* holdsTabProperty = "layoutTabOrderHoldsTab";
+
 } // namespace
 
 namespace LayoutTabOrder {
@@ -86,6 +89,56 @@ QWidget* stopBefore(QWidget* widget)
          step = step->previousInFocusChain()) {
         if (takesTab(step) && !widget->isAncestorOf(step))
             return step;
+    }
+    return nullptr;
+}
+
+bool cycleWithin(QWidget* area, bool next)
+{
+    if (!area)
+        return false;
+    const auto isStop = [area](QWidget* w) {
+        // A part that hands its focus on (a date field's text) would give it back to the field
+        // Tab is leaving, which then starts over at its first part: Tab never left it.
+        return w != area && area->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()
+            && w->isVisibleTo(area) && w->isEnabled() && w->window() == area->window();
+    };
+    QWidget* first = nullptr;
+    for (QWidget* child : area->findChildren<QWidget*>()) {
+        if (isStop(child)) {
+            first = child;
+            break;
+        }
+    }
+    if (!first)
+        return false;
+    // Qt's own order: follow the chain from the current widget, keeping to the area.
+    QWidget* current = QApplication::focusWidget();
+    QWidget* w = current && area->isAncestorOf(current) ? current : area;
+    for (int guard = 0; guard < 10000 && w; ++guard) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w && isStop(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+        if (w == current)
+            break;
+    }
+    first->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void holdTab(QWidget* area)
+{
+    if (area)
+        area->setProperty(holdsTabProperty, true);
+}
+
+QWidget* heldAreaOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        if (w->property(holdsTabProperty).toBool() && w->isVisible())
+            return const_cast<QWidget*>(w);
     }
     return nullptr;
 }

@@ -21,4 +21,14 @@ void follow(QWidget* after, const std::vector<QWidget*>& chain);
 // where Tab stands before the part of the window `widget` was made in (null when none).
 QWidget* stopBefore(QWidget* widget);
 
+// Moves the keyboard to the next (or previous) stop inside `area` in the window's chain, going
+// round at its end, so Tab never leaves it. False when `area` holds no stop.
+bool cycleWithin(QWidget* area, bool next);
+
+// Marks `area` (an editor over its own scrim) as holding Tab while it is shown: a window that
+// asks `heldAreaOf` cycles Tab inside it instead of letting it reach what lies beside the scrim.
+void holdTab(QWidget* area);
+// The shown area marked by `holdTab` that holds `widget`, else null.
+QWidget* heldAreaOf(const QWidget* widget);
+
 } // namespace LayoutTabOrder

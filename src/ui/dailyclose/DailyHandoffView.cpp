@@ -1,4 +1,5 @@
 #include "ui/dailyclose/DailyHandoffView.h"
+#include "ui/controls/LayoutTabOrder.h"
 
 #include "app/shell/GlobalRightContextPolicy.h"
 #include "app/dayplan/DayPlanStore.h"
@@ -212,6 +213,7 @@ DailyHandoffView::DailyHandoffView(AppStore& store, Options options, QWidget* pa
     composer.showsDestinationPicker = true;
     m_quick = new DayPlanQuickComposer(store.projects(), store.timeline(), composer, this);
     m_quick->hide();
+    LayoutTabOrder::holdTab(m_quick);
     connect(m_quick, &DayPlanQuickComposer::cancelRequested, this, &DailyHandoffView::closeComposer);
     connect(m_quick, &DayPlanQuickComposer::saveRequested, this, &DailyHandoffView::saveComposer);
 

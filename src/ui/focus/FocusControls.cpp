@@ -831,7 +831,12 @@ FocusDurationMenu::FocusDurationMenu(std::function<void(FocusDuration)> chosen, 
         QMenu* menu = makeMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         PopupAnchor::closingPressStaysOff(menu, this);
-        PopupAnchor::startOnChosenEntry(menu);
+        // The menu marks its choice by a check symbol, not a checked entry.
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->data().toInt() == static_cast<int>(m_selected))
+                chosen = action;
+        PopupAnchor::startOnChosenEntry(menu, chosen);
         menu->popup(mapToGlobal(QPoint(0, height() + 4)));
     });
 }

@@ -1,4 +1,5 @@
 #include "ui/notch/StatusNotifierItem.h"
+#include "ui/controls/FocusRing.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -274,6 +275,9 @@ void DBusMenuAdaptor::Event(int id, const QString& eventId, const QDBusVariant&,
     // Triggered after the answer: an entry may quit the program.
     if (QAction* action = m_item->actionFor(id); action && action->isEnabled())
         QTimer::singleShot(0, action, [action = QPointer(action)] {
+            // The host draws the menu: its keys and pointer never reach this program, and an
+            // entry chosen there puts the keyboard in a window that nothing here pointed at.
+            FocusRing::keyboardUsedElsewhere();
             if (action)
                 action->trigger();
         });

@@ -107,7 +107,8 @@ void OnboardingButton::paintEvent(QPaintEvent*)
         ShellPainting::fillRounded(painter, bounds, AppRadius::small, current.fill);
     if (current.border.alpha() > 0)
         ShellPainting::strokeRounded(painter, bounds, AppRadius::small, current.border);
-    FocusRing::paint(painter, this, bounds, AppRadius::small);
+    if (m_showsRing)
+        FocusRing::paint(painter, this, bounds, AppRadius::small);
     painter.setFont(font());
     painter.setPen(current.text);
     const QFontMetrics metrics(font());

@@ -28,6 +28,9 @@ public:
     void setContentScale(qreal scale);
     // For `filled`: whether the fill darkens while pressed (a plain button's look has no press).
     void setShowsPress(bool shows) { m_showsPress = shows; }
+    // Whether it draws the keyboard's ring while it holds the keyboard (the welcome's start
+    // button takes the keyboard without one).
+    void setShowsFocusRing(bool shows) { m_showsRing = shows; }
     // Whether Return pressed anywhere in the window presses it (shown by nothing).
     void setDefaultAction(bool isDefault) { m_default = isDefault; }
     bool isDefaultAction() const { return m_default; }
@@ -55,4 +58,5 @@ private:
     bool m_default = false;
     qreal m_scale = 1;
     bool m_showsPress = true;
+    bool m_showsRing = true;
 };

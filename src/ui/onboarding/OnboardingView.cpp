@@ -14,6 +14,7 @@
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -280,8 +281,15 @@ void OnboardingView::transition(OnboardingStep step)
 {
     m_titles.recheck();
     const bool changed = step != m_step;
+    QWidget* holder = QApplication::focusWidget();
+    const bool held = !holder || isAncestorOf(holder);
     m_step = step;
     refresh();
+    // The story shows the stage the user left: the keyboard comes back on that stage's row,
+    // not on the first row after the control that held it hid.
+    if (changed && held && step == OnboardingStep::story)
+        if (QAbstractButton* row = m_story->stageRow(m_storyStage); row && row->isVisibleTo(this))
+            row->setFocus(Qt::OtherFocusReason);
     if (changed)
         finishIfReady();
 }

@@ -294,7 +294,9 @@ OnboardingWelcomeMotionView::OnboardingWelcomeMotionView(
     , m_portrait(std::move(portrait))
     , m_override(reduceMotionOverride)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // The scene holds the keyboard while it plays (Return skips it); Tab reaches only the start
+    // button, once it takes clicks.
+    setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_NoSystemBackground);
     setAccessibleName(QStringLiteral("Pallamo 欢迎"));
     // Return settles the scene, then starts (keyPressEvent).
@@ -303,7 +305,8 @@ OnboardingWelcomeMotionView::OnboardingWelcomeMotionView(
     connect(&m_timer, &QTimer::timeout, this, &OnboardingWelcomeMotionView::tick);
     m_start = new OnboardingButton(QStringLiteral("开始"), OnboardingButton::Kind::primary, this);
     m_start->setTrailingSymbol(QStringLiteral("arrow.right"), 24);
-    m_start->setFocusPolicy(Qt::NoFocus);
+    m_start->setFocusPolicy(Qt::TabFocus);
+    m_start->setShowsFocusRing(false);
     connect(m_start, &QAbstractButton::clicked, this, [this] {
         if (progress() >= 1)
             Q_EMIT startRequested();
@@ -362,8 +365,8 @@ void OnboardingWelcomeMotionView::showEvent(QShowEvent* event)
     } else if (!m_settled) {
         m_timer.start();
     }
-    placeButton();
     setFocus(Qt::OtherFocusReason);
+    placeButton();
 }
 
 void OnboardingWelcomeMotionView::fadeIn()
@@ -445,6 +448,9 @@ void OnboardingWelcomeMotionView::placeButton()
     }
     m_start->setEnabled(p >= 1);
     m_start->setAttribute(Qt::WA_TransparentForMouseEvents, p < 1);
+    // At rest the keyboard moves from the scene to the button it can start with.
+    if (p >= 1 && hasFocus() && m_start->isVisibleTo(this))
+        m_start->setFocus(Qt::OtherFocusReason);
 }
 
 void OnboardingWelcomeMotionView::resizeEvent(QResizeEvent* event)

@@ -1,4 +1,5 @@
 #include "ui/shell/AppShellView.h"
+#include "ui/controls/LayoutTabOrder.h"
 #include "ui/controls/ButtonReturnKey.h"
 #include "ui/controls/TabScrollFollower.h"
 
@@ -119,7 +120,12 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     settingsLayout->setContentsMargins(0, 0, 0, 0);
     m_layers->addWidget(m_settingsPage);
 
-    connect(m_sidebar, &SidebarView::sectionClicked, this, &AppShellView::selectSection);
+    connect(m_sidebar, &SidebarView::sectionClicked, this, [this](ShellSection section) {
+        // The sidebar keeps the keyboard on the entry acted on.
+        const bool outer = std::exchange(m_selectingFromSidebar, true);
+        selectSection(section);
+        m_selectingFromSidebar = outer;
+    });
     m_gettingStartedProgress
         = new GettingStartedProgressStore(m_store.userDefaults(), GettingStartedGuideContent::allTopicIDs(), this);
     const auto showNextTopic = [this] {
@@ -437,7 +443,11 @@ void AppShellView::rebuildPage(ShellSection section)
 {
     // The window's holder, also while another program is in front: a page made again in its
     // place starts on its first control, not on whatever control Qt finds after the old one.
-    const bool pageHeld = m_page && m_page->isAncestorOf(window()->focusWidget());
+    QWidget* holder = window()->focusWidget();
+    // A page chosen elsewhere (the top panel, the tray, a guide) while the sidebar holds the
+    // keyboard starts on its first control too: the sidebar's entry was not acted on.
+    const bool pageHeld = (m_page && m_page->isAncestorOf(holder))
+        || (m_page && !m_selectingFromSidebar && m_sidebar && m_sidebar->isAncestorOf(holder));
     if (m_page) {
         m_contentColumn->removeWidget(m_page);
         m_page->deleteLater();
@@ -631,6 +641,15 @@ void AppShellView::presentGettingStarted()
                     entry->setFocus(Qt::OtherFocusReason);
             });
         });
+}
+
+bool AppShellView::focusNextPrevChild(bool next)
+{
+    // An editor over its scrim keeps Tab, so the keyboard never reaches the sidebar or the
+    // page under the scrim while what was typed there waits.
+    if (QWidget* held = LayoutTabOrder::heldAreaOf(QApplication::focusWidget()); held && isAncestorOf(held))
+        return LayoutTabOrder::cycleWithin(held, next) || QWidget::focusNextPrevChild(next);
+    return QWidget::focusNextPrevChild(next);
 }
 
 void AppShellView::keyPressEvent(QKeyEvent* event)

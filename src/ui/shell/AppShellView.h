@@ -82,6 +82,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -130,6 +131,7 @@ private:
     ShellSection m_pageSection = ShellSection::zedeRivi;
     bool m_hasPage = false;
     bool m_bubbleRoomQueued = false;
+    bool m_selectingFromSidebar = false;
     bool m_selectingSection = false;
     TopToolbarView* m_toolbar = nullptr;
     BottomStatusBarView* m_statusBar = nullptr;

@@ -2,6 +2,7 @@
 #include "ui/controls/BlurredShadow.h"
 #include "ui/drawer/DrawerPainting.h"
 
+#include "ui/controls/LayoutTabOrder.h"
 #include "ui/shell/KeyboardKeeper.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -187,28 +188,7 @@ void WindowSheetHost::keyPressEvent(QKeyEvent* event)
 bool WindowSheetHost::focusNextPrevChild(bool next)
 {
     // Tab cycles through the sheet's controls only.
-    if (!m_sheet)
-        return true;
-    QList<QWidget*> chain;
-    for (QWidget* child : m_sheet->findChildren<QWidget*>()) {
-        // A part that hands its focus on (a date field's text) would give it back to the field
-        // Tab is leaving, which then starts over at its first part: Tab never left it.
-        if ((child->focusPolicy() & Qt::TabFocus) && !child->focusProxy() && child->isVisibleTo(m_sheet)
-            && child->isEnabled())
-            chain.append(child);
-    }
-    if (chain.isEmpty())
-        return true;
-    // Qt's own order: follow nextInFocusChain from the current widget, staying in the sheet.
-    QWidget* current = QApplication::focusWidget();
-    QWidget* w = current ? current : chain.first();
-    for (int guard = 0; guard < 10000; ++guard) {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (chain.contains(w)) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
-    chain.first()->setFocus(Qt::TabFocusReason);
+    if (m_sheet)
+        LayoutTabOrder::cycleWithin(m_sheet, next);
     return true;
 }

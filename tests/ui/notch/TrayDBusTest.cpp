@@ -7,6 +7,7 @@
 
 #include "app/focus/FocusStore.h"
 #include "app/notch/NativeNotchView.h"
+#include "ui/controls/FocusRing.h"
 #include "ui/notch/MenuBarStatusController.h"
 #include "ui/notch/StatusNotifierItem.h"
 #include "ui/notch/NotchPanelController.h"
@@ -28,6 +29,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QXmlStreamReader>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -531,5 +533,45 @@ TEST(TrayDBusTest, TheSettingsPageSaysThereIsNoTrayOnlyWhileThereIsNone)
         EXPECT_TRUE(pumpUntil([&] { return !saysNoTray(window); })) << "still no tray, with a host showing the item";
     }
     EXPECT_TRUE(pumpUntil([&] { return saysNoTray(window); })) << "the host went unsaid";
+    app.quit();
+}
+
+// "设置…" chosen in the menu the host draws, by keys or the pointer, none of which reaches the
+// program: settings come forward with the keyboard on 返回应用, ringed as after Ctrl+, even
+// though the last input the window saw was a click.
+TEST(TrayDBusTest, SettingsChosenInTheHostsMenuShowTheKeyboardsRing)
+{
+    if (!hasTrayRoad())
+        GTEST_SKIP() << "needs the xcb platform, a session bus and gdbus";
+    TrayHostStandIn host;
+    ASSERT_TRUE(host.isRunning());
+    ShellStoreFixture f;
+    f.store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
+    const std::unique_ptr<AccountSessionController> account = AccountSessionController::unconfigured();
+    PallamoApp::Options options;
+    options.observesSystemSleep = false;
+    options.account = account.get();
+    PallamoApp app(*f.store, options);
+    app.start();
+    MainWindow* window = app.mainWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const std::optional<TrayHostStandIn::Item> item = host.waitForItem();
+    ASSERT_TRUE(item) << "the item never registered";
+    const QString menuPath = TrayHostStandIn::menuPath(*item);
+    ASSERT_FALSE(menuPath.isEmpty());
+    std::vector<TrayHostStandIn::MenuEntry> entries;
+    ASSERT_TRUE(pumpUntil([&] { return (entries = TrayHostStandIn::readMenu(*item, menuPath)).size() >= 7; }));
+
+    // The window last saw the pointer.
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(window->width() / 2, window->height() - 4));
+    ASSERT_FALSE(FocusRing::keyboardShowsFocus());
+    TrayHostStandIn::trigger(*item, menuPath, idOf(entries, QStringLiteral("设置…")));
+    ASSERT_TRUE(pumpUntil([&] { return window->shell()->isShowingSettings(); })) << "settings did not open";
+    ASSERT_TRUE(pumpUntil([&] {
+        QWidget* holder = window->focusWidget();
+        return holder && holder->objectName() == QStringLiteral("settings-return-to-app");
+    })) << "the keyboard is not on 返回应用";
+    EXPECT_TRUE(FocusRing::keyboardShowsFocus()) << "no ring on 返回应用";
     app.quit();
 }

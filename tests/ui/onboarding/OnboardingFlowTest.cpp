@@ -152,6 +152,35 @@ TEST(OnboardingFlowTest, TheStoryWalksItsStagesAndLeavesThroughItsEnds)
     EXPECT_EQ(story->stage(), OnboardingStoryStage::nextChoice) << "the story shows the stage it was left on";
 }
 
+// 返回 on the title step shows the story at the stage it was left on, and the keyboard comes
+// back on that stage's row, by keys and by the mouse alike.
+TEST(OnboardingFlowTest, BackFromTheTitleStepLandsOnTheShownStagesRow)
+{
+    for (const bool byKeys : { true, false }) {
+        SCOPED_TRACE(byKeys ? "by keys" : "by the mouse");
+        FlowFixture f;
+        OnboardingStoryView* story = f.view->story();
+        f.view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.view.get()));
+        QTest::mouseClick(story->stageRow(OnboardingStoryStage::nextChoice), Qt::LeftButton);
+        QTest::mouseClick(story->continueButton(), Qt::LeftButton);
+        ASSERT_EQ(f.view->step(), OnboardingStep::accessibility);
+        if (byKeys) {
+            f.view->footerBack()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(f.view->footerBack(), Qt::Key_Space);
+        } else {
+            QTest::mouseClick(f.view->footerBack(), Qt::LeftButton);
+        }
+        settle();
+        ASSERT_EQ(f.view->step(), OnboardingStep::story);
+        EXPECT_EQ(story->stage(), OnboardingStoryStage::nextChoice);
+        QWidget* holder = QApplication::focusWidget();
+        EXPECT_EQ(holder, story->stageRow(OnboardingStoryStage::nextChoice))
+            << "the keyboard is on " << (holder ? holder->accessibleName().toStdString() : std::string("nothing"));
+        EXPECT_EQ(FocusRing::shows(holder), byKeys) << "the ring follows how 返回 was pressed";
+    }
+}
+
 // A stage change exchanges the movies by a fade both ways over the selection's 0.2-second
 // ease-out: the leaving movie's picture fades out over the new one; under reduced motion the
 // new movie shows at once.
@@ -494,6 +523,43 @@ TEST(OnboardingMovieTest, EveryStagesMovieShowsMovingPicturesOnItsFirstShowingAn
         QTest::mouseClick(story->movie()->replayButton(), Qt::LeftButton);
         expectMoving("after 重播");
     }
+    ReducedMotion::setOverride(std::nullopt);
+}
+
+// The start button is a Tab stop once it takes clicks: at rest the keyboard moves from the
+// playing scene onto it, Tab keeps it there, it draws no ring, and Return on it starts.
+TEST(OnboardingWelcomeTest, TheStartButtonHoldsTheKeyboardAtRestWithoutARing)
+{
+    ReducedMotion::setOverride(false);
+    OnboardingWelcomeMotionView welcome(std::nullopt, false);
+    welcome.resize(800, 520);
+    welcome.show();
+    welcome.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&welcome));
+    settle();
+    int started = 0;
+    QObject::connect(&welcome, &OnboardingWelcomeMotionView::startRequested, [&] { ++started; });
+    ASSERT_TRUE(welcome.isPlaying());
+    EXPECT_EQ(QApplication::focusWidget(), &welcome) << "the playing scene holds the keyboard";
+    QTest::keyClick(&welcome, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &welcome) << "Tab reached the start button before it takes clicks";
+    QTest::keyClick(&welcome, Qt::Key_Return);
+    ASSERT_TRUE(welcome.isSettled());
+    EXPECT_EQ(started, 0);
+    OnboardingButton* start = welcome.startButton();
+    EXPECT_EQ(QApplication::focusWidget(), start) << "at rest the keyboard is on the start button";
+    QTest::keyClick(start, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), start) << "Tab left the start button for the scene";
+    ASSERT_TRUE(FocusRing::shows(start));
+    const QRect around = start->geometry().adjusted(-6, -6, 6, 6);
+    const QImage focused = welcome.grab(around).toImage();
+    welcome.setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QImage unfocused = welcome.grab(around).toImage();
+    EXPECT_EQ(focused, unfocused) << "the start button drew a ring";
+    start->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(start, Qt::Key_Return);
+    EXPECT_EQ(started, 1);
     ReducedMotion::setOverride(std::nullopt);
 }
 
@@ -851,9 +917,10 @@ TEST(OnboardingEndToEndTest, TheWelcomeAndTheFlowKeepTheKeyboardFromTheHiddenGui
         QWidget* w = QApplication::focusWidget();
         return w ? w->metaObject()->className() + QStringLiteral(" ") + w->accessibleName() : QStringLiteral("nothing");
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == welcome; })) << held().toStdString();
+    // At rest (motion is still here) the keyboard is on the start button.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == welcome->startButton(); })) << held().toStdString();
     captureMoves();
-    ASSERT_EQ(QApplication::focusWidget(), welcome) << held().toStdString();
+    ASSERT_EQ(QApplication::focusWidget(), welcome->startButton()) << held().toStdString();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_EQ(app.onboarding()->phase(), OnboardingDesktopController::Phase::panel);
     settle(300);

@@ -8,6 +8,7 @@
 
 #include "../FocusRingPixels.h"
 #include "app/account/AccountSessionController.h"
+#include "ui/controls/FocusRing.h"
 #include "app/dailyclose/DailyCloseStore.h"
 #include "app/dayplan/DayPlanStore.h"
 #include "app/onboarding/FirstShellGuide.h"
@@ -1064,6 +1065,101 @@ TEST(KeyboardStaysTest, TheTodoDrawersCompletionButtonsSayWhichTodo)
                 return todo.state == ActionTodoState::completed;
         return false;
     })) << "the file's todo is not completed";
+}
+
+// --- a page chosen from outside the window ---
+
+// The sidebar's entry of `section`, given the keyboard as Tab would.
+QWidget* focusSidebarEntry(App& a, const QString& text)
+{
+    QAbstractButton* entry = nullptr;
+    for (auto* b : a.shell()->sidebar()->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->text() == text)
+            entry = b;
+    EXPECT_NE(entry, nullptr) << "no sidebar entry " << text.toStdString();
+    if (!entry)
+        return nullptr;
+    entry->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entry->hasFocus(); }));
+    return entry;
+}
+
+struct OutsideRoad {
+    const char* action;
+    // The page shown and the sidebar entry holding the keyboard before.
+    ShellSection from;
+    const char* holder;
+    std::function<void(App&)> act;
+    ShellSection to;
+    // The new page starts on its first control, else the keyboard stays on the sidebar's entry.
+    bool startsOnThePage;
+};
+
+// A page chosen from outside the window (the top panel's Day Plan, the tray's time flow)
+// brings the window forward on that page's first control, even while the sidebar held the
+// keyboard; a page chosen in the sidebar leaves it on the entry chosen.
+TEST(KeyboardStaysTest, APageChosenFromOutsideStartsOnItsFirstControl)
+{
+    const std::vector<OutsideRoad> table = {
+        { "the top panel's Day Plan while 记录 is the page", ShellSection::records, "记录",
+            [](App& a) {
+                // What the top panel's Day Plan does: the section, then the window forward.
+                a.f.store->selectShellSection(ShellSection::dayPlan, a.f.store->now(), a.f.store->calendar());
+                a.app->trayEnvironment().activateMainWindow();
+            },
+            ShellSection::dayPlan, true },
+        { "the sidebar's Day Plan by keys", ShellSection::records, "Day Plan",
+            [](App& a) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); }, ShellSection::dayPlan, false },
+    };
+    for (const OutsideRoad& road : table) {
+        SCOPED_TRACE(road.action);
+        App a;
+        show(a, road.from);
+        QWidget* entry = focusSidebarEntry(a, QString::fromUtf8(road.holder));
+        ASSERT_NE(entry, nullptr);
+        road.act(a);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return a.shell()->pageSection() == road.to && pageOf(a) && pageOf(a)->isVisible(); }));
+        settleShell();
+        QPointer<QWidget> page(pageOf(a));
+        const QPointer<QWidget> first(KeyboardKeeper::firstHolderIn(page));
+        ASSERT_TRUE(first) << "the page has no control";
+        const auto holds = [&] {
+            QWidget* w = QApplication::focusWidget();
+            return road.startsOnThePage ? w == first.data() : w == entry;
+        };
+        const bool settled = QTest::qWaitFor(holds, 5000) && (QTest::qWait(100), holds());
+        EXPECT_TRUE(settled) << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString()
+                             << ", not on " << describe(road.startsOnThePage ? first.data() : entry).toStdString();
+    }
+}
+
+// 收好这一天 saves the day and the receipt takes the keyboard on its 返回日概览, ringed after
+// the keys and not after a click (the button, disabled while the save runs, passes the
+// keyboard on with a Tab's reason though no key was pressed).
+TEST(KeyboardStaysTest, TheClosesReceiptTakesTheKeyboardRingedOnlyAfterTheKeys)
+{
+    for (const bool byKeys : { true, false }) {
+        SCOPED_TRACE(byKeys ? "by keys" : "by the mouse");
+        App a;
+        show(a, ShellSection::zedeRivi);
+        press(a, QStringLiteral("收好今天"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
+        settleShell();
+        if (byKeys) {
+            press(a, QStringLiteral("收好这一天"));
+        } else {
+            QWidget* save = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (save = control(a.window(), QStringLiteral("收好这一天"))) != nullptr; }));
+            // The keyboard was in use until the click.
+            save->setFocus(Qt::TabFocusReason);
+            QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return a.f.store->dailyClose().dailyHandoffRoute() == DailyHandoffRoute::savedReceipt; }))
+            << "the close was not saved";
+        const bool settled = settlesOn(QStringLiteral("返回日概览"), QPointer<QWidget>(pageOf(a)));
+        EXPECT_TRUE(settled) << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(FocusRing::shows(QApplication::focusWidget()), byKeys);
+    }
 }
 
 } // namespace

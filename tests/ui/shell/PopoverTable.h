@@ -28,6 +28,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHelpEvent>
@@ -130,6 +131,8 @@ struct Popover {
     bool takesKeyboard = true;
     // The control the keyboard lands on (else any control of the popover).
     std::function<bool(QWidget* control, QWidget* focus)> chosen = {};
+    // For a menu: the entry active on opening (else any).
+    std::function<bool(const QAction* entry)> chosenEntry = {};
 };
 
 inline void addWriting(App& a)
@@ -254,7 +257,9 @@ inline const std::vector<Popover>& popovers()
             },
             [](App& a) { return withObjectName(a, QStringLiteral("weekGoalProject")); } },
         { "the focus duration menu", [](App& a) { show(a, ShellSection::focus); },
-            [](App& a) { return withObjectName(a, QStringLiteral("focus-duration-menu")); } },
+            [](App& a) { return withObjectName(a, QStringLiteral("focus-duration-menu")); }, true, {},
+            // The chosen length, marked by its check.
+            [](const QAction* entry) { return entry->text() == QStringLiteral("45 分钟"); } },
         { "the direction drawer's unit menu",
             [](App& a) {
                 ASSERT_TRUE(a.f.store->projects().addDirection(

@@ -37,6 +37,9 @@ TEST(PopoversTest, APopoverTakesTheKeyboardOnOpening)
             << "the control opened nothing";
         if (auto* menu = qobject_cast<QMenu*>(popup.data())) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() != nullptr; })) << "no entry is active";
+            if (row.chosenEntry && menu->activeAction())
+                EXPECT_TRUE(row.chosenEntry(menu->activeAction()))
+                    << "the menu opens on " << menu->activeAction()->text().toStdString();
         } else {
             EXPECT_TRUE(QTest::qWaitFor([&] {
                 QWidget* focus = QApplication::focusWidget();

@@ -1,4 +1,19 @@
+#include "ShellProgram.h"
+#include "ShellSettle.h"
 #include "ShellStoreFixture.h"
+
+#include "app/dayplan/DayPlanStore.h"
+#include "app/projects/ProjectsStore.h"
+#include "app/timeline/TimelineStore.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
+#include "ui/direction/DirectionSheets.h"
+#include "ui/direction/DirectionView.h"
+#include "ui/shell/KeyboardKeeper.h"
+#include "ui/shell/PallamoApp.h"
+#include "ui/todos/BacklogEditorSheet.h"
+#include "ui/todos/HabitEditorSheet.h"
+#include "ui/todos/TodoControls.h"
+#include "ui/todos/TodoEditSheet.h"
 
 #include "ui/drawer/ProjectAllocationButtons.h"
 #include "ui/drawer/ProjectAndLabelPickers.h"
@@ -14,12 +29,20 @@
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/style/AppColor.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -142,6 +165,334 @@ TEST(ShellSheetsTest, TheDrawersSheetsAreDrawnInsideTheirWindow)
 
     picker->face()->click();
     expectInside(picker->sheet(), &window);
+}
+
+// --- a sheet holds the keyboard and the pointer ---
+
+struct Program {
+    ShellStoreFixture f;
+    std::unique_ptr<ShellProgram> program;
+
+    Program()
+    {
+        program = std::make_unique<ShellProgram>(f);
+        window()->resize(1280, 800);
+        window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window()));
+    }
+    MainWindow* window() const { return program->app->mainWindow(); }
+    AppShellView* shell() const { return window()->shell(); }
+    SQLiteZedeRiviRepository file() const { return SQLiteZedeRiviRepository(f.folder.filePath(QStringLiteral("pallamo.sqlite"))); }
+};
+
+void showSection(Program& p, ShellSection section)
+{
+    Q_EMIT p.shell()->sidebar()->sectionClicked(section);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget* page = p.shell()->currentPage();
+        return p.shell()->pageSection() == section && page && page->isVisible();
+    }));
+    settleShell();
+}
+
+template <typename T>
+T* shownIn(QWidget* window, const QString& objectName = {})
+{
+    T* found = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (T* each : window->findChildren<T*>())
+            if (each->isVisible() && (objectName.isEmpty() || each->objectName() == objectName))
+                found = each;
+        return found != nullptr;
+    })) << "nothing shown named " << objectName.toStdString();
+    return found;
+}
+
+// The shown Tab stop of `window` whose accessible name (else text) starts with `name`.
+QAbstractButton* namedIn(QWidget* window, const QString& name)
+{
+    QAbstractButton* found = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* w = window->nextInFocusChain(); w && w != window && !found; w = w->nextInFocusChain()) {
+            auto* b = qobject_cast<QAbstractButton*>(w);
+            if (b && KeyboardKeeper::isSensibleHolder(b) && (b->accessibleName().isEmpty() ? b->text() : b->accessibleName()).startsWith(name))
+                found = b;
+        }
+        return found != nullptr;
+    })) << "no control " << name.toStdString();
+    return found;
+}
+
+// Presses `button` from the keyboard, as a user who tabbed to it would.
+void pressByKeys(QAbstractButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
+    QTest::keyClick(button, Qt::Key_Space);
+    settleShell();
+}
+
+// The Tab stops inside `area`, in the window's order.
+std::vector<QWidget*> stopsIn(QWidget* area)
+{
+    std::vector<QWidget*> stops;
+    QWidget* window = area->window();
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (area->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisible() && w->isEnabled())
+            stops.push_back(w);
+    return stops;
+}
+
+struct HeldArea {
+    const char* name;
+    // Opens it; returns what holds the keyboard (the sheet, the editor over its scrim).
+    std::function<QWidget*(Program&)> open;
+    // A sheet of the window: its scrim covers the sidebar too. An editor over a page's scrim
+    // leaves the sidebar in reach of the pointer, as the page's layout draws it.
+    bool coversWindow = true;
+    // Gives the sheet a title its default action saves; whether the file holds it after.
+    std::function<void(QWidget* sheet, const QString& title)> title = {};
+    std::function<bool(Program&, const QString& title)> saved = {};
+    // Return creates only while the name field has the keyboard.
+    bool onlyTheNameSaves = false;
+};
+
+QWidget* openTodoEditor(Program& p)
+{
+    if (p.f.store->dayPlan().actionTodos().empty()) {
+        const auto created = p.f.store->dayPlan().createActionTodo(QStringLiteral("写周报"), std::nullopt, std::nullopt,
+            ActionTodoBucket::today, std::nullopt, p.f.store->now(), p.f.store->calendar());
+        EXPECT_TRUE(created);
+        if (!created)
+            return nullptr;
+        p.f.store->dayPlan().setActionTodoState(created->id, ActionTodoState::completed, p.f.store->now());
+        p.f.store->timeline().setActionFeedbackDrawerRootTab(ActionFeedbackDrawerRootTab::todo);
+        showSection(p, ShellSection::zedeRivi);
+        pressByKeys(shownIn<QAbstractButton>(p.window(), QStringLiteral("processedToggle")));
+    }
+    pressByKeys(shownIn<QAbstractButton>(p.window(), QStringLiteral("editTodo")));
+    return shownIn<TodoEditSheet>(p.window());
+}
+
+QWidget* openPlanningSheet(Program& p, DayPlanContextSource source, const QString& opener)
+{
+    if (p.shell()->pageSection() != ShellSection::dayPlan) {
+        p.f.store->dayPlan().setPlanningContextSource(source);
+        showSection(p, ShellSection::dayPlan);
+    }
+    pressByKeys(shownIn<QAbstractButton>(p.window(), opener));
+    return WindowSheetHost::hostFor(QApplication::focusWidget()) ? WindowSheetHost::hostFor(QApplication::focusWidget())->sheet() : nullptr;
+}
+
+void setFrameTitle(QWidget* sheet, const QString& title)
+{
+    if (auto* frame = sheet->findChild<TodoEditorSheetFrame*>())
+        frame->titleField()->setText(title);
+}
+
+const std::vector<HeldArea>& heldAreas()
+{
+    static const std::vector<HeldArea> table = {
+        { "the todo editor", openTodoEditor, true,
+            [](QWidget* sheet, const QString& title) { static_cast<TodoEditSheet*>(sheet)->titleField()->setText(title); },
+            [](Program& p, const QString& title) {
+                for (const ActionTodo& each : p.file().loadActionTodos())
+                    if (each.title == title)
+                        return true;
+                return false;
+            } },
+        { "the habit editor", [](Program& p) { return openPlanningSheet(p, DayPlanContextSource::habits, QStringLiteral("newHabit")); },
+            true, setFrameTitle,
+            [](Program& p, const QString& title) {
+                for (const ActionTodoRecurrenceDefinition& each : p.file().loadActionTodoRecurrences())
+                    if (each.title == title)
+                        return true;
+                return false;
+            } },
+        { "the backlog editor",
+            [](Program& p) { return openPlanningSheet(p, DayPlanContextSource::backlog, QStringLiteral("addBacklogItem")); },
+            true, setFrameTitle,
+            [](Program& p, const QString& title) {
+                for (const BacklogItem& each : p.file().loadBacklogItems())
+                    if (each.title == title)
+                        return true;
+                return false;
+            } },
+        { "the new direction sheet",
+            [](Program& p) -> QWidget* {
+                if (p.shell()->pageSection() != ShellSection::direction)
+                    showSection(p, ShellSection::direction);
+                auto* page = shownIn<DirectionView>(p.window());
+                if (!page)
+                    return nullptr;
+                pressByKeys(page->addButton());
+                return page->newDirectionSheet();
+            },
+            true, [](QWidget* sheet, const QString& title) { static_cast<NewDirectionSheet*>(sheet)->nameField()->setText(title); },
+            [](Program& p, const QString& title) {
+                for (const Direction& each : p.f.store->projects().direction().directions)
+                    if (each.name == title)
+                        return true;
+                return false;
+            },
+            true },
+        { "the day plan's todo editor",
+            [](Program& p) -> QWidget* {
+                showSection(p, ShellSection::dayPlan);
+                pressByKeys(namedIn(p.window(), QStringLiteral("新建任务")));
+                return shownIn<QWidget>(p.window(), QStringLiteral("dayPlanQuickComposer"));
+            },
+            false },
+        { "the day reminder's editor",
+            [](Program& p) -> QWidget* {
+                showSection(p, ShellSection::dayPlan);
+                pressByKeys(namedIn(p.window(), QStringLiteral("编辑每日提醒")));
+                return shownIn<QWidget>(p.window(), QStringLiteral("dayPlanReminderPanel"));
+            },
+            false },
+        { "the close's todo editor",
+            [](Program& p) -> QWidget* {
+                showSection(p, ShellSection::zedeRivi);
+                pressByKeys(namedIn(p.window(), QStringLiteral("收好今天")));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return p.shell()->pageSection() == ShellSection::dailyShutdown; }));
+                settleShell();
+                pressByKeys(namedIn(p.window(), QStringLiteral("新建明天的核心任务")));
+                return shownIn<QWidget>(p.window(), QStringLiteral("dayPlanQuickComposer"));
+            },
+            false },
+    };
+    return table;
+}
+
+} // namespace
+
+namespace {
+
+bool isMultiLineText(const QWidget* w)
+{
+    return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w);
+}
+
+QString nameOf(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("nothing");
+    QString name = w->accessibleName();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w); b && name.isEmpty())
+        name = b->text();
+    return QStringLiteral("%1 '%2' (%3)").arg(QString::fromLatin1(w->metaObject()->className()), name, w->objectName());
+}
+
+// Tab from the last control comes round to the first, and Backtab from the first to the last,
+// without the keyboard ever leaving the sheet for the sidebar or the page under the scrim.
+TEST(ShellSheetsTest, TabAndBacktabGoRoundInsideASheetOrAnEditorOverItsScrim)
+{
+    for (const HeldArea& row : heldAreas()) [&] {
+        SCOPED_TRACE(row.name);
+        Program p;
+        const QPointer<QWidget> area = row.open(p);
+        ASSERT_TRUE(area) << "it did not open";
+        const std::vector<QWidget*> stops = stopsIn(area);
+        ASSERT_GE(stops.size(), 2U);
+        for (const bool forward : { true, false }) {
+            QWidget* start = forward ? stops.back() : stops.front();
+            start->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return start->hasFocus(); }));
+            // Once round and one more.
+            for (std::size_t step = 0; step <= stops.size(); ++step) {
+                QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab);
+                QWidget* now = QApplication::focusWidget();
+                ASSERT_TRUE(area && now && area->isAncestorOf(now))
+                    << (forward ? "Tab" : "Backtab") << " left it for " << nameOf(now).toStdString();
+                if (step == 0)
+                    EXPECT_EQ(now, forward ? stops.front() : stops.back()) << "it did not go round";
+            }
+        }
+    }();
+}
+
+// The scrim of a sheet covers the sidebar: a click on one of its entries changes no page and
+// leaves the sheet open with what was typed.
+TEST(ShellSheetsTest, AClickOnTheSidebarChangesNothingWhileASheetIsOpen)
+{
+    for (const HeldArea& row : heldAreas()) [&] {
+        if (!row.coversWindow)
+            return;
+        SCOPED_TRACE(row.name);
+        Program p;
+        const QPointer<QWidget> sheet = row.open(p);
+        ASSERT_TRUE(sheet) << "it did not open";
+        if (row.title)
+            row.title(sheet, QStringLiteral("还在写"));
+        const ShellSection before = p.shell()->pageSection();
+        const ShellSection other = before == ShellSection::records ? ShellSection::insights : ShellSection::records;
+        QAbstractButton* entry = nullptr;
+        for (auto* b : p.shell()->sidebar()->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->text() == QStringLiteral("记录"))
+                entry = b;
+        ASSERT_NE(entry, nullptr) << "no sidebar entry 记录";
+        // As the display delivers it: to whatever lies under the pointer in the window.
+        const QPoint at = entry->mapTo(p.window(), entry->rect().center());
+        QTest::mouseClick(p.window()->windowHandle(), Qt::LeftButton, {}, at);
+        settleShell();
+        EXPECT_EQ(p.shell()->pageSection(), before) << "the page changed to " << int(other);
+        ASSERT_TRUE(sheet && sheet->isVisible()) << "the sheet closed";
+        if (row.saved)
+            EXPECT_FALSE(row.saved(p, QStringLiteral("还在写")));
+    }();
+}
+
+// Return is the sheet's default action whichever of its controls has the keyboard (a note of
+// several lines keeps Return for its new line); the new direction sheet creates only from its
+// name field.
+TEST(ShellSheetsTest, ReturnOnAnyControlOfASheetIsItsDefaultAction)
+{
+    for (const HeldArea& row : heldAreas()) [&] {
+        if (!row.title)
+            return;
+        SCOPED_TRACE(row.name);
+        Program p;
+        std::size_t count = 0;
+        {
+            const QPointer<QWidget> sheet = row.open(p);
+            ASSERT_TRUE(sheet);
+            count = stopsIn(sheet).size();
+            WindowSheetHost::dismiss(sheet);
+            settleShell();
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const QPointer<QWidget> sheet = row.open(p);
+            ASSERT_TRUE(sheet);
+            const std::vector<QWidget*> stops = stopsIn(sheet);
+            ASSERT_LT(i, stops.size());
+            QWidget* control = stops[i];
+            if (isMultiLineText(control) || isMultiLineText(control->parentWidget())) {
+                WindowSheetHost::dismiss(sheet);
+                settleShell();
+                continue;
+            }
+            const QString title = QStringLiteral("第%1项").arg(i + 1);
+            row.title(sheet, title);
+            control->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return control->hasFocus(); }));
+            // The control goes with the sheet it saves.
+            const bool nameField = qobject_cast<QLineEdit*>(control) != nullptr;
+            const std::string name = nameOf(control).toStdString();
+            QTest::keyClick(control, Qt::Key_Return);
+            settleShell();
+            if (row.onlyTheNameSaves && !nameField) {
+                EXPECT_FALSE(row.saved(p, title)) << "Return on " << name << " created it";
+            } else {
+                EXPECT_TRUE(row.saved(p, title)) << "Return on " << name << " saved nothing";
+            }
+            if (QApplication::activePopupWidget())
+                QApplication::activePopupWidget()->close();
+            if (sheet)
+                WindowSheetHost::dismiss(sheet);
+            settleShell();
+        }
+    }();
 }
 
 } // namespace
