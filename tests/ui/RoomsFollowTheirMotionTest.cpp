@@ -244,9 +244,14 @@ TEST(TransitionsTable, WhatStandsBelowSlidesWithTheRoomAndIndicatorsTurn)
             animation->setCurrentTime(row.durationMs / 2);
             settle();
             const double midway = scene.measure();
+            // Three quarters in, the curve is not at its end, nor is the room.
+            animation->setCurrentTime(row.durationMs * 3 / 4);
+            settle();
+            const double late = scene.measure();
             animation->setCurrentTime(row.durationMs);
             settle();
             const double after = scene.measure();
+            EXPECT_NE(late, after) << "the room follows the curve to its end";
             EXPECT_NE(after, before);
             const bool between = after > before ? before < midway && midway < after : after < midway && midway < before;
             EXPECT_TRUE(between) << "half-way it stands between: " << before << ", " << midway << ", " << after;
