@@ -37,9 +37,13 @@
 
 namespace {
 
+// Until the layouts nested in scroll areas have all answered their requests.
 void settle()
 {
-    QCoreApplication::processEvents();
+    for (int pass = 0; pass < 4; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
@@ -237,7 +241,8 @@ TEST(TransitionsTable, WhatStandsBelowSlidesWithTheRoomAndIndicatorsTurn)
             }
             ASSERT_NE(animation, nullptr);
             EXPECT_EQ(animation->duration(), row.durationMs);
-            // The first frame, laid out as it will be painted.
+            // Held, so that only the test moves its time; the first frame laid out as painted.
+            animation->pause();
             animation->setCurrentTime(0);
             settle();
             EXPECT_EQ(scene.measure(), before) << "nothing jumps at the start";

@@ -29,6 +29,12 @@ void click(NotchSurfaceFixture& f, const QString& text)
     QAbstractButton* b = f.widget->button(text);
     ASSERT_NE(b, nullptr) << text.toStdString();
     b->click();
+    // What started moving is held where it starts: only the test moves its time.
+    if (f.widget->panel()) {
+        for (NotchEdgeTransition* t : f.widget->panel()->findChildren<NotchEdgeTransition*>())
+            if (t->animation())
+                t->animation()->pause();
+    }
     f.settle();
 }
 
