@@ -8,17 +8,21 @@
 
 #include <cmath>
 
-TopEdgeReveal::TopEdgeReveal(QWidget* content, QEasingCurve curve, int durationMs, QWidget* parent)
+TopEdgeReveal::TopEdgeReveal(
+    QWidget* content, QEasingCurve curve, int durationMs, QWidget* parent, bool revealed, Entry entry)
     : QWidget(parent)
     , m_content(content)
     , m_curve(std::move(curve))
     , m_durationMs(durationMs)
+    , m_entry(entry)
+    , m_revealed(revealed)
+    , m_progress(revealed ? 1 : 0)
 {
     m_content->setParent(this);
     m_content->show();
     m_content->installEventFilter(this);
     setSizePolicy(m_content->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
-    apply(1);
+    apply(m_progress);
 }
 
 int TopEdgeReveal::contentHeight() const
@@ -52,8 +56,9 @@ void TopEdgeReveal::apply(double progress)
 {
     m_progress = progress;
     const int h = contentHeight();
-    // Comes down from one own height above its place, clipped to the room it has.
-    m_content->setGeometry(0, -int(std::lround((1 - progress) * h)), width(), h);
+    // Comes down from one own height above its place (or stands there), clipped to the room it has.
+    const int lift = m_entry == Entry::fadeAndMove ? int(std::lround((1 - progress) * h)) : 0;
+    m_content->setGeometry(0, -lift, width(), h);
     if (progress < 0.999) {
         if (!m_fade) {
             m_fade = new QGraphicsOpacityEffect(m_content);
@@ -85,6 +90,8 @@ void TopEdgeReveal::setRevealed(bool revealed)
     // Nothing to watch before the window shows.
     if (ReducedMotion::isReduced() || !window()->isVisible()) {
         apply(target);
+        Q_EMIT progressChanged(target);
+        Q_EMIT settled();
         return;
     }
     auto* animation = new QVariantAnimation(this);
@@ -92,12 +99,17 @@ void TopEdgeReveal::setRevealed(bool revealed)
     animation->setEndValue(target);
     animation->setEasingCurve(m_curve);
     animation->setDuration(m_durationMs);
-    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { apply(v.toDouble()); });
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        apply(v.toDouble());
+        Q_EMIT progressChanged(m_progress);
+    });
     connect(animation, &QVariantAnimation::finished, this, [this, animation, target] {
         apply(target);
+        Q_EMIT progressChanged(target);
         animation->deleteLater();
         if (m_animation == animation)
             m_animation.clear();
+        Q_EMIT settled();
     });
     m_animation = animation;
     // Entering, it takes its (empty) place at once.

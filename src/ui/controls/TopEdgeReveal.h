@@ -9,12 +9,16 @@ class QGraphicsOpacityEffect;
 
 
 // Holds one widget that enters by fading in while it comes down from its top edge, and
-// leaves the reverse way; the room it takes in the layout grows and shrinks with it, so what
-// stands below follows. Under reduced motion it shows or hides at once.
+// leaves the reverse way (or, with `Entry::fade`, only fades where it stands); the room it
+// takes in the layout grows and shrinks with it, so what stands below follows. Under reduced
+// motion it shows or hides at once.
 class TopEdgeReveal : public QWidget {
     Q_OBJECT
 public:
-    TopEdgeReveal(QWidget* content, QEasingCurve curve, int durationMs, QWidget* parent = nullptr);
+    enum class Entry { fadeAndMove, fade };
+
+    TopEdgeReveal(QWidget* content, QEasingCurve curve, int durationMs, QWidget* parent = nullptr,
+        bool revealed = true, Entry entry = Entry::fadeAndMove);
 
     QWidget* content() const { return m_content; }
     // Shown (1) or gone (0); a change runs the animation from where it stands.
@@ -27,6 +31,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+Q_SIGNALS:
+    // Each step of the room, for holders not laid out by a layout of their own.
+    void progressChanged(double progress);
+    // The animation reached its end (or the change landed at once).
+    void settled();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,8 +48,9 @@ private:
     QWidget* m_content;
     QEasingCurve m_curve;
     int m_durationMs;
-    bool m_revealed = true;
-    double m_progress = 1;
+    Entry m_entry;
+    bool m_revealed;
+    double m_progress;
     QGraphicsOpacityEffect* m_fade = nullptr;
     QPointer<QVariantAnimation> m_animation;
 };

@@ -1,4 +1,5 @@
 #include "ui/dailyclose/DailyHandoffReportSections.h"
+#include "ui/controls/TopEdgeReveal.h"
 
 #include "app/dailyclose/DailyHandoffSourceOpening.h"
 #include "app/dayplan/DayPlanTexts.h"
@@ -180,18 +181,29 @@ DailyHandoffSourceReferences::DailyHandoffSourceReferences(std::vector<QString> 
     m_list = new QWidget(this);
     m_list->setObjectName(QStringLiteral("sourceReferenceList"));
     auto* rows = new QVBoxLayout(m_list);
-    rows->setContentsMargins(AppSpacing::x5, 0, 0, 0);
+    // The column's 8 above the list lies inside the list's room, so it comes and goes with it.
+    column->setSpacing(0);
+    rows->setContentsMargins(AppSpacing::x5, AppSpacing::x2, 0, 0);
     rows->setSpacing(AppSpacing::x1);
     for (const auto& label : m_labels)
         rows->addWidget(selectable(label, AppUIFontSize::meta, QFont::Normal, AppColor::textMuted(), m_list));
-    column->addWidget(m_list);
+    // The list's room grows and shrinks with its fade, so what stands below follows.
+    m_reveal = new TopEdgeReveal(m_list, AppEasing::easeInOut(), DailyHandoffMotion::disclosureMs, this, false,
+        TopEdgeReveal::Entry::fade);
+    column->addWidget(m_reveal);
+    // The chevron turns from right to down over the same curve.
+    connect(m_reveal, &TopEdgeReveal::progressChanged, this, [this](double progress) {
+        auto* chevron = static_cast<ShellButton*>(m_disclosure);
+        const bool moving = progress > 0 && progress < 1;
+        chevron->setSymbol(moving || progress == 0 ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"));
+        chevron->setSymbolTurn(moving ? 90 * progress : 0);
+    });
     connect(button, &QAbstractButton::clicked, this, [this] {
         m_expanded = !m_expanded;
         refresh();
-        DailyHandoffMotion::fade(m_list, m_expanded, DailyHandoffMotion::disclosureMs, {}, AppEasing::easeInOut());
+        m_reveal->setRevealed(m_expanded);
     });
     refresh();
-    m_list->setVisible(false);
 }
 
 void DailyHandoffSourceReferences::refresh()
@@ -199,7 +211,6 @@ void DailyHandoffSourceReferences::refresh()
     if (!m_disclosure)
         return;
     const auto list = DailyHandoffReportSourcePresentation::sourceList(m_labels, m_expanded);
-    static_cast<ShellButton*>(m_disclosure)->setSymbol(m_expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
     m_disclosure->setAccessibleName((m_expanded ? QStringLiteral("收起 ") : QStringLiteral("展开 ")) + list.text);
 }
 

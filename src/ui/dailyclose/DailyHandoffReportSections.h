@@ -16,6 +16,7 @@ class AppStore;
 class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
+class TopEdgeReveal;
 
 // The blocks a report statement rests on: one muted line, or a summary that opens the list.
 class DailyHandoffSourceReferences : public QWidget {
@@ -25,6 +26,8 @@ public:
     bool isExpanded() const { return m_expanded; }
     QAbstractButton* disclosure() const { return m_disclosure; }
     QWidget* list() const { return m_list; }
+    // Holds the list; its room follows the list's fade.
+    TopEdgeReveal* reveal() const { return m_reveal; }
 
 private:
     void refresh();
@@ -33,6 +36,7 @@ private:
     bool m_expanded = false;
     QAbstractButton* m_disclosure = nullptr;
     QWidget* m_list = nullptr;
+    TopEdgeReveal* m_reveal = nullptr;
 };
 
 // "今日 Todo" and "今日习惯" of the review day: completion boxes, and while a close is being

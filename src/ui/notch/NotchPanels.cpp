@@ -484,17 +484,18 @@ QList<NotchTodoRow*> NotchPanelView::todoRows() const
     return rows;
 }
 
-void NotchPanelView::addMoving(QBoxLayout* layout, QWidget* widget, bool entering, int topGap)
+void NotchPanelView::addMoving(QBoxLayout* layout, QWidget* widget, bool entering)
 {
     auto* place = new NotchEdgeTransition(widget,
-        entering ? NotchEdgeTransition::Direction::enter : NotchEdgeTransition::Direction::leave, this, topGap);
+        entering ? NotchEdgeTransition::Direction::enter : NotchEdgeTransition::Direction::leave, this);
     layout->addWidget(place);
-    if (!entering) {
-        connect(place, &NotchEdgeTransition::finished, this, [this] {
-            m_layout->invalidate();
-            Q_EMIT contentResized();
-        });
-    }
+    // The panel is placed by the surface, not by a layout: each step of the room resizes it,
+    // so what stands below (and the surface's edge) follows.
+    connect(place, &TopEdgeReveal::progressChanged, this, [this] {
+        m_layout->invalidate();
+        Q_EMIT contentResized();
+    });
+    place->start();
 }
 
 int NotchPanelView::heightFor(int width) const
@@ -785,15 +786,20 @@ void NotchPanelView::buildReceipt()
         const int contentHeight = content->sizeHint().height();
         list->setFixedHeight(std::min(200, contentHeight));
         constexpr int gap = 4;
-        if (!listOpen) {
-            addMoving(menu, list, false, gap);
-        } else {
+        if (listOpen)
             m_projectList = list;
+        if (m_transitions.projectList) {
+            // The gap above the list comes and goes with it.
+            auto* holder = new QWidget(this);
+            holder->setAttribute(Qt::WA_TranslucentBackground);
+            auto* held = column(0);
+            held->setContentsMargins(0, gap, 0, 0);
+            holder->setLayout(held);
+            held->addWidget(list);
+            addMoving(menu, holder, listOpen);
+        } else {
             menu->addSpacing(gap);
-            if (m_transitions.projectList)
-                addMoving(menu, list, true);
-            else
-                menu->addWidget(list);
+            menu->addWidget(list);
         }
     }
     m_layout->addLayout(menu);

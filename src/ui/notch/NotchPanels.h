@@ -100,7 +100,7 @@ private:
     // Runs `action`, then the hover suppression when `suppress`.
     NotchButton* connectButton(NotchButton* button, std::function<void()> action, bool suppress);
     // Adds `widget` to `layout` moving in or out (see NotchEdgeTransition).
-    void addMoving(QBoxLayout* layout, QWidget* widget, bool entering, int topGap = 0);
+    void addMoving(QBoxLayout* layout, QWidget* widget, bool entering);
 
     NativeNotchView& m_view;
     NotchPanelTransitions m_transitions;

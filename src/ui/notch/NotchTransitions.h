@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QEasingCurve>
-#include <QPointer>
-#include <QWidget>
+#include "ui/controls/TopEdgeReveal.h"
 
-class QGraphicsOpacityEffect;
-class QVariantAnimation;
+#include <QEasingCurve>
 
 namespace NotchMotion {
 // The root's animation: an ease-out of 0.18 s, the cubic through (0, 0) and (0.58, 1).
@@ -13,23 +10,20 @@ inline constexpr int durationMs = 180;
 QEasingCurve easeOut();
 } // namespace NotchMotion
 
-// Holds a widget's place in a layout while the widget fades in and comes down from one own
-// height above it (entering), or fades out and goes up (leaving), shown only within its
-// place. An entering widget takes
-// its place back at the end; a leaving one goes with its place, and takes no input meanwhile.
-class NotchEdgeTransition : public QWidget {
+// A widget that enters (fades in, comes down from its top edge) or leaves (the reverse) over
+// the root's animation, its room in the layout growing or shrinking with it so what stands
+// below follows. An entered widget stays in its place; a leaving one goes with it, and takes
+// no input meanwhile.
+class NotchEdgeTransition : public TopEdgeReveal {
     Q_OBJECT
 public:
     enum class Direction { enter, leave };
-    // `target` moves into this place, a child of `parent`; `topGap` is room kept above a
-    // leaving target.
-    NotchEdgeTransition(QWidget* target, Direction direction, QWidget* parent, int topGap = 0);
+    // `target` moves into this place, a child of `parent`; call `start()` once it is laid out.
+    NotchEdgeTransition(QWidget* target, Direction direction, QWidget* parent);
 
-    QWidget* target() const { return m_target; }
+    void start();
+    QWidget* target() const { return content(); }
     Direction direction() const { return m_direction; }
-    QVariantAnimation* animation() const { return m_animation; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
     // Whether `widget` or one of its parents is on its way out.
     static bool isLeaving(const QWidget* widget);
@@ -38,18 +32,6 @@ Q_SIGNALS:
     // The transition is over: the target stands in its place, or both have gone.
     void finished();
 
-protected:
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void place();
-    void finish();
-
-    QPointer<QWidget> m_target;
     Direction m_direction;
-    int m_topGap;
-    double m_progress;
-    QGraphicsOpacityEffect* m_fade = nullptr;
-    QVariantAnimation* m_animation = nullptr;
 };

@@ -390,7 +390,8 @@ const GettingStartedModal::Row* GettingStartedModal::row(const std::optional<QSt
 int GettingStartedModal::naturalHeight(QWidget* body)
 {
     QLayout* layout = body->layout();
-    const int width = body->width() > 0 ? body->width() : body->parentWidget()->width();
+    // A body never shown has no width of its own yet; it spans its section's box.
+    const int width = body->parentWidget() ? body->parentWidget()->contentsRect().width() : body->width();
     return layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : body->sizeHint().height();
 }
 

@@ -22,6 +22,7 @@ public:
 
     // A symbol drawn after the text (`spacing` apart).
     void setTrailingSymbol(const QString& symbol, int spacing);
+    const QString& trailingSymbol() const { return m_symbol; }
     // For `filled`: the fill, text colour, height, padding and font size.
     void setFilledLook(const QColor& fill, const QColor& text, int height, int padding, int fontSize = 13);
     // Drawn at `scale` of its size, all of it (the welcome's canvas shrinks with its area).

@@ -224,7 +224,8 @@ QWidget* OnboardingView::makeTitlePage()
     m_details = new OnboardingButton(QStringLiteral("隐私与其他选项"), OnboardingButton::Kind::filled, holder);
     m_details->setFilledLook(QColor(Qt::transparent), AppColor::textFaint(), 34, 12, 11);
     m_details->setFont(ShellPainting::font(11));
-    m_details->setTrailingSymbol(QStringLiteral("chevron.down"), 6);
+    // Like every disclosure here, its chevron points right while closed and down while open.
+    m_details->setTrailingSymbol(QStringLiteral("chevron.right"), 6);
     column->addSpacing(4); // the group's own 4 on top, after the column's 16
     column->addWidget(m_details, 0, Qt::AlignHCenter);
     m_detailsBody = new QWidget(holder);
@@ -249,8 +250,7 @@ QWidget* OnboardingView::makeTitlePage()
     column->addWidget(m_detailsBody, 0, Qt::AlignHCenter);
     PaintedAccessibility::setDisclosure(m_details, m_detailsBody);
     connect(m_details, &QAbstractButton::clicked, this, [this] {
-        m_detailsBody->setVisible(!m_detailsBody->isVisible());
-        PaintedAccessibility::disclosureChanged(m_details);
+        showDetails(m_detailsBody->isHidden());
     });
     connect(m_openSettings, &QAbstractButton::clicked, this, [this] {
         if (m_step == OnboardingStep::accessibility)
@@ -264,6 +264,15 @@ QWidget* OnboardingView::makeTitlePage()
     outer->addLayout(centre);
     outer->addStretch(1);
     return page;
+}
+
+void OnboardingView::showDetails(bool open)
+{
+    const bool changed = open == m_detailsBody->isHidden();
+    m_detailsBody->setVisible(open);
+    m_details->setTrailingSymbol(open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 6);
+    if (changed)
+        PaintedAccessibility::disclosureChanged(m_details);
 }
 
 bool OnboardingView::canAdvance() const
@@ -325,7 +334,7 @@ void OnboardingView::refresh()
         break;
     case OnboardingStep::accessibility:
         m_pages->setCurrentWidget(m_titlePage);
-        m_detailsBody->hide();
+        showDetails(false);
         break;
     case OnboardingStep::account:
         m_pages->setCurrentWidget(m_gate);

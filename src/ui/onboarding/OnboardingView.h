@@ -62,6 +62,8 @@ protected:
 private:
     QWidget* makeTitlePage();
     void refresh();
+    // Opens or closes 隐私与其他选项, its chevron following.
+    void showDetails(bool open);
     void refreshTitlePage();
     void finishIfReady();
     bool sessionReady() const;

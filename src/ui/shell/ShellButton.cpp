@@ -49,6 +49,14 @@ void ShellButton::setLook(const Look& look)
     updateOutlineBehind(this);
 }
 
+void ShellButton::setSymbolTurn(qreal degrees)
+{
+    if (degrees == m_symbolTurn)
+        return;
+    m_symbolTurn = degrees;
+    update();
+}
+
 void ShellButton::setSymbol(const QString& symbol)
 {
     m_symbol = symbol;
@@ -166,7 +174,19 @@ void ShellButton::paintEvent(QPaintEvent*)
         const QColor ink = m_look.symbolColor.isValid() ? m_look.symbolColor : foreground;
         const QPixmap pixmap = AppIcons::symbol(m_symbol, ink, m_look.iconSize, devicePixelRatioF());
         const qreal ix = left + (box - m_look.iconSize) / 2.0;
-        painter.drawPixmap(QPointF(std::round(ix), std::round(centreY - m_look.iconSize / 2.0)), pixmap);
+        const QPointF at(std::round(ix), std::round(centreY - m_look.iconSize / 2.0));
+        if (m_symbolTurn == 0) {
+            painter.drawPixmap(at, pixmap);
+            return;
+        }
+        const QPointF centre = at + QPointF(m_look.iconSize / 2.0, m_look.iconSize / 2.0);
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(centre);
+        painter.rotate(m_symbolTurn);
+        painter.drawPixmap(QRectF(-m_look.iconSize / 2.0, -m_look.iconSize / 2.0, m_look.iconSize, m_look.iconSize),
+            pixmap, QRectF(QPointF(), QSizeF(pixmap.size())));
+        painter.restore();
     };
     if (hasIcon && !m_look.iconAfterText) {
         drawIcon(x);

@@ -56,6 +56,9 @@ public:
     const Look& look() const { return m_look; }
     void setSymbol(const QString& symbol);
     const QString& symbol() const { return m_symbol; }
+    // The symbol turned clockwise about its centre by `degrees` (a disclosure's chevron on its way).
+    void setSymbolTurn(qreal degrees);
+    qreal symbolTurn() const { return m_symbolTurn; }
     bool isHovered() const { return m_hovered; }
 
     QSize sizeHint() const override;
@@ -76,5 +79,6 @@ private:
     Look m_look;
     bool m_lookSet = false;
     QString m_symbol;
+    qreal m_symbolTurn = 0;
     bool m_hovered = false;
 };

@@ -23,6 +23,7 @@
 #include "ui/dailyclose/DailyHandoffReceiptView.h"
 #include "ui/dailyclose/DailyHandoffSourceLocatorView.h"
 #include "app/dailyclose/DailyHandoffSourceOpening.h"
+#include "ui/controls/TopEdgeReveal.h"
 #include "ui/dailyclose/DailyHandoffReportSections.h"
 #include "ui/dailyclose/DailyHandoffTomorrowQueue.h"
 #include "ui/dailyclose/DailyHandoffView.h"
@@ -962,9 +963,9 @@ TEST_F(DailyHandoffViewTest, TheOnlineReportShowsItsStateRetriesAndAdopts)
     const auto grouped = std::find_if(references.begin(), references.end(), [](auto* r) { return r->disclosure(); });
     ASSERT_NE(grouped, references.end());
     EXPECT_EQ((*grouped)->disclosure()->accessibleName(), QStringLiteral("展开 依据时间块 · 2 段"));
-    EXPECT_TRUE((*grouped)->list()->isHidden());
+    EXPECT_TRUE((*grouped)->reveal()->isHidden());
     (*grouped)->disclosure()->click();
-    EXPECT_FALSE((*grouped)->list()->isHidden());
+    EXPECT_FALSE((*grouped)->reveal()->isHidden());
     EXPECT_EQ((*grouped)->disclosure()->accessibleName(), QStringLiteral("收起 依据时间块 · 2 段"));
 }
 
@@ -1345,26 +1346,35 @@ TEST_F(DailyHandoffViewTest, GroupedSourcesFoldOutWithAFade)
         DailyHandoffSourceReferences references({ QStringLiteral("09:00-10:00 写文档"), QStringLiteral("11:00-11:30 评审") });
         references.resize(400, 200);
         references.show();
-        auto* disclosure = references.findChild<QAbstractButton*>(QStringLiteral("sourceDisclosure"));
+        auto* disclosure = qobject_cast<ShellButton*>(references.findChild<QAbstractButton*>(QStringLiteral("sourceDisclosure")));
         auto* list = references.findChild<QWidget*>(QStringLiteral("sourceReferenceList"));
         ASSERT_TRUE(disclosure && list);
-        EXPECT_TRUE(list->isHidden()); // collapsed whenever the view is made
+        EXPECT_FALSE(list->isVisible()); // collapsed whenever the view is made
+        EXPECT_EQ(disclosure->symbol(), QStringLiteral("chevron.right"));
         EXPECT_TRUE(disclosure->accessibleName().startsWith(QStringLiteral("展开 ")));
         EXPECT_EQ(disclosure->height(), QFontMetrics(DrawerPainting::font(AppUIFontSize::meta, QFont::Medium)).height())
             << "a plain button is its label alone";
+        const auto finish = [&] {
+            if (QVariantAnimation* running = references.reveal()->animation())
+                running->setCurrentTime(running->duration());
+            QApplication::processEvents();
+        };
 
         disclosure->click();
         EXPECT_TRUE(list->isVisible());
         EXPECT_EQ(list->graphicsEffect() != nullptr, !reduced); // fading in
-        finishMotions(&references);
+        finish();
         EXPECT_TRUE(list->isVisible());
         EXPECT_FALSE(list->graphicsEffect());
+        EXPECT_EQ(disclosure->symbol(), QStringLiteral("chevron.down"));
+        EXPECT_EQ(disclosure->symbolTurn(), 0);
         EXPECT_TRUE(disclosure->accessibleName().startsWith(QStringLiteral("收起 ")));
 
         disclosure->click();
         EXPECT_EQ(list->isVisible(), !reduced); // fading out
-        finishMotions(&references);
-        EXPECT_TRUE(list->isHidden());
+        finish();
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(disclosure->symbol(), QStringLiteral("chevron.right"));
         EXPECT_TRUE(disclosure->accessibleName().startsWith(QStringLiteral("展开 ")));
     }
 }
