@@ -39,9 +39,10 @@ struct SelectionCase {
     const char* name;
     std::vector<WindowListEntry> list;
     std::optional<quint32> expected;
+    std::optional<quint32> focused = std::nullopt; // the window the desktop names as focused
 };
 
-TEST(ForegroundWindowSelectionTest, SelectsTheLargestOrdinaryWindowOfTheProcess)
+TEST(ForegroundWindowSelectionTest, SelectsTheFocusedElseTheLargestOrdinaryWindowOfTheProcess)
 {
     constexpr qint64 pid = 42;
     WindowListEntry noBounds = window(9, pid, 5000, 5000);
@@ -63,9 +64,18 @@ TEST(ForegroundWindowSelectionTest, SelectsTheLargestOrdinaryWindowOfTheProcess)
         { "entries missing a field are skipped", { noBounds, noHeight, noOwner, window(3, pid, 10, 10) }, 3u },
         { "no usable window", { window(1, 7, 900, 900) }, std::nullopt },
         { "empty list", {}, std::nullopt },
+        // Of two windows of one process (two browser windows) the one in front is the user's.
+        { "the focused window wins over a larger one", { window(1, pid, 1200, 900), window(2, pid, 600, 400) }, 2u, 2u },
+        { "the focused window listed behind still wins", { window(1, pid, 600, 400), window(2, pid, 1200, 900) }, 1u, 1u },
+        { "a focused dialog leaves the largest", { window(1, pid, 1200, 900), window(2, pid, 300, 200, 1) }, 1u, 2u },
+        { "a focused window of another process leaves the largest", { window(1, 7, 300, 200), window(2, pid, 600, 400) },
+            2u, 1u },
+        { "a focused window off the list leaves the largest", { window(1, pid, 600, 400) }, 1u, 5u },
+        { "a focused window without size leaves the largest", { window(1, pid, 0, 400), window(2, pid, 600, 400) }, 2u,
+            1u },
     };
     for (const SelectionCase& c : cases)
-        EXPECT_EQ(ForegroundWindowSelection::mainWindowID(c.list, pid), c.expected) << c.name;
+        EXPECT_EQ(ForegroundWindowSelection::mainWindowID(c.list, pid, c.focused), c.expected) << c.name;
 }
 
 } // namespace
