@@ -19,8 +19,8 @@ std::optional<ForegroundWindowCandidate> mainWindow(const std::vector<Foreground
     return best;
 }
 
-std::optional<quint32> mainWindowID(
-    const std::vector<WindowListEntry>& windowList, qint64 processIdentifier, std::optional<quint32> focusedWindow)
+std::optional<quint32> mainWindowID(const std::vector<WindowListEntry>& windowList, qint64 processIdentifier,
+    std::optional<quint32> focusedWindow)
 {
     std::vector<ForegroundWindowCandidate> candidates;
     candidates.reserve(windowList.size());

@@ -633,7 +633,8 @@ std::vector<ClockStep> operator+(std::vector<ClockStep> a, const std::vector<Clo
 
 QString overlapNotice(const QString& stretch)
 {
-    return QStringLiteral("系统时间被往回调了，%1 新记下的活动与之前的记录重叠，时间线上重叠的时间只算一次").arg(stretch);
+    return QStringLiteral("系统时间被往回调了，%1 新记下的活动与之前的记录重叠，时间线上重叠的时间只算一次")
+        .arg(stretch);
 }
 
 class ClockStepTest : public ::testing::TestWithParam<ClockCase> {
@@ -658,13 +659,14 @@ TEST_P(ClockStepTest, CaptureGoesOnAtTheNewClock)
     ActivityCaptureService::Options options;
     options.clock = [&] { return now; };
     options.calendar = [] { return Calendar(QStringLiteral("Asia/Shanghai")); };
-    options.recordDiagnostic = [](RuntimeDiagnosticEvent) { };
+    options.recordDiagnostic = [](RuntimeDiagnosticEvent) {};
     ActivityCaptureService service(
         repository,
         [&](const QDateTime& at, double, bool) {
             if (app == QStringLiteral("idle")) {
                 ActivitySnapshot idle;
-                idle.identity = ActivityIdentity { CapturedActivityEventType::idle, ActivitySampler::idleAppName };
+                idle.identity
+                    = ActivityIdentity { CapturedActivityEventType::idle, ActivitySampler::idleAppName };
                 idle.suggestedStartAt = at.addSecs(-130);
                 idle.appName = ActivitySampler::idleAppName;
                 idle.idleSeconds = 130;
@@ -695,19 +697,24 @@ TEST_P(ClockStepTest, CaptureGoesOnAtTheNewClock)
     }
     EXPECT_EQ(noticeAfterStep, test.noticeAfterStep) << test.name;
     EXPECT_EQ(service.status().storageNotice, test.noticeAtEnd) << test.name;
-    EXPECT_EQ(service.status().displayText(), test.noticeAtEnd.value_or(QStringLiteral("活动采集已开启"))) << test.name;
+    EXPECT_EQ(service.status().displayText(), test.noticeAtEnd.value_or(QStringLiteral("活动采集已开启")))
+        << test.name;
     EXPECT_EQ(service.status().lastCapturedAt, test.steps.back().at) << "the last capture follows the clock";
 
     // What a later start finds in the file.
     repository.reset();
     SQLiteZedeRiviRepository reopened(path(), environment());
     std::vector<CapturedActivityEvent> events = reopened.loadActivityEvents(t0.addDays(-2), t0.addDays(3));
-    std::sort(events.begin(), events.end(),
-        [](const CapturedActivityEvent& a, const CapturedActivityEvent& b) { return a.startedAt < b.startedAt; });
+    std::sort(
+        events.begin(), events.end(), [](const CapturedActivityEvent& a, const CapturedActivityEvent& b) {
+            return a.startedAt < b.startedAt;
+        });
     std::vector<StoredRow> rows;
     for (const CapturedActivityEvent& event : events) {
-        EXPECT_LE(event.startedAt, event.endedAt.value_or(event.startedAt)) << test.name << " " << event.appName.value_or(QString()).toStdString();
-        rows.push_back({ event.appName.value_or(QString()), event.startedAt, event.endedAt.value_or(event.startedAt) });
+        EXPECT_LE(event.startedAt, event.endedAt.value_or(event.startedAt))
+            << test.name << " " << event.appName.value_or(QString()).toStdString();
+        rows.push_back(
+            { event.appName.value_or(QString()), event.startedAt, event.endedAt.value_or(event.startedAt) });
     }
     EXPECT_EQ(rows, test.rows) << test.name;
 }
@@ -724,12 +731,14 @@ INSTANTIATE_TEST_SUITE_P(ClockSteps, ClockStepTest,
             overlapNotice(QStringLiteral("17:00–17:30")), overlapNotice(QStringLiteral("17:00–17:30")) },
         // Launched a day ahead: the launch's floor lies after the clock once it is back.
         ClockCase { "back from a day ahead", run(t0.addDays(1), 7, editor) + run(t0.addSecs(35), 6, browser),
-            { { browser, t0.addSecs(35), t0.addSecs(60) }, { editor, t0.addDays(1), t0.addDays(1).addSecs(30) } },
+            { { browser, t0.addSecs(35), t0.addSecs(60) },
+                { editor, t0.addDays(1), t0.addDays(1).addSecs(30) } },
             overlapNotice(QStringLiteral("3月2日 17:00:00–17:00:30")),
             overlapNotice(QStringLiteral("3月2日 17:00:00–17:00:30")) },
         // The sampling gap closes the open event; nothing is laid over stored time.
         ClockCase { "a day forward", run(t0, 7, editor) + run(t0.addDays(1).addSecs(35), 6, editor),
-            { { editor, t0, t0.addSecs(30) }, { editor, t0.addDays(1).addSecs(35), t0.addDays(1).addSecs(60) } },
+            { { editor, t0, t0.addSecs(30) },
+                { editor, t0.addDays(1).addSecs(35), t0.addDays(1).addSecs(60) } },
             std::nullopt, std::nullopt },
         // Set back by less than a minute: said until the clock has passed what was stored.
         ClockCase { "twenty seconds back", run(t0, 7, editor) + run(t0.addSecs(10), 6, editor),
@@ -737,7 +746,8 @@ INSTANTIATE_TEST_SUITE_P(ClockSteps, ClockStepTest,
             overlapNotice(QStringLiteral("17:00:10–17:00:30")), std::nullopt },
         // An away found after the step starts at the new clock and removes nothing stored before it.
         ClockCase { "an away after the step",
-            run(t0, 7, editor) + run(t0.addSecs(35), 6, browser) + run(t0.addSecs(-3595), 3, QStringLiteral("idle")),
+            run(t0, 7, editor) + run(t0.addSecs(35), 6, browser)
+                + run(t0.addSecs(-3595), 3, QStringLiteral("idle")),
             { { idleName, t0.addSecs(-3595), t0.addSecs(-3585) }, { editor, t0, t0.addSecs(35) },
                 { browser, t0.addSecs(35), t0.addSecs(60) } },
             overlapNotice(QStringLiteral("17:00–17:01")), overlapNotice(QStringLiteral("17:00–17:01")) }),

@@ -44,10 +44,12 @@ std::vector<StoredEvent> storedEvents(const QString& database)
         return events;
     try {
         LocalSQLiteDatabase db(database, SQLiteOpenMode::readOnly, nullptr);
-        db.query(QStringLiteral("SELECT app_name, window_title, url, started_at, ended_at FROM activity_events "
-                                "ORDER BY started_at"),
+        db.query(
+            QStringLiteral("SELECT app_name, window_title, url, started_at, ended_at FROM activity_events "
+                           "ORDER BY started_at"),
             {}, [&](const SQLiteRow& row) {
-                const QDateTime start = StoredTimestamp::parse(row.text(3).value_or(QString())).value_or(QDateTime());
+                const QDateTime start
+                    = StoredTimestamp::parse(row.text(3).value_or(QString())).value_or(QDateTime());
                 events.push_back({ row.text(0).value_or(QString()), row.text(1).value_or(QString()),
                     row.text(2).value_or(QString()), start,
                     StoredTimestamp::parse(row.text(4).value_or(QString())).value_or(start) });
@@ -81,9 +83,10 @@ public:
                     if (!request.contains("\r\n\r\n"))
                         return;
                     socket->readAll();
-                    const QByteArray title = request.startsWith("GET /b.html") ? "页面乙 接口说明" : "页面甲 需求文档";
-                    const QByteArray body = "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + title
-                        + "</title></head><body style=\"background:#fff\">page</body></html>";
+                    const QByteArray title
+                        = request.startsWith("GET /b.html") ? "页面乙 接口说明" : "页面甲 需求文档";
+                    const QByteArray body = "<!doctype html><html><head><meta charset=\"utf-8\"><title>"
+                        + title + "</title></head><body style=\"background:#fff\">page</body></html>";
                     socket->write(
                         "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
                         + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
@@ -144,7 +147,8 @@ TEST_F(RealProgramCapture, EachBrowserWindowInFrontIsStoredWithItsOwnTitleAndHos
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     launchCapturing(extra);
-    ASSERT_TRUE(pumpUntil([&] { return QFileInfo::exists(runtime + QStringLiteral("/pallamo/browser-tabs.sock")); }, 90000))
+    ASSERT_TRUE(pumpUntil(
+        [&] { return QFileInfo::exists(runtime + QStringLiteral("/pallamo/browser-tabs.sock")); }, 90000))
         << programLog().toStdString();
 
     // The extension as the README loads it, with this build's host manifest in the profile.
@@ -162,8 +166,9 @@ TEST_F(RealProgramCapture, EachBrowserWindowInFrontIsStoredWithItsOwnTitleAndHos
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
     const QStringList flags { QStringLiteral("--no-sandbox"), QStringLiteral("--no-first-run"),
-        QStringLiteral("--password-store=basic"), QStringLiteral("--disable-gpu"), QStringLiteral("--ozone-platform=x11"),
-        QStringLiteral("--user-data-dir=") + profile, QStringLiteral("--load-extension=") + extension,
+        QStringLiteral("--password-store=basic"), QStringLiteral("--disable-gpu"),
+        QStringLiteral("--ozone-platform=x11"), QStringLiteral("--user-data-dir=") + profile,
+        QStringLiteral("--load-extension=") + extension,
         QStringLiteral("--disable-extensions-except=") + extension };
     QProcess browser;
     browser.setProcessEnvironment(environment);
@@ -183,13 +188,14 @@ TEST_F(RealProgramCapture, EachBrowserWindowInFrontIsStoredWithItsOwnTitleAndHos
     } stop { browser };
 
     const auto windowTitled = [&](const QString& title) -> xcb_window_t {
-        const QStringList found = xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                              QLatin1Char('^') + title })
+        const QStringList found = xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--name"), QLatin1Char('^') + title })
                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return found.isEmpty() ? XCB_WINDOW_NONE : xcb_window_t(found.last().toUInt());
     };
     xcb_window_t a = XCB_WINDOW_NONE;
-    ASSERT_TRUE(pumpUntil([&] { return (a = windowTitled(QStringLiteral("页面甲 需求文档"))) != XCB_WINDOW_NONE; }, 90000))
+    ASSERT_TRUE(pumpUntil(
+        [&] { return (a = windowTitled(QStringLiteral("页面甲 需求文档"))) != XCB_WINDOW_NONE; }, 90000))
         << qPrintable(QString::fromLocal8Bit(browser.readAll().right(3000)));
     // A second window of the same browser: the running one opens it.
     QProcess second;
@@ -197,14 +203,17 @@ TEST_F(RealProgramCapture, EachBrowserWindowInFrontIsStoredWithItsOwnTitleAndHos
     second.start(chromium, flags + QStringList { QStringLiteral("--new-window"), pageB });
     ASSERT_TRUE(second.waitForStarted(30000));
     xcb_window_t b = XCB_WINDOW_NONE;
-    ASSERT_TRUE(pumpUntil([&] { return (b = windowTitled(QStringLiteral("页面乙 接口说明"))) != XCB_WINDOW_NONE; }, 90000));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return (b = windowTitled(QStringLiteral("页面乙 接口说明"))) != XCB_WINDOW_NONE; }, 90000));
     second.waitForFinished(30000);
     ASSERT_EQ(x.cardinal(a, "_NET_WM_PID"), x.cardinal(b, "_NET_WM_PID")) << "one browser, two windows";
     // A large, B smaller and lower right, partly clear of A.
     const auto place = [](xcb_window_t window, int left, int top, int width, int height) {
         const QString id = QString::number(window);
-        xdotool({ QStringLiteral("windowsize"), QStringLiteral("--sync"), id, QString::number(width), QString::number(height) });
-        xdotool({ QStringLiteral("windowmove"), QStringLiteral("--sync"), id, QString::number(left), QString::number(top) });
+        xdotool({ QStringLiteral("windowsize"), QStringLiteral("--sync"), id, QString::number(width),
+            QString::number(height) });
+        xdotool({ QStringLiteral("windowmove"), QStringLiteral("--sync"), id, QString::number(left),
+            QString::number(top) });
     };
     place(a, 0, 0, 1000, 700);
     place(b, 650, 580, 600, 400);
@@ -229,14 +238,16 @@ TEST_F(RealProgramCapture, EachBrowserWindowInFrontIsStoredWithItsOwnTitleAndHos
     const QString hostB = QStringLiteral("http://localhost");
 
     xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(b) });
-    ASSERT_TRUE(stretchOf(titleB, hostB, 0)) << "B in front by activation\n"
-                                             << described(storedEvents(database)).toStdString() << programLog().toStdString();
+    ASSERT_TRUE(stretchOf(titleB, hostB, 0))
+        << "B in front by activation\n"
+        << described(storedEvents(database)).toStdString() << programLog().toStdString();
     xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(a) });
-    ASSERT_TRUE(stretchOf(titleA, hostA, storedEvents(database).size() - 1)) << described(storedEvents(database)).toStdString();
+    ASSERT_TRUE(stretchOf(titleA, hostA, storedEvents(database).size() - 1))
+        << described(storedEvents(database)).toStdString();
     // A click into B's page where A does not cover it.
     const size_t beforeClick = storedEvents(database).size();
-    xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(b), QStringLiteral("550"),
-        QStringLiteral("350") });
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(b),
+        QStringLiteral("550"), QStringLiteral("350") });
     xdotool({ QStringLiteral("click"), QStringLiteral("1") });
     ASSERT_TRUE(pumpUntil([&] { return X11Probe::activeWindow() == b; }, 30000));
     EXPECT_TRUE(stretchOf(titleB, hostB, beforeClick - 1)) << "B in front by a click\n"
@@ -253,7 +264,8 @@ TEST_F(RealProgramCapture, EachBrowserWindowInFrontIsStoredWithItsOwnTitleAndHos
         else if (event.title.startsWith(titleB))
             EXPECT_EQ(event.url, hostB) << described(events).toStdString();
         else
-            EXPECT_NE(event.url, hostA) << "a page stored without its window's title\n" << described(events).toStdString();
+            EXPECT_NE(event.url, hostA) << "a page stored without its window's title\n"
+                                        << described(events).toStdString();
         if (event.seconds() >= 5 && (event.title.startsWith(titleA) || event.title.startsWith(titleB))
             && (order.empty() || !event.title.startsWith(order.back())))
             order.push_back(event.title.startsWith(titleA) ? titleA : titleB);
@@ -279,7 +291,8 @@ TEST_P(RealProgramClock, CaptureGoesOnAtTheNewClock)
     const ClockMove& move = GetParam();
     QString library;
     for (const char* candidate : { "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1",
-             "/usr/lib/aarch64-linux-gnu/faketime/libfaketimeMT.so.1", "/usr/lib/faketime/libfaketimeMT.so.1" })
+             "/usr/lib/aarch64-linux-gnu/faketime/libfaketimeMT.so.1",
+             "/usr/lib/faketime/libfaketimeMT.so.1" })
         if (QFileInfo::exists(QString::fromLatin1(candidate)))
             library = QString::fromLatin1(candidate);
     if (library.isEmpty())
