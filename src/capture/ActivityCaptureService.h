@@ -4,6 +4,7 @@
 #include "capture/ActivitySample.h"
 #include "capture/visual/LocalVisualContextAnalyzer.h"
 #include "core/ActivityCaptureStatus.h"
+#include "core/Calendar.h"
 #include "core/CapturedActivityEvent.h"
 #include "core/diagnostics/RuntimeDiagnosticEvent.h"
 
@@ -37,7 +38,10 @@ class VisualEvidencePreviewStore;
 // An away starts at the last input: what was recorded after it (a window that came to the
 // front by itself, the tail of the one before) is cut back there. A tick that comes more
 // than six periods after the last sample (the process was stopped, the machine slept
-// unseen) ends the open draft at that sample; the time between belongs to no event.
+// unseen) ends the open draft at that sample; the time between belongs to no event. A tick
+// earlier than the last sample (the clock was set back) ends the open draft at that sample too,
+// and what follows starts at the new clock: where it lands on time already stored, the status
+// names that stretch until the clock has passed it.
 //
 // Main thread only. Status and update signals are emitted synchronously inside the step
 // that reports them; their receivers must not call back into the service.
@@ -73,6 +77,8 @@ public:
         // What became of the database file this run (see ActivityCaptureStatus::storageNotice),
         // asked at every status; absent: nothing.
         std::function<std::optional<QString>()> storageNotice;
+        // The zone the status's times are told in; absent: UTC.
+        std::function<Calendar()> calendar;
     };
 
     ActivityCaptureService(std::shared_ptr<ActivityEventRepository> repository, SampleFunction sample,
@@ -122,6 +128,9 @@ private:
 
     // Ends the open draft at the last sample when this tick comes long after it.
     void closeAfterSamplingGap(const QDateTime& now);
+    // Ends the open draft at the last sample when this tick comes before it (the clock was set
+    // back), so what follows starts at the new clock; no start floor stays after the clock.
+    void closeAfterClockSetBack(const QDateTime& now);
     // Cuts what this run recorded after `awayStart` back to it: events that began at or
     // after it are deleted, the one running across it ends there.
     void cutBackToAwayStart(const QDateTime& awayStart);
@@ -180,6 +189,12 @@ private:
     std::optional<CapturedActivityEvent> m_closedSinceUpdate;
     std::optional<CaptureSessionProblem> m_sessionProblem;
     std::optional<QString> m_notice;
+    // After the clock was set back: the stretch where new events land on stored ones, and its words.
+    struct ClockSetBack {
+        QDateTime until;
+        QString notice;
+    };
+    std::optional<ClockSetBack> m_clockSetBack;
     quint64 m_visualGeneration = 0;
     bool m_reportedWriteFailure = false; // the stored status shows a storage failure
     ActivityCaptureStatus m_status;

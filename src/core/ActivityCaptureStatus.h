@@ -24,12 +24,13 @@ struct Json::EnumNames<ActivityCaptureAccess> {
 struct ActivityCaptureStatus {
     bool isRunning = false;
     ActivityCaptureAccess access = ActivityCaptureAccess::unknown;
-    std::optional<QDateTime> lastCapturedAt; // never moves backwards
+    std::optional<QDateTime> lastCapturedAt; // moves backwards only with a clock set back
     std::optional<QString> lastError; // absent while storing events succeeds
     std::optional<QString> notice; // what the last sample could not see, though nothing needs granting
     std::optional<CaptureSessionProblem> sessionProblem; // why the session cannot be sampled, while it cannot
     // What became of the database file this run (replaced while open, its copy's name): said
-    // until the next start, since it names a file the user may want to look at or delete.
+    // until the next start, since it names a file the user may want to look at or delete. After
+    // the clock was set back, also the stretch where new events land on stored ones.
     std::optional<QString> storageNotice;
 
     friend bool operator==(const ActivityCaptureStatus&, const ActivityCaptureStatus&) = default;

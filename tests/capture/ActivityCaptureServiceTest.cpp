@@ -6,8 +6,14 @@
 #include "capture/ActivityCaptureService.h"
 #include "capture/ActivitySampler.h"
 #include "capture/CapturedEventMetadata.h"
+#include "core/diagnostics/RuntimeDiagnostics.h"
+#include "persistence/SQLiteZedeRiviRepository.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -580,6 +586,176 @@ TEST_F(ActivityCaptureServiceTest, StatusIsReportedOnlyWhenItChanges)
     EXPECT_EQ(statuses.size(), 5u) << "an unchanged failure is reported once";
     EXPECT_EQ(statuses.back().lastCapturedAt, tick(2)) << "a failed write does not move the last capture";
 }
+
+// A clock set back (by hand, by the network) or forward while capturing, over the store on disk:
+// capture goes on at the new clock within one sample, every event keeps its own times, no event
+// starts after its end, and the status names the stretch where new events land on stored ones.
+struct ClockStep {
+    QDateTime at;
+    QString app; // "idle" samples 130 s without input
+};
+
+struct StoredRow {
+    QString app;
+    QDateTime start;
+    QDateTime end;
+    friend bool operator==(const StoredRow&, const StoredRow&) = default;
+    friend void PrintTo(const StoredRow& row, std::ostream* out)
+    {
+        *out << row.app.toStdString() << " " << row.start.toString(Qt::ISODate).toStdString() << "–"
+             << row.end.toString(Qt::ISODate).toStdString();
+    }
+};
+
+struct ClockCase {
+    const char* name;
+    std::vector<ClockStep> steps;
+    std::vector<StoredRow> rows;
+    std::optional<QString> noticeAfterStep; // what the status names on the first tick after the step
+    std::optional<QString> noticeAtEnd;
+    friend void PrintTo(const ClockCase& test, std::ostream* out) { *out << test.name; }
+};
+
+// `count` ticks of `app` every 5 s from `from`.
+std::vector<ClockStep> run(const QDateTime& from, int count, const QString& app)
+{
+    std::vector<ClockStep> steps;
+    for (int i = 0; i < count; ++i)
+        steps.push_back({ from.addSecs(5 * i), app });
+    return steps;
+}
+
+std::vector<ClockStep> operator+(std::vector<ClockStep> a, const std::vector<ClockStep>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+QString overlapNotice(const QString& stretch)
+{
+    return QStringLiteral("系统时间被往回调了，%1 新记下的活动与之前的记录重叠，时间线上重叠的时间只算一次")
+        .arg(stretch);
+}
+
+class ClockStepTest : public ::testing::TestWithParam<ClockCase> {
+protected:
+    SQLiteZedeRiviRepository::Environment environment()
+    {
+        return { [this] { return now; }, [] { return Calendar(QStringLiteral("Asia/Shanghai")); },
+            std::make_shared<RuntimeDiagnostics>(temp.filePath(QStringLiteral("diagnostics"))) };
+    }
+
+    QString path() const { return temp.filePath(QStringLiteral("Pallamo/pallamo.sqlite")); }
+
+    QTemporaryDir temp;
+    QDateTime now;
+};
+
+TEST_P(ClockStepTest, CaptureGoesOnAtTheNewClock)
+{
+    const ClockCase& test = GetParam();
+    auto repository = std::make_shared<SQLiteZedeRiviRepository>(path(), environment());
+    QString app;
+    ActivityCaptureService::Options options;
+    options.clock = [&] { return now; };
+    options.calendar = [] { return Calendar(QStringLiteral("Asia/Shanghai")); };
+    options.recordDiagnostic = [](RuntimeDiagnosticEvent) {};
+    ActivityCaptureService service(
+        repository,
+        [&](const QDateTime& at, double, bool) {
+            if (app == QStringLiteral("idle")) {
+                ActivitySnapshot idle;
+                idle.identity
+                    = ActivityIdentity { CapturedActivityEventType::idle, ActivitySampler::idleAppName };
+                idle.suggestedStartAt = at.addSecs(-130);
+                idle.appName = ActivitySampler::idleAppName;
+                idle.idleSeconds = 130;
+                idle.access = ActivityCaptureAccess::available;
+                idle.metadata = CapturedEventMetadata::idleSample(120);
+                return ActivitySample(idle);
+            }
+            ActivitySnapshot snapshot;
+            snapshot.identity = ActivityIdentity { CapturedActivityEventType::appActive, app };
+            snapshot.suggestedStartAt = at;
+            snapshot.appName = app;
+            snapshot.access = ActivityCaptureAccess::available;
+            return ActivitySample(snapshot);
+        },
+        options);
+    std::optional<QString> noticeAfterStep;
+    for (size_t i = 0; i < test.steps.size(); ++i) {
+        now = test.steps[i].at;
+        app = test.steps[i].app;
+        if (i == 0)
+            service.start();
+        else
+            service.captureNow();
+        if (i > 0 && test.steps[i].at < test.steps[i - 1].at)
+            noticeAfterStep = service.status().storageNotice;
+        EXPECT_TRUE(service.status().isRunning) << test.name << " tick " << i;
+        EXPECT_EQ(service.status().lastError, std::nullopt) << test.name << " tick " << i;
+    }
+    EXPECT_EQ(noticeAfterStep, test.noticeAfterStep) << test.name;
+    EXPECT_EQ(service.status().storageNotice, test.noticeAtEnd) << test.name;
+    EXPECT_EQ(service.status().displayText(), test.noticeAtEnd.value_or(QStringLiteral("活动采集已开启")))
+        << test.name;
+    EXPECT_EQ(service.status().lastCapturedAt, test.steps.back().at) << "the last capture follows the clock";
+
+    // What a later start finds in the file.
+    repository.reset();
+    SQLiteZedeRiviRepository reopened(path(), environment());
+    std::vector<CapturedActivityEvent> events = reopened.loadActivityEvents(t0.addDays(-2), t0.addDays(3));
+    std::sort(
+        events.begin(), events.end(), [](const CapturedActivityEvent& a, const CapturedActivityEvent& b) {
+            return a.startedAt < b.startedAt;
+        });
+    std::vector<StoredRow> rows;
+    for (const CapturedActivityEvent& event : events) {
+        EXPECT_LE(event.startedAt, event.endedAt.value_or(event.startedAt))
+            << test.name << " " << event.appName.value_or(QString()).toStdString();
+        rows.push_back(
+            { event.appName.value_or(QString()), event.startedAt, event.endedAt.value_or(event.startedAt) });
+    }
+    EXPECT_EQ(rows, test.rows) << test.name;
+}
+
+const QString editor = QStringLiteral("Editor");
+const QString browser = QStringLiteral("Browser");
+const QString idleName = QStringLiteral("无活动记录");
+
+INSTANTIATE_TEST_SUITE_P(ClockSteps, ClockStepTest,
+    ::testing::Values(
+        // 17:00-17:30 in Shanghai, then the clock reads 16:30 again.
+        ClockCase { "one hour back", run(t0, 361, editor) + run(t0.addSecs(-1795), 12, editor),
+            { { editor, t0.addSecs(-1795), t0.addSecs(-1740) }, { editor, t0, t0.addSecs(1800) } },
+            overlapNotice(QStringLiteral("17:00–17:30")), overlapNotice(QStringLiteral("17:00–17:30")) },
+        // Launched a day ahead: the launch's floor lies after the clock once it is back.
+        ClockCase { "back from a day ahead", run(t0.addDays(1), 7, editor) + run(t0.addSecs(35), 6, browser),
+            { { browser, t0.addSecs(35), t0.addSecs(60) },
+                { editor, t0.addDays(1), t0.addDays(1).addSecs(30) } },
+            overlapNotice(QStringLiteral("3月2日 17:00:00–17:00:30")),
+            overlapNotice(QStringLiteral("3月2日 17:00:00–17:00:30")) },
+        // The sampling gap closes the open event; nothing is laid over stored time.
+        ClockCase { "a day forward", run(t0, 7, editor) + run(t0.addDays(1).addSecs(35), 6, editor),
+            { { editor, t0, t0.addSecs(30) },
+                { editor, t0.addDays(1).addSecs(35), t0.addDays(1).addSecs(60) } },
+            std::nullopt, std::nullopt },
+        // Set back by less than a minute: said until the clock has passed what was stored.
+        ClockCase { "twenty seconds back", run(t0, 7, editor) + run(t0.addSecs(10), 6, editor),
+            { { editor, t0, t0.addSecs(30) }, { editor, t0.addSecs(10), t0.addSecs(35) } },
+            overlapNotice(QStringLiteral("17:00:10–17:00:30")), std::nullopt },
+        // An away found after the step starts at the new clock and removes nothing stored before it.
+        ClockCase { "an away after the step",
+            run(t0, 7, editor) + run(t0.addSecs(35), 6, browser)
+                + run(t0.addSecs(-3595), 3, QStringLiteral("idle")),
+            { { idleName, t0.addSecs(-3595), t0.addSecs(-3585) }, { editor, t0, t0.addSecs(35) },
+                { browser, t0.addSecs(35), t0.addSecs(60) } },
+            overlapNotice(QStringLiteral("17:00–17:01")), overlapNotice(QStringLiteral("17:00–17:01")) }),
+    [](const ::testing::TestParamInfo<ClockCase>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 // The service over the real sampler rules, with a desktop the test sets.
 TEST(SampledCaptureTest, EachTickStoresTheNewestSamplesMetadata)

@@ -91,6 +91,9 @@ TEST(BrowserTabCacheTest, PicksTheTabWhoseTitleTheWindowShows)
             { "https", "c.example", "Report draft", false }, { "https", "d.example", "", true } });
     cache.connect(2, 200);
     cache.update(2, { { "https", "firefox.example", "Mail", true } });
+    cache.connect(3, 400);
+    cache.update(
+        3, { { "https", "e.example", "Notes", true }, { "https", "f.example", "Notes - Draft", false } });
     const auto host = [&](std::optional<qint64> pid, const char* title) {
         const std::optional<Tab> tab = cache.tabForWindow(pid, QString::fromUtf8(title));
         return tab ? std::optional(tab->host) : std::nullopt;
@@ -103,6 +106,9 @@ TEST(BrowserTabCacheTest, PicksTheTabWhoseTitleTheWindowShows)
     EXPECT_EQ(host(300, "Mail — Mozilla Firefox"), "firefox.example") << "an unknown process: any browser";
     EXPECT_EQ(host(100, "Reportage - Chromium"), std::nullopt) << "a longer title is another page";
     EXPECT_EQ(host(100, " - Chromium"), std::nullopt) << "untitled tabs match nothing";
+    EXPECT_EQ(host(400, "Notes - Draft - Chromium"), "f.example")
+        << "the window's own tab, not a shorter title it starts with";
+    EXPECT_EQ(host(400, "Notes - Chromium"), "e.example");
     EXPECT_TRUE(cache.isConnected(100));
     EXPECT_FALSE(cache.isConnected(300));
     cache.disconnect(1);

@@ -228,16 +228,32 @@ TEST_F(X11DesktopTest, FocusedWindowTitleElseTheMainWindows)
     EXPECT_EQ(windowSystem.accessibilityWindowTitle(FrontApplication {}, std::nullopt), std::nullopt);
 }
 
-TEST_F(X11DesktopTest, MainWindowIsTheLargestOrdinaryVisibleOneFrontFirst)
+TEST_F(X11DesktopTest, MainWindowIsTheFocusedElseTheLargestOrdinaryVisibleOneFrontFirst)
 {
     const xcb_window_t lower = desktop->openWindow(QStringLiteral("Lower"), "stack", "Stack", 600, 400);
     const xcb_window_t upper = desktop->openWindow(QStringLiteral("Upper"), "stack", "Stack", 400, 600);
-    desktop->activate(upper);
+    const xcb_window_t larger = desktop->openWindow(QStringLiteral("Larger"), "stack", "Stack", 900, 700);
 
-    // Of equal areas the window nearer the front wins, whatever the order they were opened in.
-    desktop->stack({ upper, lower });
+    // Of two windows of one process (two browser windows) the focused one titles the activity,
+    // however large the other and wherever it is stacked.
+    desktop->activate(upper);
+    desktop->stack({ upper, lower, larger });
+    ActivitySnapshot snapshot = sample();
+    EXPECT_EQ(snapshot.windowTitle, QStringLiteral("Upper"));
+    EXPECT_EQ(snapshot.windowID, std::optional<quint32>(upper));
+    desktop->activate(lower);
     EXPECT_EQ(sample().windowTitle, QStringLiteral("Lower"));
-    desktop->stack({ lower, upper });
+
+    // A focused dialog never titles it: the largest ordinary window does, of equal areas the one
+    // nearer the front.
+    const xcb_window_t find = desktop->openWindow(QStringLiteral("Find"), "stack", "Stack", 300, 200);
+    desktop->setAtoms(find, "_NET_WM_WINDOW_TYPE", { "_NET_WM_WINDOW_TYPE_DIALOG" });
+    desktop->activate(find);
+    EXPECT_EQ(sample().windowTitle, QStringLiteral("Larger"));
+    // Without the larger one on the list:
+    desktop->stack({ upper, lower, find });
+    EXPECT_EQ(sample().windowTitle, QStringLiteral("Lower"));
+    desktop->stack({ lower, upper, find });
     EXPECT_EQ(sample().windowTitle, QStringLiteral("Upper"));
 
     // Larger windows that are no ordinary visible windows never stand in for it.
@@ -249,8 +265,8 @@ TEST_F(X11DesktopTest, MainWindowIsTheLargestOrdinaryVisibleOneFrontFirst)
         = desktop->openWindow(QStringLiteral("Unmapped"), "stack", "Stack", 1200, 1000, own(), false);
     const xcb_window_t dock = desktop->openWindow(QStringLiteral("Panel"), "stack", "Stack", 1200, 1000);
     desktop->setAtoms(dock, "_NET_WM_WINDOW_TYPE", { "_NET_WM_WINDOW_TYPE_DOCK" });
-    desktop->stack({ lower, upper, dialog, minimized, unmapped, dock });
-    const ActivitySnapshot snapshot = sample();
+    desktop->stack({ lower, upper, find, dialog, minimized, unmapped, dock });
+    snapshot = sample();
     EXPECT_EQ(snapshot.windowTitle, QStringLiteral("Upper"));
     EXPECT_EQ(snapshot.windowID, std::optional<quint32>(upper));
 }

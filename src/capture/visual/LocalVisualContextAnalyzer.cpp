@@ -49,7 +49,8 @@ bool LocalVisualContextAnalyzer::isStillMainWindow(qint32 processIdentifier, qui
     const auto list = m_windowSystem.windowList(processIdentifier);
     if (!list)
         return false;
-    return ForegroundWindowSelection::mainWindowID(*list, processIdentifier) == windowID;
+    return ForegroundWindowSelection::mainWindowID(*list, processIdentifier, front->focusedWindow)
+        == windowID;
 }
 
 std::optional<VisualIdentityEvidence> LocalVisualContextAnalyzer::recognizeIdentity(const QImage& image,

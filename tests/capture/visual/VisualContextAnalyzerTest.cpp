@@ -195,9 +195,17 @@ TEST(LocalVisualContextAnalyzer, AnotherFrontApplicationMeansNoScreenshotButTheC
     EXPECT_TRUE(h.analyzer.cooldown().lastClaimedAt.contains(7));
     EXPECT_EQ(h.images->captures, 0);
 
-    Harness larger;
-    larger.desktop.windows = std::vector<WindowListEntry>{{9, 42, 0, 1600.0, 1000.0}, {7, 42, 0, 1440.0, 900.0}};
-    EXPECT_FALSE(*larger.run(browserInput(), t0));
+    // Another window of the same browser came to the front: the sampled one is no longer it,
+    // however large; while the sampled one keeps the focus, a larger one does not take its place.
+    Harness other;
+    frontWindow(other.desktop, 42, 9);
+    other.desktop.windows
+        = std::vector<WindowListEntry> { { 9, 42, 0, 800.0, 600.0 }, { 7, 42, 0, 1440.0, 900.0 } };
+    EXPECT_FALSE(*other.run(browserInput(), t0));
+    Harness focused;
+    focused.desktop.windows
+        = std::vector<WindowListEntry> { { 9, 42, 0, 1600.0, 1000.0 }, { 7, 42, 0, 1440.0, 900.0 } };
+    EXPECT_TRUE(*focused.run(browserInput(), t0));
 }
 
 TEST(LocalVisualContextAnalyzer, ReferenceNamesAreLookedForInTheWholeWindowFirst)
