@@ -191,6 +191,7 @@ struct Reading {
     const char* reason = "";
     std::map<QString, PreferenceValue> values;
     QVariantMap kept;
+    bool found = true; // false: nothing at the path
 };
 
 Reading readFile(const QString& path)
@@ -206,8 +207,10 @@ Reading readFile(const QString& path)
     if (PrivateFiles::isLink(path))
         return refuse(PreferenceFileProblem::linked, PrivateFiles::linkedText(path), "link");
     QFile file(path);
-    if (!file.exists())
+    if (!file.exists()) {
+        reading.found = false;
         return reading;
+    }
     if (file.size() > maximumFileBytes)
         return refuse(PreferenceFileProblem::tooLarge, QStringLiteral("file too large"), "too_large");
     if (!file.open(QIODevice::ReadOnly)) {
@@ -300,6 +303,9 @@ std::vector<QString> PreferenceStore::takeChangeFromOutside()
             Q_EMIT fileProblemChanged();
         return {};
     }
+    // Gone between the look and the read: memory is all there is, as for a removed file.
+    if (!reading.found)
+        return {};
     qCInfo(lcPreferences, "preferences changed outside; read again file=%s", qPrintable(QFileInfo(m_filePath).fileName()));
     // The file is the current preferences now: its values, and the entries it keeps as written.
     std::vector<QString> changedKeys;
