@@ -2,12 +2,15 @@
 #include "app/account/AccountSessionController.h"
 #include "app/entry/LaunchActivation.h"
 #include "app/entry/LaunchHandoff.h"
+#include "app/entry/LaunchArguments.h"
 #include "app/entry/PlatformStartGuard.h"
+#include "app/entry/ProfileLock.h"
 #include "app/entry/QtTranslations.h"
 #include "app/entry/SingleInstanceChannel.h"
 #include "app/entry/TerminationSignals.h"
 #include "app/store/AppStore.h"
 #include "app/update/AppBundleInfo.h"
+#include "core/PrivateFiles.h"
 #include "platform/linux/ProcessMemory.h"
 #include "platform/linux/process/StandardStreams.h"
 #include "timeline/ReplayCommand.h"
@@ -16,6 +19,7 @@
 #include "ui/shell/ShellPainting.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QDBusConnection>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -69,6 +73,22 @@ int main(int argc, char** argv)
         const bool kept = keptLaunches && LaunchHandoff::keep(*keptLaunches, launch);
         std::fprintf(stderr, "%s\n", SingleInstanceChannel::noAnswerMessage(kept).toUtf8().constData());
         return kept ? 0 : 3;
+    }
+
+    // One window application per user profile too: a launch in another session of this user
+    // (a bus of its own) finds the profile held, says so and ends before it writes anything.
+    // Without a lock to take (a file at the folder's path, a read-only folder) the program
+    // starts as before, and storage says what stands there.
+    const ProfileLock profile = ProfileLock::take(PrivateFiles::applicationDataDirectory());
+    if (profile.outcome() == ProfileLock::Outcome::heldElsewhere) {
+        const QString message = ProfileLock::heldElsewhereMessage(!LaunchArguments::callbackURLs(arguments).empty());
+        std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+        std::fflush(stderr);
+        QApplication::setWindowIcon(AppIcons::windowIcon());
+        QMessageBox box(QMessageBox::Warning, ProfileLock::heldElsewhereTitle(), message, QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return 3;
     }
 
     QApplication::setWindowIcon(AppIcons::windowIcon());

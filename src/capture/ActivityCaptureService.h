@@ -103,6 +103,7 @@ public:
     bool isStarted() const { return m_timer.isActive(); }
     const std::vector<CapturedActivityEvent>& pendingClosures() const { return m_pendingClosures; }
     std::optional<QUuid> currentDraftID() const;
+    std::optional<QDateTime> currentDraftStartedAt() const;
     // Raised by every clearing, so results about samples taken before it can be dropped.
     quint64 visualGeneration() const { return m_visualGeneration; }
 

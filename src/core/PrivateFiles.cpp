@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -105,6 +106,22 @@ Written writeFile(const QString& path, const QByteArray& bytes, QFile::Permissio
     if (!file.commit())
         return { WriteOutcome::failed, file.errorString() };
     return {};
+}
+
+Opened openHeldFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    int descriptor = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, S_IRUSR | S_IWUSR);
+    if (descriptor < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        descriptor = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return { -1, QString::fromLocal8Bit(std::strerror(errno)) };
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return { -1, QStringLiteral("not a regular file") };
+    }
+    return { descriptor, {} };
 }
 
 QString linkedText(const QString& path)

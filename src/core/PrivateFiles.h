@@ -34,6 +34,15 @@ struct Written {
 // path that is a symbolic link is left as it is, and so is its target (`linked`).
 Written writeFile(const QString& path, const QByteArray& bytes,
     QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner);
+// Opens (making it, owner only, when missing) a file the program only holds open, never through
+// a link at the path; where it cannot be made (a read-only folder) an existing one is opened
+// for reading. The descriptor does not pass to programs started later. -1 and the system's
+// words when it failed.
+struct Opened {
+    int descriptor = -1;
+    QString error;
+};
+Opened openHeldFile(const QString& path);
 // "无法保存到“preferences.json”：它是一个符号链接……": what the user is told for a linked path.
 QString linkedText(const QString& path);
 

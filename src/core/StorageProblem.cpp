@@ -13,6 +13,8 @@ std::optional<StorageProblemCause> namedCause(const QString& message)
     const auto has = [&](const char* text) { return message.contains(QLatin1String(text), Qt::CaseInsensitive); };
     // The repository's own refusals first (they name a path, which may hold any word), then
     // SQLite's fixed result texts.
+    if (has("data folder's path holds a file"))
+        return StorageProblemCause::folderIsFile;
     if (has("by a file this program cannot use"))
         return StorageProblemCause::replacedByUnusable;
     if (has("replaced or removed while open") || has("log was removed while open"))
@@ -73,6 +75,8 @@ QString reason(StorageProblemCause cause)
         return QStringLiteral("数据库文件在运行中被替换或删除");
     case StorageProblemCause::replacedByUnusable:
         return QStringLiteral("数据库文件被换成了无法使用的文件，记录已另存在旁边");
+    case StorageProblemCause::folderIsFile:
+        return QStringLiteral("数据文件夹的位置上是一个文件");
     case StorageProblemCause::writeFailed:
         return QStringLiteral("写入数据库时出错");
     }
@@ -80,6 +84,13 @@ QString reason(StorageProblemCause cause)
 }
 
 QString sentence(StorageProblemCause cause) { return QStringLiteral("活动没有保存：") + reason(cause); }
+
+QString openFailureSentence(StorageProblemCause cause)
+{
+    if (cause == StorageProblemCause::folderIsFile)
+        return QStringLiteral("活动没有保存：本地数据库不可用（%1）").arg(reason(cause));
+    return sentence(cause);
+}
 
 QString sentenceFor(const QString& message) { return sentence(classify(message)); }
 
@@ -104,6 +115,8 @@ QString shortSentence(StorageProblemCause cause)
         return QStringLiteral("未保存：数据库被替换");
     case StorageProblemCause::replacedByUnusable:
         return QStringLiteral("未保存：数据库被换掉");
+    case StorageProblemCause::folderIsFile:
+        return QStringLiteral("未保存：数据文件夹是文件");
     case StorageProblemCause::writeFailed:
         return QStringLiteral("未保存：写入数据库出错");
     case StorageProblemCause::unavailable:
@@ -119,8 +132,9 @@ std::optional<StorageProblemCause> causeOf(const ActivityCaptureStatus& status)
     for (const StorageProblemCause cause : { StorageProblemCause::damaged, StorageProblemCause::newerVersion,
              StorageProblemCause::readOnly, StorageProblemCause::readOnlyFolder, StorageProblemCause::inUse,
              StorageProblemCause::diskFull, StorageProblemCause::linked, StorageProblemCause::unavailable,
-             StorageProblemCause::replaced, StorageProblemCause::replacedByUnusable, StorageProblemCause::writeFailed }) {
-        if (*status.lastError == sentence(cause))
+             StorageProblemCause::replaced, StorageProblemCause::replacedByUnusable, StorageProblemCause::folderIsFile,
+             StorageProblemCause::writeFailed }) {
+        if (*status.lastError == sentence(cause) || *status.lastError == openFailureSentence(cause))
             return cause;
     }
     return std::nullopt;
@@ -136,7 +150,10 @@ QString copyBesideNotice(const CopyBeside& copy)
 
 QString sentenceWithNotice(StorageProblemCause cause, const ActivityCaptureStatus& status)
 {
-    return status.storageNotice ? sentence(cause) + QStringLiteral("；") + *status.storageNotice : sentence(cause);
+    // Storage that never opened keeps the words it was said in.
+    const QString said = status.lastError && *status.lastError == openFailureSentence(cause) ? openFailureSentence(cause)
+                                                                                             : sentence(cause);
+    return status.storageNotice ? said + QStringLiteral("；") + *status.storageNotice : said;
 }
 
 std::optional<QString> shownFor(const ActivityCaptureStatus& status)

@@ -20,6 +20,7 @@ enum class StorageProblemCause {
     unavailable,
     replaced,
     replacedByUnusable,
+    folderIsFile, // a file stands where the data folder belongs
     writeFailed,
 };
 
@@ -54,6 +55,9 @@ QString reason(StorageProblemCause cause);
 QString sentence(StorageProblemCause cause);
 // The sentence for a write's failure message.
 QString sentenceFor(const QString& message);
+// What a status says when storage never opened for `cause`: the sentence, except that a file
+// at the data folder's place is said as the database being unavailable, with why after it.
+QString openFailureSentence(StorageProblemCause cause);
 // "未保存：数据库已损坏": the same, short enough for the top panel's pill.
 QString shortSentence(StorageProblemCause cause);
 

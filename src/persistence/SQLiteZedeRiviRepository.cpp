@@ -85,8 +85,11 @@ SQLiteZedeRiviRepository::SQLiteZedeRiviRepository(std::optional<QString> filePa
 {
     m_filePath = filePath ? *filePath : defaultDatabasePath();
     const QString folder = QFileInfo(m_filePath).absolutePath();
-    if (!PrivateFiles::ensureDirectory(folder))
+    if (!PrivateFiles::ensureDirectory(folder)) {
+        if (folderPathHoldsFile())
+            throw PersistenceError::sqlite(folderPathHoldsFileMessage(folder));
         throw PersistenceError::sqlite(QStringLiteral("Unable to create the database folder: ") + folder);
+    }
     refuseLinks(m_filePath);
     narrowDataFolder(m_filePath);
     m_openedExistingFile = QFileInfo::exists(m_filePath);

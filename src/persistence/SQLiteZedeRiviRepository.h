@@ -133,7 +133,14 @@ public:
     // is waited for, and so is the way back to the path; the events are written into the file at
     // the path, or where it is one this program cannot use, into the file kept beside it (what
     // would otherwise be lost). Otherwise does nothing. Never throws.
-    void keepBeside(const std::vector<CapturedActivityEvent>& events) noexcept;
+    // True once the events are in a file (or there are none); false when they are in none (the
+    // caller says so: nothing else will).
+    bool keepBeside(const std::vector<CapturedActivityEvent>& events) noexcept;
+    // Whether something other than a folder stands where the database's folder belongs (the
+    // folder was moved away and a file put there): neither the file nor a copy beside it can be
+    // written until the folder is back.
+    bool folderPathHoldsFile() const;
+    static QString folderPathHoldsFileMessage(const QString& folder);
     // The newest copy an earlier run kept beside the database at `databasePath`
     // (`<name>.recovered-<time>`) that can be read, with what it holds; its last end in
     // `calendar`'s zone. Read-only: nothing beside is changed.

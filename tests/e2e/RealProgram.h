@@ -68,7 +68,8 @@ protected:
     // Its database, where the program will open it.
     QString databasePath() const { return path(QStringLiteral("data/Pallamo/pallamo.sqlite")); }
 
-    void launch(const QProcessEnvironment& extra = {})
+    // What the program is started with: the temporary home, on the test's display.
+    QProcessEnvironment programEnvironment(const QProcessEnvironment& extra = {}) const
     {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert(QStringLiteral("HOME"), home.path());
@@ -82,7 +83,12 @@ protected:
             e.remove(QString::fromLatin1(name));
         for (const QString& name : extra.keys())
             e.insert(name, extra.value(name));
-        program.setProcessEnvironment(e);
+        return e;
+    }
+
+    void launch(const QProcessEnvironment& extra = {})
+    {
+        program.setProcessEnvironment(programEnvironment(extra));
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.setStandardOutputFile(path(QStringLiteral("program.log")));
         program.start(QStringLiteral(PALLAMO_EXECUTABLE), {});

@@ -14,9 +14,11 @@
 #include <QVariantMap>
 
 #include <cerrno>
+#include <array>
 #include <cmath>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcPreferences, "Pallamo.Preferences")
@@ -179,66 +181,160 @@ QByteArray keyText(const QString& key)
 
 } // namespace
 
-PreferenceStore::PreferenceStore(QString filePath)
-    : m_filePath(std::move(filePath))
+namespace {
+
+// What a read of the file found: its values and the entries kept as written, or why it was
+// not read.
+struct Reading {
+    std::optional<PreferenceFileProblem> problem;
+    QString error;
+    const char* reason = "";
+    std::map<QString, PreferenceValue> values;
+    QVariantMap kept;
+    bool found = true; // false: nothing at the path
+};
+
+Reading readFile(const QString& path)
 {
-    const auto refuse = [this](PreferenceFileProblem problem, QString error, const char* reason) {
-        m_isOpen = false;
-        m_problem = problem;
-        m_lastError = std::move(error);
-        qCWarning(lcPreferences, "preferences not read reason=%s file=%s", reason,
-            qPrintable(QFileInfo(m_filePath).fileName()));
+    Reading reading;
+    const auto refuse = [&](PreferenceFileProblem problem, QString error, const char* reason) {
+        reading.problem = problem;
+        reading.error = std::move(error);
+        reading.reason = reason;
+        return reading;
     };
     // A link may name another program's file: neither read, narrowed nor written.
-    if (PrivateFiles::isLink(m_filePath)) {
-        refuse(PreferenceFileProblem::linked, PrivateFiles::linkedText(m_filePath), "link");
-        return;
+    if (PrivateFiles::isLink(path))
+        return refuse(PreferenceFileProblem::linked, PrivateFiles::linkedText(path), "link");
+    QFile file(path);
+    if (!file.exists()) {
+        reading.found = false;
+        return reading;
     }
-    QFile file(m_filePath);
-    if (!file.exists())
-        return;
-    if (file.size() > maximumFileBytes) {
-        refuse(PreferenceFileProblem::tooLarge, QStringLiteral("file too large"), "too_large");
-        return;
-    }
+    if (file.size() > maximumFileBytes)
+        return refuse(PreferenceFileProblem::tooLarge, QStringLiteral("file too large"), "too_large");
     if (!file.open(QIODevice::ReadOnly)) {
         // Qt reports a refused open as a plain open error; the system says whether it was refused.
         const bool denied = file.error() == QFileDevice::PermissionsError
-            || (::access(QFile::encodeName(m_filePath).constData(), R_OK) != 0 && errno == EACCES);
-        refuse(denied ? PreferenceFileProblem::denied : PreferenceFileProblem::unreadable, file.errorString(),
+            || (::access(QFile::encodeName(path).constData(), R_OK) != 0 && errno == EACCES);
+        return refuse(denied ? PreferenceFileProblem::denied : PreferenceFileProblem::unreadable, file.errorString(),
             denied ? "denied" : "unreadable");
-        return;
     }
     QJsonParseError parseError;
     const QByteArray text = file.read(maximumFileBytes + 1);
-    if (text.size() > maximumFileBytes) {
-        refuse(PreferenceFileProblem::tooLarge, QStringLiteral("file too large"), "too_large");
-        return;
-    }
+    if (text.size() > maximumFileBytes)
+        return refuse(PreferenceFileProblem::tooLarge, QStringLiteral("file too large"), "too_large");
     const auto document = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        refuse(PreferenceFileProblem::damaged,
+        return refuse(PreferenceFileProblem::damaged,
             parseError.error != QJsonParseError::NoError ? parseError.errorString() : QStringLiteral("not a JSON object"),
             "damaged");
-        return;
     }
     // Read as ours: an earlier version may have left it wider, so it is narrowed at once, not at
     // the next write. A file refused above is left exactly as it is, and its folder too.
-    if (!PrivateFiles::restrictDirectory(QFileInfo(m_filePath).absolutePath()) || !PrivateFiles::restrictFile(m_filePath))
+    if (!PrivateFiles::restrictDirectory(QFileInfo(path).absolutePath()) || !PrivateFiles::restrictFile(path))
         qCWarning(lcPreferences, "preferences file mode not restricted");
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (auto value = decode(it.value()))
-            m_values.emplace(it.key(), std::move(*value));
+            reading.values.emplace(it.key(), std::move(*value));
     }
     // An entry of an unknown form is not read, and written back as the file has it.
-    QVariantMap kept;
     for (auto& [key, entryText] : topLevelEntries(text)) {
-        if (!m_values.contains(key))
-            kept.insert(key, entryText);
+        if (!reading.values.contains(key))
+            reading.kept.insert(key, entryText);
     }
-    if (!kept.isEmpty())
-        setKeptEntries(*this, kept);
+    return reading;
+}
+
+// The path itself (a link as a link): device, inode, size, modification and change times.
+std::optional<std::array<std::int64_t, 5>> identityOf(const QString& path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return std::array<std::int64_t, 5> { std::int64_t(status.st_dev), std::int64_t(status.st_ino),
+        std::int64_t(status.st_size), std::int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+        std::int64_t(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec };
+}
+
+} // namespace
+
+PreferenceStore::PreferenceStore(QString filePath)
+    : m_filePath(std::move(filePath))
+{
+    Reading reading = readFile(m_filePath);
+    m_fileIdentity = identityOf(m_filePath);
+    if (reading.problem) {
+        m_isOpen = false;
+        m_problem = reading.problem;
+        m_lastError = reading.error;
+        qCWarning(lcPreferences, "preferences not read reason=%s file=%s", reading.reason,
+            qPrintable(QFileInfo(m_filePath).fileName()));
+        return;
+    }
+    m_values = std::move(reading.values);
+    if (!reading.kept.isEmpty())
+        setKeptEntries(*this, reading.kept);
+}
+
+std::vector<QString> PreferenceStore::takeChangeFromOutside()
+{
+    if (m_filePath.isEmpty())
+        return {};
+    const auto identity = identityOf(m_filePath);
+    // Unchanged since it was read or written; or gone, when memory is all there is.
+    if (identity == m_fileIdentity || !identity)
+        return {};
+    m_fileIdentity = identity;
+    Reading reading = readFile(m_filePath);
+    // Read again after the read: a file being replaced by parts is seen whole at the next write.
+    m_fileIdentity = identityOf(m_filePath);
+    if (reading.problem) {
+        // Left as it is, as at a start: this run's values stay in memory, and the status says why.
+        const bool wasOpen = m_isOpen;
+        m_isOpen = false;
+        m_lastError = reading.error;
+        const bool problemChanged = m_problem != reading.problem;
+        m_problem = reading.problem;
+        qCWarning(lcPreferences, "preferences changed outside and not read reason=%s file=%s", reading.reason,
+            qPrintable(QFileInfo(m_filePath).fileName()));
+        if (wasOpen || problemChanged)
+            Q_EMIT fileProblemChanged();
+        return {};
+    }
+    // Gone between the look and the read: memory is all there is, as for a removed file.
+    if (!reading.found)
+        return {};
+    qCInfo(lcPreferences, "preferences changed outside; read again file=%s", qPrintable(QFileInfo(m_filePath).fileName()));
+    // The file is the current preferences now: its values, and the entries it keeps as written.
+    std::vector<QString> changedKeys;
+    for (const auto& [key, value] : m_values) {
+        const auto found = reading.values.find(key);
+        if (found == reading.values.end() || !(found->second == value))
+            changedKeys.push_back(key);
+    }
+    for (const auto& [key, value] : reading.values) {
+        if (!m_values.contains(key))
+            changedKeys.push_back(key);
+    }
+    m_values = std::move(reading.values);
+    setKeptEntries(*this, reading.kept);
+    const bool hadProblem = m_problem.has_value() || !m_isOpen;
+    m_isOpen = true;
+    m_problem.reset();
+    m_lastError.reset();
+    if (hadProblem)
+        Q_EMIT fileProblemChanged();
+    return changedKeys;
+}
+
+void PreferenceStore::announce(const std::vector<QString>& keys, const QString& alsoChanged)
+{
+    for (const QString& key : keys) {
+        if (key != alsoChanged)
+            Q_EMIT changed(key);
+    }
 }
 
 std::optional<PreferenceValue> PreferenceStore::value(const QString& key) const
@@ -308,25 +404,35 @@ std::optional<QDateTime> PreferenceStore::dateValue(const QString& key) const
 
 bool PreferenceStore::setValue(const QString& key, PreferenceValue value)
 {
-    if (const auto found = m_values.find(key); found != m_values.end() && found->second == value)
-        return write();
+    // A file changed from outside since it was read is read first: the change goes over it.
+    const std::vector<QString> fromOutside = takeChangeFromOutside();
+    if (const auto found = m_values.find(key); found != m_values.end() && found->second == value) {
+        const bool written = write();
+        announce(fromOutside, {});
+        return written;
+    }
     if (QVariantMap kept = keptEntries(*this); kept.remove(key) > 0)
         setKeptEntries(*this, kept);
     m_values.insert_or_assign(key, std::move(value));
     const bool written = write();
+    announce(fromOutside, key);
     Q_EMIT changed(key);
     return written;
 }
 
 bool PreferenceStore::remove(const QString& key)
 {
+    const std::vector<QString> fromOutside = takeChangeFromOutside();
     QVariantMap keptNow = keptEntries(*this);
     const bool kept = keptNow.remove(key) > 0;
     if (kept)
         setKeptEntries(*this, keptNow);
-    if (m_values.erase(key) == 0 && !kept)
+    if (m_values.erase(key) == 0 && !kept) {
+        announce(fromOutside, {});
         return true;
+    }
     const bool written = write();
+    announce(fromOutside, key);
     Q_EMIT changed(key);
     return written;
 }
@@ -375,14 +481,18 @@ bool PreferenceStore::write()
     if (!written) {
         const bool linked = written.outcome == PrivateFiles::WriteOutcome::linked;
         m_lastError = linked ? PrivateFiles::linkedText(m_filePath) : written.error;
-        if (linked)
+        if (linked && m_problem != PreferenceFileProblem::linked) {
             m_problem = PreferenceFileProblem::linked;
+            Q_EMIT fileProblemChanged();
+        }
         qCWarning(lcPreferences, "preferences write failed reason=%s", linked ? "link" : "write");
         return false;
     }
     if (!PrivateFiles::restrictFile(m_filePath))
         qCWarning(lcPreferences, "preferences file mode not restricted");
+    m_fileIdentity = identityOf(m_filePath);
     m_lastError.reset();
-    m_problem.reset();
+    if (std::exchange(m_problem, std::nullopt))
+        Q_EMIT fileProblemChanged();
     return true;
 }

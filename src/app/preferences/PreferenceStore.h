@@ -5,16 +5,25 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 
 #include <map>
 #include <optional>
+#include <vector>
 
 // Why a preferences file was not read (and so is never written).
 enum class PreferenceFileProblem { tooLarge, denied, damaged, linked, unreadable };
 
 // One named suite of user preferences, kept as a JSON file that is rewritten atomically
 // at every change. Without a file it lives in memory only (tests). Main thread only.
+//
+// Another program (an editor, a sync tool, a second login) may change the file while this one
+// runs: before each write a file that changed since it was last read or written (its inode,
+// size or times) is read again. A readable one becomes the current preferences and the change
+// is made over it, its unknown entries kept; one that cannot be read is left as it is, and the
+// store is not opened from then on, as at a start.
 //
 // File form: {"key": {"type": "bool|integer|double|string|date|strings", "value": ...}}.
 //
@@ -60,15 +69,24 @@ public:
     QMetaObject::Connection observe(const QString& key, QObject* context, std::function<void()> onChange);
 
 Q_SIGNALS:
-    // After the value of `key` changed in memory (also when the file could not be written).
+    // After the value of `key` changed in memory (also when the file could not be written, and
+    // when the file changed from outside was read again).
     void changed(const QString& key);
+    // `problem()` changed while running.
+    void fileProblemChanged();
 
 private:
     bool write();
+    // Reads the file again when it changed since it was last read or written; the keys whose
+    // values that changed.
+    std::vector<QString> takeChangeFromOutside();
+    void announce(const std::vector<QString>& keys, const QString& alsoChanged);
 
     QString m_filePath;
     bool m_isOpen = true;
     std::optional<PreferenceFileProblem> m_problem;
     std::optional<QString> m_lastError;
     std::map<QString, PreferenceValue> m_values;
+    // What the path was when it was last read or written; none while nothing is there.
+    std::optional<std::array<std::int64_t, 5>> m_fileIdentity;
 };

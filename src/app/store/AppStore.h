@@ -10,6 +10,8 @@
 #include "app/store/StorePublish.h"
 #include "app/timeline/TimelineStore.h"
 #include "capture/ActivityCaptureService.h"
+#include "core/CapturedActivityEvent.h"
+#include "core/ClosedDateRange.h"
 #include "core/Calendar.h"
 #include "core/IdentifierSource.h"
 #include "core/ShellSection.h"
@@ -136,7 +138,13 @@ public:
     bool foundEarlierProfile() const { return m_foundEarlierProfile; }
     // At quit, after the open activity is written: the database file alone then holds
     // every row (a backup or sync of it is complete).
+    // What capture holds is never dropped unsaid: where no file takes it, the stretch goes to
+    // the log.
     void closeStorage();
+    // The stretch of activity capture holds (its queued closings and the open event, up to `now`)
+    // that no file could take if the program ended now: a file stands where the data folder
+    // belongs. Its writes land once the folder is back.
+    std::optional<ClosedDateRange> activityWithoutPlace(const QDateTime& now) const;
     // The window closed and nothing on screen reads what start-up and the sections read: the
     // pages of whole-table reads (a year of blocks) and the memory freed since go back to the
     // system, and until restoreWorkingMemory() the connection keeps only a small page cache,
@@ -211,6 +219,7 @@ Q_SIGNALS:
     void persistenceStateChanged();
 
 private:
+    void logUnsavedActivity(const std::vector<CapturedActivityEvent>& events) const;
     void construct();
     void openRepositoryAndLoadFirst(const QDateTime& now, const Calendar& calendar);
     void startActivityCapture();

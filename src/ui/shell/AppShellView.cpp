@@ -187,6 +187,8 @@ AppShellView::AppShellView(AppStore& store, ShellPages pages, IvraRuntime* ivraR
     connect(&m_store.focus(), &FocusStore::focusChanged, this, &AppShellView::updateStatusBar);
     connect(&m_store.timeline(), &TimelineStore::isTrackingPausedChanged, this, &AppShellView::updateStatusBar);
     connect(&m_store.timeline(), &TimelineStore::activityCaptureStatusChanged, this, &AppShellView::updateStatusBar);
+    // A preferences file changed from outside and left unread is said as at a start.
+    connect(&m_store.userDefaults(), &PreferenceStore::fileProblemChanged, this, &AppShellView::updateStatusBar);
     connect(&m_store.timeline(), &TimelineStore::currentDayBlocksChanged, this, &AppShellView::updateStatusBar);
     connect(&m_store.timeline(), &TimelineStore::pendingReviewCompletionChanged, this, &AppShellView::reportPendingReviewCompletion);
     connect(&m_store.dailyClose(), &DailyCloseStore::dailyHandoffRouteChanged, this, [this] {

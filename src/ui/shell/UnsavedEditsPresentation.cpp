@@ -17,6 +17,10 @@ QStringList lost(const Input& input)
         lines << QStringLiteral("还没保存的思绪");
     if (input.userEditNotSaved)
         lines << QStringLiteral("最近一次没有保存的更改（如新建的 Todo）");
+    if (input.activityWithoutPlace)
+        lines << QStringLiteral("%1 到 %2 的活动记录：数据文件夹的位置上是一个文件。把数据文件夹放回原处并留在 Pallamo，"
+                                "这段记录会自动写入")
+                     .arg(input.activityWithoutPlace->first, input.activityWithoutPlace->second);
     return lines;
 }
 

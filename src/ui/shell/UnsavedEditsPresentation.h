@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // What quitting now would lose: the edits whose save failed and has not succeeded since.
 namespace UnsavedEditsPresentation {
@@ -15,6 +16,9 @@ struct Input {
     bool thoughtNotSaved = false;
     bool taskDraftNotSaved = false; // a todo typed in a composer still open
     bool weekGoalDraftNotSaved = false; // a week's goal typed in its composer still open
+    // Captured activity no file can take now (a file stands where the data folder belongs): its
+    // start and end as the user's clock reads them.
+    std::optional<std::pair<QString, QString>> activityWithoutPlace;
 };
 
 // One line per kind of edit; empty when nothing would be lost.

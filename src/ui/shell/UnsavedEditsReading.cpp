@@ -53,6 +53,13 @@ UnsavedEditsPresentation::Input of(const AppStore& store, const QWidgetList& win
     edits.weekPlanNotSaved = store.weekPlan().weekPlanPersistenceIssue().has_value()
         && store.weekPlan().weekPlanPersistenceIssue()->operation != WeekPlanPersistenceIssue::Operation::load;
     edits.thoughtNotSaved = store.thoughts().thoughtsPersistenceIssue().has_value();
+    if (const auto held = store.activityWithoutPlace(store.now())) {
+        const Calendar calendar = store.calendar();
+        const QString pattern = calendar.isSameDay(held->lowerBound, held->upperBound) ? QStringLiteral("HH:mm")
+                                                                                        : QStringLiteral("M月d日 HH:mm");
+        edits.activityWithoutPlace
+            = std::pair(calendar.format(held->lowerBound, pattern), calendar.format(held->upperBound, pattern));
+    }
     // One walk over every widget of every window: whatever composer holds a typed draft says so.
     for (const QWidget* window : windows) {
         if (!window)

@@ -4,11 +4,13 @@
 #include "capture/CapturedEventMetadata.h"
 #include "app/dayplan/DayPlanStore.h"
 #include "core/StorageProblem.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 
@@ -543,6 +545,89 @@ TEST_F(DatabaseFileReplaced, AQuitBeforeTheCopyIsTakenOverLeavesEverythingAtTheP
         const QSet<QString> atPath = appsInFile(path, Review::at(8, 0), clock.addSecs(60));
         for (const char* name : { "Code", "Slack", "Mail" })
             EXPECT_TRUE(atPath.contains(QLatin1String(name))) << name << " is in the file at the path";
+    }
+}
+
+// The data folder moved away (a backup tool, the user tidying up), a file put at its place or
+// nothing: with a file there every write waits and the status says what stands at the path; the
+// held writes land once the folder is back. At quit what capture holds (its queued closings and
+// the open event) goes into the file at the path, by way of a copy, where the folder can be made
+// again; where a file stands there it goes to the log with its stretch, never nowhere unsaid.
+TEST_F(DatabaseFileReplaced, WhatCaptureHoldsWhenTheDataFolderBecomesAFileIsNeverDroppedUnsaid)
+{
+    enum class Road { folderBackBeforeQuit, fileThereAtQuit, nothingThere };
+    struct Case {
+        const char* name;
+        Road road;
+    };
+    for (const Case& c : { Case { "the folder moved back before quit", Road::folderBackBeforeQuit },
+             Case { "a file still there at quit", Road::fileThereAtQuit },
+             Case { "the folder moved away, nothing put there", Road::nothingThere } }) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        tick(QStringLiteral("Code"));
+        const QDateTime startedAt = clock;
+        const QString away = folder.path() + QStringLiteral(".away");
+        moveOver(folder.path(), away);
+        const auto folderBack = [&] {
+            QFile::remove(folder.path());
+            moveOver(away, folder.path());
+        };
+        const auto cleanUp = qScopeGuard([&] {
+            if (QFileInfo(away).isDir()) {
+                QDir(folder.path()).removeRecursively();
+                QFile::remove(folder.path());
+                moveOver(away, folder.path());
+            }
+        });
+        if (c.road != Road::nothingThere) {
+            QFile file(folder.path());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("somebody's notes\n");
+        }
+        tick(QStringLiteral("Slack"));
+        tick(QStringLiteral("Mail"));
+
+        if (c.road == Road::nothingThere) {
+            // The folder is made again and the lost file copied into it, then put at its path.
+            quit();
+            ASSERT_TRUE(QFileInfo::exists(path));
+            const QSet<QString> atPath = appsInFile(path, Review::at(8, 0), clock.addSecs(60));
+            for (const char* name : { "Code", "Slack", "Mail" })
+                EXPECT_TRUE(atPath.contains(QLatin1String(name))) << name << " is in the file at the path";
+            continue;
+        }
+        EXPECT_EQ(shownCause(), StorageProblemCause::folderIsFile);
+        EXPECT_EQ(store->timeline().activityCaptureStatus().lastError,
+            QStringLiteral("活动没有保存：数据文件夹的位置上是一个文件"));
+        EXPECT_EQ(capture->pendingClosures().size(), 2u) << "Code and Slack wait for the folder";
+        EXPECT_EQ(store->activityWithoutPlace(clock), (ClosedDateRange { startedAt, clock }))
+            << "the quit question names the stretch from Code's start";
+
+        if (c.road == Road::folderBackBeforeQuit) {
+            folderBack();
+            tick(QStringLiteral("Mail"));
+            EXPECT_TRUE(capture->pendingClosures().empty());
+            EXPECT_FALSE(shownCause());
+            EXPECT_FALSE(store->activityWithoutPlace(clock));
+            quit();
+            const QSet<QString> atPath = appsInFile(path, Review::at(8, 0), clock.addSecs(60));
+            for (const char* name : { "Code", "Slack", "Mail" })
+                EXPECT_TRUE(atPath.contains(QLatin1String(name))) << name << " landed once the folder was back";
+            continue;
+        }
+        LogCapture log;
+        quit();
+        EXPECT_TRUE(log.contains(QStringLiteral("activity not saved: 3 events from")))
+            << log.all().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("a file stands where the data folder belongs")));
+        EXPECT_EQ(log.count(QStringLiteral("  not saved: ")), 3) << log.all().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral(" Mail"))) << "the open event at quit is said too";
+        EXPECT_TRUE(log.contains(QStringLiteral(" Code")));
+        EXPECT_TRUE(log.contains(QStringLiteral(" Slack")));
+        EXPECT_FALSE(log.contains(QStringLiteral("window"))) << "the titles stay out of the log";
+        EXPECT_EQ(bytesOf(folder.path()), QByteArray("somebody's notes\n"));
+        folderBack();
     }
 }
 

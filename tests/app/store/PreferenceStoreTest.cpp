@@ -8,11 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
 #include <limits>
 #include <string>
 #include <string_view>
 
 namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 TEST(PreferenceStoreTest, ValuesKeepTheirTypeAcrossTheFile)
 {
@@ -100,6 +110,124 @@ TEST(PreferenceStoreTest, AnUnreadableFileIsNeverOverwritten)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("{ not json"));
+}
+
+// Another program changes the file while this one runs (an editor, a sync tool, a second
+// login): the next write reads it again first. A readable file is the current preferences and the
+// change goes over it, its unknown entries kept; one that cannot be read is left as it is and
+// said, as at a start, until a readable one stands there again.
+TEST(PreferenceStoreTest, AFileChangedFromOutsideIsReadAgainBeforeTheNextWrite)
+{
+    const QByteArray outside = R"({"theirs": {"type": "string", "value": "from the other login"},)"
+                               R"( "newer.form": {"type": "color", "value": [1, 2]},)"
+                               R"( "shared": {"type": "integer", "value": 7}})";
+    struct Case {
+        const char* name;
+        // What stands at the path when the next write comes.
+        std::function<void(const QString& path)> change;
+        bool readable;
+    };
+    const auto replace = [](const QByteArray& bytes) {
+        return [bytes](const QString& path) {
+            const QString other = path + QStringLiteral(".other");
+            QFile file(other);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            file.close();
+            ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+        };
+    };
+    const std::vector<Case> cases {
+        { "replaced by a valid file", replace(outside), true },
+        { "rewritten in place", [&](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             QByteArray bytes = file.readAll();
+             ASSERT_TRUE(bytes.contains("\"value\":1}")) << bytes.toStdString();
+             bytes.replace("\"value\":1}", "\"value\":12}");
+             ASSERT_TRUE(file.seek(0));
+             file.write(bytes);
+         }, true },
+        { "replaced by a truncated file", replace(outside.left(outside.size() / 2)), false },
+        { "truncated in place", [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 20)); }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("preferences.json"));
+        PreferenceSuites suites(folder.path());
+        PreferenceStore& store = suites.standard();
+        ASSERT_TRUE(store.setValue(QStringLiteral("shared"), std::int64_t { 1 }));
+        ASSERT_TRUE(store.setValue(QStringLiteral("mine"), QStringLiteral("before")));
+        std::vector<QString> announced;
+        QObject context;
+        QObject::connect(&store, &PreferenceStore::changed, &context, [&](const QString& key) { announced.push_back(key); });
+        int problemsSaid = 0;
+        QObject::connect(&store, &PreferenceStore::fileProblemChanged, &context, [&] { ++problemsSaid; });
+
+        c.change(path);
+        const QByteArray left = bytesOf(path);
+        const bool written = store.setValue(QStringLiteral("mine"), QStringLiteral("after"));
+
+        if (c.readable) {
+            EXPECT_TRUE(written);
+            EXPECT_TRUE(store.isOpen());
+            EXPECT_FALSE(store.problem());
+            PreferenceSuites reopened(folder.path());
+            const PreferenceStore& read = reopened.standard();
+            EXPECT_EQ(read.stringValue(QStringLiteral("mine")), QStringLiteral("after"));
+            if (left.contains("theirs")) {
+                EXPECT_EQ(read.stringValue(QStringLiteral("theirs")), QStringLiteral("from the other login"));
+                EXPECT_EQ(read.integerValue(QStringLiteral("shared")), 7);
+                EXPECT_TRUE(bytesOf(path).contains(R"("newer.form": {"type": "color", "value": [1, 2]})"))
+                    << bytesOf(path).toStdString();
+                EXPECT_EQ(store.stringValue(QStringLiteral("theirs")), QStringLiteral("from the other login"));
+                EXPECT_NE(std::find(announced.begin(), announced.end(), QStringLiteral("theirs")), announced.end());
+            } else {
+                EXPECT_EQ(read.integerValue(QStringLiteral("shared")), 12) << "the change made outside is kept";
+            }
+            EXPECT_NE(std::find(announced.begin(), announced.end(), QStringLiteral("shared")), announced.end());
+            EXPECT_EQ(problemsSaid, 0);
+            continue;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(store.isOpen());
+        EXPECT_EQ(store.problem(), PreferenceFileProblem::damaged);
+        EXPECT_EQ(problemsSaid, 1) << "the status hears it";
+        EXPECT_EQ(bytesOf(path), left) << "a file that cannot be read is left as it is";
+        EXPECT_EQ(store.stringValue(QStringLiteral("mine")), QStringLiteral("after")) << "kept for this run";
+        EXPECT_FALSE(store.setValue(QStringLiteral("mine"), QStringLiteral("again")));
+        EXPECT_EQ(bytesOf(path), left);
+
+        // A readable file put back: written again, over what it holds.
+        replace(outside)(path);
+        EXPECT_TRUE(store.setValue(QStringLiteral("mine"), QStringLiteral("mended")));
+        EXPECT_TRUE(store.isOpen());
+        EXPECT_FALSE(store.problem());
+        EXPECT_EQ(problemsSaid, 2);
+        PreferenceSuites reopened(folder.path());
+        EXPECT_EQ(reopened.standard().stringValue(QStringLiteral("mine")), QStringLiteral("mended"));
+        EXPECT_EQ(reopened.standard().stringValue(QStringLiteral("theirs")), QStringLiteral("from the other login"));
+    }
+}
+
+// The file this store wrote itself, or removed meanwhile, is not read again: nothing of memory
+// is lost.
+TEST(PreferenceStoreTest, ItsOwnWritesAndARemovedFileAreNotChangesFromOutside)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("preferences.json"));
+    PreferenceSuites suites(folder.path());
+    PreferenceStore& store = suites.standard();
+    for (int n = 0; n < 5; ++n)
+        ASSERT_TRUE(store.setValue(QStringLiteral("count"), std::int64_t { n }));
+    ASSERT_TRUE(store.setValue(QStringLiteral("kept"), true));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(store.setValue(QStringLiteral("after"), true));
+    PreferenceSuites reopened(folder.path());
+    EXPECT_EQ(reopened.standard().integerValue(QStringLiteral("count")), 4);
+    EXPECT_EQ(reopened.standard().boolValue(QStringLiteral("kept")), true);
+    EXPECT_EQ(reopened.standard().boolValue(QStringLiteral("after")), true);
 }
 
 TEST(PreferenceStoreTest, NamedSuitesHaveFilesOfTheirOwnAndUnusableOnesAreRefused)

@@ -36,6 +36,8 @@ TEST(StorageProblems, EveryKnownFailureTextHasItsPlainCause)
         { QStringLiteral("UNIQUE constraint failed: activity_events.id"), StorageProblemCause::writeFailed },
         { QStringLiteral("Invalid stored date: yesterday"), StorageProblemCause::writeFailed },
         { SQLiteZedeRiviRepository::replacedFileMessage(), StorageProblemCause::replaced },
+        { SQLiteZedeRiviRepository::folderPathHoldsFileMessage(QStringLiteral("/home/u/.local/share/Pallamo")),
+            StorageProblemCause::folderIsFile },
         // The recovery file's path may hold any word of another cause.
         { SQLiteZedeRiviRepository::unusableReplacementMessage(
               QStringLiteral("/home/u/readonly is full/pallamo.sqlite.recovered-20260101-090000")),
@@ -155,7 +157,8 @@ TEST_F(StorageProblemStore, AHeldWriteLockCostsOneTimeOutAndLosesNothing)
 
 // Every road by which the store is not there says so in the same words: a folder that cannot
 // be made, a file that cannot be opened, storage that failed to open for a reason the store does
-// not name, and a connection closed while capture runs.
+// not name, and a connection closed while capture runs. A file where a folder of the path belongs
+// is said after them.
 TEST_F(StorageProblemStore, EveryUnavailableStoreSaysItIsUnavailable)
 {
     struct Road {
@@ -163,6 +166,7 @@ TEST_F(StorageProblemStore, EveryUnavailableStoreSaysItIsUnavailable)
         std::function<void(QString& path, const QString& at)> before; // what its folder `at` holds at the start
         bool closesWhileRunning = false;
         bool opens = true;
+        bool fileAtFolder = false;
     };
     const std::vector<Road> roads {
         { "a folder that cannot be made",
@@ -170,7 +174,16 @@ TEST_F(StorageProblemStore, EveryUnavailableStoreSaysItIsUnavailable)
                 QFile file(at + QStringLiteral("/plain"));
                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
                 path = at + QStringLiteral("/plain/data/pallamo.sqlite");
-            } },
+            },
+            false, true, true },
+        { "a file at the folder's own path",
+            [](QString& path, const QString& at) {
+                QFile file(at + QStringLiteral("/data"));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                path = at + QStringLiteral("/data/pallamo.sqlite");
+            },
+            false, true, true },
+
         { "a file that cannot be opened", [](QString& path, const QString&) { ASSERT_TRUE(QDir().mkdir(path)); } },
         { "an open that failed unnamed", [](QString&, const QString&) {}, false, false },
         { "a connection closed while capture runs", [](QString&, const QString&) {}, true },
@@ -204,9 +217,14 @@ TEST_F(StorageProblemStore, EveryUnavailableStoreSaysItIsUnavailable)
             EXPECT_TRUE(store->persistenceState().isUnavailable());
         }
         const ActivityCaptureStatus status = store->timeline().activityCaptureStatus();
-        EXPECT_EQ(StorageProblems::causeOf(status), StorageProblemCause::unavailable)
+        EXPECT_EQ(StorageProblems::causeOf(status),
+            road.fileAtFolder ? StorageProblemCause::folderIsFile : StorageProblemCause::unavailable)
             << status.lastError.value_or(QString()).toStdString();
-        EXPECT_EQ(status.lastError, QStringLiteral("活动没有保存：本地数据库不可用"));
+        EXPECT_EQ(status.lastError,
+            road.fileAtFolder ? QStringLiteral("活动没有保存：本地数据库不可用（数据文件夹的位置上是一个文件）")
+                              : QStringLiteral("活动没有保存：本地数据库不可用"));
+        // Every place that shows the recording state says the same words.
+        EXPECT_EQ(StorageProblems::shownFor(status), status.lastError);
         store.reset();
     }
 }

@@ -5,6 +5,7 @@
 #include "ui/OutlinePixels.h"
 
 #include "app/dayplan/DayPlanStore.h"
+#include "app/entry/ProfileLock.h"
 #include "app/entry/SingleInstanceChannel.h"
 #include "app/focus/FocusStore.h"
 #include "core/StorageProblem.h"
@@ -622,6 +623,7 @@ TEST(NotchSurfacePanelsTest, FailureWordsAreChineseAndWhole)
         { StorageProblemCause::linked, QStringLiteral("符号链接") },
         { StorageProblemCause::replaced, QStringLiteral("被替换") },
         { StorageProblemCause::replacedByUnusable, QStringLiteral("另存在旁边") },
+        { StorageProblemCause::folderIsFile, QStringLiteral("数据文件夹的位置上是一个文件") },
         { StorageProblemCause::unavailable, QStringLiteral("本地数据库不可用") },
         { StorageProblemCause::writeFailed, QStringLiteral("写入数据库") },
     };
@@ -648,6 +650,11 @@ TEST(NotchSurfacePanelsTest, FailureWordsAreChineseAndWhole)
         const QString said = SingleInstanceChannel::noAnswerMessage(kept);
         EXPECT_TRUE(said.contains(QStringLiteral("没有响应"))) << said.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("did not answer"))) << said.toStdString();
+    }
+    for (const bool hadAddress : { false, true }) {
+        const QString said = ProfileLock::heldElsewhereMessage(hadAddress);
+        EXPECT_TRUE(said.contains(QStringLiteral("另一个会话中运行"))) << said.toStdString();
+        EXPECT_EQ(said.contains(QStringLiteral("pallamo:// 地址没有送达")), hadAddress) << said.toStdString();
     }
 }
 

@@ -204,6 +204,44 @@ TEST_F(UnreadablePreferencesShell, TheWindowSaysWhyAndTheFileIsKept)
 }
 
 
+// The same file truncated by another program while the window runs: the next change reads it
+// first, leaves it as it is and the status bar says why, as at a start.
+TEST_F(UnreadablePreferencesShell, AFileTruncatedWhileRunningIsSaidAtTheNextChangeAndKept)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("preferences.json"));
+    AppStore::Environment environment;
+    environment.openRepository = [this] { return openRepository(); };
+    environment.preferences = std::make_shared<PreferenceSuites>(folder.path());
+    environment.clock = [this] { return now; };
+    environment.calendar = &calendar;
+    environment.browserSocketPath.reset();
+    environment.startsCapture = false;
+    AppStore store(std::move(environment));
+    ASSERT_TRUE(store.userDefaults().isOpen());
+    ASSERT_TRUE(QFileInfo::exists(file)) << "the start wrote it";
+
+    MainWindow window;
+    auto* shell = new AppShellView(store, ShellPages::standard(), nullptr, &window);
+    window.setShell(shell);
+    window.resize(1280, 800);
+    window.show();
+    const QString said = QStringLiteral("偏好设置文件内容已损坏，无法读取，更改不会保存");
+    EXPECT_FALSE(shell->statusBar()->leadingText().contains(said));
+
+    ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() / 2));
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray truncated = in.readAll();
+    in.close();
+    EXPECT_FALSE(store.userDefaults().setValue(QStringLiteral("someChoice"), true));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shell->statusBar()->leadingText().contains(said); }, 10000))
+        << shell->statusBar()->leadingText().toStdString();
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), truncated) << "the file is kept as it was";
+}
+
+
 // The database file replaced while the program runs by a file it cannot use: nothing is lost, so
 // nothing says "活动没有保存"; the status bar and the settings' storage row say what happened and
 // name the copy beside, and go on saying it.

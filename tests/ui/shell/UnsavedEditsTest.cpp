@@ -6,7 +6,13 @@
 #include "ui/shell/UnsavedEditsPresentation.h"
 #include "ui/shell/UnsavedEditsReading.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -41,6 +47,63 @@ TEST_F(UnsavedEdits, QuittingAfterAFailedSaveSaysWhatWouldBeLost)
     }
     EXPECT_TRUE(store->dayPlan().createDayPlanTodo(
         QStringLiteral("写周报"), std::nullopt, DayPlanDestination::task, now, now, calendar()));
+    EXPECT_FALSE(UnsavedEditsPresentation::quitQuestion(editsOf(*store)));
+}
+
+// Captured activity no file can take (a file stands where the data folder belongs) makes the
+// quit ask first, naming the stretch; the user may stay until the folder is back, and then the
+// quit asks nothing.
+TEST_F(UnsavedEdits, QuittingWhileAFileStandsWhereTheDataFolderBelongsNamesTheUnsavedStretch)
+{
+    AppStore::Environment environment;
+    environment.openRepository = [this] { return openRepository(); };
+    environment.preferences = PreferenceSuites::inMemory();
+    QString front = QStringLiteral("Code");
+    environment.sample = [&](const QDateTime& at, double, bool) -> ActivitySample {
+        ActivitySnapshot snapshot;
+        snapshot.identity = ActivityIdentity { CapturedActivityEventType::appActive, front, front.toLower(), front,
+            std::nullopt, std::nullopt };
+        snapshot.appName = front;
+        snapshot.access = ActivityCaptureAccess::available;
+        snapshot.suggestedStartAt = at;
+        return snapshot;
+    };
+    environment.clock = [this] { return now; };
+    environment.calendar = &calendar;
+    auto store = std::make_unique<AppStore>(std::move(environment));
+    ActivityCaptureService* capture = store->timeline().activityCaptureService();
+    ASSERT_TRUE(capture);
+    const auto tick = [&](const QString& name) {
+        front = name;
+        now = now.addSecs(20);
+        capture->captureNow();
+    };
+    tick(QStringLiteral("Code"));
+
+    const QString folder = QFileInfo(databasePath()).absolutePath();
+    const QString away = folder + QStringLiteral(".away");
+    ASSERT_EQ(std::rename(QFile::encodeName(folder).constData(), QFile::encodeName(away).constData()), 0);
+    {
+        QFile file(folder);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const auto moveBack = [&] {
+        QFile::remove(folder);
+        std::rename(QFile::encodeName(away).constData(), QFile::encodeName(folder).constData());
+    };
+    auto folderBack = qScopeGuard(moveBack);
+    tick(QStringLiteral("Slack"));
+    tick(QStringLiteral("Mail"));
+    const auto question = UnsavedEditsPresentation::quitQuestion(editsOf(*store));
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(question->text.contains(QStringLiteral("10:00 到 10:01 的活动记录：数据文件夹的位置上是一个文件")))
+        << question->text.toStdString();
+    EXPECT_EQ(question->stayButton, QStringLiteral("留在 Pallamo"));
+
+    folderBack.dismiss();
+    moveBack();
+    tick(QStringLiteral("Mail"));
+    EXPECT_TRUE(capture->pendingClosures().empty()) << "the held writes landed";
     EXPECT_FALSE(UnsavedEditsPresentation::quitQuestion(editsOf(*store)));
 }
 
