@@ -169,7 +169,7 @@ TEST(NativeBlockLayer, TitleAndTimeKeepTheirFramesOnTheFirstLine)
     brief.durationText = QStringLiteral("4m");
     for (const auto* shown : { &item, &brief }) {
         for (const bool controls : { false, true }) {
-            for (const double width : { 200.0, 260.0, 400.0, 900.0 }) {
+            for (const double width : { 220.0, 260.0, 400.0, 900.0 }) {
                 SCOPED_TRACE(testing::Message() << "width " << width << (controls ? " with toggles" : "")
                                                 << " time " << shown->timeRangeText.toStdString());
                 const auto layer = layerFor(*shown, 60, controls, width);
@@ -185,6 +185,15 @@ TEST(NativeBlockLayer, TitleAndTimeKeepTheirFramesOnTheFirstLine)
                 EXPECT_LE(primaryRight, timeLeft);
                 EXPECT_GE(timeLeft, inset) << "never under the toggle";
                 EXPECT_EQ(layer.time().displayedText(), layer.time().text()) << "the time shows whole";
+            }
+            // Narrower than the window lets a lane be: the time stays clear of the title's
+            // frame and the toggle, inside the block.
+            for (const double width : { 120.0, 160.0, 200.0 }) {
+                SCOPED_TRACE(testing::Message() << "narrow width " << width << (controls ? " with toggles" : ""));
+                const auto layer = layerFor(*shown, 60, controls, width);
+                EXPECT_GE(layer.time().frame().left(), layer.primary().frame().right() + 4);
+                EXPECT_GE(layer.time().frame().left(), controls ? 34.0 : 12.0);
+                EXPECT_LE(layer.time().frame().right(), width - 12);
             }
         }
     }
