@@ -437,23 +437,15 @@ std::optional<QUuid> ProjectsStore::addDirection(
     direction.expectation = defaultExpectation(kind);
     auto state = m_direction;
     state.directions.push_back(direction);
-    auto shown = state;
-    shown.segment = DirectionSegment::directions;
-    shown.selectedDirectionId = direction.id;
-    const bool stored = m_context.repository() != nullptr;
-    // Stored before anything shows it, as a new project is: a direction that looks made and is
-    // gone at quit would lose the user's work unseen. The sheet keeps the name.
-    if (stored && !saveDirection(shown))
-        return std::nullopt;
     // Three changes in this order: the list, the segment, the selection.
     setDirection(state);
     state.segment = DirectionSegment::directions;
     setDirection(state);
-    setDirection(std::move(shown));
-    run(m_hooks.syncTodayThemes);
-    run(m_hooks.scheduleProjectLearningPreparation);
-    if (stored)
-        m_context.reportStorageSuccess(directionSaveTag);
+    state.selectedDirectionId = direction.id;
+    setDirection(std::move(state));
+    // A failed save keeps the direction in memory and on screen, as every direction edit is:
+    // its failure stays published (and quitting asks) until a later save of the state writes it.
+    persistDirection();
     return direction.id;
 }
 

@@ -185,11 +185,11 @@ void DailyHandoffSurface::paintEvent(QPaintEvent*)
 
 DailyReviewHeader::DailyReviewHeader(
     const QString& title, const QString& detail, QWidget* trailing, std::function<void()> back, QWidget* parent)
-    : QWidget(parent)
+    : EdgeLine(false, AppColor::borderSoft(), parent)
 {
     setFixedHeight(72);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(AppLayout::gutterContent, 0, AppLayout::gutterContent, 1);
+    row->setContentsMargins(AppLayout::gutterContent, 0, AppLayout::gutterContent, 0);
     row->setSpacing(AppSpacing::x3);
 
     auto* backButton = new QToolButton(this);
@@ -224,10 +224,4 @@ DailyReviewHeader::DailyReviewHeader(
 void DailyReviewHeader::setDetail(const QString& detail)
 {
     m_detail->setText(detail);
-}
-
-void DailyReviewHeader::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), AppColor::borderSoft());
 }

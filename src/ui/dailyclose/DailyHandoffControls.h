@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/controls/EdgeLine.h"
 #include "ui/controls/OutlinedControl.h"
 
 #include <functional>
@@ -97,16 +98,14 @@ private:
 
 // The 72 px bar over a daily review page: a back button ("返回日概览"), the title over the
 // detail, optional trailing content, a soft rule along the bottom.
-class DailyReviewHeader : public QWidget {
+// Its line is drawn over its own bottom edge: the content is centred in the whole 72.
+class DailyReviewHeader : public EdgeLine {
     Q_OBJECT
 
 public:
     DailyReviewHeader(const QString& title, const QString& detail, QWidget* trailing, std::function<void()> back,
         QWidget* parent = nullptr);
     void setDetail(const QString& detail);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     class QLabel* m_detail = nullptr;

@@ -10,6 +10,7 @@
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
+#include "ui/style/AppSpacing.h"
 #include "ui/style/AppUIFontSize.h"
 #include "ui/controls/ButtonReturnKey.h"
 
@@ -54,7 +55,9 @@ NewDirectionSheet::NewDirectionSheet(ProjectsStore& store, Created onCreated, QW
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(18);
 
+    // The rows take the stack's default spacing, 8 (a nested row would take the column's 18).
     auto* header = new QHBoxLayout;
+    header->setSpacing(AppSpacing::x2);
     header->addWidget(DrawerPainting::label(
         QStringLiteral("新建方向"), AppUIFontSize::heading, QFont::DemiBold, AppColor::textPrimary(), this));
     header->addStretch(1);
@@ -73,6 +76,7 @@ NewDirectionSheet::NewDirectionSheet(ProjectsStore& store, Created onCreated, QW
     column->addLayout(nameBox);
 
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(AppSpacing::x2);
     buttons->addStretch(1);
     m_cancel = new ShellButton(QStringLiteral("取消"), QString(), DirectionStyles::quietGhost(), this);
     connect(m_cancel, &QAbstractButton::clicked, this, &NewDirectionSheet::close);

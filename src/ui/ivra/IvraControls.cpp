@@ -25,13 +25,39 @@ QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QC
     return label;
 }
 
+namespace {
+
+const char* const colorProperty = "ivraColor";
+const char* const insetsProperty = "ivraInsets";
+
+void applySheet(QLabel* label)
+{
+    const QColor color = label->property(colorProperty).value<QColor>();
+    const QMargins insets = label->property(insetsProperty).value<QMargins>();
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; padding: %2px %3px %4px %5px; }")
+                             .arg(color.name(QColor::HexArgb))
+                             .arg(insets.top())
+                             .arg(insets.right())
+                             .arg(insets.bottom())
+                             .arg(insets.left()));
+}
+
+} // namespace
+
 void setColor(QLabel* label, const QColor& color)
 {
     // A style sheet, so a parent's own style sheet cannot turn the text black.
     QPalette colours = label->palette();
     colours.setColor(QPalette::WindowText, color);
     label->setPalette(colours);
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(color.name(QColor::HexArgb)));
+    label->setProperty(colorProperty, color);
+    applySheet(label);
+}
+
+void setInsets(QLabel* label, const QMargins& insets)
+{
+    label->setProperty(insetsProperty, QVariant::fromValue(insets));
+    applySheet(label);
 }
 
 QToolButton* symbolButton(const QString& symbol, const QString& help, int symbolSize, QSize box, const QColor& color,

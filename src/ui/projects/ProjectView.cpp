@@ -138,12 +138,13 @@ ProjectView::ProjectView(AppStore& store, std::optional<QUuid> initialSelectionI
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
                                 .arg(AppColor::textPrimary().name()));
     searchRow->addWidget(m_search, 1);
-    ShellButton::Look clearLook;
-    clearLook.foreground = AppColor::textFaint();
+    // A plain button: its symbol alone, the keyboard's ring outside it.
+    ShellButton::Look clearLook = ShellButton::plainLook(AppColor::textFaint());
     clearLook.iconSize = AppUIFontSize::meta;
-    clearLook.paddingLeft = clearLook.paddingRight = 2;
-    clearLook.fixedHeight = 20;
+    clearLook.paddingLeft = clearLook.paddingRight = 0;
+    clearLook.fixedHeight = AppUIFontSize::meta;
     m_clearSearch = new ShellButton(QString(), QStringLiteral("xmark.circle.fill"), clearLook, search);
+    m_clearSearch->setObjectName(QStringLiteral("project-clear-search"));
     m_clearSearch->setToolTip(QStringLiteral("清除搜索"));
     m_clearSearch->setAccessibleName(QStringLiteral("清除搜索"));
     m_clearSearch->hide();

@@ -62,8 +62,8 @@ ShellButton::Look rowLook(bool selected)
     ShellButton::Look look;
     look.foreground = selected ? AppColor::textPrimary() : AppColor::textMuted();
     look.fill = selected ? AppColor::selectionStrong() : QColor();
+    // Selected or under the pointer, nothing else: a press (Space from the keyboard) has no fill of its own.
     look.fillHover = selected ? AppColor::selectionStrong() : AppColor::tint2();
-    look.fillPressed = selected ? AppColor::selectionStrong() : AppColor::tint2();
     look.radius = AppRadius::small;
     look.font = ShellPainting::font(AppUIFontSize::body, QFont::Medium);
     look.iconSize = AppUIFontSize::body; // the title's font size
@@ -99,7 +99,6 @@ SidebarView::SidebarView(QWidget* parent)
     ShellButton::Look accountLook;
     accountLook.foreground = AppColor::textPrimary();
     accountLook.fillHover = AppColor::tint2();
-    accountLook.fillPressed = AppColor::tint2();
     accountLook.radius = AppRadius::small;
     accountLook.font = ShellPainting::font(AppUIFontSize::title, QFont::DemiBold);
     accountLook.iconSize = 11;

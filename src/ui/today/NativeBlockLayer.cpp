@@ -110,15 +110,12 @@ void NativeBlockLayer::apply(
     const double y1 = a < 1 ? 1 + 7 * a : 8;
     const double b = std::max((H - 26) / 26, 0.0);
     const double y2 = b < 1 ? 5 + 3 * b : 8;
-    // The time ends 12 from the right; the title takes what is left of the line and is cut
-    // there. Where not even a short title fits beside it, the time is cut instead: the two
-    // never overlap, and the time never runs under the toggle.
-    constexpr double gap = 8;
-    constexpr double shortestTitle = 28;
-    const double timeWidth = std::min(m_time.naturalWidth() + 1, 152.0);
-    const double timeLeft = std::max(W - 12 - timeWidth, inset + shortestTitle + gap);
-    m_time.setFrame(QRectF(timeLeft, y2, std::max(W - 12 - timeLeft, 0.0), 16));
-    m_primary.setFrame(QRectF(inset, y1, std::max(timeLeft - gap - inset, 1.0), 16));
+    // The title's frame ends 4 before the time's 152, whatever the time's text. A lane too
+    // narrow for both (narrower than the window lets it be) keeps the time clear of the
+    // title and the toggle and inside the block, cut with an ellipsis.
+    m_primary.setFrame(QRectF(inset, y1, std::max(W - inset - 168, 1.0), 16));
+    const double timeLeft = std::max(W - 164, inset + 1 + 4);
+    m_time.setFrame(QRectF(timeLeft, y2, std::clamp(W - 12 - timeLeft, 0.0, 152.0), 16));
     m_label.setFrame(QRectF(inset, 29, std::max(W - inset - 12, 1.0), 14));
     m_detail.setFrame(QRectF(inset, 47, std::max(W - inset - 12, 1.0), 14));
     // A short block's lines keep their glyphs whole inside it, clear of its last row (where

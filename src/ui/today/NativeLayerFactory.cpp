@@ -63,14 +63,6 @@ void NativeTextLayer::setText(const QString& text)
         return;
     m_text = std::move(shown);
     m_elidedWidth = -1;
-    m_naturalWidth = -1;
-}
-
-double NativeTextLayer::naturalWidth() const
-{
-    if (m_naturalWidth < 0)
-        m_naturalWidth = m_metrics.horizontalAdvance(m_text);
-    return m_naturalWidth;
 }
 
 void NativeTextLayer::prepare() const

@@ -31,8 +31,6 @@ public:
     void setColor(const QColor& color) { m_color = color; }
     // The text as drawn at the current width.
     QString displayedText() const;
-    // The width of the whole text, uncut.
-    double naturalWidth() const;
 
     // The height, from the top of the frame's coordinates, that the drawn glyphs must stay
     // within: a line that would be cut at that edge is lifted onto it, one taller than the
@@ -59,7 +57,6 @@ private:
     mutable QString m_elided;
     mutable double m_elidedWidth = -1;
     mutable double m_advance = 0;
-    mutable double m_naturalWidth = -1; // -1: not measured since the text changed
     mutable double m_lineAscent = 0; // of the laid-out line, fallback fonts included
     mutable double m_inkTop = 0; // the glyphs' extent from the baseline, fallback fonts included
     mutable double m_inkBottom = 0;

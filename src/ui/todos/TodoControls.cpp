@@ -54,6 +54,17 @@ public:
     }
 };
 
+// The note's editor, its text inset from the box's inner edge as the platform's editor insets it.
+class NoteEditor : public QPlainTextEdit {
+public:
+    explicit NoteEditor(QWidget* parent)
+        : QPlainTextEdit(parent)
+    {
+        // 5 in from either side and the first line 1 down; the placeholder starts where that line does.
+        setViewportMargins(5, 1, 5, 1);
+    }
+};
+
 } // namespace
 
 
@@ -71,7 +82,7 @@ TodoNoteField::TodoNoteField(QWidget* parent)
     m_box->setFixedHeight(boxHeight);
     auto* inner = new QVBoxLayout(m_box);
     inner->setContentsMargins(AppSpacing::x3, AppSpacing::x3, AppSpacing::x3, AppSpacing::x3);
-    m_editor = new QPlainTextEdit(m_box);
+    m_editor = new NoteEditor(m_box);
     m_editor->setObjectName(QStringLiteral("todoNote"));
     m_editor->setAccessibleName(QStringLiteral("Todo Note"));
     m_editor->setFrameShape(QFrame::NoFrame);
@@ -112,7 +123,7 @@ bool TodoNoteField::eventFilter(QObject* watched, QEvent* event)
         QPainter painter(m_editor->viewport());
         painter.setFont(m_editor->font());
         painter.setPen(AppColor::textFaint());
-        painter.drawText(QRectF(m_editor->viewport()->rect()).adjusted(5 - 4, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+        painter.drawText(QRectF(m_editor->viewport()->rect()), Qt::AlignLeft | Qt::AlignTop,
             QStringLiteral("记下进度、感受或下一步"));
         return false;
     }

@@ -181,22 +181,28 @@ TEST_F(DirectionOperations, AFailedSaveKeepsTheEditUntilALaterSaveSucceeds)
     EXPECT_EQ(direction(invest).name, QStringLiteral("改名"));
 }
 
-TEST_F(DirectionOperations, ANewDirectionWhoseSaveFailsIsNotShownAndTheNextOneIsKept)
+// As every direction edit: a new direction whose save fails is made, selected and kept in
+// memory with the failure published, and the next save of the state writes it to the file.
+TEST_F(DirectionOperations, ANewDirectionWhoseSaveFailsIsKeptUntilALaterSaveWritesIt)
 {
     const auto before = store->projects().direction();
     breakWrites(QStringLiteral("labels"));
-    EXPECT_EQ(store->projects().addDirection(QStringLiteral("阅读"), ThemeColorToken::plum, DirectionKind::invest),
-        std::nullopt);
-    EXPECT_TRUE(store->persistenceState().isSaveFailed());
-    EXPECT_EQ(store->projects().direction().directions.size(), before.directions.size());
-    EXPECT_EQ(store->projects().direction().selectedDirectionId, before.selectedDirectionId);
-    healWrites(QStringLiteral("labels"));
     const auto added = store->projects().addDirection(QStringLiteral("阅读"), ThemeColorToken::plum, DirectionKind::invest);
     ASSERT_TRUE(added);
-    EXPECT_TRUE(store->persistenceState().isActive());
+    EXPECT_TRUE(store->persistenceState().isSaveFailed());
+    EXPECT_TRUE(store->hasUnsavedUserEdit()) << "quitting now asks";
+    EXPECT_EQ(store->projects().direction().directions.size(), before.directions.size() + 1);
     EXPECT_EQ(store->projects().direction().selectedDirectionId, *added);
+    EXPECT_EQ(store->projects().direction().segment, DirectionSegment::directions);
+    EXPECT_EQ(direction(*added).name, QStringLiteral("阅读"));
+    healWrites(QStringLiteral("labels"));
+    store->projects().renameDirection(life, QStringLiteral("家"));
+    EXPECT_TRUE(store->persistenceState().isActive());
+    EXPECT_FALSE(store->hasUnsavedUserEdit());
     start();
     EXPECT_EQ(direction(*added).name, QStringLiteral("阅读"));
+    EXPECT_EQ(direction(*added).expectation,
+        (DirectionExpectation { ExpectationKind::invest, ExpectationPeriod::daily, 1, ExpectationUnit::hour }));
     EXPECT_EQ(store->projects().direction().directions.size(), before.directions.size() + 1);
 }
 

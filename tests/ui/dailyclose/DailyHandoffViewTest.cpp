@@ -232,7 +232,15 @@ TEST_F(DailyHandoffViewTest, TheShellShowsThePageWhileComposingAndTheReceiptAfte
     AppShellView shell(*store, ShellPages::standard());
     DailyHandoffView* page = composingPageIn(shell);
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->header()->findChild<QToolButton*>(QStringLiteral("dailyReviewBack"))->toolTip(), QStringLiteral("返回日概览"));
+    QToolButton* back = page->header()->findChild<QToolButton*>(QStringLiteral("dailyReviewBack"));
+    EXPECT_EQ(back->toolTip(), QStringLiteral("返回日概览"));
+    // The header's line lies over its bottom edge: the row is centred in the whole 72.
+    ASSERT_EQ(page->header()->height(), 72);
+    EXPECT_EQ(back->mapTo(page->header(), QPoint(0, 0)).y(), (72 - back->height()) / 2);
+    {
+        const QImage shown = page->header()->grab().toImage();
+        EXPECT_GT(shown.pixelColor(2, 71).lightness(), shown.pixelColor(2, 70).lightness()) << "the line on the last row";
+    }
 
     // The companion's "open report" raises the counter; the page scrolls once a report exists.
     shell.raiseDailyReviewReportRevealRequest();

@@ -320,6 +320,44 @@ TEST_F(DirectionPage, ADirectionCreatedInTheSheetOpensInTheDrawerAndComesBackAft
     EXPECT_FALSE(page->isDrawerShown());
 }
 
+// The button row keeps a row's own spacing between 取消 and 创建, not the column's 18.
+TEST_F(DirectionPage, TheSheetsButtonsStandARowsSpacingApart)
+{
+    NewDirectionSheet* sheet = page->showNewDirection();
+    settle();
+    ShellButton* cancel = sheet->cancelButton();
+    ShellButton* create = sheet->createButton();
+    EXPECT_EQ(create->mapTo(sheet, QPoint(0, 0)).x() - cancel->mapTo(sheet, QPoint(cancel->width(), 0)).x(), 8);
+    EXPECT_EQ(sheet->width() - create->mapTo(sheet, QPoint(create->width(), 0)).x(), 22);
+}
+
+// A direction whose save fails is still made: the sheet closes on it and the drawer opens, the
+// failure stays published, and the next save of the directions writes it into the file.
+TEST_F(DirectionPage, ADirectionWhoseSaveFailsOpensInTheDrawerAndALaterSaveStoresIt)
+{
+    breakWrites(QStringLiteral("labels"));
+    NewDirectionSheet* sheet = page->showNewDirection();
+    settle();
+    typeText(sheet->nameField(), QStringLiteral("写作"));
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(page->newDirectionSheet(), nullptr);
+    EXPECT_TRUE(store->persistenceState().isSaveFailed());
+    const QUuid id = store->projects().direction().directions.back().id;
+    EXPECT_EQ(stored(id).name, QStringLiteral("写作"));
+    EXPECT_EQ(page->drawerDirectionId(), id);
+    ASSERT_NE(row(id), nullptr);
+
+    healWrites(QStringLiteral("labels"));
+    click(row(reading));
+    click(drawer().expectationSwitch());
+    EXPECT_TRUE(store->persistenceState().isActive());
+    start();
+    show();
+    ASSERT_NE(row(id), nullptr);
+    EXPECT_EQ(row(id)->direction().name, QStringLiteral("写作"));
+}
+
 TEST_F(DirectionPage, CancelAndCloseLeaveTheStoreAlone)
 {
     for (int i = 0; i < 2; ++i) {

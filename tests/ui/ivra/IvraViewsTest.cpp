@@ -505,6 +505,44 @@ TEST_F(IvraShellTest, HistoryRenameAndDeleteGoThroughTheRuntime)
     EXPECT_EQ(f.store->repository()->loadIvraConversations().size(), 1u) << "deleted from the file";
 }
 
+// The companion's texts keep their insets once their style is applied: the compact prompt 12
+// above and below, and with nothing saved the history's text at its top leading corner, inset
+// 16 on every side.
+TEST_F(IvraShellTest, AnEmptyHistorySaysSoInsetFromItsCorner)
+{
+    open();
+    QTest::mouseClick(qobject_cast<IvraEdgeRecallButton*>(overlay()->content()), Qt::LeftButton);
+    QApplication::processEvents();
+    IvraConversationPanel* p = panel();
+    ASSERT_NE(p, nullptr);
+    const auto shownText = [&](const QString& text) -> QLabel* {
+        for (QLabel* label : p->findChildren<QLabel*>()) {
+            if (label->text() == text && label->isVisible())
+                return label;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownText(QStringLiteral("今天想看什么？")) != nullptr; }));
+    EXPECT_EQ(shownText(QStringLiteral("今天想看什么？"))->contentsMargins(), QMargins(0, 12, 0, 12));
+
+    runtime->openNewConversation();
+    QApplication::processEvents();
+    p = panel();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(runtime->conversations().empty());
+    QToolButton* history = p->headerButton(QStringLiteral("对话历史"));
+    ASSERT_NE(history, nullptr);
+    QTest::mouseClick(history, Qt::LeftButton);
+    QApplication::processEvents();
+    const QString nothing = QStringLiteral("还没有已保存的对话。");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownText(nothing) != nullptr; }));
+    QLabel* empty = shownText(nothing);
+    auto* scroll = qobject_cast<QScrollArea*>(empty->parentWidget()->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    // Where the label draws its text, in the history's own area.
+    EXPECT_EQ(empty->mapTo(scroll->viewport(), empty->contentsRect().topLeft()), QPoint(16, 16));
+}
+
 TEST_F(IvraShellTest, RowsMadeAfterAPageChangeAreTabbedWithinThePanel)
 {
     adapter->outcomes = { IvraTurnOutcome::unavailable(IvraTurnErrorCategory::routeUnavailable) };

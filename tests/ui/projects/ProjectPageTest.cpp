@@ -312,6 +312,17 @@ TEST_F(ProjectPage, SearchFiltersWithoutChangingTheCounts)
     settle();
     ASSERT_NE(page->emptyStateLabel(), nullptr);
     EXPECT_EQ(page->emptyStateLabel()->text(), QStringLiteral("没有匹配的 Project"));
+
+    // The clear button shows while there is text, is its 12-point symbol alone and empties the search.
+    auto* clear = page->findChild<ShellButton*>(QStringLiteral("project-clear-search"));
+    ASSERT_NE(clear, nullptr);
+    ASSERT_TRUE(clear->isVisible());
+    EXPECT_EQ(clear->size(), QSize(12, 12));
+    QTest::mouseClick(clear, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(page->findChild<QLineEdit*>(QStringLiteral("project-search"))->text().isEmpty());
+    EXPECT_FALSE(clear->isVisible());
+    EXPECT_EQ(page->rows().size(), 2u);
 }
 
 TEST_F(ProjectPage, TheTabCountsKeepTheirWidthAndTheSearchFieldItsTrailingInset)

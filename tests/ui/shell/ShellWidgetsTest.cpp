@@ -180,6 +180,35 @@ TEST(SidebarViewTest, EightRowsTheHighlightFollowsTheSectionAndEveryClickIsRepor
     EXPECT_EQ(sidebar.gettingStartedEntry()->subtitle(), QStringLiteral("下一步：看懂时间流"));
 }
 
+// A row is tinted while the pointer is over it and at no other time: Space held on a row
+// from the keyboard, the pointer far away, leaves its fill as it was.
+TEST(SidebarViewTest, SpaceOnARowShowsNoHoverTint)
+{
+    QWidget window;
+    window.resize(400, 720);
+    auto* sidebar = new SidebarView(&window);
+    sidebar->resize(200, 720);
+    sidebar->setDisplayedSection(ShellSection::records);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::mouseMove(&window, QPoint(390, 700));
+    for (QAbstractButton* button : { static_cast<QAbstractButton*>(sidebar->rowButton(ShellSection::dayPlan)),
+             static_cast<QAbstractButton*>(sidebar->accountButton()) }) {
+        ASSERT_FALSE(button->underMouse());
+        button->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        // On the sidebar's own ground.
+        const auto shown = [&] { return sidebar->grab(QRect(button->mapTo(sidebar, QPoint(0, 0)), button->size())).toImage(); };
+        const QImage rest = shown();
+        QTest::keyPress(button, Qt::Key_Space);
+        ASSERT_TRUE(button->isDown()) << button->accessibleName().toStdString();
+        const QImage held = shown();
+        QTest::keyRelease(button, Qt::Key_Space);
+        EXPECT_TRUE(held == rest) << button->accessibleName().toStdString() << " is tinted by Space";
+    }
+}
+
 TEST(SidebarViewTest, TheAccountLabelIsItsOwnRectangleWithAMutedChevron)
 {
     SidebarView sidebar;

@@ -156,31 +156,47 @@ TEST(NativeTextLayer, InkExtentIsTheWholeTextsOutline)
     }
 }
 
-// The title and the time share the first line: whatever the lane's width, the title is cut
-// before the time (or the time cut) and the two are never drawn over each other.
-TEST(NativeBlockLayer, TitleAndTimeNeverOverlap)
+// The title and the time share the first line: the time has its 152 ending 12 from the right
+// edge and the title the line up to 4 before that frame, however short the time's text, so a
+// title is cut at the same place in every block of a lane and the two are never drawn over
+// each other.
+TEST(NativeBlockLayer, TitleAndTimeKeepTheirFramesOnTheFirstLine)
 {
     auto item = block(1, at(9, 0), at(10, 30));
     item.primaryText = QStringLiteral("开发 Pallamo 的时间流里一段很长很长的标题，总要被截断");
-    for (const bool controls : { false, true }) {
-        for (const double width : { 120.0, 160.0, 200.0, 260.0, 400.0, 900.0 }) {
-            SCOPED_TRACE(testing::Message() << "width " << width << (controls ? " with toggles" : ""));
-            const auto layer = layerFor(item, 60, controls, width);
-            const QFontMetricsF primary(layer.primary().font());
-            const QFontMetricsF time(layer.time().font());
-            const double primaryRight
-                = layer.primary().frame().left() + primary.horizontalAdvance(layer.primary().displayedText());
-            const double timeLeft
-                = layer.time().frame().right() - time.horizontalAdvance(layer.time().displayedText());
-            EXPECT_LE(primaryRight, timeLeft);
-            EXPECT_LE(layer.primary().frame().right(), layer.time().frame().left());
-            EXPECT_LE(layer.time().frame().right(), width);
-            EXPECT_GE(layer.time().frame().left(), controls ? 34.0 : 12.0) << "never under the toggle";
+    auto brief = item;
+    brief.timeRangeText = QStringLiteral("09:00");
+    brief.durationText = QStringLiteral("4m");
+    for (const auto* shown : { &item, &brief }) {
+        for (const bool controls : { false, true }) {
+            for (const double width : { 220.0, 260.0, 400.0, 900.0 }) {
+                SCOPED_TRACE(testing::Message() << "width " << width << (controls ? " with toggles" : "")
+                                                << " time " << shown->timeRangeText.toStdString());
+                const auto layer = layerFor(*shown, 60, controls, width);
+                const double inset = controls ? 34 : 12;
+                EXPECT_EQ(layer.primary().frame(), QRectF(inset, 8, std::max(width - inset - 168, 1.0), 16));
+                EXPECT_EQ(layer.time().frame(), QRectF(std::max(width - 164, 12.0), 8, 152, 16));
+                const QFontMetricsF primary(layer.primary().font());
+                const QFontMetricsF time(layer.time().font());
+                const double primaryRight
+                    = layer.primary().frame().left() + primary.horizontalAdvance(layer.primary().displayedText());
+                const double timeLeft
+                    = layer.time().frame().right() - time.horizontalAdvance(layer.time().displayedText());
+                EXPECT_LE(primaryRight, timeLeft);
+                EXPECT_GE(timeLeft, inset) << "never under the toggle";
+                EXPECT_EQ(layer.time().displayedText(), layer.time().text()) << "the time shows whole";
+            }
+            // Narrower than the window lets a lane be: the time stays clear of the title's
+            // frame and the toggle, inside the block.
+            for (const double width : { 120.0, 160.0, 200.0 }) {
+                SCOPED_TRACE(testing::Message() << "narrow width " << width << (controls ? " with toggles" : ""));
+                const auto layer = layerFor(*shown, 60, controls, width);
+                EXPECT_GE(layer.time().frame().left(), layer.primary().frame().right() + 4);
+                EXPECT_GE(layer.time().frame().left(), controls ? 34.0 : 12.0);
+                EXPECT_LE(layer.time().frame().right(), width - 12);
+            }
         }
     }
-    // With room, the whole time shows and the title takes the rest of the line.
-    const auto wide = layerFor(item, 60, false, 900);
-    EXPECT_EQ(wide.time().displayedText(), wide.time().text());
 }
 
 TEST(NativeBlockLayer, IdleChipsSitBelowTheDetailLineAndAreHitWhereDrawn)

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -638,6 +639,61 @@ TEST_F(TodoPanelsTest, NoteFieldShowsItsPlaceholderOnlyWhenEmptyAndUnfocused)
     settle();
     EXPECT_EQ(first->editor()->parentWidget()->height(), TodoNoteField::boxHeight);
     EXPECT_EQ(first->editor()->accessibleName(), QStringLiteral("Todo Note"));
+
+    // The placeholder and the text begin at one place: 5 in from the box's 12-point inset and
+    // 1 down, where the editor's first line starts.
+    const QFont font = second->editor()->font();
+    const QString glyph = QStringLiteral("记"); // the placeholder's first character
+    const int advance = int(QFontMetricsF(font).horizontalAdvance(glyph));
+    const auto inkOf = [&](QWidget* box) {
+        const QImage image = window->grab(QRect(box->mapTo(window.get(), QPoint(0, 0)), box->size())).toImage();
+        const QColor ground = image.pixelColor(box->width() - 20, box->height() / 2);
+        QRect ink;
+        // Inside the box's outline.
+        for (int y = 2; y < image.height() - 12; ++y) {
+            for (int x = 2; x < 12 + 5 + advance - 1; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.lightness() - ground.lightness()) > 40)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        return ink;
+    };
+    QImage drawn(advance + 8, 40, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::black);
+    {
+        QPainter painter(&drawn);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(drawn.rect()), Qt::AlignLeft | Qt::AlignTop, glyph);
+    }
+    QRect bearing;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (qGray(drawn.pixel(x, y)) > 100)
+                bearing |= QRect(x, y, 1, 1);
+        }
+    }
+    // On the dark panel the field stands on in the sheets.
+    QPalette ground = window->palette();
+    ground.setColor(QPalette::Window, AppColor::panel());
+    window->setPalette(ground);
+    window->setAutoFillBackground(true);
+    QWidget* box = second->editor()->parentWidget();
+    second->setText(QString());
+    second->editor()->clearFocus();
+    settle();
+    ASSERT_TRUE(second->showsPlaceholder());
+    const QRect placeholder = inkOf(box);
+    second->setText(glyph);
+    settle();
+    const QRect text = inkOf(box);
+    ASSERT_FALSE(placeholder.isEmpty());
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_NEAR(placeholder.left(), 12 + 5 + bearing.left(), 1);
+    EXPECT_NEAR(placeholder.top(), 12 + 1 + bearing.top(), 1);
+    EXPECT_NEAR(text.left(), placeholder.left(), 1) << "the text is not padded as its placeholder is";
+    EXPECT_NEAR(text.top(), placeholder.top(), 1);
 }
 
 } // namespace
