@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <vector>
 #include <cstring>
 
@@ -52,7 +53,17 @@ TEST(SecureRandomTest, FillsAcrossBlockEdges)
         std::vector<unsigned char> a(size), b(size);
         SecureRandom::fill(a.data(), size);
         SecureRandom::fill(b.data(), size);
-        EXPECT_NE(a, b) << size;
+        // One byte matches another by chance once in 256 draws; a few more bytes never do.
+        if (size >= 8)
+            EXPECT_NE(a, b) << size;
+        else {
+            std::set<std::vector<unsigned char>> draws { a, b };
+            for (int i = 0; i < 30; ++i) {
+                SecureRandom::fill(b.data(), size);
+                draws.insert(b);
+            }
+            EXPECT_GT(draws.size(), 8u) << size;
+        }
         if (size >= 32) {
             const std::vector<unsigned char> zeros(16, 0);
             EXPECT_EQ(std::search(a.begin(), a.end(), zeros.begin(), zeros.end()), a.end()) << size;

@@ -77,7 +77,9 @@ TEST_F(RealProgramProfileLock, ASecondLoginOnTheSameProfileIsRefusedAndAKilledFi
     launch(extra);
     ASSERT_TRUE(pumpUntil([&] { return rows().count > 0 && lastOpened().has_value(); }, 120000))
         << programLog().toStdString();
-    const std::optional<QString> openedByFirst = lastOpened();
+    // The first writes its opening moment more than once as it comes up; the second, had it
+    // written, would have written a moment after its own launch.
+    const QDateTime secondLaunchedAt = QDateTime::currentDateTimeUtc();
 
     // The second login: the same home, a bus of its own, the browser's sign-in address.
     QProcess second;
@@ -106,7 +108,9 @@ TEST_F(RealProgramProfileLock, ASecondLoginOnTheSameProfileIsRefusedAndAKilledFi
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 3);
     EXPECT_FALSE(secondLog().contains(QStringLiteral("secret-code"))) << "the address itself is written nowhere";
-    EXPECT_EQ(lastOpened(), openedByFirst) << "the second wrote no preferences";
+    const QDateTime lastOpenedAt = QDateTime::fromString(lastOpened().value_or(QString()), Qt::ISODateWithMs);
+    ASSERT_TRUE(lastOpenedAt.isValid());
+    EXPECT_LT(lastOpenedAt, secondLaunchedAt) << "the second wrote no preferences";
     EXPECT_TRUE(QDir(runtime + QStringLiteral("/pallamo/launches")).entryList(QDir::Files | QDir::Hidden).isEmpty())
         << "and kept no launch";
 
