@@ -1,6 +1,7 @@
 #include "ui/dailyclose/DailyHandoffWritingFields.h"
 
 #include "app/dailyclose/DailyCloseStore.h"
+#include "ui/controls/OverlayScrollBar.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
@@ -30,8 +31,9 @@ DailyReviewWritingTextEdit::DailyReviewWritingTextEdit(QWidget* parent)
     setAcceptRichText(false);
     setUndoRedoEnabled(true);
     setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A long text scrolls under an overlay scroller, never Qt's own bar with its arrows.
+    new OverlayScrollBar(this);
     setLineWrapMode(QTextEdit::WidgetWidth);
     // Tab is navigation here: it moves on to the next control and never enters the text.
     setTabChangesFocus(true);

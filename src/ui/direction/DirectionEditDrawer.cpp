@@ -9,6 +9,7 @@
 #include "ui/direction/DirectionControls.h"
 #include "ui/direction/DirectionSurfacePresentation.h"
 #include "ui/drawer/DrawerPainting.h"
+#include "ui/icons/AppIcons.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/ShellPainting.h"
 #include "ui/style/AppColor.h"
@@ -182,14 +183,20 @@ DirectionEditDrawer::DirectionEditDrawer(
             "QMenu::item:selected { background: %4; }")
                                 .arg(AppColor::raisedSurface().name(), AppColor::controlBorder().name(),
                                     AppColor::textSecondary().name(), AppColor::controlSelected().name()));
+        // The chosen unit carries our checkmark beside its title, as the program's other menus do,
+        // not the style's own check indicator.
+        const QIcon checkmark = AppIcons::symbolIcon(QStringLiteral("checkmark"), AppColor::textSecondary(), 13);
+        QAction* chosen = nullptr;
         for (ExpectationUnit unit : { ExpectationUnit::hour, ExpectationUnit::minute }) {
-            QAction* action = menu->addAction(DirectionSurfacePresentation::unitText(unit));
-            action->setCheckable(true);
-            action->setChecked(m_direction.expectation && m_direction.expectation->unit == unit);
+            const bool isChosen = m_direction.expectation && m_direction.expectation->unit == unit;
+            QAction* action = isChosen ? menu->addAction(checkmark, DirectionSurfacePresentation::unitText(unit))
+                                       : menu->addAction(DirectionSurfacePresentation::unitText(unit));
+            if (isChosen)
+                chosen = action;
             connect(action, &QAction::triggered, this, [this, unit] { chooseUnit(unit); });
         }
         PopupAnchor::closingPressStaysOff(menu, m_unit);
-        PopupAnchor::startOnChosenEntry(menu);
+        PopupAnchor::startOnChosenEntry(menu, chosen);
         menu->popup(m_unit->mapToGlobal(QPoint(0, m_unit->height() + 2)));
     });
     durationRow->addWidget(m_unit);

@@ -72,9 +72,7 @@ QString settingsControlStyle()
         // The list draws its rows on the box's own rule: its current row in the highlight.
         "QComboBox::item:selected { background: %10; color: %2; }"
         "QRadioButton, QCheckBox { color: %2; spacing: 8px; }"
-        "QCheckBox::indicator { width: 14px; height: 14px; border-radius: 3px; border: 1px solid %7; "
-        "background: %1; }"
-        "QCheckBox::indicator:checked { background: %8; border-color: %8; }"
+        // A check box's box and tick are the application style's (our checkmark symbol).
         "QRadioButton::indicator { width: 14px; height: 14px; border-radius: 8px; border: 1px solid %7; "
         "background: %1; }"
         // Border widths add to the box: each state keeps a 16 px outer circle so the mark stays round

@@ -13,6 +13,8 @@
 #include <QStyleOption>
 #include <QToolTip>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace AppMenuStyle {
@@ -46,6 +48,9 @@ public:
             painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
             painter->restore();
             return;
+        case PE_IndicatorCheckBox:
+            drawCheckBox(option, painter);
+            return;
         default:
             QProxyStyle::drawPrimitive(element, option, painter, widget);
         }
@@ -61,6 +66,42 @@ public:
     }
 
 private:
+    // A check box's box in the tokens; ticked, our ticked square (its tick cut out of the accent
+    // over the text on the accent): the base style would draw a mark of its own.
+    static void drawCheckBox(const QStyleOption* option, QPainter* painter)
+    {
+        const bool ticked = option->state & State_On;
+        const bool partial = option->state & State_NoChange;
+        const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (!(option->state & State_Enabled))
+            painter->setOpacity(painter->opacity() * 0.5);
+        if (ticked && !partial) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(AppColor::onAction());
+            painter->drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), 2, 2);
+            // The symbol's square takes 17 of its 24 units.
+            const int side = int(std::lround(option->rect.height() * 24.0 / 17.0));
+            const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+            QRect at(0, 0, side, side);
+            at.moveCenter(option->rect.center());
+            painter->drawPixmap(at, AppIcons::symbol(QStringLiteral("checkmark.square.fill"), AppColor::controlToggleOn(), side, ratio));
+        } else {
+            painter->setPen(partial ? AppColor::controlToggleOn() : AppColor::controlStrongBorder());
+            painter->setBrush(partial ? AppColor::controlToggleOn() : AppColor::controlTrack());
+            painter->drawRoundedRect(box, 3, 3);
+            if (partial) {
+                const int side = std::max(1, option->rect.height() - 2);
+                const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+                QRect at(0, 0, side, side);
+                at.moveCenter(option->rect.center());
+                painter->drawPixmap(at, AppIcons::symbol(QStringLiteral("minus"), AppColor::onAction(), side, ratio));
+            }
+        }
+        painter->restore();
+    }
+
     struct Symbol {
         const char* name;
         QColor color;

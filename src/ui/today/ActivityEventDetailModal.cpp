@@ -1,4 +1,6 @@
 #include "ui/today/ActivityEventDetailModal.h"
+
+#include "ui/controls/OverlayScrollBar.h"
 #include "ui/controls/OutlinedControl.h"
 #include "ui/controls/EdgeLine.h"
 #include "ui/controls/FocusRing.h"
@@ -257,11 +259,9 @@ ActivityEventDetailModal::ActivityEventDetailModal(
     scroll->setWidget(list);
     scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea { background: transparent; }"
-                       "QScrollBar:vertical { background: transparent; width: 8px; }"
-                       "QScrollBar::handle:vertical { background: #32393E; border-radius: 3px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // Automatic indicators: an overlay scroller that takes no room and shows while scrolled.
+    new OverlayScrollBar(scroll);
     bodyLayout->addWidget(scroll, 1);
     root->addWidget(body, 1);
 }

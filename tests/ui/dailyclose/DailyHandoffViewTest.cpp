@@ -68,6 +68,11 @@
 #include <QTextLayout>
 #include <QVariantAnimation>
 
+#include "ui/controls/OverlayScrollBar.h"
+
+#include <QScrollBar>
+#include <QWheelEvent>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -414,6 +419,32 @@ TEST_F(DailyHandoffViewTest, WritingFieldsWriteTheDraftAndFollowItUnlessAnInputM
     QApplication::processEvents();
     EXPECT_TRUE(progress->editor()->toPlainText().isEmpty());
     EXPECT_FALSE(progress->promptLabel()->isHidden());
+}
+
+// A writing longer than its field scrolls under the overlay indicator, shown by scrolling,
+// never Qt's own bar with its arrows.
+TEST_F(DailyHandoffViewTest, ALongWritingScrollsUnderTheOverlayIndicator)
+{
+    begin();
+    auto view = page();
+    view->resize(1200, 900);
+    view->show();
+    auto* editor = view->writingFields()->progressField()->editor();
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << QStringLiteral("第 %1 行").arg(i);
+    editDraft([&](DailyCloseDraft& d) { d.progressDecision = DailyProgressDecision::makeText(lines.join(QLatin1Char('\n'))); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->verticalScrollBar()->maximum() > 0; })) << "the text overflows";
+    EXPECT_FALSE(editor->verticalScrollBar()->isVisible()) << "Qt's own bar";
+    auto* indicator = editor->findChild<OverlayScrollBar*>();
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_FALSE(indicator->isShown()) << "nothing scrolled yet";
+    const QPoint middle = editor->viewport()->rect().center();
+    QWheelEvent wheel(middle, editor->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(editor->viewport(), &wheel);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return indicator->isShown(); })) << "scrolling shows the indicator";
+    EXPECT_GT(editor->verticalScrollBar()->value(), 0);
 }
 
 // Tab, Ctrl+Tab and Shift+Tab move between the writing fields and on; none of them types a

@@ -3,18 +3,25 @@
 // in the tokens, without a pixel of Qt's light look, and every calendar's week from Monday.
 #include "PopoverTable.h"
 
+#include "app/projects/ProjectsStore.h"
 #include "app/settings/SettingsStore.h"
 #include "app/timeline/TimelineStore.h"
 #include "ui/controls/OverlayScrollBar.h"
 #include "ui/dayplan/DayPlanQuickComposer.h"
 #include "ui/dayplan/DayPlanView.h"
+#include "ui/direction/DirectionEditDrawer.h"
+#include "ui/icons/AppIcons.h"
+#include "ui/onboarding/GettingStartedModal.h"
 #include "ui/records/RecordsView.h"
 #include "ui/settings/DiagnosticBundleExportSheet.h"
 #include "ui/settings/SettingsControls.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/shell/AppShellView.h"
+#include "ui/shell/SidebarView.h"
 #include "ui/style/AppPalette.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,6 +30,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -88,10 +96,12 @@ const Popover& popover(const char* name)
 }
 
 // Opens a popover of the shared table by a press on its control; the open popup.
-QWidget* openPopover(App& a, const char* name)
+QWidget* openPopover(App& a, const char* name, const std::function<void(App&)>& readied = {})
 {
     const Popover& row = popover(name);
     row.prepare(a);
+    if (readied)
+        readied(a);
     settleShell();
     QWidget* control = row.control(a);
     if (!control)
@@ -134,6 +144,28 @@ void checkDropDown(QComboBox* combo, QWidget* shown)
     const QRect otherRow = rows->visualRect(rows->model()->index(other, 0));
     const QPoint atOther = rows->viewport()->mapTo(shown, QPoint(otherRow.left() + 3, otherRow.center().y()));
     EXPECT_EQ(picture.pixelColor(atOther).name().toStdString(), AppColor::raisedSurface().name().toStdString()) << "another row";
+}
+
+// A ticked check box: its box in the accent with our checkmark, in the text on the accent,
+// inside it (the style's own mark, or none, is the fault).
+void checkTicked(QCheckBox* box)
+{
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isChecked());
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    const QImage picture = box->grab().toImage().copy(indicator);
+    if (const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !folder.isEmpty())
+        picture.save(folder + QStringLiteral("/ticked-") + box->accessibleName() + QStringLiteral(".png"));
+    EXPECT_TRUE(shows(picture, AppColor::controlToggleOn())) << "the ticked box";
+    // The tick's thin stroke blends into the accent; its core is near the text on the accent.
+    int tick = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (const QColor c = picture.pixelColor(x, y); std::min({ c.red(), c.green(), c.blue() }) >= 0xC8)
+                ++tick;
+    EXPECT_GE(tick, 3) << "the tick";
 }
 
 void openSettingsChapter(App& a, SettingsCategory category)
@@ -305,6 +337,65 @@ const std::vector<QtDrawn>& qtDrawn()
                 settleShell();
                 inspect(list);
                 EXPECT_TRUE(shows(list->grab().toImage(), AppColor::controlBorder())) << "the indicator's handle";
+            } },
+        { "the diagnostic export's check box, ticked",
+            [](App& a, const Inspect& inspect) {
+                openSettingsChapter(a, SettingsCategory::dataStorage);
+                SettingsView* page = a.shell()->settingsView();
+                QAbstractButton* exportRow = nullptr;
+                for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+                    if (b->text() == QStringLiteral("生成排查包…") && b->isVisible())
+                        exportRow = b;
+                ASSERT_NE(exportRow, nullptr);
+                QTest::mouseClick(exportRow, Qt::LeftButton);
+                auto* sheet = qobject_cast<DiagnosticBundleExportSheet*>(page->exportSheet());
+                ASSERT_NE(sheet, nullptr);
+                QCheckBox* box = sheet->completeToggle();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }));
+                QTest::mouseClick(box, Qt::LeftButton);
+                settleShell();
+                inspect(box);
+                checkTicked(box);
+                QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+            } },
+        { "a getting-started topic's check box, ticked",
+            [](App& a, const Inspect& inspect) {
+                QTest::mouseClick(a.shell()->sidebar()->gettingStartedEntry(), Qt::LeftButton);
+                GettingStartedModal* sheet = nullptr;
+                ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = a.shell()->gettingStartedSheet()) && sheet->isVisible(); }));
+                QCheckBox* box = sheet->checkbox(QStringLiteral("time-flow"));
+                ASSERT_NE(box, nullptr);
+                QTest::mouseClick(box, Qt::LeftButton);
+                settleShell();
+                inspect(box);
+                checkTicked(box);
+            } },
+        { "the direction drawer's unit menu",
+            [](App& a, const Inspect& inspect) {
+                // A direction with an expectation in minutes: the menu has a chosen unit.
+                QWidget* shown = openPopover(a, "the direction drawer's unit menu", [](App& a) {
+                    for (const Direction& d : a.f.store->projects().direction().directions)
+                        if (d.name == QStringLiteral("读书会")) {
+                            a.f.store->projects().setDirectionExpectationEnabled(d.id, true);
+                            a.f.store->projects().updateDirectionExpectation(
+                                d.id, ExpectationPeriod::weekly, 2, ExpectationUnit::minute);
+                        }
+                });
+                auto* menu = qobject_cast<QMenu*>(shown);
+                ASSERT_NE(menu, nullptr);
+                inspect(menu);
+                // The chosen unit is marked by our checkmark, never the style's check indicator.
+                const QImage ours = AppIcons::symbol(QStringLiteral("checkmark"), AppColor::textSecondary(), 13, 1).toImage();
+                int marked = 0;
+                for (const QAction* entry : menu->actions()) {
+                    EXPECT_FALSE(entry->isCheckable()) << entry->text().toStdString();
+                    if (!entry->icon().isNull()) {
+                        ++marked;
+                        EXPECT_EQ(entry->icon().pixmap(13).toImage().convertToFormat(ours.format()), ours);
+                    }
+                }
+                EXPECT_EQ(marked, 1) << "the chosen unit";
+                menu->close();
             } },
         { "the quit question",
             [](App& a, const Inspect& inspect) {

@@ -1,17 +1,22 @@
 #include "TimelineFixtures.h"
 
 #include "ui/controls/EdgeLine.h"
+#include "ui/controls/OverlayScrollBar.h"
 #include "ui/inspector/InspectorWidgets.h"
 #include "ui/today/ActivityEventDetailModal.h"
 #include "ui/today/ActivityEventDetailProjection.h"
 #include "ui/today/ApplicationIconLookup.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +131,31 @@ TEST(ActivityEventDetailModal, ShowsRowsAndClosesWithEscape)
     AppIconView site(entry(QStringLiteral(" github.com"), 1), 30);
     EXPECT_FALSE(site.showsIcon());
     EXPECT_EQ(site.fallbackLetter(), QStringLiteral("g"));
+}
+
+// The app list's indicators are automatic: an overlay scroller that takes no room from the
+// rows and shows while the list is scrolled, never Qt's own bar.
+TEST(ActivityEventDetailModal, ALongAppListScrollsUnderTheOverlayIndicator)
+{
+    std::vector<ActivityEventApp> apps;
+    for (int i = 0; i < 20; ++i)
+        apps.push_back(entry(QStringLiteral("App %1").arg(i), 600 - i));
+    ActivityEventDetailModal sheet(event(std::move(apps)), shanghai());
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QScrollArea* list = sheet.findChild<QScrollArea*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->maximum() > 0; })) << "the list overflows";
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible()) << "Qt's own bar";
+    EXPECT_EQ(list->viewport()->width(), list->width()) << "the rows keep the whole width";
+    auto* indicator = list->findChild<OverlayScrollBar*>();
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_FALSE(indicator->isShown());
+    const QPoint middle = list->viewport()->rect().center();
+    QWheelEvent wheel(middle, list->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list->viewport(), &wheel);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return indicator->isShown(); })) << "scrolling shows the indicator";
 }
 
 TEST(ActivityEventDetailModal, TheSummarysLineLiesInsideItAndALongNameEndsInAnEllipsis)
