@@ -96,7 +96,7 @@ public:
     QWidget* shownIn(const QWidget* window) const
     {
         for (const Held& h : m_areas)
-            if (h.area && h.area->isVisible() && h.area->window() == window)
+            if (holds(h) && h.area->window() == window)
                 return h.area;
         return nullptr;
     }
@@ -125,7 +125,7 @@ protected:
         if (!handle)
             return false;
         for (const Held& h : m_areas) {
-            if (!h.area || !h.area->isVisible() || h.area->window()->windowHandle() != handle)
+            if (!holds(h) || h.area->window()->windowHandle() != handle)
                 continue;
             QWidget* window = h.area->window();
             QWidget* target = nullptr;
@@ -147,6 +147,9 @@ private:
         QPointer<QWidget> scrim;
     };
     std::vector<Held> m_areas;
+
+    // Shown and not fading out: a closing editor lets the window go at once.
+    static bool holds(const Held& h) { return h.area && h.area->isVisible() && !h.area->property("leaving").toBool(); }
 
     static bool reaches(const Held& h, const QWidget* target)
     {
@@ -177,7 +180,7 @@ private:
             if (!widget)
                 continue;
             for (const Held& h : m_areas)
-                if (h.area && h.area->isVisible() && h.area->window() == widget->window() && !reaches(h, widget)
+                if (holds(h) && h.area->window() == widget->window() && !reaches(h, widget)
                     && !widget->isAncestorOf(h.area))
                     return false;
         }

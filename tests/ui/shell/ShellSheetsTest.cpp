@@ -503,6 +503,16 @@ TEST(ShellSheetsTest, AClickOnTheSidebarChangesNothingWhileASheetIsOpen)
             EXPECT_TRUE(row.typed(sheet).contains(QStringLiteral("还在写"))) << "what was typed is gone";
         if (row.saved)
             EXPECT_FALSE(row.saved(p, QStringLiteral("还在写")));
+        // Closed, it gives the window back at once.
+        if (row.coversWindow)
+            WindowSheetHost::dismiss(sheet);
+        else
+            QTest::keyClick(p.window()->windowHandle(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible() || sheet->property("leaving").toBool(); }))
+            << "Escape did not close it";
+        QTest::mouseClick(p.window()->windowHandle(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return p.shell()->pageSection() == ShellSection::records; }))
+            << "the sidebar takes no click once it closed";
     }();
 }
 
