@@ -5,6 +5,8 @@
 #include "ui/style/AppColor.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QTextCharFormat>
 #include <QToolButton>
@@ -39,6 +41,44 @@ AppCalendar::AppCalendar(const QColor& surface, QWidget* parent)
     for (const Qt::DayOfWeek day : { Qt::Saturday, Qt::Sunday })
         setWeekdayTextFormat(day, QTextCharFormat());
     setStepSymbols();
+    placeTitle();
+}
+
+void AppCalendar::placeTitle()
+{
+    // The day navigator's title in place of Qt's month menu and year field: one month at a time,
+    // by the steps alone.
+    auto* band = findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+    auto* row = band ? qobject_cast<QHBoxLayout*>(band->layout()) : nullptr;
+    auto* month = findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    auto* year = findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+    if (!row || !month || !year)
+        return;
+    m_title = new QLabel(band);
+    m_title->setObjectName(QStringLiteral("appCalendarTitle"));
+    m_title->setFont(DrawerPainting::font(13, QFont::DemiBold));
+    QPalette text = m_title->palette();
+    text.setColor(QPalette::WindowText, AppColor::textPrimary());
+    m_title->setPalette(text);
+    row->insertWidget(row->indexOf(month), m_title);
+    month->hide();
+    year->hide();
+    const auto retitle = [this] { m_title->setText(monthTitle()); };
+    connect(this, &QCalendarWidget::currentPageChanged, m_title, retitle);
+    retitle();
+}
+
+QString AppCalendar::monthTitle() const
+{
+    return QString::number(yearShown()) + QStringLiteral("年") + QString::number(monthShown()) + QStringLiteral("月");
+}
+
+void AppCalendar::setToday(QDate today)
+{
+    if (today == m_today)
+        return;
+    m_today = today;
+    updateCells();
 }
 
 void AppCalendar::setColours()
@@ -116,6 +156,15 @@ void AppCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) co
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
         painter->setBrush(AppColor::projectTeal());
+        painter->drawRoundedRect(QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5), dayRadius, dayRadius);
+    }
+    else if (date == m_today) {
+        // A chosen today shows the fill alone.
+        QColor ring = AppColor::projectTeal();
+        ring.setAlphaF(0.68);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(ring, 1));
+        painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5), dayRadius, dayRadius);
     }
     painter->setFont(DrawerPainting::font(11, selected ? QFont::Bold : QFont::Normal));

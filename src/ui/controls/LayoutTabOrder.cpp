@@ -1,8 +1,18 @@
 #include "ui/controls/LayoutTabOrder.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLayout>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QShortcut>
+#include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,6 +63,140 @@ bool tabGoesStraight(QWidget* from, QWidget* to)
 }
 
 constexpr const char* holdsTabProperty = "layoutTabOrderHoldsTab";
+
+// Whether `widget` stands in a branch drawn over `area` (a sheet of the window, an overlay
+// raised above the editor): a later sibling of one of the area's ancestors that overlaps it.
+bool drawnOver(const QWidget* widget, const QWidget* area)
+{
+    for (const QWidget* a = area; a && !a->isWindow(); a = a->parentWidget()) {
+        const QWidget* parent = a->parentWidget();
+        for (const QWidget* b = widget; b && b != parent; b = b->parentWidget()) {
+            if (b->parentWidget() != parent)
+                continue;
+            if (b == a)
+                return false;
+            const QObjectList& siblings = parent->children();
+            return siblings.indexOf(b) > siblings.indexOf(a) && b->geometry().intersects(a->geometry());
+        }
+    }
+    return false;
+}
+
+// Keeps the pointer and the keyboard out of everything of a window but its shown held area.
+class HeldInput final : public QObject {
+public:
+    using QObject::QObject;
+
+    void add(QWidget* area, QWidget* scrim)
+    {
+        std::erase_if(m_areas, [area](const Held& h) { return !h.area || h.area == area; });
+        m_areas.push_back({ area, scrim });
+    }
+
+    QWidget* shownIn(const QWidget* window) const
+    {
+        for (const Held& h : m_areas)
+            if (holds(h) && h.area->window() == window)
+                return h.area;
+        return nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+            break;
+        default:
+            return false;
+        }
+        if (m_areas.empty())
+            return false;
+        if (event->type() == QEvent::Shortcut)
+            return !shortcutReaches(watched);
+        // Judged where the display hands the input to the window, before Qt picks a receiver.
+        auto* handle = qobject_cast<QWindow*>(watched);
+        if (!handle)
+            return false;
+        for (const Held& h : m_areas) {
+            if (!holds(h) || h.area->window()->windowHandle() != handle)
+                continue;
+            QWidget* window = h.area->window();
+            QWidget* target = nullptr;
+            if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+                target = window->focusWidget();
+            } else {
+                const QPointF at = event->type() == QEvent::Wheel ? static_cast<QWheelEvent*>(event)->position()
+                                                                  : static_cast<QMouseEvent*>(event)->position();
+                target = window->childAt(at.toPoint());
+            }
+            return !reaches(h, target ? target : window);
+        }
+        return false;
+    }
+
+private:
+    struct Held {
+        QPointer<QWidget> area;
+        QPointer<QWidget> scrim;
+    };
+    std::vector<Held> m_areas;
+
+    // Shown and not fading out: a closing editor lets the window go at once.
+    static bool holds(const Held& h) { return h.area && h.area->isVisible() && !h.area->property("leaving").toBool(); }
+
+    static bool reaches(const Held& h, const QWidget* target)
+    {
+        const auto within = [target](const QWidget* w) { return w && (w == target || w->isAncestorOf(target)); };
+        return within(h.area) || within(h.scrim) || drawnOver(target, h.area);
+    }
+
+    // A shortcut of the program (quit, settings) still works, and one of the window or the page
+    // that holds the area (they judge for themselves: Escape ends a trip drawn over the editor);
+    // one of a part beside the area (the sidebar, the toolbar) does not.
+    bool shortcutReaches(QObject* watched) const
+    {
+        QList<QObject*> owners;
+        Qt::ShortcutContext context = Qt::WindowShortcut;
+        if (auto* action = qobject_cast<QAction*>(watched)) {
+            owners = action->associatedObjects();
+            context = action->shortcutContext();
+        } else if (auto* shortcut = qobject_cast<QShortcut*>(watched)) {
+            owners = { shortcut->parent() };
+            context = shortcut->context();
+        } else {
+            return true;
+        }
+        if (context == Qt::ApplicationShortcut)
+            return true;
+        for (QObject* owner : owners) {
+            auto* widget = qobject_cast<QWidget*>(owner);
+            if (!widget)
+                continue;
+            for (const Held& h : m_areas)
+                if (holds(h) && h.area->window() == widget->window() && !reaches(h, widget)
+                    && !widget->isAncestorOf(h.area))
+                    return false;
+        }
+        return true;
+    }
+};
+
+HeldInput* heldInput(bool make)
+{
+    static QPointer<HeldInput> held;
+    if (!held && make && qApp) {
+        held = new HeldInput(qApp);
+        qApp->installEventFilter(held);
+    }
+    return held;
+}
 
 } // namespace
 
@@ -128,10 +272,19 @@ bool cycleWithin(QWidget* area, bool next)
     return true;
 }
 
-void holdTab(QWidget* area)
+void holdTab(QWidget* area, QWidget* scrim)
 {
-    if (area)
-        area->setProperty(holdsTabProperty, true);
+    if (!area)
+        return;
+    area->setProperty(holdsTabProperty, true);
+    if (HeldInput* held = heldInput(true))
+        held->add(area, scrim);
+}
+
+QWidget* heldAreaIn(const QWidget* window)
+{
+    const HeldInput* held = heldInput(false);
+    return held && window ? held->shownIn(window) : nullptr;
 }
 
 QWidget* heldAreaOf(const QWidget* widget)

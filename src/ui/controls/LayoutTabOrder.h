@@ -27,8 +27,13 @@ bool cycleWithin(QWidget* area, bool next);
 
 // Marks `area` (an editor over its own scrim) as holding Tab while it is shown: a window that
 // asks `heldAreaOf` cycles Tab inside it instead of letting it reach what lies beside the scrim.
-void holdTab(QWidget* area);
+// While it is shown, the rest of its window (the sidebar, the toolbar, what lies beside the
+// scrim) takes neither clicks nor keys nor its shortcuts: only the area, its `scrim` (a click
+// there is the page's way out) and what is drawn over the area do.
+void holdTab(QWidget* area, QWidget* scrim = nullptr);
 // The shown area marked by `holdTab` that holds `widget`, else null.
 QWidget* heldAreaOf(const QWidget* widget);
+// The shown area marked by `holdTab` in `window`, else null.
+QWidget* heldAreaIn(const QWidget* window);
 
 } // namespace LayoutTabOrder

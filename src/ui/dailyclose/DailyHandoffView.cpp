@@ -213,7 +213,7 @@ DailyHandoffView::DailyHandoffView(AppStore& store, Options options, QWidget* pa
     composer.showsDestinationPicker = true;
     m_quick = new DayPlanQuickComposer(store.projects(), store.timeline(), composer, this);
     m_quick->hide();
-    LayoutTabOrder::holdTab(m_quick);
+    LayoutTabOrder::holdTab(m_quick, m_scrim);
     connect(m_quick, &DayPlanQuickComposer::cancelRequested, this, &DailyHandoffView::closeComposer);
     connect(m_quick, &DayPlanQuickComposer::saveRequested, this, &DailyHandoffView::saveComposer);
 

@@ -576,7 +576,7 @@ DayPlanBoardView::DayPlanBoardView(AppStore& store, DayPlanBoardInputs inputs, Q
     panelEffect->setShadow(reminderPanelShadow(), AppRadius::medium);
     panel->setGraphicsEffect(panelEffect);
     m_panel = panel;
-    LayoutTabOrder::holdTab(panel);
+    LayoutTabOrder::holdTab(panel, m_scrim);
     auto* panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(22, AppSpacing::x5, 22, 18);
     panelColumn->setSpacing(0);

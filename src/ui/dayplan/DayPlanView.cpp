@@ -326,14 +326,14 @@ DayPlanView::DayPlanView(AppStore& store, const QDateTime& selectedDate, QWidget
     composerOptions.showsNote = true;
     m_quick = new DayPlanQuickComposer(m_store.projects(), m_store.timeline(), composerOptions, this);
     m_quick->hide();
-    LayoutTabOrder::holdTab(m_quick);
+    LayoutTabOrder::holdTab(m_quick, m_composerScrim);
     connect(m_quick, &DayPlanQuickComposer::cancelRequested, this, &DayPlanView::closeComposer);
     connect(m_quick, &DayPlanQuickComposer::saveRequested, this, &DayPlanView::saveComposer);
     connect(m_quick, &DayPlanQuickComposer::retryRequested, this, &DayPlanView::retryComposerSave);
     m_weeklyScrim = new Scrim([this] { closeWeeklyTodoComposer(); }, this);
     m_weekly = new DayPlanWeeklyTodoComposer(m_store, this);
     m_weekly->hide();
-    LayoutTabOrder::holdTab(m_weekly);
+    LayoutTabOrder::holdTab(m_weekly, m_weeklyScrim);
     connect(
         m_weekly, &DayPlanWeeklyTodoComposer::cancelRequested, this, &DayPlanView::closeWeeklyTodoComposer);
     connect(m_weekly, &DayPlanWeeklyTodoComposer::saveRequested, this, &DayPlanView::saveWeeklyTodo);

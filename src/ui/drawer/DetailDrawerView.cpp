@@ -534,7 +534,7 @@ void DetailDrawerView::openContextTodoEditor(const ActionTodo& todo)
         m_quickComposer = new DayPlanQuickComposer(m_store.projects(), m_store.timeline(), DayPlanQuickComposer::Options {}, this);
         m_quickComposer->setObjectName(QStringLiteral("todoComposer"));
         m_composer = m_quickComposer;
-        LayoutTabOrder::holdTab(m_composer);
+        LayoutTabOrder::holdTab(m_composer, m_scrim);
         m_composerTitle = m_quickComposer->titleField();
         connect(m_composerTitle, &QLineEdit::textEdited, this, [this](const QString& text) { m_composerTitleDraft = text; });
         connect(m_quickComposer, &DayPlanQuickComposer::cancelRequested, this, &DetailDrawerView::closeTodoComposer);

@@ -770,6 +770,7 @@ void InsightsView::showCalendar()
         connect(m_calendar, &QCalendarWidget::activated, this, picked);
     }
     m_calendar->setMaximumDate(localDate(selection.now, calendar));
+    m_calendar->setToday(localDate(selection.now, calendar));
     m_calendar->setSelectedDate(localDate(selection.anchorDate, calendar));
     auto* popover = static_cast<CalendarPopover*>(m_calendarPopup);
     popover->setArrowOnTop(false);

@@ -11,7 +11,7 @@
 
 class AppStore;
 class QButtonGroup;
-class QCalendarWidget;
+class AppCalendar;
 class QLineEdit;
 class QScrollArea;
 class QVariantAnimation;
@@ -87,7 +87,7 @@ private:
     InsightControls::SymbolButton* m_dateButton = nullptr;
     InsightControls::SymbolButton* m_aiToggle = nullptr;
     QWidget* m_calendarPopup = nullptr;
-    QCalendarWidget* m_calendar = nullptr;
+    AppCalendar* m_calendar = nullptr;
 
     QScrollArea* m_scroll = nullptr;
     QWidget* m_column = nullptr;

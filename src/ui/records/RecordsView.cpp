@@ -393,6 +393,7 @@ void RecordsView::toggleCalendar()
     picker->setObjectName(QStringLiteral("records-calendar"));
     picker->setAccessibleName(QStringLiteral("日期"));
     picker->setMaximumDate(todayCivilDate());
+    picker->setToday(todayCivilDate());
     picker->setSelectedDate(shownCivilDate());
     connect(picker, &QCalendarWidget::clicked, this, [this](const QDate& date) { chooseDate(date); });
     connect(picker, &QCalendarWidget::activated, this, [this](const QDate& date) { chooseDate(date); });

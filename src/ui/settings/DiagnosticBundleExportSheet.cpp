@@ -65,10 +65,13 @@ DiagnosticBundleExportSheet::DiagnosticBundleExportSheet(const QDateTime& select
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     // The popup is the program's calendar.
     m_date->setLocale(QLocale(QLocale::Chinese, QLocale::China));
-    m_date->setCalendarWidget(new AppCalendar(AppColor::raisedSurface()));
+    auto* picker = new AppCalendar(AppColor::raisedSurface());
+    m_date->setCalendarWidget(picker);
     m_date->setAccessibleName(QStringLiteral("问题日期"));
     const Calendar::Fields fields = m_calendar.fields(selectedDate);
     m_date->setDate(QDate(fields.year, fields.month, fields.day));
+    // The sheet opens on the day it is opened.
+    picker->setToday(m_date->date());
     dateLine->addWidget(m_date);
     day->addLayout(dateLine);
     m_range = settingsLabel(

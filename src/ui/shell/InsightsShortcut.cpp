@@ -1,4 +1,5 @@
 #include "ui/shell/InsightsShortcut.h"
+#include "ui/controls/LayoutTabOrder.h"
 
 #include "app/shell/ShellStoreOperations.h"
 #include "app/store/AppStore.h"
@@ -57,7 +58,8 @@ bool isAvailable(const MainWindow& window, const AppStore& store)
         if (host->isVisible())
             return false;
     }
-    return true;
+    // An editor over its page's scrim holds the window as a sheet does.
+    return LayoutTabOrder::heldAreaIn(&window) == nullptr;
 }
 
 QAction* install(MainWindow& window, AppStore& store)

@@ -187,9 +187,9 @@ TEST_F(RecordsPage, DatesAndTimesReadInChineseWhateverTheSystemLocale)
     const auto* days = picker->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
     ASSERT_NE(days, nullptr);
     EXPECT_EQ(days->model()->data(days->model()->index(0, 0)).toString(), QStringLiteral("一"));
-    const auto* month = picker->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    const auto* month = picker->findChild<QLabel*>(QStringLiteral("appCalendarTitle"));
     ASSERT_NE(month, nullptr);
-    EXPECT_EQ(month->text(), QStringLiteral("三月"));
+    EXPECT_EQ(month->text(), QStringLiteral("2026年3月"));
     english.toggleCalendar();
 }
 

@@ -432,9 +432,9 @@ TEST_F(SettingsPageTest, DataChapterCopiesChecksAndOpensTheExportSheet)
     const auto* days = dateField->calendarWidget()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
     ASSERT_NE(days, nullptr);
     EXPECT_EQ(days->model()->data(days->model()->index(0, 0)).toString(), QStringLiteral("一"));
-    const auto* month = dateField->calendarWidget()->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    const auto* month = dateField->calendarWidget()->findChild<QLabel*>(QStringLiteral("appCalendarTitle"));
     ASSERT_NE(month, nullptr);
-    EXPECT_EQ(month->text(), QStringLiteral("三月"));
+    EXPECT_EQ(month->text(), QStringLiteral("2026年3月"));
     EXPECT_EQ(sheet->rangeText(), QStringLiteral("3月5日 03:00 – 3月6日 03:00"));
     sheet->completeToggle()->setChecked(true);
     EXPECT_TRUE(sheet->resolvedScope().complete);

@@ -6,6 +6,7 @@
 #include "app/projects/ProjectsStore.h"
 #include "app/settings/SettingsStore.h"
 #include "app/timeline/TimelineStore.h"
+#include "ui/controls/AppCalendar.h"
 #include "ui/controls/OverlayScrollBar.h"
 #include "ui/dayplan/DayPlanQuickComposer.h"
 #include "ui/dayplan/DayPlanView.h"
@@ -26,6 +27,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -113,8 +115,27 @@ QWidget* openPopover(App& a, const char* name, const std::function<void(App&)>& 
     return popup;
 }
 
-// What a calendar must show besides: its week from Monday, the chosen day in the accent, the
-// month's band on the surface.
+// Whether `picture` holds a line of `color` at least `length` pixels long, as a ring's side.
+bool showsLine(const QImage& picture, const QColor& color, int length)
+{
+    const auto near = [&color](const QColor& c) {
+        return std::abs(c.red() - color.red()) <= 4 && std::abs(c.green() - color.green()) <= 4
+            && std::abs(c.blue() - color.blue()) <= 4;
+    };
+    for (int y = 0; y < picture.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < picture.width(); ++x) {
+            run = near(picture.pixelColor(x, y)) ? run + 1 : 0;
+            if (run >= length)
+                return true;
+        }
+    }
+    return false;
+}
+
+// What a calendar must show besides: its week from Monday, the month's title as the day
+// navigator's between the steps, the chosen day in the accent, today ringed in it while another
+// day is chosen, the month's band on the surface.
 void checkCalendar(QCalendarWidget* calendar, QWidget* shown)
 {
     ASSERT_NE(calendar, nullptr);
@@ -129,6 +150,31 @@ void checkCalendar(QCalendarWidget* calendar, QWidget* shown)
     ASSERT_NE(band, nullptr);
     const QPoint inBand = band->mapTo(shown, QPoint(band->width() / 2 - 60, 2));
     EXPECT_EQ(picture.pixelColor(inBand).name().toStdString(), AppColor::raisedSurface().name().toStdString()) << "the month's band";
+
+    const auto* title = calendar->findChild<QLabel*>(QStringLiteral("appCalendarTitle"));
+    ASSERT_NE(title, nullptr) << "no month title";
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_EQ(title->text(), QStringLiteral("%1年%2月").arg(calendar->yearShown()).arg(calendar->monthShown()));
+    // One month at a time, by the steps: no month menu or year field of Qt's.
+    for (const char* part : { "qt_calendar_monthbutton", "qt_calendar_yearbutton", "qt_calendar_yearedit" })
+        if (const auto* w = calendar->findChild<QWidget*>(QString::fromLatin1(part)))
+            EXPECT_FALSE(w->isVisible()) << part;
+
+    auto* ours = dynamic_cast<AppCalendar*>(calendar);
+    ASSERT_NE(ours, nullptr);
+    const QDate today = ours->today();
+    ASSERT_TRUE(today.isValid()) << "no day is today";
+    QColor ring = AppColor::projectTeal();
+    const QColor surface = AppColor::raisedSurface();
+    ring = QColor::fromRgbF(surface.redF() + 0.68 * (ring.redF() - surface.redF()),
+        surface.greenF() + 0.68 * (ring.greenF() - surface.greenF()), surface.blueF() + 0.68 * (ring.blueF() - surface.blueF()));
+    const QDate chosen = calendar->selectedDate();
+    ASSERT_EQ(chosen, today) << "it opens on another day than today";
+    EXPECT_FALSE(showsLine(picture, ring, 8)) << "a chosen today shows a ring over its fill";
+    calendar->setSelectedDate(today.addDays(-1));
+    calendar->setCurrentPage(today.year(), today.month());
+    EXPECT_TRUE(showsLine(shown->grab().toImage(), ring, 8)) << "today is not ringed";
+    calendar->setSelectedDate(chosen);
 }
 
 void checkDropDown(QComboBox* combo, QWidget* shown)
@@ -259,29 +305,6 @@ const std::vector<QtDrawn>& qtDrawn()
                 inspect(popup);
                 checkCalendar(popup->findChild<QCalendarWidget*>(), popup);
                 popup->close();
-            } },
-        { "a calendar's month menu",
-            [](App& a, const Inspect& inspect) {
-                QWidget* popup = openPopover(a, "the records calendar");
-                ASSERT_NE(popup, nullptr);
-                auto* month = popup->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
-                ASSERT_NE(month, nullptr);
-                // The menu runs a loop of its own while it is open.
-                bool seen = false;
-                QTimer look;
-                QObject::connect(&look, &QTimer::timeout, [&] {
-                    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                    if (seen || !menu || !menu->isVisible())
-                        return;
-                    seen = true;
-                    inspect(menu);
-                    menu->close();
-                });
-                look.start(20);
-                month->showMenu();
-                EXPECT_TRUE(seen) << "no month menu";
-                if (popup)
-                    popup->close();
             } },
         { "the diagnostic export's date popup",
             [](App& a, const Inspect& inspect) {

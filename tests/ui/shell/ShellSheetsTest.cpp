@@ -2,11 +2,14 @@
 #include "ShellSettle.h"
 #include "ShellStoreFixture.h"
 
+#include "app/dayplan/DayPlanSelfReminderPreference.h"
 #include "app/dayplan/DayPlanStore.h"
 #include "app/projects/ProjectsStore.h"
 #include "app/timeline/TimelineStore.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
+#include "ui/dayplan/DayPlanQuickComposer.h"
 #include "ui/direction/DirectionSheets.h"
+#include "ui/drawer/DetailDrawerView.h"
 #include "ui/direction/DirectionView.h"
 #include "ui/shell/KeyboardKeeper.h"
 #include "ui/shell/PallamoApp.h"
@@ -32,6 +35,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -256,6 +260,8 @@ struct HeldArea {
     std::function<bool(Program&, const QString& title)> saved = {};
     // Return creates only while the name field has the keyboard.
     bool onlyTheNameSaves = false;
+    // For an editor over its page's scrim: what its text field holds.
+    std::function<QString(QWidget* editor)> typed = {};
 };
 
 QWidget* openTodoEditor(Program& p)
@@ -289,6 +295,32 @@ void setFrameTitle(QWidget* sheet, const QString& title)
 {
     if (auto* frame = sheet->findChild<TodoEditorSheetFrame*>())
         frame->titleField()->setText(title);
+}
+
+// Commits `text` into `field` as an input method does with Chinese.
+void typeInto(QWidget* field, const QString& text)
+{
+    field->setFocus(Qt::OtherFocusReason);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(field, &commit);
+}
+
+void typeComposerTitle(QWidget* editor, const QString& title)
+{
+    QLineEdit* field = static_cast<DayPlanQuickComposer*>(editor)->titleField();
+    field->selectAll();
+    typeInto(field, title);
+}
+
+QString composerTitle(QWidget* editor) { return static_cast<DayPlanQuickComposer*>(editor)->titleField()->text(); }
+
+bool todoSaved(Program& p, const QString& title)
+{
+    for (const ActionTodo& each : p.file().loadActionTodos())
+        if (each.title == title)
+            return true;
+    return false;
 }
 
 const std::vector<HeldArea>& heldAreas()
@@ -343,14 +375,23 @@ const std::vector<HeldArea>& heldAreas()
                 pressByKeys(namedIn(p.window(), QStringLiteral("新建任务")));
                 return shownIn<QWidget>(p.window(), QStringLiteral("dayPlanQuickComposer"));
             },
-            false },
+            false, typeComposerTitle, todoSaved, false, composerTitle },
         { "the day reminder's editor",
             [](Program& p) -> QWidget* {
                 showSection(p, ShellSection::dayPlan);
                 pressByKeys(namedIn(p.window(), QStringLiteral("编辑每日提醒")));
                 return shownIn<QWidget>(p.window(), QStringLiteral("dayPlanReminderPanel"));
             },
-            false },
+            false,
+            [](QWidget* editor, const QString& text) {
+                auto* field = editor->findChild<QTextEdit*>();
+                ASSERT_NE(field, nullptr);
+                typeInto(field, text);
+            },
+            [](Program& p, const QString& text) {
+                return DayPlanSelfReminderPreference::dailyReminder(p.f.store->userDefaults()).contains(text);
+            },
+            false, [](QWidget* editor) { return editor->findChild<QTextEdit*>()->toPlainText(); } },
         { "the close's todo editor",
             [](Program& p) -> QWidget* {
                 showSection(p, ShellSection::zedeRivi);
@@ -360,7 +401,24 @@ const std::vector<HeldArea>& heldAreas()
                 pressByKeys(namedIn(p.window(), QStringLiteral("新建明天的核心任务")));
                 return shownIn<QWidget>(p.window(), QStringLiteral("dayPlanQuickComposer"));
             },
-            false },
+            false, typeComposerTitle, todoSaved, false, composerTitle },
+        { "the drawer's todo editor",
+            [](Program& p) -> QWidget* {
+                const auto created = p.f.store->dayPlan().createActionTodo(QStringLiteral("回复客户邮件"), std::nullopt,
+                    std::nullopt, ActionTodoBucket::today, std::nullopt, p.f.store->now(), p.f.store->calendar());
+                EXPECT_TRUE(created);
+                if (!created)
+                    return nullptr;
+                showSection(p, ShellSection::zedeRivi);
+                auto* drawer = shownIn<DetailDrawerView>(p.window());
+                if (!drawer)
+                    return nullptr;
+                for (const ActionTodo& todo : p.f.store->dayPlan().actionTodos())
+                    if (todo.id == created->id)
+                        drawer->openContextTodoEditor(todo);
+                return shownIn<QWidget>(p.window(), QStringLiteral("todoComposer"));
+            },
+            false, typeComposerTitle, todoSaved, false, composerTitle },
     };
     return table;
 }
@@ -412,13 +470,13 @@ TEST(ShellSheetsTest, TabAndBacktabGoRoundInsideASheetOrAnEditorOverItsScrim)
     }();
 }
 
-// The scrim of a sheet covers the sidebar: a click on one of its entries changes no page and
-// leaves the sheet open with what was typed.
+// While a sheet or an editor over its page's scrim is open, the rest of the window takes
+// neither clicks nor keys: a click on a sidebar entry (the sheet's scrim covers it; an editor
+// leaves it drawn beside its scrim) or the insights chord changes no page and leaves it open with
+// what was typed, unsaved.
 TEST(ShellSheetsTest, AClickOnTheSidebarChangesNothingWhileASheetIsOpen)
 {
     for (const HeldArea& row : heldAreas()) [&] {
-        if (!row.coversWindow)
-            return;
         SCOPED_TRACE(row.name);
         Program p;
         const QPointer<QWidget> sheet = row.open(p);
@@ -426,20 +484,35 @@ TEST(ShellSheetsTest, AClickOnTheSidebarChangesNothingWhileASheetIsOpen)
         if (row.title)
             row.title(sheet, QStringLiteral("还在写"));
         const ShellSection before = p.shell()->pageSection();
-        const ShellSection other = before == ShellSection::records ? ShellSection::insights : ShellSection::records;
         QAbstractButton* entry = nullptr;
         for (auto* b : p.shell()->sidebar()->findChildren<QAbstractButton*>())
             if (b->isVisible() && b->text() == QStringLiteral("记录"))
                 entry = b;
         ASSERT_NE(entry, nullptr) << "no sidebar entry 记录";
-        // As the display delivers it: to whatever lies under the pointer in the window.
+        // As the display delivers them: to whatever lies under the pointer in the window, to
+        // the window that has the keyboard.
         const QPoint at = entry->mapTo(p.window(), entry->rect().center());
         QTest::mouseClick(p.window()->windowHandle(), Qt::LeftButton, {}, at);
         settleShell();
-        EXPECT_EQ(p.shell()->pageSection(), before) << "the page changed to " << int(other);
-        ASSERT_TRUE(sheet && sheet->isVisible()) << "the sheet closed";
+        EXPECT_EQ(p.shell()->pageSection(), before) << "a click on 记录 changed the page";
+        QTest::keyClick(p.window()->windowHandle(), Qt::Key_I, Qt::ControlModifier);
+        settleShell();
+        EXPECT_EQ(p.shell()->pageSection(), before) << "the insights chord changed the page";
+        ASSERT_TRUE(sheet && sheet->isVisible()) << "it closed";
+        if (row.typed)
+            EXPECT_TRUE(row.typed(sheet).contains(QStringLiteral("还在写"))) << "what was typed is gone";
         if (row.saved)
             EXPECT_FALSE(row.saved(p, QStringLiteral("还在写")));
+        // Closed, it gives the window back at once.
+        if (row.coversWindow)
+            WindowSheetHost::dismiss(sheet);
+        else
+            QTest::keyClick(p.window()->windowHandle(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible() || sheet->property("leaving").toBool(); }))
+            << "Escape did not close it";
+        QTest::mouseClick(p.window()->windowHandle(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return p.shell()->pageSection() == ShellSection::records; }))
+            << "the sidebar takes no click once it closed";
     }();
 }
 
@@ -449,7 +522,7 @@ TEST(ShellSheetsTest, AClickOnTheSidebarChangesNothingWhileASheetIsOpen)
 TEST(ShellSheetsTest, ReturnOnAnyControlOfASheetIsItsDefaultAction)
 {
     for (const HeldArea& row : heldAreas()) [&] {
-        if (!row.title)
+        if (!row.title || !row.coversWindow)
             return;
         SCOPED_TRACE(row.name);
         Program p;
