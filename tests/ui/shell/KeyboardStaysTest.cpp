@@ -259,7 +259,7 @@ const std::vector<Row>& rows()
                 typeAndReturn(QStringLiteral("列提纲"));
                 return panel;
             } },
-        { "removing a week todo",
+        { "removing a week todo lands on its goal's 添加 Todo, not on another todo's 移除",
             [](App& a) {
                 weekWithGoal(a);
                 a.f.store->weekPlan().createWeekPlanTodo(
@@ -267,7 +267,7 @@ const std::vector<Row>& rows()
                 a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("初稿"), writingProject(a), a.f.now);
                 awaitControls(a, QStringLiteral("移除 Todo"), 2);
             },
-            [](App& a) { return press(a, QStringLiteral("移除 Todo")); }, "移除 Todo" },
+            [](App& a) { return press(a, QStringLiteral("移除 Todo")); }, "添加 Todo" },
         { "starting a focus from the focus page", [](App& a) { show(a, ShellSection::focus); },
             [](App& a) { return press(a, QStringLiteral("开始专注 ·")); } },
         { "ending a focus from the focus page",
@@ -393,6 +393,16 @@ const std::vector<Row>& rows()
     return table;
 }
 
+QString nameOf(const QWidget* w)
+{
+    if (!w)
+        return {};
+    QString name = w->accessibleName();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w); b && name.isEmpty())
+        name = b->text();
+    return name;
+}
+
 TEST(KeyboardStaysTest, AfterEachActionTheKeyboardIsOnANamedControlOfItsPanel)
 {
     for (const Row& row : rows()) {
@@ -405,7 +415,7 @@ TEST(KeyboardStaysTest, AfterEachActionTheKeyboardIsOnANamedControlOfItsPanel)
         const auto holds = [&] {
             QWidget* w = QApplication::focusWidget();
             return expected && KeyboardKeeper::isSensibleHolder(w) && expected->isAncestorOf(w)
-                && (!row.lands || w->accessibleName().contains(QString::fromUtf8(row.lands)));
+                && (!row.lands || nameOf(w).contains(QString::fromUtf8(row.lands)));
         };
         // Settled: still there a moment later.
         const bool settled = QTest::qWaitFor(holds, 3000) && (QTest::qWait(100), holds());
@@ -414,16 +424,6 @@ TEST(KeyboardStaysTest, AfterEachActionTheKeyboardIsOnANamedControlOfItsPanel)
         if (!settled)
             dump(a.window());
     }
-}
-
-QString nameOf(const QWidget* w)
-{
-    if (!w)
-        return {};
-    QString name = w->accessibleName();
-    if (auto* b = qobject_cast<const QAbstractButton*>(w); b && name.isEmpty())
-        name = b->text();
-    return name;
 }
 
 // Whether the keyboard rests on the control named `name` inside `area`, still there a moment later.
@@ -662,6 +662,42 @@ void saveInEditorByMouse(App& a, const QString& opener)
     QTest::mouseClick(save, Qt::LeftButton);
 }
 
+// The state of todo `title` in the database file.
+std::optional<ActionTodoState> storedState(App& a, const QString& title)
+{
+    SQLiteZedeRiviRepository file(a.f.folder.filePath(QStringLiteral("pallamo.sqlite")));
+    for (const auto& todo : file.loadActionTodos())
+        if (todo.title == title)
+            return todo.state;
+    return std::nullopt;
+}
+
+// Waits until todo `title` has `state` in the file.
+void awaitStored(App& a, const QString& title, ActionTodoState state)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedState(a, title) == state; }, 5000))
+        << title.toStdString() << " is not " << int(state) << " in the file";
+}
+
+// Presses `key` on whatever holds the keyboard.
+void pressHolder(int key)
+{
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, Qt::Key(key));
+}
+
+void dayWith(App& a, std::initializer_list<const char*> titles, std::initializer_list<const char*> done = {})
+{
+    for (const char* title : titles) {
+        const QUuid id = addDayPlanTodo(a, title);
+        for (const char* d : done)
+            if (QString::fromUtf8(d) == QString::fromUtf8(title))
+                a.f.store->dayPlan().setActionTodoState(id, ActionTodoState::completed, a.f.now, a.f.calendar);
+    }
+    show(a, ShellSection::dayPlan);
+}
+
 // After an action by mouse or keyboard the keyboard is on a control of what was acted on: not
 // on another item's control, never on one that removes or ends something.
 const std::vector<Road>& actedOn()
@@ -774,6 +810,57 @@ const std::vector<Road>& actedOn()
                 QTest::mouseClick(suggestion, Qt::LeftButton, {}, suggestion->rect().center());
             },
             "Ivra", ivraOf },
+        // Each list's actions on one of its items, by keys and by mouse: the keyboard follows the
+        // item to the same control where it moved, or lands on the named neighbour that changes
+        // nothing, never on another item's control that completes, reopens, removes or sends.
+        { "Return on a day plan card's 完成 follows the todo to its 重新打开; Return again reopens it",
+            [](App& a) { dayWith(a, { "写周报", "回复客户邮件" }); },
+            [](App& a) { press(a, QStringLiteral("完成 写周报"), Qt::Key_Return); }, "重新打开 写周报", pageOf,
+            [](App& a) {
+                awaitStored(a, QStringLiteral("写周报"), ActionTodoState::completed);
+                EXPECT_EQ(storedState(a, QStringLiteral("回复客户邮件")), ActionTodoState::open);
+                pressHolder(Qt::Key_Return);
+                awaitStored(a, QStringLiteral("写周报"), ActionTodoState::open);
+                EXPECT_EQ(storedState(a, QStringLiteral("回复客户邮件")), ActionTodoState::open);
+                EXPECT_TRUE(settlesOn(QStringLiteral("完成 写周报"), pageOf(a)))
+                    << describe(QApplication::focusWidget()).toStdString();
+            } },
+        { "a click on a day plan card's 完成 lands on its 重新打开",
+            [](App& a) { dayWith(a, { "写周报", "回复客户邮件" }); },
+            [](App& a) { click(a, QStringLiteral("完成 写周报")); }, "重新打开 写周报", pageOf,
+            [](App& a) { awaitStored(a, QStringLiteral("写周报"), ActionTodoState::completed); } },
+        { "removing a todo before a completed one lands on the completed one's 编辑, not its 重新打开",
+            [](App& a) { dayWith(a, { "回复客户邮件", "写周报" }, { "写周报" }); },
+            [](App& a) { press(a, QStringLiteral("从这一天移除 回复客户邮件"), Qt::Key_Return); }, "编辑 写周报", pageOf,
+            [](App& a) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return a.f.store->dayPlan().dayPlanSelection().taskTodoIDs.size() == 1; }));
+                EXPECT_EQ(storedState(a, QStringLiteral("写周报")), ActionTodoState::completed);
+            } },
+        { "a second week todo added with Return lands on 添加 Todo",
+            [](App& a) {
+                weekWithGoal(a);
+                a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("列提纲"), writingProject(a), a.f.now);
+                awaitControls(a, QStringLiteral("完成 列提纲"), 1);
+            },
+            [](App& a) {
+                press(a, QStringLiteral("添加 Todo"));
+                QWidget* field = awaitHolder(QStringLiteral("本周行动"));
+                ASSERT_NE(field, nullptr);
+                typeAndReturn(QStringLiteral("初稿"));
+            },
+            "添加 Todo", pageOf,
+            [](App& a) {
+                awaitStored(a, QStringLiteral("初稿"), ActionTodoState::open);
+                EXPECT_EQ(storedState(a, QStringLiteral("列提纲")), ActionTodoState::open);
+            } },
+        { "a click on the companion's 回到提问 lands on its question form's 对话历史", [](App& a) { openIvra(a); },
+            [](App& a) {
+                click(a, QStringLiteral("对话历史"), ivraOf(a));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return control(a.window(), QStringLiteral("回到提问"), ivraOf(a)); }));
+                click(a, QStringLiteral("回到提问"), ivraOf(a));
+            },
+            "对话历史", ivraOf,
+            [](App& a) { EXPECT_EQ(control(a.window(), QStringLiteral("回到提问"), ivraOf(a)), nullptr); } },
     };
     return table;
 }
