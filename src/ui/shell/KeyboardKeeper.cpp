@@ -154,6 +154,11 @@ KeyboardKeeper::ItemKey KeyboardKeeper::keyOf(const QWidget* widget)
     return { widget->property(itemProperty).toString(), widget->property(partProperty).toString() };
 }
 
+QString KeyboardKeeper::itemOf(const QWidget* widget)
+{
+    return widget ? widget->property(itemProperty).toString() : QString();
+}
+
 QWidget* KeyboardKeeper::partOf(QWidget* area, const QString& item, const QString& part)
 {
     if (!area || item.isEmpty())
@@ -167,12 +172,23 @@ QWidget* KeyboardKeeper::partOf(QWidget* area, const QString& item, const QStrin
     return nullptr;
 }
 
-QWidget* KeyboardKeeper::refound(const Place& place, const QWidget* excluded)
+QWidget* KeyboardKeeper::refound(const Place& place, const QWidget* excluded, bool samePartOnly)
 {
     if (place.key.isEmpty() || !place.panel)
         return nullptr;
     QWidget* w = partOf(place.panel, place.key.item, place.key.part);
-    return w != excluded ? w : nullptr;
+    if (w && w != excluded)
+        return w;
+    if (samePartOnly)
+        return nullptr;
+    // Else another part of the item that changes nothing (a restored row's menu).
+    QWidget* window = place.panel->window();
+    for (w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (w != excluded && place.panel->isAncestorOf(w) && isSensibleHolder(w) && !changesAnItem(w)
+            && w->property(itemProperty).toString() == place.key.item)
+            return w;
+    }
+    return nullptr;
 }
 
 KeyboardKeeper::Place KeyboardKeeper::placeOf(QWidget* widget) const
@@ -338,7 +354,7 @@ void KeyboardKeeper::resolve()
     // turn before its part is taken for gone.
     if (!m_pending.empty() && !m_waitedForItem) {
         const LetGo& first = m_pending.front();
-        if (!first.place.key.isEmpty() && !refound(first.place, first.alive.data())) {
+        if (!first.place.key.isEmpty() && !refound(first.place, first.alive.data(), true)) {
             m_waitedForItem = true;
             queue();
             return;
@@ -457,8 +473,10 @@ QWidget* KeyboardKeeper::stopAt(const Place& place, const QWidget* excluded)
         return nullptr;
     const int at = std::clamp(place.index, 0, int(stops.size()) - 1);
     // The nearest that changes no item, the one after before the one before.
-    for (int distance = 0; distance < int(stops.size()); ++distance) {
-        for (const int i : { at + distance, at - distance - 1 }) {
+    if (!changesAnItem(stops[std::size_t(at)]))
+        return stops[std::size_t(at)];
+    for (int distance = 1; distance < int(stops.size()); ++distance) {
+        for (const int i : { at + distance, at - distance }) {
             if (i >= 0 && i < int(stops.size()) && !changesAnItem(stops[std::size_t(i)]))
                 return stops[std::size_t(i)];
         }

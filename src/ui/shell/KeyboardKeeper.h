@@ -22,8 +22,8 @@
 //
 // A control marked as a part of a list's item (markItemPart) is followed: when its item is made
 // again (a completed todo's card moving down its list), the keyboard goes to the same part of
-// it, whatever Qt put in its place; where the item is gone, to the nearest control that changes
-// nothing. Another item's part that completes, reopens, removes, ends or sends never takes it
+// it, whatever Qt put in its place (else to a part of it that changes nothing); where the item
+// is gone, to the nearest control that changes nothing. Another item's part that completes, reopens, removes, ends or sends never takes it
 // from a let-go.
 class KeyboardKeeper : public QObject {
     Q_OBJECT
@@ -51,6 +51,8 @@ public:
     static QWidget* partOf(QWidget* area, const QString& item, const QString& part);
     // Whether pressing `widget` completes, reopens, removes, ends or sends an item.
     static bool changesAnItem(const QWidget* widget);
+    // The item `widget` is a part of, if marked.
+    static QString itemOf(const QWidget* widget);
 
 private:
     // An item's part, as marked.
@@ -101,11 +103,11 @@ private:
     void queue();
     void resolve();
     QWidget* choose(const LetGo& letGo) const;
-    // What stands in `place`'s item part now, else the control at its index that changes no
-    // item, nearest first.
+    // What stands in `place`'s item part now (else another of the item's parts that changes
+    // nothing), else the control at its index that changes no item, nearest first.
     static QWidget* stopAt(const Place& place, const QWidget* excluded);
     static ItemKey keyOf(const QWidget* widget);
-    static QWidget* refound(const Place& place, const QWidget* excluded);
+    static QWidget* refound(const Place& place, const QWidget* excluded, bool samePartOnly = false);
     void give(QWidget* target, Qt::FocusReason reason = Qt::OtherFocusReason);
 
     QWidget* m_window;

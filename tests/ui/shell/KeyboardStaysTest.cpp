@@ -700,6 +700,37 @@ void dayWith(App& a, std::initializer_list<const char*> titles, std::initializer
 
 // After an action by mouse or keyboard the keyboard is on a control of what was acted on: not
 // on another item's control, never on one that removes or ends something.
+// The time flow's drawer on its tab `tab`.
+void drawerTab(App& a, const QString& tab)
+{
+    show(a, ShellSection::zedeRivi);
+    press(a, tab);
+}
+
+// The close's page.
+void openClose(App& a)
+{
+    show(a, ShellSection::zedeRivi);
+    press(a, QStringLiteral("收好今天"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
+}
+
+// Chooses `entry` of the menu of the button named `opener`, which holds the keyboard, as
+// Return on the menu's entry does.
+void chooseFromMenu(App& a, const QString& opener, const QString& entry)
+{
+    QWidget* button = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (button = control(a.window(), opener)) != nullptr; })) << opener.toStdString();
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == button; }));
+    QAction* action = nullptr;
+    for (QAction* candidate : button->findChildren<QAction*>())
+        if (candidate->text() == entry)
+            action = candidate;
+    ASSERT_NE(action, nullptr) << "no entry " << entry.toStdString();
+    action->trigger();
+}
+
 const std::vector<Road>& actedOn()
 {
     static const std::vector<Road> table = {
@@ -861,6 +892,116 @@ const std::vector<Road>& actedOn()
             },
             "对话历史", ivraOf,
             [](App& a) { EXPECT_EQ(control(a.window(), QStringLiteral("回到提问"), ivraOf(a)), nullptr); } },
+        { "Return on a week todo's 完成 follows it to its 重新打开",
+            [](App& a) {
+                weekWithGoal(a);
+                a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("列提纲"), writingProject(a), a.f.now);
+                a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("初稿"), writingProject(a), a.f.now);
+                awaitControls(a, QStringLiteral("完成 初稿"), 1);
+            },
+            [](App& a) { press(a, QStringLiteral("完成 列提纲"), Qt::Key_Return); }, "重新打开 列提纲", pageOf,
+            [](App& a) {
+                awaitStored(a, QStringLiteral("列提纲"), ActionTodoState::completed);
+                EXPECT_EQ(storedState(a, QStringLiteral("初稿")), ActionTodoState::open);
+            } },
+        { "completing a todo in the day's todo drawer lands on its list's 已处理, not the next todo's 完成",
+            [](App& a) {
+                addDayPlanTodo(a, "写周报");
+                addDayPlanTodo(a, "读论文");
+                drawerTab(a, QStringLiteral("当日 Todo"));
+            },
+            [](App& a) { press(a, QStringLiteral("完成 写周报"), Qt::Key_Return); }, "已处理 1", nullptr,
+            [](App& a) {
+                awaitStored(a, QStringLiteral("写周报"), ActionTodoState::completed);
+                EXPECT_EQ(storedState(a, QStringLiteral("读论文")), ActionTodoState::open);
+            } },
+        { "a habit's today status follows the habit",
+            [](App& a) {
+                ASSERT_TRUE(a.f.store->dayPlan().createActionTodoRecurrence(QStringLiteral("晨跑"), std::nullopt,
+                    std::nullopt, ActionTodoRecurrenceSchedule::daily(), a.f.now, a.f.calendar));
+                ASSERT_TRUE(a.f.store->dayPlan().createActionTodoRecurrence(QStringLiteral("读书"), std::nullopt,
+                    std::nullopt, ActionTodoRecurrenceSchedule::daily(), a.f.now, a.f.calendar));
+                drawerTab(a, QStringLiteral("习惯"));
+            },
+            [](App& a) {
+                press(a, QStringLiteral("标记为已完成"), Qt::Key_Return, control(a.window(), QStringLiteral("晨跑")));
+            },
+            "标记为未完成",
+            [](App& a) {
+                // The habit's card as it is made again.
+                QWidget* card = nullptr;
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    card = control(a.window(), QStringLiteral("晨跑"));
+                    return card && control(a.window(), QStringLiteral("标记为未完成"), card);
+                }));
+                return card;
+            },
+            [](App& a) {
+                awaitStored(a, QStringLiteral("晨跑"), ActionTodoState::completed);
+                EXPECT_EQ(storedState(a, QStringLiteral("读书")), ActionTodoState::open);
+            } },
+        { "a backlog item moved to today lands on the next item's menu",
+            [](App& a) {
+                for (const char* title : { "读书", "写信" })
+                    a.f.store->dayPlan().createBacklogItem(
+                        QString::fromUtf8(title), std::nullopt, std::nullopt, BacklogBucket::thisMonth, a.f.now);
+                drawerTab(a, QStringLiteral("Backlog"));
+            },
+            [](App& a) { chooseFromMenu(a, QStringLiteral("候选菜单：读书"), QStringLiteral("移到今天")); },
+            "候选菜单：写信", nullptr },
+        { "a restored backlog item lands on its menu",
+            [](App& a) {
+                for (const char* title : { "读书", "写信" })
+                    a.f.store->dayPlan().createBacklogItem(
+                        QString::fromUtf8(title), std::nullopt, std::nullopt, BacklogBucket::thisMonth, a.f.now);
+                for (const auto& item : a.f.store->dayPlan().backlogItems())
+                    if (item.title == QStringLiteral("读书"))
+                        a.f.store->dayPlan().setBacklogItemState(item.id, BacklogItemState::dropped, a.f.now);
+                drawerTab(a, QStringLiteral("Backlog"));
+                press(a, QStringLiteral("已丢弃 1"));
+            },
+            [](App& a) { press(a, QStringLiteral("恢复候选：读书"), Qt::Key_Return); }, "候选菜单：读书", nullptr },
+        { "Return on the close's 完成 follows the todo to its 重新打开",
+            [](App& a) {
+                addDayPlanTodo(a, "写周报");
+                addDayPlanTodo(a, "读论文");
+                openClose(a);
+            },
+            [](App& a) { press(a, QStringLiteral("完成 写周报"), Qt::Key_Return, pageOf(a)); }, "重新打开 写周报", pageOf,
+            [](App& a) { EXPECT_EQ(storedState(a, QStringLiteral("读论文")), ActionTodoState::open); } },
+        { "the close's 加入明天的任务 follows the todo to its 从明天的任务中移除",
+            [](App& a) {
+                addDayPlanTodo(a, "写周报");
+                addDayPlanTodo(a, "读论文");
+                openClose(a);
+            },
+            [](App& a) { press(a, QStringLiteral("加入明天的任务 写周报"), Qt::Key_Return, pageOf(a)); },
+            "从明天的任务中移除 写周报", pageOf },
+        { "accepting a pending block in the inspector lands on 关闭详情, not the next block's 接受",
+            [](App& a) {
+                const TimeBlock first = a.f.addBlock(a.f.local(2025, 3, 5, 8, 0),
+                    a.f.local(2025, 3, 5, 8, 50), TimeBlockState::needsConfirmation);
+                a.f.addBlock(a.f.local(2025, 3, 5, 9, 0), a.f.local(2025, 3, 5, 9, 50),
+                    TimeBlockState::needsConfirmation);
+                show(a, ShellSection::zedeRivi);
+                a.f.store->timeline().selectBlock(first.id);
+            },
+            [](App& a) { press(a, QStringLiteral("接受"), Qt::Key_Return); }, "关闭详情", nullptr,
+            [](App& a) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return a.f.store->timeline().todayFlow().summary.pendingCount == 1; }));
+            } },
+        { "a todo added in 近日 with Return lands on its day's 添加 Todo",
+            [](App& a) {
+                addDayPlanTodo(a, "写周报");
+                show(a, ShellSection::dayPlan);
+                click(a, QStringLiteral("展开近日"));
+            },
+            [](App& a) {
+                press(a, QStringLiteral("添加 Todo"));
+                awaitTextField();
+                typeAndReturn(QStringLiteral("读论文"));
+            },
+            "添加 Todo", pageOf, [](App& a) { awaitStored(a, QStringLiteral("读论文"), ActionTodoState::open); } },
     };
     return table;
 }
@@ -872,7 +1013,7 @@ TEST(KeyboardStaysTest, AfterAnActionTheKeyboardIsOnWhatWasActedOn)
         App a;
         ASSERT_NO_FATAL_FAILURE(road.prepare(a));
         ASSERT_NO_FATAL_FAILURE(road.act(a));
-        QPointer<QWidget> area(road.within(a));
+        QPointer<QWidget> area(road.within ? road.within(a) : a.window());
         const bool settled = settlesOn(QString::fromUtf8(road.lands), area);
         EXPECT_TRUE(settled) << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
         if (!settled)
