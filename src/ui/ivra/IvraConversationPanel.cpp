@@ -939,6 +939,7 @@ void IvraConversationPanel::rebuildHistory()
         // The line or the checkmark, whichever is higher, inset 8 above and below.
         row->setMinimumHeight(std::max(QFontMetrics(title->font()).height(), int(AppUIFontSize::body)) + 2 * AppSpacing::x2);
         const QUuid id = summary.id;
+        KeyboardKeeper::markItemPart(row, id.toString(), QStringLiteral("open"), KeyboardKeeper::Part::keeps);
         connect(row, &QToolButton::clicked, this, [this, id] {
             m_showsHistory = false;
             m_runtime.activateConversation(id, Mode::expanded);

@@ -88,8 +88,14 @@ bool KeyboardKeeper::eventFilter(QObject* watched, QEvent* event)
         m_lastReason = static_cast<QFocusEvent*>(event)->reason();
     else if (event->type() == QEvent::Show && watched->isWidgetType() && owns(static_cast<QWidget*>(watched)))
         m_shownSinceMove.insert(watched);
-    else if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && owns(static_cast<QWidget*>(watched)))
+    else if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && owns(static_cast<QWidget*>(watched))) {
         m_pressed = static_cast<QWidget*>(watched);
+        m_pressedKey = {};
+        for (const QWidget* w = m_pressed; w && !w->isWindow() && m_pressedKey.isEmpty(); w = w->parentWidget())
+            m_pressedKey = keyOf(w);
+    } else if (event->type() == QEvent::KeyPress) {
+        m_pressedKey = {};
+    }
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) && m_givenForLetGo)
         m_givenForLetGo = nullptr;
     return QObject::eventFilter(watched, event);
@@ -381,10 +387,15 @@ void KeyboardKeeper::resolve()
             m_letGoHolder = letGo.alive;
             m_letGoHolderPlace = letGo.place;
             const auto resolved = qScopeGuard([this] { m_givenForLetGo = QApplication::focusWidget(); });
-            // The item made again: the same part of it, wherever it now stands.
-            if (QWidget* again = refound(letGo.place, letGo.alive.data())) {
+            // The item made again: the same part of it, wherever it now stands; where the
+            // holder was no item's, the item a click just acted on.
+            Place item = letGo.place;
+            const bool byClick = item.key.isEmpty();
+            if (byClick)
+                item.key = std::exchange(m_pressedKey, {});
+            if (QWidget* again = refound(item, letGo.alive.data())) {
                 if (again != focused)
-                    give(again);
+                    give(again, byClick ? Qt::MouseFocusReason : Qt::OtherFocusReason);
                 return;
             }
             const bool keeps = isSensibleHolder(focused) && !changesAnItem(focused) && letGo.place.panel

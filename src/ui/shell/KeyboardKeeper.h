@@ -126,6 +126,8 @@ private:
     // The filler took the keyboard from a click; the widget the click was on.
     bool m_fillerClicked = false;
     QPointer<QWidget> m_pressed;
+    // The list item part the last click was on, until a key is pressed.
+    ItemKey m_pressedKey;
     Qt::FocusReason m_lastReason = Qt::OtherFocusReason;
     bool m_queued = false;
     bool m_giving = false;

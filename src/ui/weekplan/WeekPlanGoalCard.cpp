@@ -304,6 +304,10 @@ void WeekPlanGoalCard::present(const ProjectWeeklyContext& context, const Direct
     m_name->setText(project.name);
     KeyboardKeeper::markItemPart(
         m_addTodo, m_context.projectID.toString(), QStringLiteral("add"), KeyboardKeeper::Part::keeps);
+    // An option sets the goal's time reference.
+    for (std::size_t i = 0; i < m_options.size(); ++i)
+        KeyboardKeeper::markItemPart(m_options[i], m_context.projectID.toString(), QStringLiteral("option %1").arg(i),
+            KeyboardKeeper::Part::changes);
     if (goalChanged && (!m_shown || !m_goal->hasFocus()))
         m_goal->setText(context.goalText.value_or(QString()));
     m_shown = true;

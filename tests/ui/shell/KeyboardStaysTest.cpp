@@ -1002,6 +1002,51 @@ const std::vector<Road>& actedOn()
                 typeAndReturn(QStringLiteral("读论文"));
             },
             "添加 Todo", pageOf, [](App& a) { awaitStored(a, QStringLiteral("读论文"), ActionTodoState::open); } },
+        { "a click on a week todo's 移除 lands on its goal's 添加 Todo",
+            [](App& a) {
+                weekWithGoal(a);
+                a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("列提纲"), writingProject(a), a.f.now);
+                a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("初稿"), writingProject(a), a.f.now);
+                awaitControls(a, QStringLiteral("移除 Todo"), 2);
+            },
+            [](App& a) {
+                // The keyboard on the todo's row, the mouse on its 移除.
+                QWidget* state = control(a.window(), QStringLiteral("完成 列提纲"));
+                ASSERT_NE(state, nullptr);
+                state->setFocus(Qt::TabFocusReason);
+                click(a, QStringLiteral("移除 Todo"));
+            },
+            "添加 Todo", pageOf,
+            [](App& a) { awaitStored(a, QStringLiteral("列提纲"), ActionTodoState::dropped); } },
+        { "a click on the close's 加入明天的任务 leaves the keyboard where it was",
+            [](App& a) {
+                addDayPlanTodo(a, "写周报");
+                addDayPlanTodo(a, "读论文");
+                openClose(a);
+            },
+            [](App& a) { click(a, QStringLiteral("加入明天的任务 写周报"), pageOf(a)); }, "返回日概览", pageOf },
+        { "a todo taken out of tomorrow's queue lands on no other todo's control that changes it",
+            [](App& a) {
+                addDayPlanTodo(a, "写周报");
+                addDayPlanTodo(a, "读论文");
+                openClose(a);
+                press(a, QStringLiteral("加入明天的任务 写周报"), Qt::Key_Return, pageOf(a));
+                press(a, QStringLiteral("加入明天的任务 读论文"), Qt::Key_Return, pageOf(a));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return control(a.window(), QStringLiteral("移出明天 读论文")) != nullptr; }));
+            },
+            [](App& a) { press(a, QStringLiteral("移出明天 写周报"), Qt::Key_Return, pageOf(a)); }, "编辑 读论文", pageOf },
+        { "a click on a backlog item's 恢复 after its group's toggle had the keyboard lands on the item's menu",
+            [](App& a) {
+                for (const char* title : { "读书", "写信" })
+                    a.f.store->dayPlan().createBacklogItem(
+                        QString::fromUtf8(title), std::nullopt, std::nullopt, BacklogBucket::thisMonth, a.f.now);
+                for (const auto& item : a.f.store->dayPlan().backlogItems())
+                    if (item.title == QStringLiteral("读书"))
+                        a.f.store->dayPlan().setBacklogItemState(item.id, BacklogItemState::dropped, a.f.now);
+                drawerTab(a, QStringLiteral("Backlog"));
+                press(a, QStringLiteral("已丢弃 1"));
+            },
+            [](App& a) { click(a, QStringLiteral("恢复候选：读书")); }, "候选菜单：读书", nullptr },
     };
     return table;
 }
