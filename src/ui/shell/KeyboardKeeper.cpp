@@ -325,6 +325,8 @@ void KeyboardKeeper::focusChanged(QWidget* old, QWidget* now)
     if (!m_giving) {
         m_shownSinceMove.clear();
         m_givenForLetGo = nullptr;
+        // A click that moved the keyboard is followed by its holder's own item.
+        m_pressedKey = {};
         // A control chosen since the let-goes before it: their landings are no one's now.
         if (isSensibleHolder(now))
             m_pending.clear();
@@ -389,13 +391,17 @@ void KeyboardKeeper::resolve()
             const auto resolved = qScopeGuard([this] { m_givenForLetGo = QApplication::focusWidget(); });
             // The item made again: the same part of it, wherever it now stands; where the
             // holder was no item's, the item a click just acted on.
-            Place item = letGo.place;
-            const bool byClick = item.key.isEmpty();
-            if (byClick)
-                item.key = std::exchange(m_pressedKey, {});
-            if (QWidget* again = refound(item, letGo.alive.data())) {
+            QWidget* again = refound(letGo.place, letGo.alive.data());
+            Qt::FocusReason reason = Qt::OtherFocusReason;
+            if (!again && !m_pressedKey.isEmpty()) {
+                Place clicked = letGo.place;
+                clicked.key = std::exchange(m_pressedKey, {});
+                again = refound(clicked, letGo.alive.data());
+                reason = Qt::MouseFocusReason;
+            }
+            if (again) {
                 if (again != focused)
-                    give(again, byClick ? Qt::MouseFocusReason : Qt::OtherFocusReason);
+                    give(again, reason);
                 return;
             }
             const bool keeps = isSensibleHolder(focused) && !changesAnItem(focused) && letGo.place.panel

@@ -13,6 +13,7 @@
 #include "app/onboarding/FirstShellGuide.h"
 #include "app/focus/FocusStore.h"
 #include "app/projects/ProjectsStore.h"
+#include "app/thoughts/ThoughtsStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "ui/ivra/IvraGlobalOverlay.h"
@@ -41,6 +42,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -1047,6 +1049,27 @@ const std::vector<Road>& actedOn()
                 press(a, QStringLiteral("已丢弃 1"));
             },
             [](App& a) { click(a, QStringLiteral("恢复候选：读书")); }, "候选菜单：读书", nullptr },
+        { "a day chosen in the expanded thoughts' week rail keeps the keyboard on that day",
+            [](App& a) {
+                drawerTab(a, QStringLiteral("思绪"));
+                press(a, QStringLiteral("展开思绪"));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return a.window()->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^thoughts-date-"))).size() == 7; }));
+            },
+            [](App& a) {
+                std::vector<QAbstractButton*> days;
+                for (auto* b : a.window()->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^thoughts-date-"))))
+                    if (KeyboardKeeper::isSensibleHolder(b))
+                        days.push_back(b);
+                ASSERT_GE(days.size(), 3u);
+                QAbstractButton* day = days[2];
+                const QString name = day->accessibleName();
+                day->setFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == day; }));
+                QTest::keyClick(day, Qt::Key_Space);
+                EXPECT_TRUE(settlesOn(name, a.window())) << describe(QApplication::focusWidget()).toStdString();
+                EXPECT_TRUE(a.f.store->thoughts().thoughtsPresentationState().selectedDateKey.has_value()) << "no day chosen";
+            },
+            "", nullptr },
     };
     return table;
 }
