@@ -423,8 +423,10 @@ void KeyboardKeeper::resolve()
             give(choose(letGoOf(fillerOld, filler)), Qt::MouseFocusReason);
             return;
         }
+        // In the panel of what was clicked, which may lie inside the filler (a drawer's panel
+        // inside the drawer's surface).
         QWidget* from = m_pressed && filler->isAncestorOf(m_pressed) ? m_pressed.data() : filler.data();
-        QWidget* panel = panelOf(filler);
+        QWidget* panel = panelOf(from);
         for (QWidget* up = from; up; up = up == filler ? nullptr : up->parentWidget()) {
             for (QWidget* w = m_window->nextInFocusChain(); w && w != m_window; w = w->nextInFocusChain()) {
                 if (up->isAncestorOf(w) && panelOf(w) == panel && isSensibleHolder(w)) {

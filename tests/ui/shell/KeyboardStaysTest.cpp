@@ -1043,6 +1043,18 @@ const std::vector<Road>& actedOn()
                 ASSERT_TRUE(QTest::qWaitFor([&] { return control(a.window(), QStringLiteral("移出明天 读论文")) != nullptr; }));
             },
             [](App& a) { press(a, QStringLiteral("移出明天 写周报"), Qt::Key_Return, pageOf(a)); }, "编辑 读论文", pageOf },
+        { "a click on a backlog item's 恢复 after its group's toggle had the keyboard lands on the item's menu",
+            [](App& a) {
+                for (const char* title : { "读书", "写信" })
+                    a.f.store->dayPlan().createBacklogItem(
+                        QString::fromUtf8(title), std::nullopt, std::nullopt, BacklogBucket::thisMonth, a.f.now);
+                for (const auto& item : a.f.store->dayPlan().backlogItems())
+                    if (item.title == QStringLiteral("读书"))
+                        a.f.store->dayPlan().setBacklogItemState(item.id, BacklogItemState::dropped, a.f.now);
+                drawerTab(a, QStringLiteral("Backlog"));
+                press(a, QStringLiteral("已丢弃 1"));
+            },
+            [](App& a) { click(a, QStringLiteral("恢复候选：读书")); }, "候选菜单：读书", nullptr },
         { "a day chosen in the expanded thoughts' week rail keeps the keyboard on that day",
             [](App& a) {
                 drawerTab(a, QStringLiteral("思绪"));
