@@ -1,6 +1,7 @@
 #include "ui/dailyclose/DailyHandoffReportSections.h"
 #include "ui/controls/TopEdgeReveal.h"
 
+#include "ui/shell/KeyboardKeeper.h"
 #include "app/dailyclose/DailyHandoffSourceOpening.h"
 #include "app/dayplan/DayPlanTexts.h"
 #include "app/dayplan/DayPlanStore.h"
@@ -314,6 +315,7 @@ void DailyReviewTodoReportView::rebuild()
         box->setAccessibleName((completed ? QStringLiteral("重新打开 ") : QStringLiteral("完成 ")) + todo.title);
         const QUuid id = todo.id;
         connect(box, &QAbstractButton::clicked, this, [this, id] { m_store.dailyClose().toggleDailyReviewTodoCompletion(id, m_store.now()); });
+        KeyboardKeeper::markItemPart(box, id.toString(), QStringLiteral("check"), KeyboardKeeper::Part::changes);
         line->addWidget(box);
         m_boxes[id] = box;
         auto* lines = new QVBoxLayout;
@@ -345,6 +347,7 @@ void DailyReviewTodoReportView::rebuild()
                 else
                     m_store.dailyClose().addDailyReviewTodo(id, DayPlanDestination::task, DailyCloseStore::dailyReviewQueueEnd);
             });
+            KeyboardKeeper::markItemPart(tomorrow, id.toString(), QStringLiteral("tomorrow"), KeyboardKeeper::Part::changes);
             line->addWidget(tomorrow);
             m_tomorrow[id] = tomorrow;
         }
@@ -369,6 +372,7 @@ void DailyReviewTodoReportView::rebuild()
         button->setToolTip(item.isCompleted ? QStringLiteral("标记为未完成") : QStringLiteral("标记为已完成"));
         button->setAccessibleName((item.isCompleted ? QStringLiteral("重新打开 ") : QStringLiteral("完成 ")) + item.title);
         button->setMinimumHeight(68);
+        KeyboardKeeper::markItemPart(button, item.id.toString(), QStringLiteral("check"), KeyboardKeeper::Part::changes);
         auto* line = new QHBoxLayout(button);
         line->setContentsMargins(AppSpacing::x3, 0, AppSpacing::x3, 0);
         line->setSpacing(AppSpacing::x3);
@@ -599,6 +603,7 @@ void DailyHandoffAIReportView::rebuild()
                     adopt->setLook(symbolFirst);
                     adopt->setEnabled(s.states.at(DailyHandoffReportComponent::tomorrowEntry).phase != ReportComponentPhase::loading);
                     const QUuid id = *entry.tentativeTodoID;
+                    KeyboardKeeper::markItemPart(adopt, id.toString(), QStringLiteral("adopt"), KeyboardKeeper::Part::changes);
                     connect(adopt, &QAbstractButton::clicked, this, [this, id] { m_store.dailyClose().adoptDailyHandoffTomorrowTodo(id); });
                     lines->addWidget(adopt);
                     m_adoptTodos.push_back(adopt);

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "ui/shell/KeyboardKeeper.h"
 #include "ui/dailyclose/DailyHandoffMotion.h"
 
 #include "app/dayplan/DayPlanStore.h"
@@ -153,6 +154,7 @@ QWidget* DailyHandoffTomorrowQueue::sectionHeader(
     auto* add = DayPlanControls::iconButton(
         QStringLiteral("plus"), help, 28, AppColor::textMuted(), QColor(), header);
     add->setAccessibleName(help);
+    KeyboardKeeper::markItemPart(add, help, QStringLiteral("add"), KeyboardKeeper::Part::keeps);
     connect(add, &QAbstractButton::clicked, this, [this, destination] {
         if (m_inputs.openComposer)
             m_inputs.openComposer(destination);

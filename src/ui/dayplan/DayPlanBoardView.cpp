@@ -28,6 +28,7 @@
 #include "ui/style/AppUIFontSize.h"
 #include "app/thoughts/ThoughtsStore.h"
 #include "ui/controls/ButtonReturnKey.h"
+#include "ui/shell/KeyboardKeeper.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -857,6 +858,7 @@ QWidget* DayPlanBoardView::sectionHeader(
     ShellButton* add = DayPlanControls::iconButton(
         QStringLiteral("plus"), help, 28, AppColor::textMuted(), QColor(), header, AppUIFontSize::body);
     add->setObjectName(destination == DayPlanDestination::core ? QStringLiteral("addCore") : QStringLiteral("addTask"));
+    KeyboardKeeper::markItemPart(add, add->objectName(), QStringLiteral("add"), KeyboardKeeper::Part::keeps);
     const bool allowed = DayPlanBoardRules::canAdd(destination, m_inputs.isPlanEditable(), m_inputs.isViewingToday());
     add->setEnabled(allowed);
     QSizePolicy keep = add->sizePolicy();
@@ -1436,6 +1438,8 @@ QWidget* DayPlanBoardView::nearbyColumn(const QDateTime& day, QWidget* parent)
     addLook.disabledOpacity = 1.0;
     auto* add = new ShellButton(QStringLiteral("添加 Todo"), QStringLiteral("plus"), addLook, column);
     add->setObjectName(QStringLiteral("nearbyAdd"));
+    KeyboardKeeper::markItemPart(
+        add, QStringLiteral("nearby ") + ActionFeedbackCalendar::dayKey(day, cal), QStringLiteral("add"), KeyboardKeeper::Part::keeps);
     add->setEnabled(editable);
     add->setToolTip(editable ? QStringLiteral("为 ") + dateLine + QStringLiteral(" 添加 Todo") : QStringLiteral("过去日期不可添加 Todo"));
     add->setAccessibleDescription(editable ? dateLine : QStringLiteral("过去日期不可添加"));
@@ -1461,6 +1465,7 @@ QWidget* DayPlanBoardView::nearbyColumn(const QDateTime& day, QWidget* parent)
                     m_inputs.editNearbyTodo(todo, day);
             });
             rowWidget = button;
+            KeyboardKeeper::markItemPart(button, todo.id.toString(), QStringLiteral("edit"), KeyboardKeeper::Part::keeps);
             m_nearbyRows.insert(todo.id, button);
         } else {
             rowWidget = new QWidget(column);

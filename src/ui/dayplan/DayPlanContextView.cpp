@@ -1,4 +1,5 @@
 #include "ui/dayplan/DayPlanContextView.h"
+#include "ui/shell/KeyboardKeeper.h"
 #include "ui/controls/OverlaidLine.h"
 #include "ui/controls/PaintedAccessibility.h"
 
@@ -442,6 +443,7 @@ QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QC
     if (m_inputs.isEditable) {
         box->setToolTip(QStringLiteral("完成 Todo"));
         box->setAccessibleName(QStringLiteral("完成 ") + todo.title);
+        KeyboardKeeper::markItemPart(box, todo.id.toString(), QStringLiteral("check"), KeyboardKeeper::Part::changes);
     } else {
         box->setFocusPolicy(Qt::NoFocus);
     }

@@ -1,5 +1,6 @@
 #include "ui/dayplan/DayPlanSourceCard.h"
 
+#include "ui/shell/KeyboardKeeper.h"
 #include "app/dayplan/DayPlanTexts.h"
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
@@ -135,11 +136,13 @@ DayPlanSourceCard::DayPlanSourceCard(AppStore& store, Inputs inputs, QWidget* pa
         });
     }
     m_plan->setObjectName(QStringLiteral("sourceCardPlan"));
+    KeyboardKeeper::markItemPart(m_plan, id.toString(), QStringLiteral("plan"), KeyboardKeeper::Part::changes);
     buttons->addWidget(m_plan);
     if (m_inputs.actions == Actions::standard) {
         m_drop = DayPlanControls::iconButton(
             QStringLiteral("trash"), QStringLiteral("不再处理"), 30, AppColor::textFaint(), QColor(), this);
         m_drop->setObjectName(QStringLiteral("sourceCardDrop"));
+        KeyboardKeeper::markItemPart(m_drop, id.toString(), QStringLiteral("drop"), KeyboardKeeper::Part::changes);
         connect(m_drop, &QAbstractButton::clicked, this, [this, id, inClose] {
             if (inClose)
                 m_store.dailyClose().dropDailyReviewTodo(id, m_store.now());

@@ -1,6 +1,7 @@
 #include "ui/dayplan/DayPlanTaskCard.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/PaintedAccessibility.h"
+#include "ui/shell/KeyboardKeeper.h"
 #include "ui/style/AppEasing.h"
 
 #include "platform/linux/desktop/ReducedMotion.h"
@@ -174,6 +175,7 @@ DayPlanTaskCard::DayPlanTaskCard(Inputs inputs, QWidget* parent)
         m_checkbox->setToolTip(completed ? QStringLiteral("重新打开 Todo") : QStringLiteral("完成 Todo"));
         m_checkbox->setAccessibleName((completed ? QStringLiteral("重新打开 ") : QStringLiteral("完成 ")) + todo.title);
         m_checkbox->setEnabled(m_inputs.canMutateTodoState);
+        KeyboardKeeper::markItemPart(m_checkbox, m_inputs.todo.id.toString(), QStringLiteral("check"), KeyboardKeeper::Part::changes);
         connect(m_checkbox, &QAbstractButton::clicked, this, [this] {
             if (m_inputs.complete)
                 m_inputs.complete();
@@ -215,6 +217,7 @@ DayPlanTaskCard::DayPlanTaskCard(Inputs inputs, QWidget* parent)
                 m_inputs.edit();
         });
         edit->installEventFilter(this);
+        KeyboardKeeper::markItemPart(edit, m_inputs.todo.id.toString(), QStringLiteral("edit"), KeyboardKeeper::Part::keeps);
         m_edit = edit;
         row->addWidget(edit, 1);
         const QString removeText = tomorrow ? QStringLiteral("移出明天") : QStringLiteral("从这一天移除");
@@ -222,6 +225,7 @@ DayPlanTaskCard::DayPlanTaskCard(Inputs inputs, QWidget* parent)
             QStringLiteral("trash"), removeText, 28, AppColor::textFaint(), QColor(), this, AppUIFontSize::meta);
         m_remove->setObjectName(tomorrow ? QStringLiteral("tomorrowCardRemove") : QStringLiteral("taskCardRemove"));
         m_remove->setAccessibleName(removeText + u' ' + todo.title);
+        KeyboardKeeper::markItemPart(m_remove, m_inputs.todo.id.toString(), QStringLiteral("remove"), KeyboardKeeper::Part::changes);
         if (!tomorrow)
             m_remove->setAccessibleDescription(QStringLiteral("不会删除 Todo"));
         connect(m_remove, &QAbstractButton::clicked, this, [this] {

@@ -273,7 +273,8 @@ void DetailDrawerView::rebuildContent()
     }
 
     // The keyboard stays in the drawer: on the same control of the detail that replaces the old
-    // content (the next block's 接受), else its first control. The old content hides only after.
+    // content (the next block's project), else its first control, never one that changes
+    // another block (its 接受). The old content hides only after.
     QPointer<QWidget> oldContent = m_contentWidget;
     QWidget* oldInner = m_shownContent == DetailDrawerContent::blockDetail && m_shownBlockDetail
         ? static_cast<QWidget*>(m_shownBlockDetail)

@@ -1,7 +1,10 @@
 #include "ui/inspector/InspectorFocus.h"
+#include "ui/shell/KeyboardKeeper.h"
 
 #include <QAbstractButton>
 #include <QWidget>
+
+#include <functional>
 
 namespace InspectorFocus {
 
@@ -50,10 +53,14 @@ std::optional<Path> capture(const QWidget* root)
         }
         path.insert(path.begin(), step);
     }
+    if (!path.empty())
+        path.back().item = KeyboardKeeper::itemOf(focus);
     return path;
 }
 
-QWidget* firstControl(const QWidget* root)
+namespace {
+
+QWidget* firstControlWhere(const QWidget* root, const std::function<bool(const QWidget*)>& fits)
 {
     if (!root)
         return nullptr;
@@ -61,10 +68,17 @@ QWidget* firstControl(const QWidget* root)
     // is walked once.
     QWidget* start = const_cast<QWidget*>(root);
     for (QWidget* w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain()) {
-        if (root->isAncestorOf(w) && takesKeyboard(w))
+        if (root->isAncestorOf(w) && takesKeyboard(w) && fits(w))
             return w;
     }
     return nullptr;
+}
+
+} // namespace
+
+QWidget* firstControl(const QWidget* root)
+{
+    return firstControlWhere(root, [](const QWidget*) { return true; });
 }
 
 void give(QWidget* widget)
@@ -84,12 +98,18 @@ bool restore(QWidget* root, const Path& path)
             break;
         reached = found[std::min<std::size_t>(static_cast<std::size_t>(step.index), found.size() - 1)];
     }
+    const QString item = path.empty() ? QString() : path.back().item;
+    const auto fits = [&item](const QWidget* w) {
+        return !KeyboardKeeper::changesAnItem(w) || KeyboardKeeper::itemOf(w) == item;
+    };
     QWidget* target = nullptr;
-    if (reached != root && takesKeyboard(reached))
+    if (reached != root && takesKeyboard(reached) && fits(reached))
         target = reached;
     // The control itself went: the first one of the deepest part still there.
     for (QWidget* part = reached; !target && part && part != root; part = part->parentWidget())
-        target = firstControl(part);
+        target = firstControlWhere(part, fits);
+    if (!target && reached != root)
+        target = firstControlWhere(root, fits);
     if (!target)
         return false;
     give(target);

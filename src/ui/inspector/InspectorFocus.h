@@ -16,6 +16,8 @@ struct Step {
     QString className;
     QString objectName;
     int index = 0; // among the siblings of this class and name
+    // The list item the control at the path's end is a part of.
+    QString item;
 };
 using Path = std::vector<Step>;
 
@@ -28,7 +30,8 @@ std::optional<Path> capture(const QWidget* root);
 
 // Gives the keyboard to the widget at `path` under `root`; if that is gone, to the first
 // control that takes Tab under the deepest part of the path still there, other than `root`.
-// False when neither exists.
+// Never to another item's control that changes it (the next block's 接受): the first control
+// there that changes nothing. False when none exists.
 bool restore(QWidget* root, const Path& path);
 
 // The first visible, enabled, named control under `root` that takes Tab, in the chain's order.

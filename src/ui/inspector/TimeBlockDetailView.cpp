@@ -1,4 +1,5 @@
 #include "ui/inspector/TimeBlockDetailView.h"
+#include "ui/shell/KeyboardKeeper.h"
 #include "ui/controls/PopupAnchor.h"
 
 #include "ui/icons/AppIcons.h"
@@ -769,11 +770,13 @@ QWidget* TimeBlockDetailView::detailActions(const TimeBlock& block)
         accept->setObjectName(QStringLiteral("accept"));
         accept->setKeyCaps({ QStringLiteral("Ctrl"), QStringLiteral("↵") });
         connect(accept, &QPushButton::clicked, this, [this] { acceptPendingSuggestion(); });
+        KeyboardKeeper::markItemPart(accept, blockID.toString(), accept->objectName(), KeyboardKeeper::Part::changes);
         layout->addWidget(accept);
         auto* reject = new InspectorButton(
             InspectorButtonKind::detailAction, QStringLiteral("拒绝"), QStringLiteral("xmark"), false);
         reject->setObjectName(QStringLiteral("reject"));
         connect(reject, &QPushButton::clicked, this, [this] { m_state->rejectBlock(shownBlock()); });
+        KeyboardKeeper::markItemPart(reject, blockID.toString(), reject->objectName(), KeyboardKeeper::Part::changes);
         layout->addWidget(reject);
         if (TimeBlockReviewPresentation::showsRegenerationButton(request)) {
             const bool loading = request && request->phase == TimeBlockSuggestionRequestState::Phase::loading;
@@ -785,6 +788,7 @@ QWidget* TimeBlockDetailView::detailActions(const TimeBlock& block)
             regenerate->setToolTip(QStringLiteral("重新生成"));
             regenerate->setAccessibleName(QStringLiteral("重新生成"));
             connect(regenerate, &QPushButton::clicked, this, [this, blockID] { m_store.regenerateSuggestion(blockID); });
+            KeyboardKeeper::markItemPart(regenerate, blockID.toString(), regenerate->objectName(), KeyboardKeeper::Part::changes);
             layout->addWidget(regenerate);
         }
         layout->addStretch(1);
@@ -823,6 +827,7 @@ QWidget* TimeBlockDetailView::detailActions(const TimeBlock& block)
                 [this, blockID] { m_store.requestManualSuggestion(blockID, false, std::nullopt); });
             break;
         }
+        KeyboardKeeper::markItemPart(button, blockID.toString(), button->objectName(), KeyboardKeeper::Part::changes);
         layout->addWidget(button);
     }
     layout->addStretch(1);

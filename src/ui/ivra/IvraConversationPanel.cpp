@@ -20,6 +20,7 @@
 #include "ui/ivra/IvraArtwork.h"
 #include "ui/ivra/IvraControls.h"
 #include "ui/projects/ProjectConfirmationSheet.h"
+#include "ui/shell/KeyboardKeeper.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
@@ -369,6 +370,7 @@ IvraConversationPanel::IvraConversationPanel(IvraRuntime& runtime, const IvraCon
     areaLayout->addWidget(m_keyHint, 0, 0, Qt::AlignBottom | Qt::AlignRight);
     composerRow->addWidget(area, 1);
     m_sendButton = new SendButton(frame);
+    KeyboardKeeper::markItemPart(m_sendButton, QStringLiteral("composer"), QStringLiteral("send"), KeyboardKeeper::Part::changes);
     composerRow->addWidget(m_sendButton, 0, Qt::AlignBottom);
     m_editor->trySend = [this] {
         if (!IvraPanelPresentation::canSend(composerText(), m_projection))
@@ -525,8 +527,19 @@ void IvraConversationPanel::buildExpanded()
     header->addWidget(IvraControls::symbolButton(QStringLiteral("chevron.down"), QStringLiteral("回到提问"), AppUIFontSize::body, box,
         AppColor::textMuted(),
         [this] {
+            // The question form's history button takes the keyboard, not what stands where
+            // this one stood: its first question, which one more Space would send.
+            const bool held = isAncestorOf(QApplication::focusWidget());
+            if (held)
+                setFocus(Qt::OtherFocusReason);
             setShowsHistory(false);
             m_runtime.returnToQuestion();
+            if (held)
+                QTimer::singleShot(0, this, [this] {
+                    QToolButton* history = isExpanded() ? nullptr : headerButton(QStringLiteral("对话历史"));
+                    if (history && hasFocus() && history->isVisible())
+                        history->setFocus(Qt::OtherFocusReason);
+                });
         },
         m_expanded));
     header->addWidget(IvraControls::symbolButton(QStringLiteral("xmark"), QStringLiteral("关闭 Ivra"), AppUIFontSize::body, box,
@@ -778,6 +791,7 @@ void IvraConversationPanel::rebuildQuestions()
                 setFocus(Qt::OtherFocusReason);
             send(question);
         });
+        KeyboardKeeper::markItemPart(button, question, QStringLiteral("ask"), KeyboardKeeper::Part::changes);
         m_questions->addWidget(button);
         m_questionButtons.append(button);
     }
@@ -929,6 +943,7 @@ void IvraConversationPanel::rebuildHistory()
         // The line or the checkmark, whichever is higher, inset 8 above and below.
         row->setMinimumHeight(std::max(QFontMetrics(title->font()).height(), int(AppUIFontSize::body)) + 2 * AppSpacing::x2);
         const QUuid id = summary.id;
+        KeyboardKeeper::markItemPart(row, id.toString(), QStringLiteral("open"), KeyboardKeeper::Part::keeps);
         connect(row, &QToolButton::clicked, this, [this, id] {
             m_showsHistory = false;
             m_runtime.activateConversation(id, Mode::expanded);

@@ -1,4 +1,5 @@
 #include "ui/projects/ProjectControls.h"
+#include "ui/shell/KeyboardKeeper.h"
 #include "ui/controls/ArrowPopup.h"
 #include "ui/controls/FocusRing.h"
 
@@ -192,6 +193,7 @@ ProjectStatusSelect::ProjectStatusSelect(
     setObjectName(QStringLiteral("project-status-") + project.id.toString(QUuid::WithoutBraces).toUpper());
     setAccessibleName(project.name + QStringLiteral("状态"));
     setAccessibleDescription(ProjectCatalogPresentation::statusName(project.status));
+    KeyboardKeeper::markItemPart(this, project.id.toString(), QStringLiteral("status"), KeyboardKeeper::Part::keeps);
     connect(this, &QAbstractButton::clicked, this, &ProjectStatusSelect::togglePopup);
 }
 

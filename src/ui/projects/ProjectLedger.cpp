@@ -1,4 +1,5 @@
 #include "ui/projects/ProjectLedger.h"
+#include "ui/shell/KeyboardKeeper.h"
 #include "ui/controls/FocusRing.h"
 
 #include "ui/drawer/DrawerPainting.h"
@@ -136,6 +137,7 @@ ProjectLedgerRow::ProjectLedgerRow(ProjectsStore& store, const Inputs& in, QWidg
     open->setObjectName(
         QStringLiteral("project-row-") + in.project.id.toString(QUuid::WithoutBraces).toUpper());
     m_open = open;
+    KeyboardKeeper::markItemPart(open, in.project.id.toString(), QStringLiteral("open"), KeyboardKeeper::Part::keeps);
     auto* cells = new QHBoxLayout(open);
     cells->setContentsMargins(0, 0, 0, 0);
     buildCells();

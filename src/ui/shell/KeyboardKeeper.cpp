@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,6 +15,9 @@
 namespace {
 
 constexpr const char* panelProperty = "keyboardPanel";
+constexpr const char* itemProperty = "keyboardItem";
+constexpr const char* partProperty = "keyboardItemPart";
+constexpr const char* changesProperty = "keyboardItemChanges";
 
 bool isNamed(const QWidget* widget)
 {
@@ -84,8 +88,16 @@ bool KeyboardKeeper::eventFilter(QObject* watched, QEvent* event)
         m_lastReason = static_cast<QFocusEvent*>(event)->reason();
     else if (event->type() == QEvent::Show && watched->isWidgetType() && owns(static_cast<QWidget*>(watched)))
         m_shownSinceMove.insert(watched);
-    else if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && owns(static_cast<QWidget*>(watched)))
+    else if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && owns(static_cast<QWidget*>(watched))) {
         m_pressed = static_cast<QWidget*>(watched);
+        m_pressedKey = {};
+        for (const QWidget* w = m_pressed; w && !w->isWindow() && m_pressedKey.isEmpty(); w = w->parentWidget())
+            m_pressedKey = keyOf(w);
+    } else if (event->type() == QEvent::KeyPress) {
+        m_pressedKey = {};
+    }
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) && m_givenForLetGo)
+        m_givenForLetGo = nullptr;
     return QObject::eventFilter(watched, event);
 }
 
@@ -127,9 +139,68 @@ std::vector<QWidget*> KeyboardKeeper::stopsOf(QWidget* panel)
 
 bool KeyboardKeeper::owns(const QWidget* widget) const { return widget && widget->window() == m_window; }
 
+void KeyboardKeeper::markItemPart(QWidget* control, const QString& item, const QString& part, Part does)
+{
+    if (!control)
+        return;
+    control->setProperty(itemProperty, item);
+    control->setProperty(partProperty, part);
+    control->setProperty(changesProperty, does == Part::changes);
+}
+
+bool KeyboardKeeper::changesAnItem(const QWidget* widget)
+{
+    return widget && widget->property(changesProperty).toBool();
+}
+
+KeyboardKeeper::ItemKey KeyboardKeeper::keyOf(const QWidget* widget)
+{
+    if (!widget)
+        return {};
+    return { widget->property(itemProperty).toString(), widget->property(partProperty).toString() };
+}
+
+QString KeyboardKeeper::itemOf(const QWidget* widget)
+{
+    return widget ? widget->property(itemProperty).toString() : QString();
+}
+
+QWidget* KeyboardKeeper::partOf(QWidget* area, const QString& item, const QString& part)
+{
+    if (!area || item.isEmpty())
+        return nullptr;
+    QWidget* window = area->window();
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (area->isAncestorOf(w) && isSensibleHolder(w) && w->property(itemProperty).toString() == item
+            && w->property(partProperty).toString() == part)
+            return w;
+    }
+    return nullptr;
+}
+
+QWidget* KeyboardKeeper::refound(const Place& place, const QWidget* excluded, bool samePartOnly)
+{
+    if (place.key.isEmpty() || !place.panel)
+        return nullptr;
+    QWidget* w = partOf(place.panel, place.key.item, place.key.part);
+    if (w && w != excluded)
+        return w;
+    if (samePartOnly)
+        return nullptr;
+    // Else another part of the item that changes nothing (a restored row's menu).
+    QWidget* window = place.panel->window();
+    for (w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (w != excluded && place.panel->isAncestorOf(w) && isSensibleHolder(w) && !changesAnItem(w)
+            && w->property(itemProperty).toString() == place.key.item)
+            return w;
+    }
+    return nullptr;
+}
+
 KeyboardKeeper::Place KeyboardKeeper::placeOf(QWidget* widget) const
 {
     Place place;
+    place.key = keyOf(widget);
     place.panel = panelOf(widget);
     if (!place.panel)
         return place;
@@ -221,16 +292,45 @@ void KeyboardKeeper::focusChanged(QWidget* old, QWidget* now)
     if (!m_giving && old && owns(old) && isSensibleHolder(old)) {
         // The keyboard entered an area from outside it: what had it is that area's opener. A
         // part of the panel shown for this move (an editor over the page) is opened by the
-        // panel's control that had the keyboard.
-        QWidget* part = enteredPart(old, now);
-        const bool opened = panel->isAncestorOf(part) && panel->isAncestorOf(old) && isOpenedFor(now, part);
-        const Place oldPlace = placeOf(old);
-        for (QWidget* area : { opened ? part : nullptr, region, panel }) {
-            if (area && !isUnder(old, area))
-                remember(area, old, oldPlace);
+        // panel's control that had the keyboard, or by the holder that hid as it opened it,
+        // leaving the keyboard elsewhere meanwhile.
+        const auto openedFrom = [&](QWidget* from) -> QWidget* {
+            QWidget* part = enteredPart(from, now);
+            return panel->isAncestorOf(part) && panel->isAncestorOf(from) && isOpenedFor(now, part) ? part : nullptr;
+        };
+        QWidget* opener = old;
+        Place openerPlace;
+        for (const LetGo& g : m_pending) {
+            if (g.landing.data() == old && g.alive && !g.alive->isVisible()) {
+                opener = g.alive;
+                openerPlace = g.place;
+            }
+        }
+        if (opener == old && old == m_givenForLetGo && m_letGoHolder && !m_letGoHolder->isVisible()) {
+            opener = m_letGoHolder;
+            openerPlace = m_letGoHolderPlace;
+        }
+        QWidget* part = opener != old ? openedFrom(opener) : nullptr;
+        if (!part) {
+            opener = old;
+            openerPlace = placeOf(old);
+            part = openedFrom(old);
+        }
+        for (QWidget* area : { part, region, panel }) {
+            if (area && !isUnder(opener, area))
+                remember(area, opener, openerPlace);
         }
     }
-    m_shownSinceMove.clear();
+    // What showed before the keeper's own move still showed since the keyboard last moved.
+    if (!m_giving) {
+        m_shownSinceMove.clear();
+        m_givenForLetGo = nullptr;
+        // A click that moved the keyboard is followed by its holder's own item.
+        m_pressedKey = {};
+        // A control chosen since the let-goes before it: their landings are no one's now.
+        if (isSensibleHolder(now))
+            m_pending.clear();
+    }
     m_holder = now;
     m_holderPlace = placeOf(now);
     m_holderRegion = region;
@@ -258,6 +358,17 @@ void KeyboardKeeper::queue()
 void KeyboardKeeper::resolve()
 {
     m_queued = false;
+    // The view that made the holder's item again may do so in a posted refresh: one more
+    // turn before its part is taken for gone.
+    if (!m_pending.empty() && !m_waitedForItem) {
+        const LetGo& first = m_pending.front();
+        if (!first.place.key.isEmpty() && !refound(first.place, first.alive.data(), true)) {
+            m_waitedForItem = true;
+            queue();
+            return;
+        }
+    }
+    m_waitedForItem = false;
     std::vector<LetGo> pending = std::exchange(m_pending, {});
     QPointer<QWidget> filler = std::exchange(m_filler, nullptr);
     const QPointer<QWidget> fillerOld = std::exchange(m_fillerOld, nullptr);
@@ -275,7 +386,25 @@ void KeyboardKeeper::resolve()
             || std::any_of(pending.begin(), pending.end(),
                 [focused](const LetGo& g) { return g.landing.data() == focused; });
         if (landed || !isSensibleHolder(focused)) {
-            const bool keeps = isSensibleHolder(focused) && letGo.place.panel
+            m_letGoHolder = letGo.alive;
+            m_letGoHolderPlace = letGo.place;
+            const auto resolved = qScopeGuard([this] { m_givenForLetGo = QApplication::focusWidget(); });
+            // The item made again: the same part of it, wherever it now stands; where the
+            // holder was no item's, the item a click just acted on.
+            QWidget* again = refound(letGo.place, letGo.alive.data());
+            Qt::FocusReason reason = Qt::OtherFocusReason;
+            if (!again && !m_pressedKey.isEmpty()) {
+                Place clicked = letGo.place;
+                clicked.key = std::exchange(m_pressedKey, {});
+                again = refound(clicked, letGo.alive.data());
+                reason = Qt::MouseFocusReason;
+            }
+            if (again) {
+                if (again != focused)
+                    give(again, reason);
+                return;
+            }
+            const bool keeps = isSensibleHolder(focused) && !changesAnItem(focused) && letGo.place.panel
                 && panelOf(focused) == letGo.place.panel && focused != letGo.alive.data()
                 && !(!letGo.isRegionItself && isClosing(letGo.region) && isUnder(focused, letGo.region))
                 && !letGo.closedEntry.area;
@@ -294,8 +423,10 @@ void KeyboardKeeper::resolve()
             give(choose(letGoOf(fillerOld, filler)), Qt::MouseFocusReason);
             return;
         }
+        // In the panel of what was clicked, which may lie inside the filler (a drawer's panel
+        // inside the drawer's surface).
         QWidget* from = m_pressed && filler->isAncestorOf(m_pressed) ? m_pressed.data() : filler.data();
-        QWidget* panel = panelOf(filler);
+        QWidget* panel = panelOf(from);
         for (QWidget* up = from; up; up = up == filler ? nullptr : up->parentWidget()) {
             for (QWidget* w = m_window->nextInFocusChain(); w && w != m_window; w = w->nextInFocusChain()) {
                 if (up->isAncestorOf(w) && panelOf(w) == panel && isSensibleHolder(w)) {
@@ -351,13 +482,25 @@ QWidget* KeyboardKeeper::choose(const LetGo& letGo) const
 
 QWidget* KeyboardKeeper::stopAt(const Place& place, const QWidget* excluded)
 {
+    if (QWidget* w = refound(place, excluded))
+        return w;
     if (!place.panel || place.index < 0)
         return nullptr;
     std::vector<QWidget*> stops = stopsOf(place.panel);
     stops.erase(std::remove(stops.begin(), stops.end(), excluded), stops.end());
     if (stops.empty())
         return nullptr;
-    return stops[std::size_t(std::clamp(place.index, 0, int(stops.size()) - 1))];
+    const int at = std::clamp(place.index, 0, int(stops.size()) - 1);
+    // The nearest that changes no item, the one after before the one before.
+    if (!changesAnItem(stops[std::size_t(at)]))
+        return stops[std::size_t(at)];
+    for (int distance = 1; distance < int(stops.size()); ++distance) {
+        for (const int i : { at + distance, at - distance }) {
+            if (i >= 0 && i < int(stops.size()) && !changesAnItem(stops[std::size_t(i)]))
+                return stops[std::size_t(i)];
+        }
+    }
+    return nullptr;
 }
 
 void KeyboardKeeper::give(QWidget* target, Qt::FocusReason reason)

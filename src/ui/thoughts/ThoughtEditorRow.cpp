@@ -1,5 +1,6 @@
 #include "ui/thoughts/ThoughtEditorRow.h"
 
+#include "ui/shell/KeyboardKeeper.h"
 #include "app/thoughts/ThoughtsStore.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
@@ -53,6 +54,9 @@ ThoughtEditorRow::ThoughtEditorRow(ThoughtsStore& store, const ThoughtItem& item
     m_editor->setObjectName(QStringLiteral("thought-editor"));
     // Named by the source it edits, as the row's heading says.
     m_editor->setAccessibleName(item.sourceTitle);
+    KeyboardKeeper::markItemPart(m_editor,
+        QString::number(int(item.id.kind)) + u' ' + item.id.localDateKey + u' ' + item.id.id.toString(),
+        QStringLiteral("text"), KeyboardKeeper::Part::keeps);
     // Tab leaves the row for the next control; a thought never holds one typed as navigation.
     m_editor->setTabChangesFocus(true);
     m_editor->setPlainText(item.primaryText);

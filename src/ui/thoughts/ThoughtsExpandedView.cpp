@@ -1,5 +1,6 @@
 #include "ui/thoughts/ThoughtsExpandedView.h"
 
+#include "ui/shell/KeyboardKeeper.h"
 #include "app/store/StoreContext.h"
 #include "app/thoughts/ThoughtsStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
@@ -360,6 +361,7 @@ void ThoughtsExpandedView::rebuildRail(const std::vector<ThoughtDay>& days)
         if (!count.isEmpty())
             row->setAccessibleDescription(count + QStringLiteral(" 条"));
         row->setObjectName(QStringLiteral("thoughts-date-") + key);
+        KeyboardKeeper::markItemPart(row, key, QStringLiteral("date"), KeyboardKeeper::Part::keeps);
         connect(row, &QAbstractButton::clicked, this, [this, date] { selectDay(date); });
         m_railDates->addWidget(row);
     }

@@ -1,5 +1,6 @@
 #include "ui/thoughts/ThoughtsView.h"
 
+#include "ui/shell/KeyboardKeeper.h"
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/thoughts/ThoughtsStore.h"
@@ -372,6 +373,7 @@ void ThoughtsView::rebuild()
                 + ThoughtsPanelPresentation::countText(day.items.size()));
             button->setAccessibleDescription(ThoughtsPanelPresentation::sourceSummary(day));
             const QString key = day.localDateKey;
+            KeyboardKeeper::markItemPart(button, key, QStringLiteral("day"), KeyboardKeeper::Part::keeps);
             connect(button, &QAbstractButton::clicked, this, [this, key] { openDay(key); });
             column->addWidget(button);
         }

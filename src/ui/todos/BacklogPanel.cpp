@@ -1,4 +1,5 @@
 #include "ui/todos/BacklogPanel.h"
+#include "ui/shell/KeyboardKeeper.h"
 #include "ui/controls/ClampedTextLabel.h"
 #include "ui/controls/PopupAnchor.h"
 #include "ui/controls/FocusRing.h"
@@ -89,6 +90,7 @@ void BacklogPanel::rebuildNow()
     add->setObjectName(QStringLiteral("addBacklogItem"));
     add->setToolTip(QStringLiteral("添加候选"));
     add->setAccessibleName(QStringLiteral("添加候选"));
+    KeyboardKeeper::markItemPart(add, add->objectName(), QStringLiteral("add"), KeyboardKeeper::Part::keeps);
     connect(add, &QAbstractButton::clicked, this, [this] { openEditor({}); });
     header->addWidget(add);
     column->addLayout(header);
@@ -122,6 +124,7 @@ void BacklogPanel::rebuildNow()
     if (!dropped.empty()) {
         ShellButton* toggle = TodoButtons::disclosure(P::droppedLabel(dropped.size()), m_showsDropped, content);
         toggle->setObjectName(QStringLiteral("droppedToggle"));
+        KeyboardKeeper::markItemPart(toggle, toggle->objectName(), QStringLiteral("toggle"), KeyboardKeeper::Part::keeps);
         connect(toggle, &QAbstractButton::clicked, this, [this] { setShowsDropped(!m_showsDropped); });
         auto* group = new QVBoxLayout;
         group->setSpacing(0);
@@ -220,6 +223,7 @@ QWidget* BacklogPanel::row(const BacklogItem& item, QWidget* parent)
     menuButton->setPopupMode(QToolButton::InstantPopup);
     menuButton->setToolTip(QStringLiteral("候选菜单"));
     menuButton->setAccessibleName(QStringLiteral("候选菜单：") + item.title);
+    KeyboardKeeper::markItemPart(menuButton, item.id.toString(), QStringLiteral("menu"), KeyboardKeeper::Part::keeps);
     // Transparent at rest, the track under the pointer; the press adds nothing.
     menuButton->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: %2px; }"
                                              "QToolButton:hover { background: %1; }"
@@ -279,6 +283,7 @@ QWidget* BacklogPanel::droppedRow(const BacklogItem& item, QWidget* parent)
     restore->setObjectName(QStringLiteral("restoreBacklogItem"));
     restore->setToolTip(QStringLiteral("恢复"));
     restore->setAccessibleName(QStringLiteral("恢复候选：") + item.title);
+    KeyboardKeeper::markItemPart(restore, item.id.toString(), QStringLiteral("restore"), KeyboardKeeper::Part::changes);
     connect(restore, &QAbstractButton::clicked, this,
         [this, id = item.id] { m_store.dayPlan().setBacklogItemState(id, BacklogItemState::open, m_store.now()); });
     line->addWidget(restore);

@@ -1,4 +1,5 @@
 #include "ui/todos/HabitPanel.h"
+#include "ui/shell/KeyboardKeeper.h"
 #include "ui/controls/ClampedTextLabel.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/ShadowUnderlay.h"
@@ -39,6 +40,7 @@ HabitDefinitionRow::HabitDefinitionRow(
     setAccessibleName(m_definition.title);
     setAccessibleDescription(QStringLiteral("打开编辑"));
     setFocusPolicy(Qt::StrongFocus);
+    KeyboardKeeper::markItemPart(this, m_definition.id.toString(), QStringLiteral("edit"), KeyboardKeeper::Part::keeps);
     const QDateTime now = store.now();
     const Calendar calendar = store.calendar();
     const auto& themes = store.timeline().todayFlow().themes;
@@ -82,6 +84,7 @@ HabitDefinitionRow::HabitDefinitionRow(
     statusButton->setFixedWidth(statusButton->sizeHint().width());
     if (status.isButton) {
         statusButton->setAccessibleName(status.accessibleName);
+        KeyboardKeeper::markItemPart(statusButton, m_definition.id.toString(), QStringLiteral("check"), KeyboardKeeper::Part::changes);
         connect(statusButton, &QAbstractButton::clicked, this,
             [&store, id = occurrence->id, next = *status.nextState] { store.dayPlan().setActionTodoState(id, next, store.now()); });
     } else {
@@ -249,6 +252,7 @@ void HabitPanel::rebuildNow()
     add->setObjectName(QStringLiteral("newHabit"));
     add->setToolTip(QStringLiteral("新建习惯"));
     add->setAccessibleName(QStringLiteral("新建习惯"));
+    KeyboardKeeper::markItemPart(add, add->objectName(), QStringLiteral("add"), KeyboardKeeper::Part::keeps);
     connect(add, &QAbstractButton::clicked, this, [this] { openEditor({}); });
     header->addWidget(add);
     column->addLayout(header);

@@ -1,5 +1,6 @@
 #include "ui/todos/TodoDrawerPanel.h"
 
+#include "ui/shell/KeyboardKeeper.h"
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/todos/TodoPanelsPresentation.h"
@@ -102,6 +103,8 @@ QWidget* TodoDrawerPanel::section(const QString& title, ActionTodoBucket bucket,
         const bool shows = showsProcessed(bucket);
         ShellButton* toggle = TodoButtons::disclosure(P::processedLabel(processed.size()), shows, box);
         toggle->setObjectName(QStringLiteral("processedToggle"));
+        KeyboardKeeper::markItemPart(
+            toggle, toggle->objectName() + QString::number(int(bucket)), QStringLiteral("toggle"), KeyboardKeeper::Part::keeps);
         toggle->setCheckable(true);
         toggle->setChecked(shows);
         connect(toggle, &QAbstractButton::clicked, this, [this, bucket] { setShowsProcessed(bucket, !showsProcessed(bucket)); });
@@ -128,6 +131,7 @@ QWidget* TodoDrawerPanel::openRow(const ActionTodo& todo, QWidget* parent)
     complete->setObjectName(QStringLiteral("completeTodo"));
     complete->setToolTip(QStringLiteral("完成"));
     complete->setAccessibleName(QStringLiteral("完成 ") + todo.title);
+    KeyboardKeeper::markItemPart(complete, todo.id.toString(), QStringLiteral("check"), KeyboardKeeper::Part::changes);
     connect(complete, &QAbstractButton::clicked, this, [this, id = todo.id] {
         m_store.dayPlan().setActionTodoState(id, ActionTodoState::completed, m_store.now());
     });
@@ -189,11 +193,13 @@ QWidget* TodoDrawerPanel::processedRow(const ActionTodo& todo, QWidget* parent)
     line->addStretch(1);
     ShellButton* edit = TodoButtons::text(QStringLiteral("编辑"), AppUIFontSize::micro, QFont::Medium, AppColor::textMuted(), row);
     edit->setObjectName(QStringLiteral("editTodo"));
+    KeyboardKeeper::markItemPart(edit, todo.id.toString(), QStringLiteral("edit"), KeyboardKeeper::Part::keeps);
     connect(edit, &QAbstractButton::clicked, this, [this, todo] { editTodo(todo); });
     line->addWidget(edit);
     ShellButton* restore
         = TodoButtons::text(QStringLiteral("恢复"), AppUIFontSize::micro, QFont::Medium, AppColor::textMuted(), row);
     restore->setObjectName(QStringLiteral("restoreTodo"));
+    KeyboardKeeper::markItemPart(restore, todo.id.toString(), QStringLiteral("check"), KeyboardKeeper::Part::changes);
     connect(restore, &QAbstractButton::clicked, this,
         [this, id = todo.id] { m_store.dayPlan().setActionTodoState(id, ActionTodoState::open, m_store.now()); });
     line->addWidget(restore);

@@ -1,5 +1,6 @@
 #include "ui/weekplan/WeekPlanContextView.h"
 
+#include "ui/shell/KeyboardKeeper.h"
 #include "app/dayplan/DayPlanStore.h"
 #include "app/store/AppStore.h"
 #include "app/weekplan/WeekPlanStore.h"
@@ -507,6 +508,7 @@ WeekPlanContextView::GoalRow WeekPlanContextView::goalRow(const GoalRowContent& 
     auto* direction = DayPlanControls::iconButton(in ? QStringLiteral("checkmark") : QStringLiteral("plus"),
         in ? QStringLiteral("已在本周方向") : QStringLiteral("加入本周方向"), 28, AppColor::textMuted(), QColor(), row, 13);
     direction->setObjectName(QStringLiteral("weekGoalDirection"));
+    KeyboardKeeper::markItemPart(direction, projectID.toString(), QStringLiteral("direction"), KeyboardKeeper::Part::changes);
     connect(direction, &QAbstractButton::clicked, this, [this, projectID, in] {
         if (!in)
             m_store.weekPlan().setWeekPlanDirection(projectID, true, m_store.now());
@@ -514,6 +516,7 @@ WeekPlanContextView::GoalRow WeekPlanContextView::goalRow(const GoalRowContent& 
     line->addWidget(direction);
     auto* remove = DayPlanControls::iconButton(QStringLiteral("trash"), QStringLiteral("删除目标"), 28, AppColor::textFaint(), QColor(), row, 13);
     remove->setObjectName(QStringLiteral("weekGoalDelete"));
+    KeyboardKeeper::markItemPart(remove, projectID.toString(), QStringLiteral("delete"), KeyboardKeeper::Part::changes);
     connect(remove, &QAbstractButton::clicked, this, [this, projectID] { confirmDelete(projectID); });
     line->addWidget(remove);
     return { content, row, DrawerPainting::hairline(AppColor::borderSoft(), section), direction, remove };
@@ -657,6 +660,7 @@ QWidget* WeekPlanContextView::previousWeekReference(QWidget* parent)
                 const QUuid todoID = todo.id;
                 complete->setProperty(weekProjectKey, projectID.toString());
                 complete->setProperty(weekTodoKey, todoID.toString());
+                KeyboardKeeper::markItemPart(complete, todoID.toString(), QStringLiteral("check"), KeyboardKeeper::Part::changes);
                 connect(complete, &QAbstractButton::clicked, this,
                     [this, todoID] { m_store.dayPlan().setActionTodoState(todoID, ActionTodoState::completed, m_store.now()); });
                 todoRow->addWidget(complete, 0, Qt::AlignTop);

@@ -13,6 +13,7 @@
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/projects/ProjectConfirmationSheet.h"
+#include "ui/shell/KeyboardKeeper.h"
 #include "ui/shell/ShellButton.h"
 #include "ui/shell/WindowSheetHost.h"
 #include "ui/style/AppColor.h"
@@ -301,6 +302,12 @@ void WeekPlanGoalCard::present(const ProjectWeeklyContext& context, const Direct
     m_project = project;
     m_isDropTarget = isDropTarget;
     m_name->setText(project.name);
+    KeyboardKeeper::markItemPart(
+        m_addTodo, m_context.projectID.toString(), QStringLiteral("add"), KeyboardKeeper::Part::keeps);
+    // An option sets the goal's time reference.
+    for (std::size_t i = 0; i < m_options.size(); ++i)
+        KeyboardKeeper::markItemPart(m_options[i], m_context.projectID.toString(), QStringLiteral("option %1").arg(i),
+            KeyboardKeeper::Part::changes);
     if (goalChanged && (!m_shown || !m_goal->hasFocus()))
         m_goal->setText(context.goalText.value_or(QString()));
     m_shown = true;
@@ -393,6 +400,7 @@ void WeekPlanGoalCard::rebuildTodos()
         connect(state, &QAbstractButton::clicked, this, [this, id, completed] {
             m_store.dayPlan().setActionTodoState(id, completed ? ActionTodoState::open : ActionTodoState::completed, m_store.now());
         });
+        KeyboardKeeper::markItemPart(state, id.toString(), QStringLiteral("check"), KeyboardKeeper::Part::changes);
         line->addWidget(state);
         QFont font = DrawerPainting::font(AppUIFontSize::body, QFont::Normal);
         font.setStrikeOut(completed);
@@ -405,6 +413,7 @@ void WeekPlanGoalCard::rebuildTodos()
         line->addSpacing(AppSpacing::x2);
         auto* remove = DayPlanControls::iconButton(QStringLiteral("trash"), QStringLiteral("移除 Todo"), 26, AppColor::textFaint(), QColor(), row);
         remove->setObjectName(QStringLiteral("weekTodoRemove"));
+        KeyboardKeeper::markItemPart(remove, id.toString(), QStringLiteral("remove"), KeyboardKeeper::Part::changes);
         connect(remove, &QAbstractButton::clicked, this,
             [this, id] { m_store.dayPlan().setActionTodoState(id, ActionTodoState::dropped, m_store.now()); });
         line->addWidget(remove);

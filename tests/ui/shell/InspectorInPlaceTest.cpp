@@ -153,8 +153,9 @@ TimeBlockSuggestion pendingDescription(const QDateTime& now, const QString& text
 
 } // namespace
 
-// After 接受, a project or a label chosen by keyboard, the keyboard is on the same control of the
-// inspector: the next pending block's 接受 after an accept.
+// After a project or a label chosen by keyboard, the keyboard is on the same control of the
+// inspector, shown for the next pending block; after 接受 on one that changes nothing, never on
+// the next block's 接受, which one more Space would press.
 TEST(InspectorInPlace, AfterAnActionTheKeyboardStaysOnTheInspectorsControl)
 {
     struct Case {
@@ -169,7 +170,7 @@ TEST(InspectorInPlace, AfterAnActionTheKeyboardStaysOnTheInspectorsControl)
     const std::vector<Case> cases {
         { "accept", true, QStringLiteral("accept"),
             [](QWidget* control, TimeBlockDetailView&) { QTest::keyClick(control, Qt::Key_Space); },
-            QStringLiteral("accept") },
+            QStringLiteral("closeDetail") },
         { "project", false, QStringLiteral("projectControl"),
             [faceOf](QWidget* control, TimeBlockDetailView&) {
                 QTest::keyClick(faceOf(control), Qt::Key_Space);

@@ -14,6 +14,7 @@
 #include "app/onboarding/FirstShellGuide.h"
 #include "app/focus/FocusStore.h"
 #include "app/projects/ProjectsStore.h"
+#include "app/thoughts/ThoughtsStore.h"
 #include "app/weekplan/WeekPlanStore.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "ui/ivra/IvraGlobalOverlay.h"
@@ -42,6 +43,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -260,7 +262,7 @@ const std::vector<Row>& rows()
                 typeAndReturn(QStringLiteral("列提纲"));
                 return panel;
             } },
-        { "removing a week todo",
+        { "removing a week todo lands on its goal's 添加 Todo, not on another todo's 移除",
             [](App& a) {
                 weekWithGoal(a);
                 a.f.store->weekPlan().createWeekPlanTodo(
@@ -268,7 +270,7 @@ const std::vector<Row>& rows()
                 a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("初稿"), writingProject(a), a.f.now);
                 awaitControls(a, QStringLiteral("移除 Todo"), 2);
             },
-            [](App& a) { return press(a, QStringLiteral("移除 Todo")); }, "移除 Todo" },
+            [](App& a) { return press(a, QStringLiteral("移除 Todo")); }, "添加 Todo" },
         { "starting a focus from the focus page", [](App& a) { show(a, ShellSection::focus); },
             [](App& a) { return press(a, QStringLiteral("开始专注 ·")); } },
         { "ending a focus from the focus page",
@@ -394,6 +396,16 @@ const std::vector<Row>& rows()
     return table;
 }
 
+QString nameOf(const QWidget* w)
+{
+    if (!w)
+        return {};
+    QString name = w->accessibleName();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w); b && name.isEmpty())
+        name = b->text();
+    return name;
+}
+
 TEST(KeyboardStaysTest, AfterEachActionTheKeyboardIsOnANamedControlOfItsPanel)
 {
     for (const Row& row : rows()) {
@@ -406,7 +418,7 @@ TEST(KeyboardStaysTest, AfterEachActionTheKeyboardIsOnANamedControlOfItsPanel)
         const auto holds = [&] {
             QWidget* w = QApplication::focusWidget();
             return expected && KeyboardKeeper::isSensibleHolder(w) && expected->isAncestorOf(w)
-                && (!row.lands || w->accessibleName().contains(QString::fromUtf8(row.lands)));
+                && (!row.lands || nameOf(w).contains(QString::fromUtf8(row.lands)));
         };
         // Settled: still there a moment later.
         const bool settled = QTest::qWaitFor(holds, 3000) && (QTest::qWait(100), holds());
@@ -415,16 +427,6 @@ TEST(KeyboardStaysTest, AfterEachActionTheKeyboardIsOnANamedControlOfItsPanel)
         if (!settled)
             dump(a.window());
     }
-}
-
-QString nameOf(const QWidget* w)
-{
-    if (!w)
-        return {};
-    QString name = w->accessibleName();
-    if (auto* b = qobject_cast<const QAbstractButton*>(w); b && name.isEmpty())
-        name = b->text();
-    return name;
 }
 
 // Whether the keyboard rests on the control named `name` inside `area`, still there a moment later.
@@ -626,6 +628,12 @@ void click(App& a, const QString& name, const QWidget* within = nullptr)
     QWidget* target = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (target = control(a.window(), name, within)) != nullptr; }))
         << "no control " << name.toStdString();
+    // Until the layout has put it where the pointer goes: the click lands by position.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget* window = target->window();
+        QWidget* under = window->childAt(target->mapTo(window, target->rect().center()));
+        return under && (under == target || target->isAncestorOf(under));
+    })) << name.toStdString() << " lies under another widget";
     QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
 }
 
@@ -663,8 +671,75 @@ void saveInEditorByMouse(App& a, const QString& opener)
     QTest::mouseClick(save, Qt::LeftButton);
 }
 
+// The state of todo `title` in the database file.
+std::optional<ActionTodoState> storedState(App& a, const QString& title)
+{
+    SQLiteZedeRiviRepository file(a.f.folder.filePath(QStringLiteral("pallamo.sqlite")));
+    for (const auto& todo : file.loadActionTodos())
+        if (todo.title == title)
+            return todo.state;
+    return std::nullopt;
+}
+
+// Waits until todo `title` has `state` in the file.
+void awaitStored(App& a, const QString& title, ActionTodoState state)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedState(a, title) == state; }, 5000))
+        << title.toStdString() << " is not " << int(state) << " in the file";
+}
+
+// Presses `key` on whatever holds the keyboard.
+void pressHolder(int key)
+{
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, Qt::Key(key));
+}
+
+void dayWith(App& a, std::initializer_list<const char*> titles, std::initializer_list<const char*> done = {})
+{
+    for (const char* title : titles) {
+        const QUuid id = addDayPlanTodo(a, title);
+        for (const char* d : done)
+            if (QString::fromUtf8(d) == QString::fromUtf8(title))
+                a.f.store->dayPlan().setActionTodoState(id, ActionTodoState::completed, a.f.now, a.f.calendar);
+    }
+    show(a, ShellSection::dayPlan);
+}
+
 // After an action by mouse or keyboard the keyboard is on a control of what was acted on: not
 // on another item's control, never on one that removes or ends something.
+// The time flow's drawer on its tab `tab`.
+void drawerTab(App& a, const QString& tab)
+{
+    show(a, ShellSection::zedeRivi);
+    press(a, tab);
+}
+
+// The close's page.
+void openClose(App& a)
+{
+    show(a, ShellSection::zedeRivi);
+    press(a, QStringLiteral("收好今天"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.shell()->pageSection() == ShellSection::dailyShutdown; }));
+}
+
+// Chooses `entry` of the menu of the button named `opener`, which holds the keyboard, as
+// Return on the menu's entry does.
+void chooseFromMenu(App& a, const QString& opener, const QString& entry)
+{
+    QWidget* button = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (button = control(a.window(), opener)) != nullptr; })) << opener.toStdString();
+    button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == button; }));
+    QAction* action = nullptr;
+    for (QAction* candidate : button->findChildren<QAction*>())
+        if (candidate->text() == entry)
+            action = candidate;
+    ASSERT_NE(action, nullptr) << "no entry " << entry.toStdString();
+    action->trigger();
+}
+
 const std::vector<Road>& actedOn()
 {
     static const std::vector<Road> table = {
@@ -775,6 +850,233 @@ const std::vector<Road>& actedOn()
                 QTest::mouseClick(suggestion, Qt::LeftButton, {}, suggestion->rect().center());
             },
             "Ivra", ivraOf },
+        // Each list's actions on one of its items, by keys and by mouse: the keyboard follows the
+        // item to the same control where it moved, or lands on the named neighbour that changes
+        // nothing, never on another item's control that completes, reopens, removes or sends.
+        { "Return on a day plan card's 完成 follows the todo to its 重新打开; Return again reopens it",
+            [](App& a) { dayWith(a, { "写周报", "回复客户邮件" }); },
+            [](App& a) { press(a, QStringLiteral("完成 写周报"), Qt::Key_Return); }, "重新打开 写周报", pageOf,
+            [](App& a) {
+                awaitStored(a, QStringLiteral("写周报"), ActionTodoState::completed);
+                EXPECT_EQ(storedState(a, QStringLiteral("回复客户邮件")), ActionTodoState::open);
+                pressHolder(Qt::Key_Return);
+                awaitStored(a, QStringLiteral("写周报"), ActionTodoState::open);
+                EXPECT_EQ(storedState(a, QStringLiteral("回复客户邮件")), ActionTodoState::open);
+                EXPECT_TRUE(settlesOn(QStringLiteral("完成 写周报"), pageOf(a)))
+                    << describe(QApplication::focusWidget()).toStdString();
+            } },
+        { "a click on a day plan card's 完成 lands on its 重新打开",
+            [](App& a) { dayWith(a, { "写周报", "回复客户邮件" }); },
+            [](App& a) { click(a, QStringLiteral("完成 写周报")); }, "重新打开 写周报", pageOf,
+            [](App& a) { awaitStored(a, QStringLiteral("写周报"), ActionTodoState::completed); } },
+        { "removing a todo before a completed one lands on the completed one's 编辑, not its 重新打开",
+            [](App& a) { dayWith(a, { "回复客户邮件", "写周报" }, { "写周报" }); },
+            [](App& a) { press(a, QStringLiteral("从这一天移除 回复客户邮件"), Qt::Key_Return); }, "编辑 写周报", pageOf,
+            [](App& a) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return a.f.store->dayPlan().dayPlanSelection().taskTodoIDs.size() == 1; }));
+                EXPECT_EQ(storedState(a, QStringLiteral("写周报")), ActionTodoState::completed);
+            } },
+        { "a second week todo added with Return lands on 添加 Todo",
+            [](App& a) {
+                weekWithGoal(a);
+                a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("列提纲"), writingProject(a), a.f.now);
+                awaitControls(a, QStringLiteral("完成 列提纲"), 1);
+            },
+            [](App& a) {
+                press(a, QStringLiteral("添加 Todo"));
+                QWidget* field = awaitHolder(QStringLiteral("本周行动"));
+                ASSERT_NE(field, nullptr);
+                typeAndReturn(QStringLiteral("初稿"));
+            },
+            "添加 Todo", pageOf,
+            [](App& a) {
+                awaitStored(a, QStringLiteral("初稿"), ActionTodoState::open);
+                EXPECT_EQ(storedState(a, QStringLiteral("列提纲")), ActionTodoState::open);
+            } },
+        { "a click on the companion's 回到提问 lands on its question form's 对话历史", [](App& a) { openIvra(a); },
+            [](App& a) {
+                click(a, QStringLiteral("对话历史"), ivraOf(a));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return control(a.window(), QStringLiteral("回到提问"), ivraOf(a)); }));
+                click(a, QStringLiteral("回到提问"), ivraOf(a));
+            },
+            "对话历史", ivraOf,
+            [](App& a) { EXPECT_EQ(control(a.window(), QStringLiteral("回到提问"), ivraOf(a)), nullptr); } },
+        { "Return on a week todo's 完成 follows it to its 重新打开",
+            [](App& a) {
+                weekWithGoal(a);
+                a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("列提纲"), writingProject(a), a.f.now);
+                a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("初稿"), writingProject(a), a.f.now);
+                awaitControls(a, QStringLiteral("完成 初稿"), 1);
+            },
+            [](App& a) { press(a, QStringLiteral("完成 列提纲"), Qt::Key_Return); }, "重新打开 列提纲", pageOf,
+            [](App& a) {
+                awaitStored(a, QStringLiteral("列提纲"), ActionTodoState::completed);
+                EXPECT_EQ(storedState(a, QStringLiteral("初稿")), ActionTodoState::open);
+            } },
+        { "completing a todo in the day's todo drawer lands on its list's 已处理, not the next todo's 完成",
+            [](App& a) {
+                addDayPlanTodo(a, "写周报");
+                addDayPlanTodo(a, "读论文");
+                drawerTab(a, QStringLiteral("当日 Todo"));
+            },
+            [](App& a) { press(a, QStringLiteral("完成 写周报"), Qt::Key_Return); }, "已处理 1", nullptr,
+            [](App& a) {
+                awaitStored(a, QStringLiteral("写周报"), ActionTodoState::completed);
+                EXPECT_EQ(storedState(a, QStringLiteral("读论文")), ActionTodoState::open);
+            } },
+        { "a habit's today status follows the habit",
+            [](App& a) {
+                ASSERT_TRUE(a.f.store->dayPlan().createActionTodoRecurrence(QStringLiteral("晨跑"), std::nullopt,
+                    std::nullopt, ActionTodoRecurrenceSchedule::daily(), a.f.now, a.f.calendar));
+                ASSERT_TRUE(a.f.store->dayPlan().createActionTodoRecurrence(QStringLiteral("读书"), std::nullopt,
+                    std::nullopt, ActionTodoRecurrenceSchedule::daily(), a.f.now, a.f.calendar));
+                drawerTab(a, QStringLiteral("习惯"));
+            },
+            [](App& a) {
+                press(a, QStringLiteral("标记为已完成"), Qt::Key_Return, control(a.window(), QStringLiteral("晨跑")));
+            },
+            "标记为未完成",
+            [](App& a) {
+                // The habit's card as it is made again.
+                QWidget* card = nullptr;
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    card = control(a.window(), QStringLiteral("晨跑"));
+                    return card && control(a.window(), QStringLiteral("标记为未完成"), card);
+                }));
+                return card;
+            },
+            [](App& a) {
+                awaitStored(a, QStringLiteral("晨跑"), ActionTodoState::completed);
+                EXPECT_EQ(storedState(a, QStringLiteral("读书")), ActionTodoState::open);
+            } },
+        { "a backlog item moved to today lands on the next item's menu",
+            [](App& a) {
+                for (const char* title : { "读书", "写信" })
+                    a.f.store->dayPlan().createBacklogItem(
+                        QString::fromUtf8(title), std::nullopt, std::nullopt, BacklogBucket::thisMonth, a.f.now);
+                drawerTab(a, QStringLiteral("Backlog"));
+            },
+            [](App& a) { chooseFromMenu(a, QStringLiteral("候选菜单：读书"), QStringLiteral("移到今天")); },
+            "候选菜单：写信", nullptr },
+        { "a restored backlog item lands on its menu",
+            [](App& a) {
+                for (const char* title : { "读书", "写信" })
+                    a.f.store->dayPlan().createBacklogItem(
+                        QString::fromUtf8(title), std::nullopt, std::nullopt, BacklogBucket::thisMonth, a.f.now);
+                for (const auto& item : a.f.store->dayPlan().backlogItems())
+                    if (item.title == QStringLiteral("读书"))
+                        a.f.store->dayPlan().setBacklogItemState(item.id, BacklogItemState::dropped, a.f.now);
+                drawerTab(a, QStringLiteral("Backlog"));
+                press(a, QStringLiteral("已丢弃 1"));
+            },
+            [](App& a) { press(a, QStringLiteral("恢复候选：读书"), Qt::Key_Return); }, "候选菜单：读书", nullptr },
+        { "Return on the close's 完成 follows the todo to its 重新打开",
+            [](App& a) {
+                addDayPlanTodo(a, "写周报");
+                addDayPlanTodo(a, "读论文");
+                openClose(a);
+            },
+            [](App& a) { press(a, QStringLiteral("完成 写周报"), Qt::Key_Return, pageOf(a)); }, "重新打开 写周报", pageOf,
+            [](App& a) { EXPECT_EQ(storedState(a, QStringLiteral("读论文")), ActionTodoState::open); } },
+        { "the close's 加入明天的任务 follows the todo to its 从明天的任务中移除",
+            [](App& a) {
+                addDayPlanTodo(a, "写周报");
+                addDayPlanTodo(a, "读论文");
+                openClose(a);
+            },
+            [](App& a) { press(a, QStringLiteral("加入明天的任务 写周报"), Qt::Key_Return, pageOf(a)); },
+            "从明天的任务中移除 写周报", pageOf },
+        { "accepting a pending block in the inspector lands on 关闭详情, not the next block's 接受",
+            [](App& a) {
+                const TimeBlock first = a.f.addBlock(a.f.local(2025, 3, 5, 8, 0),
+                    a.f.local(2025, 3, 5, 8, 50), TimeBlockState::needsConfirmation);
+                a.f.addBlock(a.f.local(2025, 3, 5, 9, 0), a.f.local(2025, 3, 5, 9, 50),
+                    TimeBlockState::needsConfirmation);
+                show(a, ShellSection::zedeRivi);
+                a.f.store->timeline().selectBlock(first.id);
+            },
+            [](App& a) { press(a, QStringLiteral("接受"), Qt::Key_Return); }, "关闭详情", nullptr,
+            [](App& a) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return a.f.store->timeline().todayFlow().summary.pendingCount == 1; }));
+            } },
+        { "a todo added in 近日 with Return lands on its day's 添加 Todo",
+            [](App& a) {
+                addDayPlanTodo(a, "写周报");
+                show(a, ShellSection::dayPlan);
+                click(a, QStringLiteral("展开近日"));
+            },
+            [](App& a) {
+                press(a, QStringLiteral("添加 Todo"));
+                awaitTextField();
+                typeAndReturn(QStringLiteral("读论文"));
+            },
+            "添加 Todo", pageOf, [](App& a) { awaitStored(a, QStringLiteral("读论文"), ActionTodoState::open); } },
+        { "a click on a week todo's 移除 lands on its goal's 添加 Todo",
+            [](App& a) {
+                weekWithGoal(a);
+                a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("列提纲"), writingProject(a), a.f.now);
+                a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("初稿"), writingProject(a), a.f.now);
+                awaitControls(a, QStringLiteral("移除 Todo"), 2);
+            },
+            [](App& a) {
+                // The keyboard on the todo's row, the mouse on its 移除.
+                QWidget* state = control(a.window(), QStringLiteral("完成 列提纲"));
+                ASSERT_NE(state, nullptr);
+                state->setFocus(Qt::TabFocusReason);
+                click(a, QStringLiteral("移除 Todo"), state->parentWidget());
+            },
+            "添加 Todo", pageOf,
+            [](App& a) { awaitStored(a, QStringLiteral("列提纲"), ActionTodoState::dropped); } },
+        { "a click on the close's 加入明天的任务 leaves the keyboard where it was",
+            [](App& a) {
+                addDayPlanTodo(a, "写周报");
+                addDayPlanTodo(a, "读论文");
+                openClose(a);
+            },
+            [](App& a) { click(a, QStringLiteral("加入明天的任务 写周报"), pageOf(a)); }, "返回日概览", pageOf },
+        { "a todo taken out of tomorrow's queue lands on no other todo's control that changes it",
+            [](App& a) {
+                addDayPlanTodo(a, "写周报");
+                addDayPlanTodo(a, "读论文");
+                openClose(a);
+                press(a, QStringLiteral("加入明天的任务 写周报"), Qt::Key_Return, pageOf(a));
+                press(a, QStringLiteral("加入明天的任务 读论文"), Qt::Key_Return, pageOf(a));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return control(a.window(), QStringLiteral("移出明天 读论文")) != nullptr; }));
+            },
+            [](App& a) { press(a, QStringLiteral("移出明天 写周报"), Qt::Key_Return, pageOf(a)); }, "编辑 读论文", pageOf },
+        { "a click on a backlog item's 恢复 after its group's toggle had the keyboard lands on the item's menu",
+            [](App& a) {
+                for (const char* title : { "读书", "写信" })
+                    a.f.store->dayPlan().createBacklogItem(
+                        QString::fromUtf8(title), std::nullopt, std::nullopt, BacklogBucket::thisMonth, a.f.now);
+                for (const auto& item : a.f.store->dayPlan().backlogItems())
+                    if (item.title == QStringLiteral("读书"))
+                        a.f.store->dayPlan().setBacklogItemState(item.id, BacklogItemState::dropped, a.f.now);
+                drawerTab(a, QStringLiteral("Backlog"));
+                press(a, QStringLiteral("已丢弃 1"));
+            },
+            [](App& a) { click(a, QStringLiteral("恢复候选：读书")); }, "候选菜单：读书", nullptr },
+        { "a day chosen in the expanded thoughts' week rail keeps the keyboard on that day",
+            [](App& a) {
+                drawerTab(a, QStringLiteral("思绪"));
+                press(a, QStringLiteral("展开思绪"));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return a.window()->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^thoughts-date-"))).size() == 7; }));
+            },
+            [](App& a) {
+                std::vector<QAbstractButton*> days;
+                for (auto* b : a.window()->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^thoughts-date-"))))
+                    if (KeyboardKeeper::isSensibleHolder(b))
+                        days.push_back(b);
+                ASSERT_GE(days.size(), 3u);
+                QAbstractButton* day = days[2];
+                const QString name = day->accessibleName();
+                day->setFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == day; }));
+                QTest::keyClick(day, Qt::Key_Space);
+                EXPECT_TRUE(settlesOn(name, a.window())) << describe(QApplication::focusWidget()).toStdString();
+                EXPECT_TRUE(a.f.store->thoughts().thoughtsPresentationState().selectedDateKey.has_value()) << "no day chosen";
+            },
+            "", nullptr },
     };
     return table;
 }
@@ -786,7 +1088,7 @@ TEST(KeyboardStaysTest, AfterAnActionTheKeyboardIsOnWhatWasActedOn)
         App a;
         ASSERT_NO_FATAL_FAILURE(road.prepare(a));
         ASSERT_NO_FATAL_FAILURE(road.act(a));
-        QPointer<QWidget> area(road.within(a));
+        QPointer<QWidget> area(road.within ? road.within(a) : a.window());
         const bool settled = settlesOn(QString::fromUtf8(road.lands), area);
         EXPECT_TRUE(settled) << "the keyboard is on " << describe(QApplication::focusWidget()).toStdString();
         if (!settled)
