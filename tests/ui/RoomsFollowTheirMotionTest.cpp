@@ -13,6 +13,7 @@
 #include "ui/controls/TopEdgeReveal.h"
 #include "ui/dailyclose/DailyHandoffReportSections.h"
 #include "ui/notch/NotchControls.h"
+#include "ui/notch/NotchPanels.h"
 #include "ui/notch/NotchTransitions.h"
 #include "ui/onboarding/GettingStartedModal.h"
 #include "ui/onboarding/OnboardingButton.h"
@@ -34,6 +35,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -49,13 +51,19 @@ void settle()
 }
 
 // A scene built by a row: what it measures (where the widget below stands, or the angle of
-// an indicator), the change, and the animation the change started (none: at once).
+// an indicator), the change, and the animations the change started, one per room that moves
+// (none: at once).
 struct Scene {
     std::shared_ptr<void> keep;
     std::function<double()> measure;
     std::function<void()> change;
-    std::function<QVariantAnimation*()> animation;
+    std::function<std::vector<QVariantAnimation*>()> animations;
 };
+
+std::vector<QVariantAnimation*> one(QVariantAnimation* animation)
+{
+    return animation ? std::vector { animation } : std::vector<QVariantAnimation*> {};
+}
 
 struct Row {
     const char* name;
@@ -63,12 +71,13 @@ struct Row {
     int durationMs; // 0: the change has no motion of its own
 };
 
-QVariantAnimation* runningTransition(NotchSurfaceFixture& f)
+std::vector<QVariantAnimation*> runningTransitions(NotchSurfaceFixture& f)
 {
+    std::vector<QVariantAnimation*> running;
     for (NotchEdgeTransition* t : f.widget->panel()->findChildren<NotchEdgeTransition*>())
         if (t->animation())
-            return t->animation();
-    return nullptr;
+            running.push_back(t->animation());
+    return running;
 }
 
 double topIn(const QWidget* w, const QWidget* root) { return w ? w->mapTo(root, QPoint()).y() : -1; }
@@ -79,7 +88,22 @@ double chevronAngle(const QString& symbol, double turn)
     return (symbol == QStringLiteral("chevron.down") ? 90 : 0) + turn;
 }
 
-Scene topPanelTodos()
+// The angle an up-or-down chevron stands at: 0 down, 180 up.
+double upDownAngle(const NotchPainting::Chevron& chevron)
+{
+    return (chevron.symbol == QStringLiteral("chevron.up") ? 180 : 0) + chevron.turn;
+}
+
+// The top panel's toggle below its todos, whichever way it reads.
+NotchButton* todoToggle(NotchSurfaceFixture& f)
+{
+    for (NotchButton* b : f.widget->panel()->findChildren<NotchButton*>())
+        if (b->symbol().startsWith(QStringLiteral("chevron.")) && !NotchEdgeTransition::isLeaving(b))
+            return b;
+    return nullptr;
+}
+
+Scene topPanelTodos(bool chevron)
 {
     auto f = std::make_shared<NotchSurfaceFixture>();
     f->reduceMotion = ReducedMotion::isReduced();
@@ -88,17 +112,24 @@ Scene topPanelTodos()
         f->addTodo(QString::fromUtf8(title), DayPlanDestination::task);
     f->hover();
     NotchSurfaceFixture* s = f.get();
-    // The footer below the list, whichever way the toggle reads.
-    return { f,
-        [s] { return topIn(s->widget->button(NotchTexts::focusFooter.arg(s->view->selectedFocusDurationText())), s->widget.get()); },
+    // The footer below the list, or the toggle's chevron.
+    std::function<double()> measure = [s] {
+        return topIn(s->widget->button(NotchTexts::focusFooter.arg(s->view->selectedFocusDurationText())), s->widget.get());
+    };
+    if (chevron)
+        measure = [s] {
+            NotchButton* toggle = todoToggle(*s);
+            return toggle ? upDownAngle({ toggle->symbol(), toggle->symbolTurn() }) : -1;
+        };
+    return { f, measure,
         [s] {
             s->widget->button(QStringLiteral("还有 2 个"))->click();
             s->settle();
         },
-        [s] { return runningTransition(*s); } };
+        [s] { return runningTransitions(*s); } };
 }
 
-Scene receiptProjectList()
+Scene receiptProjectList(bool chevron)
 {
     auto f = std::make_shared<NotchSurfaceFixture>();
     f->reduceMotion = ReducedMotion::isReduced();
@@ -115,12 +146,15 @@ Scene receiptProjectList()
     f->settle(100);
     f->settle(400);
     NotchSurfaceFixture* s = f.get();
-    return { f, [s] { return topIn(s->widget->button(QStringLiteral("好的")), s->widget.get()); },
+    std::function<double()> measure = [s] { return topIn(s->widget->button(QStringLiteral("好的")), s->widget.get()); };
+    if (chevron)
+        measure = [s] { return upDownAngle(s->widget->panel()->projectChevron()); };
+    return { f, measure,
         [s] {
             s->widget->button(QStringLiteral("Project"))->click();
             s->settle();
         },
-        [s] { return runningTransition(*s); } };
+        [s] { return runningTransitions(*s); } };
 }
 
 // The report's grouped sources over a line that follows them.
@@ -152,7 +186,7 @@ Scene handoffSources(bool chevron)
     std::function<double()> measure = [s] { return topIn(s->below, &s->column); };
     if (chevron)
         measure = [disclosure] { return chevronAngle(disclosure->symbol(), disclosure->symbolTurn()); };
-    return { c, measure, [disclosure] { disclosure->click(); }, [s] { return s->references->reveal()->animation(); } };
+    return { c, measure, [disclosure] { disclosure->click(); }, [s] { return one(s->references->reveal()->animation()); } };
 }
 
 // The getting-started sheet opened from the sidebar; a closed topic opens under the open one.
@@ -184,7 +218,7 @@ Scene guideTopic()
     const QString below = QStringLiteral("day-plan");
     return { g, [s, below] { return topIn(s->sheet->titleButton(below), s->sheet); },
         [s, opening] { QTest::mouseClick(s->sheet->titleButton(opening), Qt::LeftButton); },
-        [s] { return s->sheet->isAnimatingExpansion() ? s->sheet->findChild<QVariantAnimation*>() : nullptr; } };
+        [s] { return one(s->sheet->isAnimatingExpansion() ? s->sheet->findChild<QVariantAnimation*>() : nullptr); } };
 }
 
 // The first run's title step with its "隐私与其他选项" group.
@@ -210,7 +244,7 @@ Scene onboardingDetails()
     auto t = std::make_shared<TitleStep>();
     OnboardingButton* details = t->view->detailsButton();
     return { t, [details] { return chevronAngle(details->trailingSymbol(), 0); },
-        [details] { QTest::mouseClick(details, Qt::LeftButton); }, [] { return nullptr; } };
+        [details] { QTest::mouseClick(details, Qt::LeftButton); }, [] { return one(nullptr); } };
 }
 
 } // namespace
@@ -218,8 +252,10 @@ Scene onboardingDetails()
 TEST(TransitionsTable, WhatStandsBelowSlidesWithTheRoomAndIndicatorsTurn)
 {
     const Row rows[] = {
-        { "top panel: the todos from the fourth on", topPanelTodos, 180 },
-        { "receipt: the project list", receiptProjectList, 180 },
+        { "top panel: the todos from the fourth on", [] { return topPanelTodos(false); }, 180 },
+        { "top panel: the todo toggle's chevron", [] { return topPanelTodos(true); }, 180 },
+        { "receipt: the project list", [] { return receiptProjectList(false); }, 180 },
+        { "receipt: the Project trigger's chevron", [] { return receiptProjectList(true); }, 180 },
         { "daily handoff: the grouped sources", [] { return handoffSources(false); }, 160 },
         { "daily handoff: the sources' chevron", [] { return handoffSources(true); }, 160 },
         { "getting started: a topic's body", guideTopic, 160 },
@@ -232,29 +268,32 @@ TEST(TransitionsTable, WhatStandsBelowSlidesWithTheRoomAndIndicatorsTurn)
             Scene scene = row.build();
             const double before = scene.measure();
             scene.change();
-            QVariantAnimation* animation = scene.animation();
+            const std::vector<QVariantAnimation*> animations = scene.animations();
             if (row.durationMs == 0 || reduced) {
-                EXPECT_EQ(animation, nullptr) << "at once";
+                EXPECT_TRUE(animations.empty()) << "at once";
                 settle();
                 EXPECT_NE(scene.measure(), before) << "the change shows";
                 continue;
             }
-            ASSERT_NE(animation, nullptr);
-            EXPECT_EQ(animation->duration(), row.durationMs);
-            // Held, so that only the test moves its time; the first frame laid out as painted.
-            animation->pause();
-            animation->setCurrentTime(0);
-            settle();
+            ASSERT_FALSE(animations.empty());
+            // Held, so that only the test moves their time; the first frame laid out as painted.
+            const auto at = [&](int ms) {
+                for (QVariantAnimation* animation : animations)
+                    animation->setCurrentTime(ms);
+                settle();
+            };
+            for (QVariantAnimation* animation : animations) {
+                EXPECT_EQ(animation->duration(), row.durationMs);
+                animation->pause();
+            }
+            at(0);
             EXPECT_EQ(scene.measure(), before) << "nothing jumps at the start";
-            animation->setCurrentTime(row.durationMs / 2);
-            settle();
+            at(row.durationMs / 2);
             const double midway = scene.measure();
             // Three quarters in, the curve is not at its end, nor is the room.
-            animation->setCurrentTime(row.durationMs * 3 / 4);
-            settle();
+            at(row.durationMs * 3 / 4);
             const double late = scene.measure();
-            animation->setCurrentTime(row.durationMs);
-            settle();
+            at(row.durationMs);
             const double after = scene.measure();
             EXPECT_NE(late, after) << "the room follows the curve to its end";
             EXPECT_NE(after, before);

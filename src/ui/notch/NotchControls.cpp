@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 QFont NotchFonts::system(double pixels, QFont::Weight weight)
@@ -65,6 +66,32 @@ QColor withAlpha(QColor c, double opacity)
 }
 
 } // namespace
+
+namespace NotchPainting {
+
+void drawSymbol(QPainter& p, const QPixmap& pixmap, const QRectF& box, double degrees)
+{
+    if (degrees == 0) {
+        p.drawPixmap(box.topLeft(), pixmap);
+        return;
+    }
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(box.center());
+    p.rotate(degrees);
+    p.drawPixmap(QRectF(-box.width() / 2, -box.height() / 2, box.width(), box.height()), pixmap,
+        QRectF(QPointF(), QSizeF(pixmap.size())));
+    p.restore();
+}
+
+Chevron openingChevron(double openness)
+{
+    if (openness >= 1)
+        return { QStringLiteral("chevron.up"), 0 };
+    return { QStringLiteral("chevron.down"), 180 * std::max(0.0, openness) };
+}
+
+} // namespace NotchPainting
 
 NotchButton::NotchButton(Style style, const QString& title, const QString& symbol, QWidget* parent)
     : QAbstractButton(parent)
@@ -303,7 +330,7 @@ void NotchButton::paintEvent(QPaintEvent*)
     const double cy = r.center().y();
     const auto drawSymbol = [&](double at) {
         const QPixmap pix = AppIcons::symbol(m_symbol, colour, int(std::lround(m_symbolPixels)), devicePixelRatioF());
-        p.drawPixmap(QPointF(at, cy - m_symbolPixels / 2), pix);
+        NotchPainting::drawSymbol(p, pix, QRectF(at, cy - m_symbolPixels / 2, m_symbolPixels, m_symbolPixels), m_symbolTurn);
     };
     if (!m_symbol.isEmpty() && !m_trailingSymbol) {
         drawSymbol(x);

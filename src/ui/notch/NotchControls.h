@@ -27,6 +27,21 @@ namespace NotchKeyboard {
 bool presses(const QKeyEvent* event);
 } // namespace NotchKeyboard
 
+class QPixmap;
+class QRectF;
+
+namespace NotchPainting {
+// `pixmap` drawn into `box`, turned clockwise about the box's centre by `degrees`.
+void drawSymbol(QPainter& p, const QPixmap& pixmap, const QRectF& box, double degrees);
+// An up-or-down chevron on its way: "chevron.down" turned by half a turn times `openness`,
+// standing as "chevron.up" once open.
+struct Chevron {
+    QString symbol;
+    double turn = 0;
+};
+Chevron openingChevron(double openness);
+} // namespace NotchPainting
+
 // One button of the top panel's surfaces, drawn by its style: the panels' action buttons,
 // the attention reminder's, the recording footer's, the agent panel's open button, plain
 // (text or symbol only) and segments of the completion review's judgment row.
@@ -48,6 +63,11 @@ public:
     void setSymbolSize(double pixels) { m_symbolPixels = pixels; updateGeometry(); }
     // Between the symbol and the title.
     void setSymbolGap(double gap) { m_symbolGap = gap; updateGeometry(); }
+    void setSymbol(const QString& symbol) { m_symbol = symbol; update(); }
+    const QString& symbol() const { return m_symbol; }
+    // The symbol turned clockwise about its centre (an indicator on its way between two states).
+    void setSymbolTurn(double degrees) { m_symbolTurn = degrees; update(); }
+    double symbolTurn() const { return m_symbolTurn; }
     void setForeground(const QColor& colour) { m_foreground = colour; update(); }
     void setFixedLabelHeight(double h) { m_height = h; updateGeometry(); }
     // The colours of the current look (tests read them).
@@ -80,6 +100,7 @@ private:
     QFont m_font;
     double m_symbolPixels = 12;
     double m_symbolGap = 6;
+    double m_symbolTurn = 0;
     double m_height = 30;
     QColor m_foreground;
     bool m_primary = false;

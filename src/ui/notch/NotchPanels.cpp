@@ -90,7 +90,7 @@ public:
     ProjectTrigger(std::optional<Theme> selected, bool open, QWidget* parent)
         : QAbstractButton(parent)
         , m_selected(std::move(selected))
-        , m_open(open)
+        , m_chevron(NotchPainting::openingChevron(open ? 1 : 0))
     {
         setText(NotchTexts::project);
         setAccessibleName(NotchTexts::project);
@@ -99,6 +99,13 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override { return QSize(200, 34); }
+    // How far the list stands open: the chevron turns with it.
+    void setOpenness(double openness)
+    {
+        m_chevron = NotchPainting::openingChevron(openness);
+        update();
+    }
+    const NotchPainting::Chevron& chevron() const { return m_chevron; }
     void paintOutlinedShape(QPainter& p) const override
     {
         DrawerPainting::roundedRect(p, QRectF(rect()), 6, AppColor::controlTrack(), AppColor::controlBorder());
@@ -139,15 +146,14 @@ protected:
             const double w = std::max(0.0, chevronX - (8 + 8 + 8) - x);
             p.drawText(QRectF(x, 0, w, height()), Qt::AlignVCenter, fm.elidedText(m_selected->name, Qt::ElideRight, w));
         }
-        p.drawPixmap(QPointF(chevronX, cy - 4),
-            AppIcons::symbol(m_open ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), AppColor::textSecondary(), 8,
-                devicePixelRatioF()));
+        NotchPainting::drawSymbol(p, AppIcons::symbol(m_chevron.symbol, AppColor::textSecondary(), 8, devicePixelRatioF()),
+            QRectF(chevronX, cy - 4, 8, 8), m_chevron.turn);
         FocusRing::paint(p, this, QRectF(rect()), 6);
     }
 
 private:
     std::optional<Theme> m_selected;
-    bool m_open;
+    NotchPainting::Chevron m_chevron;
 };
 
 class ProjectRow : public QAbstractButton {
@@ -484,7 +490,13 @@ QList<NotchTodoRow*> NotchPanelView::todoRows() const
     return rows;
 }
 
-void NotchPanelView::addMoving(QBoxLayout* layout, QWidget* widget, bool entering)
+NotchPainting::Chevron NotchPanelView::projectChevron() const
+{
+    return m_projectTrigger ? static_cast<const ProjectTrigger*>(m_projectTrigger)->chevron() : NotchPainting::Chevron {};
+}
+
+NotchEdgeTransition* NotchPanelView::addMoving(
+    QBoxLayout* layout, QWidget* widget, bool entering, std::function<void(double)> follow)
 {
     auto* place = new NotchEdgeTransition(widget,
         entering ? NotchEdgeTransition::Direction::enter : NotchEdgeTransition::Direction::leave, this);
@@ -495,7 +507,10 @@ void NotchPanelView::addMoving(QBoxLayout* layout, QWidget* widget, bool enterin
         m_layout->invalidate();
         Q_EMIT contentResized();
     });
+    if (follow)
+        connect(place, &TopEdgeReveal::progressChanged, this, std::move(follow));
     place->start();
+    return place;
 }
 
 int NotchPanelView::heightFor(int width) const
@@ -569,12 +584,13 @@ void NotchPanelView::buildRecording()
         // Toggled: the rows from the fourth on come in, or are built to go out.
         const int fixedRows = NotchSurfaceRules::visibleTodoRows(total, false);
         const int built = m_transitions.todoRows ? total : NotchSurfaceRules::visibleTodoRows(total, expanded);
+        QPointer<NotchEdgeTransition> moving;
         for (int i = 0; i < built; ++i) {
             const ActionTodo todo = items[size_t(i)].todo;
             auto* todoRow = new NotchTodoRow(items[size_t(i)], [view, todo] { view->toggleTodo(todo); },
                 [view, todo] { view->startFocus(todo); }, this);
             if (m_transitions.todoRows && i >= fixedRows)
-                addMoving(m_layout, todoRow, expanded);
+                moving = addMoving(m_layout, todoRow, expanded);
             else
                 m_layout->addWidget(todoRow);
         }
@@ -586,6 +602,16 @@ void NotchPanelView::buildRecording()
             toggle->setFixedLabelHeight(28);
             toggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             toggle->setAccessibleName(NotchSurfaceRules::todoOverflowAccessibility(total, m_view.isTodoListExpanded()));
+            if (moving) {
+                // The chevron turns with the rows over the same curve.
+                const auto turn = [toggle](double openness) {
+                    const NotchPainting::Chevron chevron = NotchPainting::openingChevron(openness);
+                    toggle->setSymbol(chevron.symbol);
+                    toggle->setSymbolTurn(chevron.turn);
+                };
+                turn(moving->progress());
+                connect(moving, &TopEdgeReveal::progressChanged, toggle, turn);
+            }
             connectButton(toggle, [view] { view->toggleTodoList(); }, false);
             m_layout->addWidget(toggle);
         }
@@ -749,6 +775,7 @@ void NotchPanelView::buildReceipt()
     // The project menu.
     auto* menu = column(0);
     auto* trigger = new ProjectTrigger(m_view.selectedReceiptTheme(), m_view.isProjectDropdownExpanded(), this);
+    m_projectTrigger = trigger;
     connect(trigger, &QAbstractButton::clicked, view, [view] { view->toggleProjectDropdown(); });
     menu->addWidget(trigger);
     const bool listOpen = m_view.isProjectDropdownExpanded();
@@ -796,7 +823,9 @@ void NotchPanelView::buildReceipt()
             held->setContentsMargins(0, gap, 0, 0);
             holder->setLayout(held);
             held->addWidget(list);
-            addMoving(menu, holder, listOpen);
+            // The chevron turns with the list over the same curve.
+            trigger->setOpenness(listOpen ? 0 : 1);
+            addMoving(menu, holder, listOpen, [trigger](double openness) { trigger->setOpenness(openness); });
         } else {
             menu->addSpacing(gap);
             menu->addWidget(list);

@@ -2,6 +2,7 @@
 
 #include "core/notch/NotchSurfaceState.h"
 #include "ui/controls/FocusRing.h"
+#include "ui/notch/NotchControls.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -11,6 +12,7 @@
 
 class NativeNotchView;
 class NotchButton;
+class NotchEdgeTransition;
 class NotchTodoRow;
 class QPlainTextEdit;
 class QBoxLayout;
@@ -71,6 +73,8 @@ public:
     // The rows shown (not those on their way out).
     QList<NotchTodoRow*> todoRows() const;
     QScrollArea* projectList() const { return m_projectList; }
+    // The receipt trigger's chevron as it stands.
+    NotchPainting::Chevron projectChevron() const;
     // The attention reminder's clock, when this panel draws it.
     NotchText* attentionClock() const { return m_attentionClock; }
     // The content's height at `width`; the widget itself reaches `ringMargin` past it.
@@ -100,13 +104,16 @@ private:
     // Runs `action`, then the hover suppression when `suppress`.
     NotchButton* connectButton(NotchButton* button, std::function<void()> action, bool suppress);
     // Adds `widget` to `layout` moving in or out (see NotchEdgeTransition).
-    void addMoving(QBoxLayout* layout, QWidget* widget, bool entering);
+    // `follow` hears each step of its room (0 gone, 1 shown).
+    NotchEdgeTransition* addMoving(
+        QBoxLayout* layout, QWidget* widget, bool entering, std::function<void(double)> follow = {});
 
     NativeNotchView& m_view;
     NotchPanelTransitions m_transitions;
     QVBoxLayout* m_layout = nullptr;
     QPlainTextEdit* m_receiptField = nullptr;
     QScrollArea* m_projectList = nullptr;
+    QAbstractButton* m_projectTrigger = nullptr;
     NotchText* m_attentionClock = nullptr;
     std::function<void(bool)> m_keyboardRequest;
 };

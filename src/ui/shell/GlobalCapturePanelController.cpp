@@ -54,27 +54,42 @@ GlobalCapturePanel::GlobalCapturePanel(QWidget* parent)
 
 BlurredShadow::Look GlobalCapturePanel::shadowLook()
 {
-    // Lighter than the card's own: beside the panel it carries on about as dark as the card's
-    // shadow is where the panel's edge cuts it.
+    // Softer and lighter than the card's own, which it lies under.
     return { QColor(0, 0, 0, 56), 20, QPointF(0, 10) };
 }
 
-void GlobalCapturePanel::setCastsShadow(bool casts)
+void GlobalCapturePanel::setCastsShadow(bool casts, const BlurredShadow::Look& cardShadow)
 {
     QMargins margins;
     if (casts) {
-        // The blur's reach around the panel, side by side.
-        const QRectF panel(0, 0, 100, 100);
-        const QRectF reach = BlurredShadow::reach(panel, shadowLook());
-        margins = QMargins(int(std::ceil(-reach.left())), int(std::ceil(-reach.top())),
-            int(std::ceil(reach.right() - panel.right())), int(std::ceil(reach.bottom() - panel.bottom())));
+        // The blur's reach around the card (inside the panel), side by side.
+        const QRectF panel(0, 0, 1000, 1000);
+        const int inset = GlobalCapturePanelView::cardInset;
+        const QRectF card = panel.adjusted(inset, inset, -inset, -inset);
+        QRectF reach = BlurredShadow::reach(card, shadowLook());
+        if (cardShadow.radius > 0)
+            reach |= BlurredShadow::reach(card, cardShadow);
+        const auto beyond = [](qreal d) { return std::max(0, int(std::ceil(d))); };
+        margins = QMargins(beyond(-reach.left()), beyond(-reach.top()), beyond(reach.right() - panel.right()),
+            beyond(reach.bottom() - panel.bottom()));
     }
+    const BlurredShadow::Look painted = casts ? cardShadow : BlurredShadow::Look {};
+    if (margins == m_margins && painted == m_cardShadow)
+        return;
+    m_cardShadow = painted;
+    update();
     if (margins == m_margins)
         return;
     const QRect panel = panelGeometry();
     m_margins = margins;
     layout()->setContentsMargins(m_margins);
     setPanelGeometry(panel);
+}
+
+QRectF GlobalCapturePanel::cardOutline() const
+{
+    const int inset = GlobalCapturePanelView::cardInset;
+    return QRectF(rect().marginsRemoved(m_margins)).adjusted(inset, inset, -inset, -inset);
 }
 
 QRect GlobalCapturePanel::panelGeometry() const
@@ -103,7 +118,8 @@ void GlobalCapturePanel::updateShape()
     const QRect panel = rect().marginsRemoved(m_margins);
     // Unblended, the clear corners around the card would show black: the card's outline cuts
     // the window instead.
-    DesktopCompositing::shapeWhereNotBlended(this, QRectF(panel).adjusted(10, 10, -10, -10), 8, castsShadow());
+    DesktopCompositing::shapeWhereNotBlended(
+        this, cardOutline(), GlobalCapturePanelView::cardCornerRadius, castsShadow());
     if (testAttribute(Qt::WA_WState_Created))
         WindowInputShape::set(this, castsShadow() ? QRegion(panel) : QRegion());
 }
@@ -140,13 +156,12 @@ void GlobalCapturePanel::paintEvent(QPaintEvent*)
 {
     if (!castsShadow())
         return;
-    // The shadow shows only around the panel; inside it the card casts its own.
-    const QRect panel = rect().marginsRemoved(m_margins);
+    // Both shadows of the card whole, across the panel's edge, so that nothing cuts them there.
     QPainter painter(this);
-    painter.setClipRegion(QRegion(rect()).subtracted(QRegion(panel)));
-    QPainterPath outline;
-    outline.addRect(QRectF(panel));
-    BlurredShadow::paint(painter, outline, shadowLook());
+    const QRectF card = cardOutline();
+    BlurredShadow::paintRounded(painter, card, GlobalCapturePanelView::cardCornerRadius, shadowLook());
+    if (m_cardShadow.radius > 0)
+        BlurredShadow::paintRounded(painter, card, GlobalCapturePanelView::cardCornerRadius, m_cardShadow);
 }
 
 void GlobalCapturePanel::moveEvent(QMoveEvent* event)
@@ -241,7 +256,9 @@ void GlobalCapturePanelController::present(const GlobalCaptureRequest& request)
     connect(m_content, &GlobalCapturePanelView::contentHeightChanged, this,
         [this, current](int height) { resizePanelIfNeeded(height, current); });
     // Asked at each showing: a compositing manager may have started or stopped meanwhile.
-    m_panel->setCastsShadow(DesktopCompositing::translucentWindowsBlend());
+    const bool blends = DesktopCompositing::translucentWindowsBlend();
+    m_content->setCardShadowPaintedByWindow(blends);
+    m_panel->setCastsShadow(blends, m_content->cardShadow());
     const QSize size(int(L::panelWidth), initialHeight);
     m_panel->setPanelSize(size);
 

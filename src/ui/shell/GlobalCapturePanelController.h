@@ -41,7 +41,8 @@ public:
     explicit GlobalCapturePanel(QWidget* parent = nullptr);
 
     static BlurredShadow::Look shadowLook();
-    void setCastsShadow(bool casts);
+    // `cardShadow`: the card's own, which the window then paints whole with its own.
+    void setCastsShadow(bool casts, const BlurredShadow::Look& cardShadow = {});
     bool castsShadow() const { return !m_margins.isNull(); }
     QMargins shadowMargins() const { return m_margins; }
     // The panel itself in global coordinates: what is placed, moved and remembered.
@@ -67,8 +68,11 @@ protected:
 
 private:
     void updateShape();
+    // The face's card in this window's coordinates.
+    QRectF cardOutline() const;
 
     QMargins m_margins;
+    BlurredShadow::Look m_cardShadow;
     bool m_pressedSinceShown = false;
 };
 

@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr int outerInset = 10;
+constexpr int outerInset = GlobalCapturePanelView::cardInset;
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
 {
@@ -60,12 +60,14 @@ protected:
     }
 };
 
+const BlurredShadow::Look noteCardShadow { AppColor::shadowStrong(), AppSpacing::x6, QPointF(0, AppSpacing::x3) };
+
 void addShadow(QWidget* widget)
 {
     auto* shadow = new QGraphicsDropShadowEffect(widget);
-    shadow->setColor(AppColor::shadowStrong());
-    shadow->setBlurRadius(2 * AppSpacing::x6);
-    shadow->setOffset(0, AppSpacing::x3);
+    shadow->setColor(noteCardShadow.colour);
+    shadow->setBlurRadius(2 * noteCardShadow.radius);
+    shadow->setOffset(noteCardShadow.offset);
     widget->setGraphicsEffect(shadow);
 }
 
@@ -375,6 +377,23 @@ void GlobalCapturePanelView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+BlurredShadow::Look GlobalCapturePanelView::cardShadow() const
+{
+    if (m_todoComposer)
+        return m_todoComposer->shadowLook().value_or(BlurredShadow::Look {});
+    return noteCardShadow;
+}
+
+void GlobalCapturePanelView::setCardShadowPaintedByWindow(bool byWindow)
+{
+    if (byWindow)
+        m_card->setGraphicsEffect(nullptr);
+    else if (m_todoComposer)
+        m_todoComposer->restoreShadow();
+    else
+        addShadow(m_card);
 }
 
 void GlobalCapturePanelView::paintEvent(QPaintEvent*)

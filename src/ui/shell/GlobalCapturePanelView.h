@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/controls/BlurredShadow.h"
+#include "ui/style/AppRadius.h"
+
 #include "app/store/GlobalCaptureRequest.h"
 
 #include <QPointer>
@@ -45,6 +48,15 @@ public:
 
     // The height the content wants at the panel's width.
     int preferredHeight() const;
+
+    // The face's card: inset this far inside the panel on every side, with corners this round.
+    static constexpr int cardInset = 10;
+    static constexpr int cardCornerRadius = AppRadius::medium;
+    // The card's own shadow.
+    BlurredShadow::Look cardShadow() const;
+    // Where the window reaches past the panel, the window paints the card's shadow whole (the
+    // panel's edge would cut the card's own); the card then casts none itself.
+    void setCardShadowPaintedByWindow(bool byWindow);
 
 Q_SIGNALS:
     // Coalesced to one report per turn of the event loop.

@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using X11Probe::pumpUntil;
 using X11Probe::xdotool;
 
@@ -44,6 +47,37 @@ protected:
 int distance(const QColor& a, const QColor& b)
 {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// Red, green and blue added up at `count` points from `from` on, `step` apart.
+std::vector<int> brightnessAlong(const QImage& shot, QPoint from, QPoint step, int count)
+{
+    std::vector<int> values;
+    for (int i = 0; i < count; ++i, from += step) {
+        const QColor c = shot.pixelColor(from);
+        values.push_back(c.red() + c.green() + c.blue());
+    }
+    return values;
+}
+
+// Across the panel's edge, walking from outside towards the card, a shadow only darkens,
+// and the step over the edge is no larger than its neighbours': a shadow cut at the edge, or
+// two shadows meeting there, shows as a seam.
+void expectNoSeam(const QImage& shot, QPoint edge, QPoint inwards, const char* where)
+{
+    SCOPED_TRACE(where);
+    constexpr int reach = 6;
+    const std::vector<int> line = brightnessAlong(shot, edge - reach * inwards, inwards, 2 * reach);
+    std::string read;
+    for (int v : line)
+        read += std::to_string(v) + " ";
+    int neighbours = 0;
+    for (size_t i = 1; i < line.size(); ++i) {
+        EXPECT_LE(line[i], line[i - 1] + 1) << "lighter further in: " << read;
+        if (i != size_t(reach))
+            neighbours = std::max(neighbours, std::abs(line[i] - line[i - 1]));
+    }
+    EXPECT_LE(std::abs(line[reach] - line[reach - 1]), neighbours + 1) << "a step at the edge: " << read;
 }
 
 } // namespace
@@ -125,6 +159,13 @@ TEST(QuickCaptureX11Test, ThePanelCastsAShadowOnlyWhereTheDesktopBlendsAndPresse
             EXPECT_LT(beside.lightness(), DesktopBelow::colour.lightness() - 4) << "and beside it";
             EXPECT_LT(under.lightness(), beside.lightness()) << "deeper below than beside";
             EXPECT_NE(qGray(shot.pixel(placed.left() - 1, placed.top() + 130)), 0) << "no black at the panel's edge";
+            // One soft shadow of the card: nothing marks the panel's square edge or corners.
+            expectNoSeam(shot, QPoint(placed.left(), card.y()), QPoint(1, 0), "the left edge beside the card");
+            expectNoSeam(shot, QPoint(placed.right(), card.y()), QPoint(-1, 0), "the right edge beside the card");
+            expectNoSeam(shot, QPoint(placed.left(), placed.top() + 2), QPoint(1, 0), "the left edge by the top corner");
+            expectNoSeam(shot, QPoint(placed.left(), placed.bottom() - 2), QPoint(1, 0), "the left edge by the bottom corner");
+            expectNoSeam(shot, QPoint(card.x(), placed.top()), QPoint(0, 1), "the top edge");
+            expectNoSeam(shot, QPoint(card.x(), placed.bottom()), QPoint(0, -1), "the bottom edge");
         } else {
             EXPECT_LE(distance(under, DesktopBelow::colour), 3) << "nothing under the panel";
             EXPECT_LE(distance(beside, DesktopBelow::colour), 3);
