@@ -613,6 +613,7 @@ struct ClockCase {
     std::vector<StoredRow> rows;
     std::optional<QString> noticeAfterStep; // what the status names on the first tick after the step
     std::optional<QString> noticeAtEnd;
+    std::optional<QDateTime> stopAt = std::nullopt; // a pause or quit after the last tick, at this clock
     friend void PrintTo(const ClockCase& test, std::ostream* out) { *out << test.name; }
 };
 
@@ -695,6 +696,8 @@ TEST_P(ClockStepTest, CaptureGoesOnAtTheNewClock)
         EXPECT_TRUE(service.status().isRunning) << test.name << " tick " << i;
         EXPECT_EQ(service.status().lastError, std::nullopt) << test.name << " tick " << i;
     }
+    if (test.stopAt)
+        service.stopCurrentEvent(*test.stopAt);
     EXPECT_EQ(noticeAfterStep, test.noticeAfterStep) << test.name;
     EXPECT_EQ(service.status().storageNotice, test.noticeAtEnd) << test.name;
     EXPECT_EQ(service.status().displayText(), test.noticeAtEnd.value_or(QStringLiteral("活动采集已开启")))
@@ -750,7 +753,11 @@ INSTANTIATE_TEST_SUITE_P(ClockSteps, ClockStepTest,
                 + run(t0.addSecs(-3595), 3, QStringLiteral("idle")),
             { { idleName, t0.addSecs(-3595), t0.addSecs(-3585) }, { editor, t0, t0.addSecs(35) },
                 { browser, t0.addSecs(35), t0.addSecs(60) } },
-            overlapNotice(QStringLiteral("17:00–17:01")), overlapNotice(QStringLiteral("17:00–17:01")) }),
+            overlapNotice(QStringLiteral("17:00–17:01")), overlapNotice(QStringLiteral("17:00–17:01")) },
+        // Paused or quit with the clock set back before the next tick: what was stored up to the
+        // last sample stays.
+        ClockCase { "stopped after a step back", run(t0, 7, editor), { { editor, t0, t0.addSecs(30) } },
+            std::nullopt, std::nullopt, t0.addSecs(10) }),
     [](const ::testing::TestParamInfo<ClockCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

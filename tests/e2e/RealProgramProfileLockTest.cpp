@@ -14,9 +14,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <sys/stat.h>
 
@@ -77,9 +80,17 @@ TEST_F(RealProgramProfileLock, ASecondLoginOnTheSameProfileIsRefusedAndAKilledFi
     launch(extra);
     ASSERT_TRUE(pumpUntil([&] { return rows().count > 0 && lastOpened().has_value(); }, 120000))
         << programLog().toStdString();
-    // The first writes its opening moment more than once as it comes up; the second, had it
-    // written, would have written a moment after its own launch.
-    const QDateTime secondLaunchedAt = QDateTime::currentDateTimeUtc();
+    // The first stands still while the second runs (it records every activation of its window
+    // in the preferences): whatever changes in the files meanwhile is the second's.
+    const auto preferencesBytes = [&] {
+        QFile file(path(QStringLiteral("config/Pallamo/preferences.json")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const qint64 first = program.processId();
+    ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGSTOP), 0);
+    auto resumeFirst = qScopeGuard([&] { ::kill(static_cast<pid_t>(first), SIGCONT); });
+    const QByteArray preferencesBefore = preferencesBytes();
+    const Rows rowsBefore = rows();
 
     // The second login: the same home, a bus of its own, the browser's sign-in address.
     QProcess second;
@@ -108,11 +119,13 @@ TEST_F(RealProgramProfileLock, ASecondLoginOnTheSameProfileIsRefusedAndAKilledFi
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 3);
     EXPECT_FALSE(secondLog().contains(QStringLiteral("secret-code"))) << "the address itself is written nowhere";
-    const QDateTime lastOpenedAt = QDateTime::fromString(lastOpened().value_or(QString()), Qt::ISODateWithMs);
-    ASSERT_TRUE(lastOpenedAt.isValid());
-    EXPECT_LT(lastOpenedAt, secondLaunchedAt) << "the second wrote no preferences";
+    EXPECT_EQ(preferencesBytes(), preferencesBefore) << "the second wrote no preferences";
+    EXPECT_EQ(rows().count, rowsBefore.count) << "nor the database";
+    EXPECT_EQ(rows().lastEnd, rowsBefore.lastEnd) << "nor the database";
     EXPECT_TRUE(QDir(runtime + QStringLiteral("/pallamo/launches")).entryList(QDir::Files | QDir::Hidden).isEmpty())
         << "and kept no launch";
+    resumeFirst.dismiss();
+    ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGCONT), 0);
 
     // The first goes on capturing alone: no stretch stored twice.
     const QString endAfterSecond = rows().lastEnd;

@@ -99,6 +99,12 @@ TEST_F(UnsavedEdits, QuittingWhileAFileStandsWhereTheDataFolderBelongsNamesTheUn
     EXPECT_TRUE(question->text.contains(QStringLiteral("10:00 到 10:01 的活动记录：数据文件夹的位置上是一个文件")))
         << question->text.toStdString();
     EXPECT_EQ(question->stayButton, QStringLiteral("留在 Pallamo"));
+    // The clock set back half an hour: what is held still reaches the end of what was held before.
+    now = now.addSecs(-1800 - 20);
+    tick(QStringLiteral("Mail"));
+    const auto afterStep = UnsavedEditsPresentation::quitQuestion(editsOf(*store));
+    ASSERT_TRUE(afterStep);
+    EXPECT_TRUE(afterStep->text.contains(QStringLiteral("09:31 到 10:01 的活动记录"))) << afterStep->text.toStdString();
 
     folderBack.dismiss();
     moveBack();
