@@ -1,6 +1,7 @@
 #include "ui/controls/AppCalendar.h"
 
 #include "ui/drawer/DrawerPainting.h"
+#include "ui/controls/OutlineStroke.h"
 #include "ui/icons/AppIcons.h"
 #include "ui/style/AppColor.h"
 
@@ -11,10 +12,24 @@
 #include <QTextCharFormat>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace {
 
 constexpr int stepSymbolSize = 10;
 constexpr qreal dayRadius = 6;
+
+// A day's rounded square: 3 points between neighbours, its edges on whole device pixels so the
+// fill and today's ring are sharp.
+QRectF dayShape(const QPainter& painter, const QRect& cell)
+{
+    const QRectF shape = QRectF(cell).adjusted(1.5, 1.5, -1.5, -1.5);
+    const qreal scale = OutlineStroke::deviceScale(painter);
+    if (scale <= 0)
+        return shape;
+    const auto snap = [scale](qreal v) { return std::floor(v * scale + 0.5) / scale; };
+    return QRectF(QPointF(snap(shape.left()), snap(shape.top())), QPointF(snap(shape.right()), snap(shape.bottom())));
+}
 
 } // namespace
 
@@ -152,20 +167,24 @@ void AppCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) co
         && date <= maximumDate() && isEnabled();
     painter->save();
     painter->fillRect(rect, m_surface);
+    const QRectF shape = dayShape(*painter, rect);
     if (selected) {
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
         painter->setBrush(AppColor::projectTeal());
-        painter->drawRoundedRect(QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5), dayRadius, dayRadius);
+        painter->drawRoundedRect(shape, dayRadius, dayRadius);
     }
     else if (date == m_today) {
-        // A chosen today shows the fill alone.
+        // A chosen today shows the fill alone; the ring lies on the square's edge by the
+        // outlines' one rule.
         QColor ring = AppColor::projectTeal();
         ring.setAlphaF(0.68);
+        const QRectF line = OutlineStroke::strokeRect(*painter, shape, 1);
+        const qreal radius = OutlineStroke::strokeRadius(dayRadius, shape, line);
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(QPen(ring, 1));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5), dayRadius, dayRadius);
+        painter->drawRoundedRect(line, radius, radius);
     }
     painter->setFont(DrawerPainting::font(11, selected ? QFont::Bold : QFont::Normal));
     painter->setPen(selected ? AppColor::canvas() : shown ? AppColor::textSecondary() : AppColor::textFaint());

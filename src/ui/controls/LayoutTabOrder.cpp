@@ -116,27 +116,46 @@ protected:
         default:
             return false;
         }
-        if (m_areas.empty())
-            return false;
         if (event->type() == QEvent::Shortcut)
-            return !shortcutReaches(watched);
+            return !m_areas.empty() && !shortcutReaches(watched);
         // Judged where the display hands the input to the window, before Qt picks a receiver.
         auto* handle = qobject_cast<QWindow*>(watched);
         if (!handle)
             return false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            // A release goes where its press went (Qt's implicit grab): a press begun inside the
+            // editor ends there wherever the pointer is, and only a kept-out press keeps its release.
+            const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+            const bool keptOut = m_keptOutPresses.testFlag(button);
+            m_keptOutPresses.setFlag(button, false);
+            return keptOut;
+        }
         for (const Held& h : m_areas) {
             if (!holds(h) || h.area->window()->windowHandle() != handle)
                 continue;
             QWidget* window = h.area->window();
-            QWidget* target = nullptr;
             if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-                target = window->focusWidget();
-            } else {
-                const QPointF at = event->type() == QEvent::Wheel ? static_cast<QWheelEvent*>(event)->position()
-                                                                  : static_cast<QMouseEvent*>(event)->position();
-                target = window->childAt(at.toPoint());
+                QWidget* target = window->focusWidget();
+                if (reaches(h, target ? target : window))
+                    return false;
+                if (event->type() == QEvent::KeyRelease)
+                    return true;
+                // The keyboard got out (its control went away): a key brings it back in rather than
+                // dying, Tab onto the first control (Backtab the last), any other to the first one.
+                const int key = static_cast<QKeyEvent*>(event)->key();
+                const bool back = key == Qt::Key_Backtab;
+                if (!LayoutTabOrder::cycleWithin(h.area, !back))
+                    return true;
+                return key == Qt::Key_Tab || back;
             }
-            return !reaches(h, target ? target : window);
+            const QPointF at = event->type() == QEvent::Wheel ? static_cast<QWheelEvent*>(event)->position()
+                                                              : static_cast<QMouseEvent*>(event)->position();
+            QWidget* target = window->childAt(at.toPoint());
+            if (reaches(h, target ? target : window))
+                return false;
+            if (event->type() != QEvent::Wheel)
+                m_keptOutPresses |= static_cast<QMouseEvent*>(event)->button();
+            return true;
         }
         return false;
     }
@@ -147,6 +166,7 @@ private:
         QPointer<QWidget> scrim;
     };
     std::vector<Held> m_areas;
+    Qt::MouseButtons m_keptOutPresses;
 
     // Shown and not fading out: a closing editor lets the window go at once.
     static bool holds(const Held& h) { return h.area && h.area->isVisible() && !h.area->property("leaving").toBool(); }

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -67,23 +68,44 @@ public:
 
 private:
     // A check box's box in the tokens; ticked, our ticked square (its tick cut out of the accent
-    // over the text on the accent): the base style would draw a mark of its own.
+    // over the text on the accent): the base style would draw a mark of its own. Disabled, the
+    // same box dimmed as a whole, so the tick stays lighter than its square.
     static void drawCheckBox(const QStyleOption* option, QPainter* painter)
+    {
+        if (option->state & State_Enabled) {
+            drawCheckBoxShape(option, painter);
+            return;
+        }
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap layer(option->rect.size() * ratio);
+        layer.setDevicePixelRatio(ratio);
+        layer.fill(Qt::transparent);
+        QStyleOption shown(*option);
+        shown.rect = QRect(QPoint(), option->rect.size());
+        {
+            QPainter onLayer(&layer);
+            drawCheckBoxShape(&shown, &onLayer);
+        }
+        painter->save();
+        painter->setOpacity(painter->opacity() * 0.5);
+        painter->drawPixmap(option->rect.topLeft(), layer);
+        painter->restore();
+    }
+
+    static void drawCheckBoxShape(const QStyleOption* option, QPainter* painter)
     {
         const bool ticked = option->state & State_On;
         const bool partial = option->state & State_NoChange;
         const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        if (!(option->state & State_Enabled))
-            painter->setOpacity(painter->opacity() * 0.5);
         if (ticked && !partial) {
             painter->setPen(Qt::NoPen);
             painter->setBrush(AppColor::onAction());
             painter->drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), 2, 2);
             // The symbol's square takes 17 of its 24 units.
             const int side = int(std::lround(option->rect.height() * 24.0 / 17.0));
-            const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
             QRect at(0, 0, side, side);
             at.moveCenter(option->rect.center());
             painter->drawPixmap(at, AppIcons::symbol(QStringLiteral("checkmark.square.fill"), AppColor::controlToggleOn(), side, ratio));
@@ -93,7 +115,6 @@ private:
             painter->drawRoundedRect(box, 3, 3);
             if (partial) {
                 const int side = std::max(1, option->rect.height() - 2);
-                const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
                 QRect at(0, 0, side, side);
                 at.moveCenter(option->rect.center());
                 painter->drawPixmap(at, AppIcons::symbol(QStringLiteral("minus"), AppColor::onAction(), side, ratio));

@@ -7,6 +7,7 @@
 #include "app/settings/SettingsStore.h"
 #include "app/timeline/TimelineStore.h"
 #include "ui/controls/AppCalendar.h"
+#include "ui/controls/FocusRing.h"
 #include "ui/controls/OverlayScrollBar.h"
 #include "ui/dayplan/DayPlanQuickComposer.h"
 #include "ui/dayplan/DayPlanView.h"
@@ -192,26 +193,79 @@ void checkDropDown(QComboBox* combo, QWidget* shown)
     EXPECT_EQ(picture.pixelColor(atOther).name().toStdString(), AppColor::raisedSurface().name().toStdString()) << "another row";
 }
 
-// A ticked check box: its box in the accent with our checkmark, in the text on the accent,
-// inside it (the style's own mark, or none, is the fault).
-void checkTicked(QCheckBox* box)
+// A check box in each of its states: unticked, its box on the track inside the strong border;
+// ticked, the accent with our checkmark in the text on the accent; disabled, the same dimmed;
+// with the keyboard, the shared ring around it and no frame of the style's own. Never a pixel of
+// Qt's light look. Leaves it ticked, enabled, with the keyboard.
+void checkBoxStates(QCheckBox* box)
 {
     ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(box->isChecked());
     QStyleOptionButton option;
     option.initFrom(box);
     const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-    const QImage picture = box->grab().toImage().copy(indicator);
-    if (const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !folder.isEmpty())
-        picture.save(folder + QStringLiteral("/ticked-") + box->accessibleName() + QStringLiteral(".png"));
-    EXPECT_TRUE(shows(picture, AppColor::controlToggleOn())) << "the ticked box";
-    // The tick's thin stroke blends into the accent; its core is near the text on the accent.
-    int tick = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (const QColor c = picture.pixelColor(x, y); std::min({ c.red(), c.green(), c.blue() }) >= 0xC8)
-                ++tick;
-    EXPECT_GE(tick, 3) << "the tick";
+    const auto picture = [&](const QString& state) {
+        settleShell();
+        // The ring lies around the box, outside it: the picture takes its surroundings.
+        QWidget* around = box->window();
+        const QRect shown = QRect(box->mapTo(around, QPoint()), box->size()).adjusted(-6, -6, 6, 6) & around->rect();
+        const QImage whole = around->grab(shown).toImage();
+        if (const QString folder = qEnvironmentVariable("PALLAMO_SCREENSHOT_DIR"); !folder.isEmpty())
+            whole.save(folder + QStringLiteral("/checkbox-") + state + QStringLiteral("-") + box->accessibleName() + QStringLiteral(".png"));
+        const QPoint inWhole = box->mapTo(around, QPoint()) - shown.topLeft();
+        const qreal ratio = whole.devicePixelRatio();
+        const QRect at = QRect(QPointF((indicator.topLeft() + inWhole) * ratio).toPoint(), indicator.size() * ratio);
+        EXPECT_FALSE(lightLookIn(whole)) << state.toStdString() << ": " << *lightLookIn(whole);
+        return std::pair { whole, whole.copy(at) };
+    };
+    const auto tickCore = [](const QImage& mark) {
+        int tick = 0;
+        for (int y = 0; y < mark.height(); ++y)
+            for (int x = 0; x < mark.width(); ++x)
+                if (const QColor c = mark.pixelColor(x, y); std::min({ c.red(), c.green(), c.blue() }) >= 0xC8)
+                    ++tick;
+        return tick;
+    };
+    box->clearFocus();
+    box->setEnabled(true);
+    box->setChecked(false);
+    {
+        const auto [whole, mark] = picture(QStringLiteral("unticked"));
+        EXPECT_TRUE(shows(mark, AppColor::controlTrack())) << "the unticked box's track";
+        EXPECT_TRUE(shows(mark, AppColor::controlStrongBorder())) << "the unticked box's border";
+        EXPECT_FALSE(shows(whole, FocusRing::color())) << "a ring without the keyboard";
+    }
+    box->setChecked(true);
+    {
+        const auto [whole, mark] = picture(QStringLiteral("ticked"));
+        EXPECT_TRUE(shows(mark, AppColor::controlToggleOn())) << "the ticked box";
+        // The tick's thin stroke blends into the accent; its core is near the text on the accent.
+        EXPECT_GE(tickCore(mark), 3) << "the tick";
+    }
+    box->setEnabled(false);
+    {
+        const auto [whole, mark] = picture(QStringLiteral("disabled-ticked"));
+        EXPECT_FALSE(shows(mark, AppColor::controlToggleOn())) << "a disabled box in the full accent";
+        EXPECT_EQ(tickCore(mark), 0) << "a disabled tick in the full text colour";
+        // Dimmed as a whole: the tick stays lighter than its square (never a dark tick on a
+        // lighter box).
+        int lightest = 0;
+        for (int y = 0; y < mark.height(); ++y)
+            for (int x = 0; x < mark.width(); ++x)
+                lightest = std::max(lightest, qGray(mark.pixel(x, y)));
+        const int square = qGray(mark.pixel(mark.width() / 4, mark.height() / 4));
+        EXPECT_GT(lightest, square + 24) << "the tick against its square";
+    }
+    box->setChecked(false);
+    picture(QStringLiteral("disabled-unticked"));
+    box->setEnabled(true);
+    box->setChecked(true);
+    box->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+    {
+        const auto [whole, mark] = picture(QStringLiteral("focused"));
+        EXPECT_TRUE(shows(whole, FocusRing::color())) << "no ring with the keyboard";
+        EXPECT_TRUE(shows(mark, AppColor::controlToggleOn())) << "the ticked box under the ring";
+    }
 }
 
 void openSettingsChapter(App& a, SettingsCategory category)
@@ -378,7 +432,7 @@ const std::vector<QtDrawn>& qtDrawn()
                 QTest::mouseClick(box, Qt::LeftButton);
                 settleShell();
                 inspect(box);
-                checkTicked(box);
+                checkBoxStates(box);
                 QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
             } },
         { "a getting-started topic's check box, ticked",
@@ -391,7 +445,7 @@ const std::vector<QtDrawn>& qtDrawn()
                 QTest::mouseClick(box, Qt::LeftButton);
                 settleShell();
                 inspect(box);
-                checkTicked(box);
+                checkBoxStates(box);
             } },
         { "the direction drawer's unit menu",
             [](App& a, const Inspect& inspect) {

@@ -6,8 +6,10 @@
 #include "app/dayplan/DayPlanStore.h"
 #include "app/projects/ProjectsStore.h"
 #include "app/timeline/TimelineStore.h"
+#include "app/weekplan/WeekPlanStore.h"
 #include "persistence/SQLiteZedeRiviRepository.h"
 #include "ui/dayplan/DayPlanQuickComposer.h"
+#include "ui/dayplan/DayPlanWeeklyTodoComposer.h"
 #include "ui/direction/DirectionSheets.h"
 #include "ui/drawer/DetailDrawerView.h"
 #include "ui/direction/DirectionView.h"
@@ -376,6 +378,31 @@ const std::vector<HeldArea>& heldAreas()
                 return shownIn<QWidget>(p.window(), QStringLiteral("dayPlanQuickComposer"));
             },
             false, typeComposerTitle, todoSaved, false, composerTitle },
+        { "the weekly todo editor",
+            [](Program& p) -> QWidget* {
+                // This week's goal for a project: its card on the day plan offers 添加本周行动.
+                const auto project = p.f.store->timeline().addProject(QStringLiteral("Alpha"), ThemeColorToken::focus);
+                EXPECT_TRUE(project);
+                if (!project)
+                    return nullptr;
+                const QDateTime now = p.f.store->now();
+                WeekPlanStore& week = p.f.store->weekPlan();
+                EXPECT_TRUE(week.reloadWeekPlan(now, now, p.f.store->calendar()));
+                EXPECT_TRUE(week.createWeekPlanGoal(QStringLiteral("Ship the beta"), *project, std::nullopt, std::nullopt, now));
+                EXPECT_TRUE(week.setWeekPlanDirection(*project, true, now));
+                p.f.store->dayPlan().setPlanningContextSource(DayPlanContextSource::weeklyContext);
+                showSection(p, ShellSection::dayPlan);
+                pressByKeys(shownIn<QAbstractButton>(p.window(), QStringLiteral("weeklyGoalAdd")));
+                return shownIn<DayPlanWeeklyTodoComposer>(p.window());
+            },
+            false,
+            [](QWidget* editor, const QString& title) {
+                QPlainTextEdit* field = static_cast<DayPlanWeeklyTodoComposer*>(editor)->titleField();
+                field->selectAll();
+                typeInto(field, title);
+            },
+            todoSaved,
+            false, [](QWidget* editor) { return static_cast<DayPlanWeeklyTodoComposer*>(editor)->titleField()->toPlainText(); } },
         { "the day reminder's editor",
             [](Program& p) -> QWidget* {
                 showSection(p, ShellSection::dayPlan);
@@ -499,6 +526,27 @@ TEST(ShellSheetsTest, AClickOnTheSidebarChangesNothingWhileASheetIsOpen)
         settleShell();
         EXPECT_EQ(p.shell()->pageSection(), before) << "the insights chord changed the page";
         ASSERT_TRUE(sheet && sheet->isVisible()) << "it closed";
+        // A press begun on one of its buttons ends there wherever it is let go: the button
+        // comes up (it is not left held down), and nothing beneath is clicked.
+        QAbstractButton* own = nullptr;
+        for (QWidget* stop : stopsIn(sheet))
+            if (auto* b = qobject_cast<QAbstractButton*>(stop); b && b->isEnabled())
+                own = b;
+        ASSERT_NE(own, nullptr) << "no button of its own";
+        QTest::mousePress(p.window()->windowHandle(), Qt::LeftButton, {}, own->mapTo(p.window(), own->rect().center()));
+        ASSERT_TRUE(own->isDown()) << "the press did not reach it";
+        QTest::mouseRelease(p.window()->windowHandle(), Qt::LeftButton, {}, at);
+        settleShell();
+        EXPECT_FALSE(own->isDown()) << nameOf(own).toStdString() << " stays held down";
+        EXPECT_EQ(p.shell()->pageSection(), before) << "the release clicked 记录";
+        ASSERT_TRUE(sheet && sheet->isVisible()) << "it closed";
+        if (!row.coversWindow) {
+            // Where the keyboard got out of the editor (its control went away), a key brings it back in.
+            entry->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(p.window()->windowHandle(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            EXPECT_TRUE(now && sheet->isAncestorOf(now)) << "Tab went to " << nameOf(now).toStdString();
+        }
         if (row.typed)
             EXPECT_TRUE(row.typed(sheet).contains(QStringLiteral("还在写"))) << "what was typed is gone";
         if (row.saved)
