@@ -107,11 +107,18 @@ bool ProjectsStore::saveDirection(const DirectionViewState& state)
     try {
         m_context.repository()->saveDirectionState(state);
     } catch (...) {
+        m_directionUnsaved = true;
         m_context.reportStorageFailure(
             directionSaveTag, PersistenceState::saveFailed(AppStoreErrors::describeCurrent()));
         return false;
     }
+    m_directionUnsaved = false;
     return true;
+}
+
+bool ProjectsStore::writeUnsavedDirection()
+{
+    return !m_directionUnsaved || persistDirection();
 }
 
 bool ProjectsStore::reloadProjectCatalog()
@@ -225,6 +232,8 @@ bool ProjectsStore::setProjectStatus(const QUuid& projectID, ProjectLifecycleSta
     const ProjectCatalogRecord* record = findRecord(projectCatalog(), projectID);
     if (!record || record->status == status)
         return false;
+    if (!writeUnsavedDirection())
+        return false;
     DirectionViewState direction;
     std::vector<ProjectCatalogRecord> catalog;
     try {
@@ -252,6 +261,8 @@ bool ProjectsStore::setProjectColor(const QUuid& projectID, ThemeColorToken colo
     const ProjectCatalogRecord* record = findRecord(projectCatalog(), projectID);
     if (!record || record->colorToken == color)
         return false;
+    if (!writeUnsavedDirection())
+        return false;
     try {
         m_context.projectCatalogRepository()->setProjectColor(color, projectID);
         setDirection(loadDirectionForProjects());
@@ -274,6 +285,8 @@ bool ProjectsStore::setProjectName(const QUuid& projectID, const QString& rawNam
         return false;
     const ProjectCatalogRecord* record = findRecord(projectCatalog(), projectID);
     if (!record || record->name == name)
+        return false;
+    if (!writeUnsavedDirection())
         return false;
     try {
         m_context.projectCatalogRepository()->setProjectName(name, projectID);

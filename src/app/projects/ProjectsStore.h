@@ -130,6 +130,9 @@ private:
     bool switchLabel(const QUuid& labelID, bool DirectionLabel::*flag, bool value);
     // Loads the direction state with the reload default; throws the storage error.
     DirectionViewState loadDirectionForProjects();
+    // Before a project change reads the directions back from the file: a direction state whose
+    // last save failed is written first, so the reload cannot drop it. False when it still fails.
+    bool writeUnsavedDirection();
     template <typename Hook, typename... Args> static void run(const Hook& hook, const Args&... args)
     {
         if (hook)
@@ -139,6 +142,7 @@ private:
     StoreContext& m_context;
     Hooks m_hooks;
     DirectionViewState m_direction {};
+    bool m_directionUnsaved = false; // the last save of the direction state failed
     std::vector<ProjectCatalogRecord> m_projectCatalog {};
     std::unique_ptr<BackgroundLoad<CatalogLoad>> m_catalogLoad;
     std::uint64_t m_catalogLoadMark = 0; // its place among the storage reports

@@ -1,4 +1,5 @@
 #include "ui/projects/ProjectDetailModal.h"
+#include "ui/controls/LabelInsets.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/OutlinedControl.h"
 
@@ -451,7 +452,7 @@ QWidget* ProjectDetailModal::buildBody()
         if (snapshot->currentWeekBlocks.empty()) {
             QLabel* none = DrawerPainting::label(QStringLiteral("本周还没有属于这个 Project 的实际时间。"),
                 AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), actual);
-            none->setContentsMargins(0, AppSpacing::x5, 0, AppSpacing::x5);
+            LabelInsets::set(none, QMargins(0, AppSpacing::x5, 0, AppSpacing::x5));
             actualColumn->addWidget(none);
         } else {
             const QDateTime now = m_store.timeline().todayFlow().now;

@@ -5,6 +5,7 @@
 #include "app/thoughts/ThoughtsStore.h"
 #include "core/planning/ActionFeedbackCalendar.h"
 #include "core/planning/ThoughtsWeekPresentation.h"
+#include "ui/controls/LabelInsets.h"
 #include "ui/controls/OutlinedControl.h"
 #include "ui/drawer/DrawerPainting.h"
 #include "ui/shell/ShellButton.h"
@@ -423,7 +424,7 @@ void ThoughtsExpandedView::appendDays(int rowBudget)
         if (day.items.empty()) {
             QLabel* none = DrawerPainting::label(QStringLiteral("这天没有写下内容"), AppUIFontSize::body,
                 QFont::Normal, AppColor::textFaint(), section);
-            none->setContentsMargins(0, 0, 0, AppSpacing::x8);
+            LabelInsets::set(none, QMargins(0, 0, 0, AppSpacing::x8));
             column->addWidget(none);
         }
         for (const auto& item : day.items)

@@ -152,6 +152,48 @@ TEST_F(DirectionOperations, AHugeAmountIsStoredAndLaterEditsStillSave)
     EXPECT_EQ(direction(life).name, QStringLiteral("家"));
 }
 
+// A project change reads the directions back from the file. A new direction whose save failed
+// is written before that read, once writing works again, or the change waits: it is never
+// dropped from memory while the failure says it is kept.
+TEST_F(DirectionOperations, AProjectChangeNeverDropsADirectionWhoseSaveFailed)
+{
+    const std::vector<std::pair<const char*, std::function<bool()>>> changes = {
+        { "colour", [&] { return store->projects().setProjectColor(life, ThemeColorToken::plum); } },
+        { "name", [&] { return store->projects().setProjectName(life, QStringLiteral("家务")); } },
+        { "status", [&] { return store->projects().setProjectStatus(boundary, ProjectLifecycleStatus::ended); } },
+    };
+    for (const bool healed : { false, true }) {
+        for (const auto& [name, change] : changes) {
+            SCOPED_TRACE(testing::Message() << name << (healed ? ", writes work again" : ", writes still fail"));
+            start();
+            ASSERT_TRUE(store->projects().reloadProjectCatalog());
+            breakWrites(QStringLiteral("labels"));
+            const auto added
+                = store->projects().addDirection(QStringLiteral("写作"), ThemeColorToken::focus, DirectionKind::invest);
+            ASSERT_TRUE(added);
+            ASSERT_TRUE(store->persistenceState().isSaveFailed());
+            if (healed)
+                healWrites(QStringLiteral("labels"));
+            EXPECT_EQ(change(), healed);
+            ASSERT_NO_THROW(direction(*added)) << "dropped from memory";
+            EXPECT_EQ(store->hasUnsavedUserEdit(), !healed);
+            healWrites(QStringLiteral("labels"));
+            if (!healed)
+                continue;
+            start();
+            ASSERT_NO_THROW(direction(*added)) << "never written";
+            EXPECT_EQ(direction(*added).name, QStringLiteral("写作"));
+            store->projects().renameDirection(*added, QStringLiteral("写作 2"));
+            start();
+            EXPECT_EQ(std::count_if(store->projects().direction().directions.begin(),
+                          store->projects().direction().directions.end(),
+                          [&](const Direction& d) { return d.id == *added; }),
+                1)
+                << "written twice is still one direction";
+        }
+    }
+}
+
 TEST_F(DirectionOperations, ToggleAppendsOrRemovesTheFirstOccurrence)
 {
     const QUuid coding = label(TimeBlockLabel::coding), design = label(TimeBlockLabel::design),

@@ -26,6 +26,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QScrollArea>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -357,6 +358,31 @@ TEST_F(Screens, TheBandLinesLieOnTheBandsBottomEdges)
     ASSERT_GE(blockRows.size(), 2u) << "today's two blocks of the project";
     EXPECT_EQ(blockRows[0].top(), day->mapTo(modal, QPoint(0, day->height())).y() + 4);
     EXPECT_EQ(blockRows[1].top(), blockRows[0].bottom() + 1);
+}
+
+// A project with no time this week says so inset 20 above and below, also once shown: a label
+// drops insets taller than the size it is first polished at.
+TEST_F(Screens, AnEmptyWeekSaysSoInsetAboveAndBelow)
+{
+    sampleProjects();
+    QWidget window;
+    auto* page = showPage(window, QSize(840, 560));
+    for (const ProjectCatalogRecord& record : store->projects().projectCatalog()) {
+        if (record.name == QStringLiteral("客户沟通"))
+            page->select(record);
+    }
+    const QString text = QStringLiteral("本周还没有属于这个 Project 的实际时间。");
+    QLabel* none = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        settle();
+        for (QLabel* label : window.findChildren<QLabel*>()) {
+            if (label->text() == text && label->isVisible())
+                none = label;
+        }
+        return none != nullptr;
+    }));
+    EXPECT_EQ(none->contentsMargins(), QMargins(0, 20, 0, 20));
+    EXPECT_EQ(none->height(), none->fontMetrics().height() + 40);
 }
 
 // The colour palette, the status menu and the records calendar open below their controls as

@@ -347,6 +347,24 @@ TEST_F(ThoughtsViews, TheAllDaysRowKeepsItsHeightWhateverWasChosen)
     EXPECT_EQ(all->maximumHeight(), 40) << "all days again";
 }
 
+// A day without thoughts says so with 32 below, also once shown: a label drops insets taller
+// than the size it is first polished at.
+TEST_F(ThoughtsViews, ADayWithoutThoughtsKeepsItsInsetBelow)
+{
+    ThoughtsExpandedView view(store->thoughts(), *store, now);
+    view.resize(1200, 800);
+    view.selectDay(calendar().addingDays(-3, now));
+    view.show();
+    settle();
+    QLabel* none = nullptr;
+    for (QLabel* label : view.findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("这天没有写下内容") && label->isVisible())
+            none = label;
+    }
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->contentsMargins(), QMargins(0, 0, 0, 32));
+}
+
 // A date row squeezed to its least width keeps the stack's spacing on both sides of its
 // flexible space: the day title and the count stay 24 apart.
 TEST_F(ThoughtsViews, ADateRowKeepsItsTitleAndCountApart)
