@@ -13,6 +13,7 @@
 #include "app/dayplan/DayPlanStore.h"
 #include "app/onboarding/FirstShellGuide.h"
 #include "app/focus/FocusStore.h"
+#include "app/ivra/IvraRuntime.h"
 #include "app/projects/ProjectsStore.h"
 #include "app/thoughts/ThoughtsStore.h"
 #include "app/weekplan/WeekPlanStore.h"
@@ -793,6 +794,28 @@ void backlogWith(App& a, std::initializer_list<const char*> titles)
     drawerTab(a, QStringLiteral("Backlog"));
 }
 
+// The companion with two conversations, its history list open.
+void ivraWithHistory(App& a)
+{
+    openIvra(a);
+    IvraRuntime& runtime = a.shell()->ivraRuntime();
+    runtime.sendMessage(QStringLiteral("第一段对话"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runtime.isTurnInFlight(); }, 10000));
+    runtime.openNewConversation();
+    runtime.sendMessage(QStringLiteral("第二段对话"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runtime.isTurnInFlight(); }, 10000));
+    click(a, QStringLiteral("对话历史"), ivraOf(a));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control(a.window(), QStringLiteral("第一段对话"), ivraOf(a)) != nullptr; }))
+        << "no history row";
+}
+
+// The history list closed on the chosen conversation.
+void historyClosed(App& a)
+{
+    EXPECT_EQ(control(a.window(), QStringLiteral("第二段对话"), ivraOf(a)), nullptr) << "the history stayed open";
+    EXPECT_NE(control(a.window(), QStringLiteral("继续问 Ivra"), ivraOf(a)), nullptr) << "no conversation shown";
+}
+
 const std::vector<Road>& actedOn()
 {
     static const std::vector<Road> table = {
@@ -1183,6 +1206,11 @@ const std::vector<Road>& actedOn()
                 EXPECT_TRUE(QTest::qWaitFor([&] { return a.f.store->dayPlan().dayPlanSelection().taskTodoIDs.size() == 1; }));
                 EXPECT_NE(control(a.window(), QStringLiteral("放到今天 初稿")), nullptr) << "the other todo went too";
             } },
+        { "a click on a companion history row lands on 对话历史, not in the composer", ivraWithHistory,
+            [](App& a) { click(a, QStringLiteral("第一段对话"), ivraOf(a)); }, "对话历史", ivraOf, historyClosed },
+        { "Return on a companion history row lands on 对话历史, not in the composer", ivraWithHistory,
+            [](App& a) { press(a, QStringLiteral("第一段对话"), Qt::Key_Return, ivraOf(a)); }, "对话历史", ivraOf,
+            historyClosed },
     };
     return table;
 }
