@@ -482,6 +482,10 @@ QWidget* DayPlanAuxiliaryContextView::weeklyRow(const ActionTodo& todo, const QC
         ShellButton* add = DayPlanControls::iconButton(
             QStringLiteral("plus"), QStringLiteral("放到今天"), 30, AppColor::textMuted(), QColor(), row, AppUIFontSize::caption);
         add->setObjectName(QStringLiteral("weeklyTodoToToday"));
+        // Named by its todo, as the row's 完成 is: the rows' pluses are otherwise alike.
+        add->setAccessibleName(QStringLiteral("放到今天 ") + todo.title);
+        // It changes the todo: a let-go never lands on another row's.
+        KeyboardKeeper::markItemPart(add, todo.id.toString(), QStringLiteral("today"), KeyboardKeeper::Part::changes);
         connect(add, &QAbstractButton::clicked, this, [this, todo] {
             m_remembered.insert(todo.id, todo);
             m_store.dayPlan().insertDayPlanTask(todo.id, std::nullopt, std::nullopt, m_store.now(), m_store.calendar());

@@ -395,6 +395,22 @@ IvraConversationPanel::IvraConversationPanel(IvraRuntime& runtime, const IvraCon
     m_wasExpanded = isExpanded();
 }
 
+void IvraConversationPanel::changeKeepingKeyboardOnHeader(const QString& help, const std::function<void()>& change)
+{
+    const bool held = isAncestorOf(QApplication::focusWidget());
+    if (held)
+        setFocus(Qt::OtherFocusReason);
+    change();
+    if (!held)
+        return;
+    // Once the form the change shows is built.
+    QTimer::singleShot(0, this, [this, help] {
+        QToolButton* button = headerButton(help);
+        if (button && hasFocus() && button->isVisible())
+            button->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 QToolButton* IvraConversationPanel::headerButton(const QString& help) const
 {
     for (QToolButton* button : findChildren<QToolButton*>()) {
@@ -527,19 +543,10 @@ void IvraConversationPanel::buildExpanded()
     header->addWidget(IvraControls::symbolButton(QStringLiteral("chevron.down"), QStringLiteral("回到提问"), AppUIFontSize::body, box,
         AppColor::textMuted(),
         [this] {
-            // The question form's history button takes the keyboard, not what stands where
-            // this one stood: its first question, which one more Space would send.
-            const bool held = isAncestorOf(QApplication::focusWidget());
-            if (held)
-                setFocus(Qt::OtherFocusReason);
-            setShowsHistory(false);
-            m_runtime.returnToQuestion();
-            if (held)
-                QTimer::singleShot(0, this, [this] {
-                    QToolButton* history = isExpanded() ? nullptr : headerButton(QStringLiteral("对话历史"));
-                    if (history && hasFocus() && history->isVisible())
-                        history->setFocus(Qt::OtherFocusReason);
-                });
+            changeKeepingKeyboardOnHeader(QStringLiteral("对话历史"), [this] {
+                setShowsHistory(false);
+                m_runtime.returnToQuestion();
+            });
         },
         m_expanded));
     header->addWidget(IvraControls::symbolButton(QStringLiteral("xmark"), QStringLiteral("关闭 Ivra"), AppUIFontSize::body, box,
@@ -945,9 +952,12 @@ void IvraConversationPanel::rebuildHistory()
         const QUuid id = summary.id;
         KeyboardKeeper::markItemPart(row, id.toString(), QStringLiteral("open"), KeyboardKeeper::Part::keeps);
         connect(row, &QToolButton::clicked, this, [this, id] {
-            m_showsHistory = false;
-            m_runtime.activateConversation(id, Mode::expanded);
-            refresh(false);
+            // Back on the button that opened the list, as after any list that closes.
+            changeKeepingKeyboardOnHeader(QStringLiteral("对话历史"), [this, id] {
+                m_showsHistory = false;
+                m_runtime.activateConversation(id, Mode::expanded);
+                refresh(false);
+            });
         });
         column->addWidget(row);
         column->addWidget(IvraControls::divider(list));

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include <map>
 
 class IvraRuntime;
@@ -110,6 +112,9 @@ private:
     void updateComposerState();
     void updateTitle();
     void setShowsHistory(bool shows);
+    // Runs `change`; where the panel held the keyboard, the header button `help` then takes
+    // it, not what stands where the pressed control stood (a question one more Space sends).
+    void changeKeepingKeyboardOnHeader(const QString& help, const std::function<void()>& change);
     void layoutCard(bool animated);
     void scrollToLatest(bool animated);
 

@@ -11,6 +11,7 @@
 #include "ui/controls/AppLoadingIndicator.h"
 #include "ui/controls/LayoutTabOrder.h"
 #include "ui/drawer/DrawerPainting.h"
+#include "ui/shell/KeyboardKeeper.h"
 #include "ui/style/AppColor.h"
 #include "ui/style/AppRadius.h"
 #include "ui/style/AppSpacing.h"
@@ -537,6 +538,7 @@ void WeeklyFeedbackView::rebuildReport()
                     adopt->setObjectName(QStringLiteral("weekly-feedback-adopt-%1").arg(i));
                     adopt->setEnabled(!nextWeekLoading);
                     const QString text = suggestion.text;
+                    KeyboardKeeper::markItemPart(adopt, text, QStringLiteral("adopt"), KeyboardKeeper::Part::changes);
                     connect(adopt, &QAbstractButton::clicked, this, [this, text] {
                         m_store.weekPlan().adoptWeeklyFeedbackReportCandidate(text, WeeklyFeedbackField::nextAdjustment, m_store.now());
                     });

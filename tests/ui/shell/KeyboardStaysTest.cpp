@@ -13,6 +13,7 @@
 #include "app/dayplan/DayPlanStore.h"
 #include "app/onboarding/FirstShellGuide.h"
 #include "app/focus/FocusStore.h"
+#include "app/ivra/IvraRuntime.h"
 #include "app/projects/ProjectsStore.h"
 #include "app/thoughts/ThoughtsStore.h"
 #include "app/weekplan/WeekPlanStore.h"
@@ -740,6 +741,81 @@ void chooseFromMenu(App& a, const QString& opener, const QString& entry)
     action->trigger();
 }
 
+// The project page with two projects.
+void projectsPage(App& a)
+{
+    ASSERT_TRUE(a.f.store->timeline().addProject(QStringLiteral("写作"), ThemeColorToken::focus));
+    ASSERT_TRUE(a.f.store->timeline().addProject(QStringLiteral("阅读"), ThemeColorToken::rest));
+    show(a, ShellSection::project);
+}
+
+// Chooses 已结束 in the open status popup, by a click or by Space, and waits for the window.
+void chooseStatus(App& a, bool byMouse)
+{
+    QWidget* entry = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (auto* w : QApplication::allWidgets())
+            if (w->objectName() == QStringLiteral("project-status-entry-ended") && w->isVisible())
+                entry = w;
+        return entry != nullptr;
+    })) << "no status popup";
+    QPointer<QWidget> popup(entry->window());
+    if (byMouse) {
+        QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+    } else {
+        entry->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == entry; }));
+        QTest::keyClick(entry, Qt::Key_Space);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup || !popup->isVisible(); })) << "the popup stayed";
+    // Where no window manager gives the window back its keyboard after a popup.
+    a.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(a.window()));
+}
+
+// Whether project `name` is ended in the database file.
+bool projectEnded(App& a, const QString& name)
+{
+    return QTest::qWaitFor([&] {
+        SQLiteZedeRiviRepository file(a.f.folder.filePath(QStringLiteral("pallamo.sqlite")));
+        for (const auto& record : file.loadProjectCatalog())
+            if (record.name == name)
+                return record.status == ProjectLifecycleStatus::ended;
+        return false;
+    }, 5000);
+}
+
+// The time flow's backlog tab with this month's items `titles`.
+void backlogWith(App& a, std::initializer_list<const char*> titles)
+{
+    for (const char* title : titles)
+        a.f.store->dayPlan().createBacklogItem(
+            QString::fromUtf8(title), std::nullopt, std::nullopt, BacklogBucket::thisMonth, a.f.now);
+    drawerTab(a, QStringLiteral("Backlog"));
+}
+
+// The companion with two conversations, its history list open.
+void ivraWithHistory(App& a)
+{
+    openIvra(a);
+    IvraRuntime& runtime = a.shell()->ivraRuntime();
+    runtime.sendMessage(QStringLiteral("第一段对话"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runtime.isTurnInFlight(); }, 10000));
+    runtime.openNewConversation();
+    runtime.sendMessage(QStringLiteral("第二段对话"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runtime.isTurnInFlight(); }, 10000));
+    click(a, QStringLiteral("对话历史"), ivraOf(a));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control(a.window(), QStringLiteral("第一段对话"), ivraOf(a)) != nullptr; }))
+        << "no history row";
+}
+
+// The history list closed on the chosen conversation.
+void historyClosed(App& a)
+{
+    EXPECT_EQ(control(a.window(), QStringLiteral("第二段对话"), ivraOf(a)), nullptr) << "the history stayed open";
+    EXPECT_NE(control(a.window(), QStringLiteral("继续问 Ivra"), ivraOf(a)), nullptr) << "no conversation shown";
+}
+
 const std::vector<Road>& actedOn()
 {
     static const std::vector<Road> table = {
@@ -1077,6 +1153,64 @@ const std::vector<Road>& actedOn()
                 EXPECT_TRUE(a.f.store->thoughts().thoughtsPresentationState().selectedDateKey.has_value()) << "no day chosen";
             },
             "", nullptr },
+        // An ended project leaves the 进行中 list: the next project's row, not a status of another.
+        { "a project ended from its status popup by keys lands on the next project's row",
+            [](App& a) { projectsPage(a); },
+            [](App& a) {
+                press(a, QStringLiteral("写作状态"), Qt::Key_Space, pageOf(a));
+                ASSERT_NO_FATAL_FAILURE(chooseStatus(a, false));
+            },
+            "阅读，打开 Project 详情", pageOf, [](App& a) { EXPECT_TRUE(projectEnded(a, QStringLiteral("写作"))); } },
+        { "a project ended from its status popup by mouse lands on the next project's row",
+            [](App& a) { projectsPage(a); },
+            [](App& a) {
+                click(a, QStringLiteral("写作状态"), pageOf(a));
+                ASSERT_NO_FATAL_FAILURE(chooseStatus(a, true));
+            },
+            "阅读，打开 Project 详情", pageOf, [](App& a) { EXPECT_TRUE(projectEnded(a, QStringLiteral("写作"))); } },
+        // The click put the keyboard on the habit's card, which is made again.
+        { "a click on a habit's 标记为已完成 lands on its card",
+            [](App& a) {
+                ASSERT_TRUE(a.f.store->dayPlan().createActionTodoRecurrence(QStringLiteral("晨跑"), std::nullopt,
+                    std::nullopt, ActionTodoRecurrenceSchedule::daily(), a.f.now, a.f.calendar));
+                ASSERT_TRUE(a.f.store->dayPlan().createActionTodoRecurrence(QStringLiteral("读书"), std::nullopt,
+                    std::nullopt, ActionTodoRecurrenceSchedule::daily(), a.f.now, a.f.calendar));
+                drawerTab(a, QStringLiteral("习惯"));
+            },
+            [](App& a) { click(a, QStringLiteral("标记为已完成"), control(a.window(), QStringLiteral("晨跑"))); },
+            "晨跑", nullptr,
+            [](App& a) {
+                awaitStored(a, QStringLiteral("晨跑"), ActionTodoState::completed);
+                EXPECT_EQ(storedState(a, QStringLiteral("读书")), ActionTodoState::open);
+            } },
+        { "a backlog item dropped from its menu lands on the dropped group it went to",
+            [](App& a) { backlogWith(a, { "读书", "写信" }); },
+            [](App& a) { chooseFromMenu(a, QStringLiteral("候选菜单：读书"), QStringLiteral("丢弃")); },
+            "已丢弃 1", nullptr },
+        { "a backlog item moved to the week lands on the item before's menu",
+            [](App& a) { backlogWith(a, { "读书", "写信" }); },
+            [](App& a) { chooseFromMenu(a, QStringLiteral("候选菜单：写信"), QStringLiteral("移到本周")); },
+            "候选菜单：读书", nullptr },
+        { "a week todo put into today from the day plan's week goals lands on no other todo's 放到今天",
+            [](App& a) {
+                weekWithGoal(a);
+                a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("列提纲"), writingProject(a), a.f.now);
+                a.f.store->weekPlan().createWeekPlanTodo(QStringLiteral("初稿"), writingProject(a), a.f.now);
+                show(a, ShellSection::dayPlan);
+                press(a, QStringLiteral("周目标"));
+                press(a, QStringLiteral("写完第一章"));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return control(a.window(), QStringLiteral("放到今天 初稿")) != nullptr; }));
+            },
+            [](App& a) { press(a, QStringLiteral("放到今天 列提纲"), Qt::Key_Return); }, "为 写作 添加本周行动", nullptr,
+            [](App& a) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return a.f.store->dayPlan().dayPlanSelection().taskTodoIDs.size() == 1; }));
+                EXPECT_NE(control(a.window(), QStringLiteral("放到今天 初稿")), nullptr) << "the other todo went too";
+            } },
+        { "a click on a companion history row lands on 对话历史, not in the composer", ivraWithHistory,
+            [](App& a) { click(a, QStringLiteral("第一段对话"), ivraOf(a)); }, "对话历史", ivraOf, historyClosed },
+        { "Return on a companion history row lands on 对话历史, not in the composer", ivraWithHistory,
+            [](App& a) { press(a, QStringLiteral("第一段对话"), Qt::Key_Return, ivraOf(a)); }, "对话历史", ivraOf,
+            historyClosed },
     };
     return table;
 }
