@@ -1,4 +1,5 @@
 #include "TestBuildPaths.h"
+#include "support/LoopbackPageServer.h"
 #include "platform/linux/browser/BrowserHostPeers.h"
 #include "platform/linux/browser/BrowserTabCache.h"
 #include "platform/linux/browser/BrowserTabRelay.h"
@@ -13,8 +14,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -32,35 +31,13 @@
 namespace {
 
 // Serves one small page whose title the test knows, on the loopback address.
-class PageServer {
+class PageServer : public LoopbackPageServer {
 public:
     explicit PageServer(
         const QByteArray& title = "Probe Page", const QHostAddress& address = QHostAddress::LocalHost)
-        : m_title(title)
+        : LoopbackPageServer([title](const QByteArray&) { return title; }, "secret body text", address)
     {
-        m_server.listen(address, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    if (!socket->readAll().contains("\r\n\r\n"))
-                        return;
-                    const QByteArray body = "<!doctype html><html><head><title>" + m_title
-                        + "</title></head><body>secret body text</body></html>";
-                    socket->write(
-                        "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-                        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
     }
-
-    quint16 port() const { return m_server.serverPort(); }
-
-private:
-    QByteArray m_title;
-    QTcpServer m_server;
 };
 
 bool waitFor(const std::function<bool()>& condition, int milliseconds)

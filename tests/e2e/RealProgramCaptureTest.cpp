@@ -6,16 +6,14 @@
 #include "RealProgram.h"
 #include "core/StoredTimestamp.h"
 #include "persistence/LocalSQLiteDatabase.h"
+#include "support/LoopbackPageServer.h"
 #include "support/X11Probe.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -70,38 +68,13 @@ QString described(const std::vector<StoredEvent>& events)
     return text;
 }
 
-// Serves two small pages whose titles the test knows, on the loopback address.
-class PageServer {
-public:
-    PageServer()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    const QByteArray request = socket->peek(4096);
-                    if (!request.contains("\r\n\r\n"))
-                        return;
-                    socket->readAll();
-                    const QByteArray title
-                        = request.startsWith("GET /b.html") ? "页面乙 接口说明" : "页面甲 需求文档";
-                    const QByteArray body = "<!doctype html><html><head><meta charset=\"utf-8\"><title>"
-                        + title + "</title></head><body style=\"background:#fff\">page</body></html>";
-                    socket->write(
-                        "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-                        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-    quint16 port() const { return m_server.serverPort(); }
-
-private:
-    QTcpServer m_server;
-};
+// Two small pages whose titles the test knows.
+LoopbackPageServer twoPages()
+{
+    return LoopbackPageServer([](const QByteArray& path) -> QByteArray {
+        return path == "/b.html" ? "页面乙 接口说明" : "页面甲 需求文档";
+    });
+}
 
 class RealProgramCapture : public RealProgram {
 protected:
@@ -156,7 +129,7 @@ TEST_F(RealProgramCapture, EachBrowserWindowInFrontIsStoredWithItsOwnTitleAndHos
     ASSERT_TRUE(QDir().mkpath(profile + QStringLiteral("/NativeMessagingHosts")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(PALLAMO_BROWSER_OUT "/hosts/chromium/com.rostelm.pallamo.json"),
         profile + QStringLiteral("/NativeMessagingHosts/com.rostelm.pallamo.json")));
-    PageServer pages;
+    const LoopbackPageServer pages = twoPages();
     ASSERT_NE(pages.port(), 0);
     const QString pageA = QStringLiteral("http://127.0.0.1:%1/a.html").arg(pages.port());
     const QString pageB = QStringLiteral("http://localhost:%1/b.html").arg(pages.port());

@@ -28,18 +28,12 @@ QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QC
 namespace {
 
 const char* const colorProperty = "ivraColor";
-const char* const insetsProperty = "ivraInsets";
 
 void applySheet(QLabel* label)
 {
     const QColor color = label->property(colorProperty).value<QColor>();
-    const QMargins insets = label->property(insetsProperty).value<QMargins>();
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; padding: %2px %3px %4px %5px; }")
-                             .arg(color.name(QColor::HexArgb))
-                             .arg(insets.top())
-                             .arg(insets.right())
-                             .arg(insets.bottom())
-                             .arg(insets.left()));
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; padding: 0px; }")
+                             .arg(color.name(QColor::HexArgb)));
 }
 
 } // namespace
@@ -51,12 +45,6 @@ void setColor(QLabel* label, const QColor& color)
     colours.setColor(QPalette::WindowText, color);
     label->setPalette(colours);
     label->setProperty(colorProperty, color);
-    applySheet(label);
-}
-
-void setInsets(QLabel* label, const QMargins& insets)
-{
-    label->setProperty(insetsProperty, QVariant::fromValue(insets));
     applySheet(label);
 }
 

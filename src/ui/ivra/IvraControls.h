@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QMargins>
 #include <QString>
 
 #include <functional>
@@ -17,9 +16,6 @@ namespace IvraControls {
 
 QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent = nullptr);
 void setColor(QLabel* label, const QColor& color);
-// The label's insets around its text. Its style sheet sets its margins when it is polished, so
-// they are kept there, not as the widget's contents margins.
-void setInsets(QLabel* label, const QMargins& insets);
 // A borderless symbol button: the help text is its tooltip and accessible name.
 QToolButton* symbolButton(const QString& symbol, const QString& help, int symbolSize, QSize box, const QColor& color,
     std::function<void()> action, QWidget* parent = nullptr);

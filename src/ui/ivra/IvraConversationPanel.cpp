@@ -7,6 +7,7 @@
 #include "ui/controls/PopupAnchor.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/FocusRingOverlay.h"
+#include "ui/controls/LabelInsets.h"
 
 #include "app/ivra/IvraPanelPresentation.h"
 #include "app/ivra/IvraRuntime.h"
@@ -294,7 +295,7 @@ IvraMessageRow::IvraMessageRow(std::function<void()> retry, QWidget* parent)
     column->addWidget(m_unavailable);
 
     m_sources = IvraControls::label({}, AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), this);
-    IvraControls::setInsets(m_sources, QMargins(0, AppSpacing::x1, 0, 0));
+    LabelInsets::set(m_sources, QMargins(0, AppSpacing::x1, 0, 0));
     column->addWidget(m_sources);
 }
 
@@ -361,11 +362,11 @@ IvraConversationPanel::IvraConversationPanel(IvraRuntime& runtime, const IvraCon
                                 .arg(AppColor::textPrimary().name()));
     areaLayout->addWidget(m_editor, 0, 0);
     m_placeholder = IvraControls::label({}, AppUIFontSize::caption, QFont::Normal, AppColor::textFaint(), area);
-    IvraControls::setInsets(m_placeholder, QMargins(2, 2, 2, 2));
+    LabelInsets::set(m_placeholder, QMargins(2, 2, 2, 2));
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     areaLayout->addWidget(m_placeholder, 0, 0, Qt::AlignTop | Qt::AlignLeft);
     m_keyHint = IvraControls::label(QStringLiteral("Ctrl+Return 发送"), AppUIFontSize::micro, QFont::Normal, AppColor::textFaint(), area);
-    IvraControls::setInsets(m_keyHint, QMargins(2, 2, 2, 2));
+    LabelInsets::set(m_keyHint, QMargins(2, 2, 2, 2));
     m_keyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
     areaLayout->addWidget(m_keyHint, 0, 0, Qt::AlignBottom | Qt::AlignRight);
     composerRow->addWidget(area, 1);
@@ -456,11 +457,11 @@ void IvraConversationPanel::buildCompact()
         AppColor::textFaint(), [this] { m_runtime.closeConversation(); }, m_compact));
     column->addLayout(header);
     auto* prompt = IvraControls::label(QStringLiteral("今天想看什么？"), AppUIFontSize::meta, QFont::DemiBold, AppColor::textPrimary(), m_compact);
-    IvraControls::setInsets(prompt, QMargins(0, AppSpacing::x3, 0, AppSpacing::x3));
+    LabelInsets::set(prompt, QMargins(0, AppSpacing::x3, 0, AppSpacing::x3));
     column->addWidget(prompt);
     m_noRouteMessage = IvraControls::label(IvraPanelPresentation::noRouteMessage, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), m_compact);
     m_noRouteMessage->setWordWrap(true);
-    IvraControls::setInsets(m_noRouteMessage, QMargins(0, 0, 0, AppSpacing::x1));
+    LabelInsets::set(m_noRouteMessage, QMargins(0, 0, 0, AppSpacing::x1));
     column->addWidget(m_noRouteMessage);
     m_compactComposerSlot = new QVBoxLayout;
     m_compactComposerSlot->setContentsMargins(0, 0, 0, 0);
@@ -470,7 +471,7 @@ void IvraConversationPanel::buildCompact()
     m_questions->setSpacing(0);
     column->addLayout(m_questions);
     m_storageMessage = IvraControls::label(IvraPanelPresentation::storageMessage, AppUIFontSize::micro, QFont::Normal, AppColor::textMuted(), m_compact);
-    IvraControls::setInsets(m_storageMessage, QMargins(0, AppSpacing::x1, 0, 0));
+    LabelInsets::set(m_storageMessage, QMargins(0, AppSpacing::x1, 0, 0));
     column->addWidget(m_storageMessage);
     column->addStretch(1);
     m_forms->addWidget(m_compact);
@@ -918,7 +919,7 @@ void IvraConversationPanel::rebuildHistory()
     m_historyRows.clear();
     if (m_projection.history.empty()) {
         auto* empty = IvraControls::label(QStringLiteral("还没有已保存的对话。"), AppUIFontSize::caption, QFont::Normal, AppColor::textMuted(), list);
-        IvraControls::setInsets(empty, QMargins(AppSpacing::x4, AppSpacing::x4, AppSpacing::x4, AppSpacing::x4));
+        LabelInsets::set(empty, QMargins(AppSpacing::x4, AppSpacing::x4, AppSpacing::x4, AppSpacing::x4));
         column->addWidget(empty, 0, Qt::AlignTop | Qt::AlignLeft);
     }
     for (const IvraConversationSummary& summary : m_projection.history) {

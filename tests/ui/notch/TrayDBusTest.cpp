@@ -2,6 +2,7 @@
 // StatusNotifierWatcher of the test's own, the item registers, its menu is read through
 // com.canonical.dbusmenu (GetLayout) and triggered (Event). Needs the xcb platform, whose
 // theme speaks the StatusNotifierItem protocol.
+#include "../shell/ShellProgram.h"
 #include "../shell/ShellStoreFixture.h"
 #include "NotchTestSupport.h"
 
@@ -504,12 +505,8 @@ TEST(TrayDBusTest, TheSettingsPageSaysThereIsNoTrayOnlyWhileThereIsNone)
     ASSERT_FALSE(X11Selections::hasOwner("_NET_SYSTEM_TRAY_S0").value_or(true)) << "the display has a tray already";
     ShellStoreFixture f;
     f.store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
-    const std::unique_ptr<AccountSessionController> account = AccountSessionController::unconfigured();
-    PallamoApp::Options options;
-    options.observesSystemSleep = false;
-    options.account = account.get();
-    PallamoApp app(*f.store, options);
-    app.start();
+    ShellProgram program(f);
+    PallamoApp& app = *program.app;
     app.openSettings();
     MainWindow* window = app.mainWindow();
     ASSERT_TRUE(pumpUntil([&] { return window->shell()->isShowingSettings(); }));
@@ -547,12 +544,8 @@ TEST(TrayDBusTest, SettingsChosenInTheHostsMenuShowTheKeyboardsRing)
     ASSERT_TRUE(host.isRunning());
     ShellStoreFixture f;
     f.store->settings().updateTopStatusPresentation(TopStatusPresentation::menuBar);
-    const std::unique_ptr<AccountSessionController> account = AccountSessionController::unconfigured();
-    PallamoApp::Options options;
-    options.observesSystemSleep = false;
-    options.account = account.get();
-    PallamoApp app(*f.store, options);
-    app.start();
+    ShellProgram program(f);
+    PallamoApp& app = *program.app;
     MainWindow* window = app.mainWindow();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));

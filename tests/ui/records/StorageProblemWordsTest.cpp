@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -122,7 +123,33 @@ TEST(PreferencesUnreadableWords, TheStatusBarSaysPreferencesAreNotSaved)
 // The real shell over a preferences file it does not read: its status bar says why (a file too
 // large is said to be too large, a link to be a link), a change is refused, and the file (or
 // what the link names, and the link itself) stays as it was.
-class UnreadablePreferencesShell : public ::testing::Test, protected DrawerStoreFixture { };
+class UnreadablePreferencesShell : public ::testing::Test, protected DrawerStoreFixture {
+protected:
+    // A store keeping its preferences in `folder`, capture off.
+    std::unique_ptr<AppStore> storeIn(const QString& folder)
+    {
+        AppStore::Environment environment;
+        environment.openRepository = [this] { return openRepository(); };
+        environment.preferences = std::make_shared<PreferenceSuites>(folder);
+        environment.clock = [this] { return now; };
+        environment.calendar = &calendar;
+        environment.browserSocketPath.reset();
+        environment.startsCapture = false;
+        return std::make_unique<AppStore>(std::move(environment));
+    }
+    // The program's window over `store`, shown.
+    struct Window {
+        explicit Window(AppStore& store)
+            : shell(new AppShellView(store, ShellPages::standard(), nullptr, &window))
+        {
+            window.setShell(shell);
+            window.resize(1280, 800);
+            window.show();
+        }
+        MainWindow window;
+        AppShellView* shell;
+    };
+};
 
 TEST_F(UnreadablePreferencesShell, TheWindowSaysWhyAndTheFileIsKept)
 {
@@ -175,25 +202,15 @@ TEST_F(UnreadablePreferencesShell, TheWindowSaysWhyAndTheFileIsKept)
         }();
         const auto heldMode = QFileInfo(held).permissions();
 
-        AppStore::Environment environment;
-        environment.openRepository = [this] { return openRepository(); };
-        environment.preferences = std::make_shared<PreferenceSuites>(folder.path());
-        environment.clock = [this] { return now; };
-        environment.calendar = &calendar;
-        environment.browserSocketPath.reset();
-        environment.startsCapture = false;
-        AppStore store(std::move(environment));
-        ASSERT_FALSE(store.userDefaults().isOpen());
+        const std::unique_ptr<AppStore> store = storeIn(folder.path());
+        ASSERT_FALSE(store->userDefaults().isOpen());
 
-        MainWindow window;
-        auto* shell = new AppShellView(store, ShellPages::standard(), nullptr, &window);
-        window.setShell(shell);
-        window.resize(1280, 800);
-        window.show();
+        const Window shown(*store);
+        AppShellView* shell = shown.shell;
         EXPECT_TRUE(QTest::qWaitFor([&] { return shell->statusBar()->leadingText().contains(c.said); }, 10000))
             << shell->statusBar()->leadingText().toStdString();
 
-        EXPECT_FALSE(store.userDefaults().setValue(QStringLiteral("someChoice"), true));
+        EXPECT_FALSE(store->userDefaults().setValue(QStringLiteral("someChoice"), true));
         EXPECT_EQ(QFileInfo(file).isSymLink(), before.isSymLink()) << "a link stays a link";
         QFile in(held);
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -210,22 +227,12 @@ TEST_F(UnreadablePreferencesShell, AFileTruncatedWhileRunningIsSaidAtTheNextChan
 {
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("preferences.json"));
-    AppStore::Environment environment;
-    environment.openRepository = [this] { return openRepository(); };
-    environment.preferences = std::make_shared<PreferenceSuites>(folder.path());
-    environment.clock = [this] { return now; };
-    environment.calendar = &calendar;
-    environment.browserSocketPath.reset();
-    environment.startsCapture = false;
-    AppStore store(std::move(environment));
-    ASSERT_TRUE(store.userDefaults().isOpen());
+    const std::unique_ptr<AppStore> store = storeIn(folder.path());
+    ASSERT_TRUE(store->userDefaults().isOpen());
     ASSERT_TRUE(QFileInfo::exists(file)) << "the start wrote it";
 
-    MainWindow window;
-    auto* shell = new AppShellView(store, ShellPages::standard(), nullptr, &window);
-    window.setShell(shell);
-    window.resize(1280, 800);
-    window.show();
+    const Window shown(*store);
+    AppShellView* shell = shown.shell;
     const QString said = QStringLiteral("偏好设置文件内容已损坏，无法读取，更改不会保存");
     EXPECT_FALSE(shell->statusBar()->leadingText().contains(said));
 
@@ -234,7 +241,7 @@ TEST_F(UnreadablePreferencesShell, AFileTruncatedWhileRunningIsSaidAtTheNextChan
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray truncated = in.readAll();
     in.close();
-    EXPECT_FALSE(store.userDefaults().setValue(QStringLiteral("someChoice"), true));
+    EXPECT_FALSE(store->userDefaults().setValue(QStringLiteral("someChoice"), true));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shell->statusBar()->leadingText().contains(said); }, 10000))
         << shell->statusBar()->leadingText().toStdString();
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));

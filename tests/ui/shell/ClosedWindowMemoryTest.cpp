@@ -1,6 +1,7 @@
 // Closing the main window gives back the page cache of the store's connection (the pages of
 // start-up's and the sections' whole-table reads) and keeps it small while the window stays
 // closed; the store still reads and shows its day, and the shown window may fill it again.
+#include "ShellProgram.h"
 #include "ShellStoreFixture.h"
 
 #include "app/account/AccountSessionController.h"
@@ -46,12 +47,8 @@ TEST(ClosedWindowMemory, AClosedWindowKeepsThePageCacheSmallAndReopeningShowsThe
     f.addBlock(now.addSecs(-3600), now.addSecs(-1800), TimeBlockState::needsConfirmation);
     storeHistory(f.folder.filePath(QStringLiteral("pallamo.sqlite")), now);
     f.restart();
-    const std::unique_ptr<AccountSessionController> account = AccountSessionController::unconfigured();
-    PallamoApp::Options options;
-    options.observesSystemSleep = false;
-    options.account = account.get();
-    PallamoApp app(*f.store, options);
-    app.start();
+    ShellProgram program(f);
+    PallamoApp& app = *program.app;
     MainWindow* window = app.mainWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 30000));
     const std::shared_ptr<SQLiteZedeRiviRepository>& repository = f.store->repository();

@@ -794,6 +794,24 @@ void backlogWith(App& a, std::initializer_list<const char*> titles)
     drawerTab(a, QStringLiteral("Backlog"));
 }
 
+// The backlog's 读书 and 写信, 读书 dropped and the dropped group open.
+void droppedReading(App& a)
+{
+    backlogWith(a, { "读书", "写信" });
+    for (const auto& item : a.f.store->dayPlan().backlogItems())
+        if (item.title == QStringLiteral("读书"))
+            a.f.store->dayPlan().setBacklogItemState(item.id, BacklogItemState::dropped, a.f.now);
+    press(a, QStringLiteral("已丢弃 1"));
+}
+
+// The close's page with today's 写周报 and 读论文.
+void closeWithTwoTodos(App& a)
+{
+    addDayPlanTodo(a, "写周报");
+    addDayPlanTodo(a, "读论文");
+    openClose(a);
+}
+
 // The companion with two conversations, its history list open.
 void ivraWithHistory(App& a)
 {
@@ -1026,40 +1044,18 @@ const std::vector<Road>& actedOn()
                 EXPECT_EQ(storedState(a, QStringLiteral("读书")), ActionTodoState::open);
             } },
         { "a backlog item moved to today lands on the next item's menu",
-            [](App& a) {
-                for (const char* title : { "读书", "写信" })
-                    a.f.store->dayPlan().createBacklogItem(
-                        QString::fromUtf8(title), std::nullopt, std::nullopt, BacklogBucket::thisMonth, a.f.now);
-                drawerTab(a, QStringLiteral("Backlog"));
-            },
+            [](App& a) { backlogWith(a, { "读书", "写信" }); },
             [](App& a) { chooseFromMenu(a, QStringLiteral("候选菜单：读书"), QStringLiteral("移到今天")); },
             "候选菜单：写信", nullptr },
         { "a restored backlog item lands on its menu",
-            [](App& a) {
-                for (const char* title : { "读书", "写信" })
-                    a.f.store->dayPlan().createBacklogItem(
-                        QString::fromUtf8(title), std::nullopt, std::nullopt, BacklogBucket::thisMonth, a.f.now);
-                for (const auto& item : a.f.store->dayPlan().backlogItems())
-                    if (item.title == QStringLiteral("读书"))
-                        a.f.store->dayPlan().setBacklogItemState(item.id, BacklogItemState::dropped, a.f.now);
-                drawerTab(a, QStringLiteral("Backlog"));
-                press(a, QStringLiteral("已丢弃 1"));
-            },
+            droppedReading,
             [](App& a) { press(a, QStringLiteral("恢复候选：读书"), Qt::Key_Return); }, "候选菜单：读书", nullptr },
         { "Return on the close's 完成 follows the todo to its 重新打开",
-            [](App& a) {
-                addDayPlanTodo(a, "写周报");
-                addDayPlanTodo(a, "读论文");
-                openClose(a);
-            },
+            closeWithTwoTodos,
             [](App& a) { press(a, QStringLiteral("完成 写周报"), Qt::Key_Return, pageOf(a)); }, "重新打开 写周报", pageOf,
             [](App& a) { EXPECT_EQ(storedState(a, QStringLiteral("读论文")), ActionTodoState::open); } },
         { "the close's 加入明天的任务 follows the todo to its 从明天的任务中移除",
-            [](App& a) {
-                addDayPlanTodo(a, "写周报");
-                addDayPlanTodo(a, "读论文");
-                openClose(a);
-            },
+            closeWithTwoTodos,
             [](App& a) { press(a, QStringLiteral("加入明天的任务 写周报"), Qt::Key_Return, pageOf(a)); },
             "从明天的任务中移除 写周报", pageOf },
         { "accepting a pending block in the inspector lands on 关闭详情, not the next block's 接受",
@@ -1104,33 +1100,18 @@ const std::vector<Road>& actedOn()
             "添加 Todo", pageOf,
             [](App& a) { awaitStored(a, QStringLiteral("列提纲"), ActionTodoState::dropped); } },
         { "a click on the close's 加入明天的任务 leaves the keyboard where it was",
-            [](App& a) {
-                addDayPlanTodo(a, "写周报");
-                addDayPlanTodo(a, "读论文");
-                openClose(a);
-            },
+            closeWithTwoTodos,
             [](App& a) { click(a, QStringLiteral("加入明天的任务 写周报"), pageOf(a)); }, "返回日概览", pageOf },
         { "a todo taken out of tomorrow's queue lands on no other todo's control that changes it",
             [](App& a) {
-                addDayPlanTodo(a, "写周报");
-                addDayPlanTodo(a, "读论文");
-                openClose(a);
+                closeWithTwoTodos(a);
                 press(a, QStringLiteral("加入明天的任务 写周报"), Qt::Key_Return, pageOf(a));
                 press(a, QStringLiteral("加入明天的任务 读论文"), Qt::Key_Return, pageOf(a));
                 ASSERT_TRUE(QTest::qWaitFor([&] { return control(a.window(), QStringLiteral("移出明天 读论文")) != nullptr; }));
             },
             [](App& a) { press(a, QStringLiteral("移出明天 写周报"), Qt::Key_Return, pageOf(a)); }, "编辑 读论文", pageOf },
         { "a click on a backlog item's 恢复 after its group's toggle had the keyboard lands on the item's menu",
-            [](App& a) {
-                for (const char* title : { "读书", "写信" })
-                    a.f.store->dayPlan().createBacklogItem(
-                        QString::fromUtf8(title), std::nullopt, std::nullopt, BacklogBucket::thisMonth, a.f.now);
-                for (const auto& item : a.f.store->dayPlan().backlogItems())
-                    if (item.title == QStringLiteral("读书"))
-                        a.f.store->dayPlan().setBacklogItemState(item.id, BacklogItemState::dropped, a.f.now);
-                drawerTab(a, QStringLiteral("Backlog"));
-                press(a, QStringLiteral("已丢弃 1"));
-            },
+            droppedReading,
             [](App& a) { click(a, QStringLiteral("恢复候选：读书")); }, "候选菜单：读书", nullptr },
         { "a day chosen in the expanded thoughts' week rail keeps the keyboard on that day",
             [](App& a) {

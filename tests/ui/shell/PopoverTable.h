@@ -2,6 +2,7 @@
 
 // The program's popovers, each with the control that opens it, for the tests of what they share:
 // through the application object, its window and shell and a store over a real database file.
+#include "ControlName.h"
 #include "ShellProgram.h"
 #include "ShellSettle.h"
 #include "ShellStoreFixture.h"
@@ -68,16 +69,6 @@ inline void show(App& a, ShellSection section)
         return a.shell()->pageSection() == section && page && page->isVisible();
     }));
     settleShell();
-}
-
-inline QString nameOf(const QWidget* w)
-{
-    if (!w)
-        return QStringLiteral("nothing");
-    QString name = w->accessibleName();
-    if (auto* b = qobject_cast<const QAbstractButton*>(w); b && name.isEmpty())
-        name = b->text();
-    return QStringLiteral("%1 '%2' (%3)").arg(QString::fromLatin1(w->metaObject()->className()), name, w->objectName());
 }
 
 // The shown control of the window that `matches`, once there is one.

@@ -276,6 +276,24 @@ void openSettingsChapter(App& a, SettingsCategory category)
     settleShell();
 }
 
+// The data chapter's diagnostic export sheet, opened by a click on its row; null if none came.
+DiagnosticBundleExportSheet* openDiagnosticExport(App& a)
+{
+    openSettingsChapter(a, SettingsCategory::dataStorage);
+    SettingsView* page = a.shell()->settingsView();
+    QWidget* exportRow = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("生成排查包…") && b->isVisible())
+                exportRow = b;
+        return exportRow != nullptr;
+    })) << "no export row";
+    if (!exportRow)
+        return nullptr;
+    QTest::mouseClick(exportRow, Qt::LeftButton);
+    return qobject_cast<DiagnosticBundleExportSheet*>(page->exportSheet());
+}
+
 void openDropDown(App& a, const QString& name, const Inspect& inspect)
 {
     openSettingsChapter(a, SettingsCategory::notch);
@@ -362,17 +380,7 @@ const std::vector<QtDrawn>& qtDrawn()
             } },
         { "the diagnostic export's date popup",
             [](App& a, const Inspect& inspect) {
-                openSettingsChapter(a, SettingsCategory::dataStorage);
-                SettingsView* page = a.shell()->settingsView();
-                QWidget* exportRow = nullptr;
-                ASSERT_TRUE(QTest::qWaitFor([&] {
-                    for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
-                        if (b->text() == QStringLiteral("生成排查包…") && b->isVisible())
-                            exportRow = b;
-                    return exportRow != nullptr;
-                }));
-                QTest::mouseClick(exportRow, Qt::LeftButton);
-                auto* sheet = qobject_cast<DiagnosticBundleExportSheet*>(page->exportSheet());
+                DiagnosticBundleExportSheet* sheet = openDiagnosticExport(a);
                 ASSERT_NE(sheet, nullptr);
                 QDateEdit* field = sheet->datePicker();
                 ASSERT_TRUE(QTest::qWaitFor([&] { return field->isVisible(); }));
@@ -417,15 +425,7 @@ const std::vector<QtDrawn>& qtDrawn()
             } },
         { "the diagnostic export's check box, ticked",
             [](App& a, const Inspect& inspect) {
-                openSettingsChapter(a, SettingsCategory::dataStorage);
-                SettingsView* page = a.shell()->settingsView();
-                QAbstractButton* exportRow = nullptr;
-                for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
-                    if (b->text() == QStringLiteral("生成排查包…") && b->isVisible())
-                        exportRow = b;
-                ASSERT_NE(exportRow, nullptr);
-                QTest::mouseClick(exportRow, Qt::LeftButton);
-                auto* sheet = qobject_cast<DiagnosticBundleExportSheet*>(page->exportSheet());
+                DiagnosticBundleExportSheet* sheet = openDiagnosticExport(a);
                 ASSERT_NE(sheet, nullptr);
                 QCheckBox* box = sheet->completeToggle();
                 ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }));
@@ -490,15 +490,7 @@ const std::vector<QtDrawn>& qtDrawn()
             } },
         { "the diagnostic export's save dialog",
             [](App& a, const Inspect& inspect) {
-                openSettingsChapter(a, SettingsCategory::dataStorage);
-                SettingsView* page = a.shell()->settingsView();
-                QAbstractButton* exportRow = nullptr;
-                for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
-                    if (b->text() == QStringLiteral("生成排查包…") && b->isVisible())
-                        exportRow = b;
-                ASSERT_NE(exportRow, nullptr);
-                QTest::mouseClick(exportRow, Qt::LeftButton);
-                auto* sheet = qobject_cast<DiagnosticBundleExportSheet*>(page->exportSheet());
+                DiagnosticBundleExportSheet* sheet = openDiagnosticExport(a);
                 ASSERT_NE(sheet, nullptr);
                 whileModal(
                     [&] {

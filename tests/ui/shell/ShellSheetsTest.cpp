@@ -1,3 +1,4 @@
+#include "ControlName.h"
 #include "ShellProgram.h"
 #include "ShellSettle.h"
 #include "ShellStoreFixture.h"
@@ -457,16 +458,6 @@ namespace {
 bool isMultiLineText(const QWidget* w)
 {
     return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w);
-}
-
-QString nameOf(const QWidget* w)
-{
-    if (!w)
-        return QStringLiteral("nothing");
-    QString name = w->accessibleName();
-    if (auto* b = qobject_cast<const QAbstractButton*>(w); b && name.isEmpty())
-        name = b->text();
-    return QStringLiteral("%1 '%2' (%3)").arg(QString::fromLatin1(w->metaObject()->className()), name, w->objectName());
 }
 
 // Tab from the last control comes round to the first, and Backtab from the first to the last,
