@@ -12,12 +12,13 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <optional>
-#include <thread>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -33,49 +34,47 @@ using namespace FullRefreshFixture;
 
 enum class Drawer { lastReview, closed, recording };
 
-// Another program on the same disk that writes and syncs without a pause (a build, a copy), so
-// that every sync of the program's own waits behind its data.
+// Another program on the same disk that writes 256 MB and syncs it, without a pause (a build,
+// a copy), so that every sync of the program's own waits behind its data. A process of its own,
+// as such a program is: its writes are not this process's.
 class BusyDisk {
 public:
     explicit BusyDisk(const QString& folder)
     {
         const QByteArray path = QFile::encodeName(folder + QStringLiteral("/busy-writer"));
-        m_descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (m_descriptor < 0)
+        const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (descriptor < 0)
             return;
-        m_thread = std::thread([this] {
-            // New blocks every time (a file written anew, as a build's are): the file system's
-            // journal then waits for them too.
-            const std::vector<char> chunk(1 << 20, 'x');
-            off_t offset = 0;
-            while (!m_stop.load()) {
-                for (int i = 0; i < 32 && !m_stop.load(); ++i) {
-                    if (::pwrite(m_descriptor, chunk.data(), chunk.size(), offset) < 0)
-                        return;
-                    offset += off_t(chunk.size());
+        std::vector<char> chunk(1 << 20, 'x');
+        m_child = ::fork();
+        if (m_child == 0) {
+            // Only system calls here: the parent's threads are not in this process.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            while (true) {
+                // New blocks every time (a file written anew, as a build's are): the file
+                // system's journal then waits for them too.
+                if (::ftruncate(descriptor, 0) != 0)
+                    ::_exit(1);
+                for (off_t offset = 0; offset < (off_t(256) << 20); offset += off_t(chunk.size())) {
+                    if (::pwrite(descriptor, chunk.data(), chunk.size(), offset) < 0)
+                        ::_exit(1);
                 }
-                ::fdatasync(m_descriptor);
-                if (offset >= (off_t(512) << 20)) {
-                    ::ftruncate(m_descriptor, 0);
-                    offset = 0;
-                }
+                ::fdatasync(descriptor);
             }
-        });
+        }
+        ::close(descriptor);
     }
     ~BusyDisk()
     {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
+        if (m_child > 0) {
+            ::kill(m_child, SIGKILL);
+            ::waitpid(m_child, nullptr, 0);
+        }
     }
-    bool running() const { return m_thread.joinable(); }
+    bool running() const { return m_child > 0; }
 
 private:
-    int m_descriptor = -1;
-    std::atomic_bool m_stop { false };
-    std::thread m_thread;
+    pid_t m_child = -1;
 };
 
 double wallSeconds()
