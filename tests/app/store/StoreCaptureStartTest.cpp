@@ -271,19 +271,36 @@ void storeHeavyDay(SQLiteZedeRiviRepository& repository, const QDateTime& launch
 // On a day of 8,000 events, an activity that goes on unchanged costs a full refresh of the day at
 // most once a minute, not one at every sample: the start's writes redraft until today has its
 // recording block, and from then on the minute's spacing holds, with another program in front as
-// with the program's own window (which redrafts nothing).
+// with the program's own window (which redrafts nothing), also once the user has reviewed the
+// block being recorded (today then has no recording block while the activity goes on).
 TEST_F(StoreCaptureStartTest, AnUnchangedActivityOnAHeavyDayRefreshesAtMostOnceAMinute)
 {
-    for (const bool own : { false, true }) {
-        SCOPED_TRACE(own ? "the program's own window in front" : "another program in front");
+    struct Case {
+        const char* name;
+        bool own;
+        bool reviewed;
+        size_t mostRefreshes; // in the 24 samples
+    };
+    for (const Case& c : { Case { "another program in front", false, false, 2 },
+             Case { "the program's own window in front", true, false, 0 },
+             Case { "another program, its block confirmed", false, true, 2 },
+             Case { "the program's own window, its block confirmed", true, true, 0 } }) {
+        SCOPED_TRACE(c.name);
         for (const char* suffix : { "", "-wal", "-shm" })
             QFile::remove(databasePath() + QLatin1String(suffix));
         clock = QDateTime(QDate(2026, 3, 5), QTime(14, 0), Qt::UTC);
-        {
-            SQLiteZedeRiviRepository repository(databasePath(), repositoryEnvironment());
-            storeHeavyDay(repository, clock);
+        // The day is written once; each case starts from a copy of its file.
+        const QString heavyDay = home.filePath(QStringLiteral("heavy-day.sqlite"));
+        if (!QFile::exists(heavyDay)) {
+            {
+                SQLiteZedeRiviRepository repository(databasePath(), repositoryEnvironment());
+                storeHeavyDay(repository, clock);
+            }
+            ASSERT_TRUE(QFile::copy(databasePath(), heavyDay));
+        } else {
+            ASSERT_TRUE(QFile::copy(heavyDay, databasePath()));
         }
-        const QString front = own ? QCoreApplication::applicationName() : QStringLiteral("Editor");
+        const QString front = c.own ? QCoreApplication::applicationName() : QStringLiteral("Editor");
         auto store = startCapturing([front](const QDateTime& at, double, bool) { return ActivitySample(app(front, at)); });
         ASSERT_GE(store->timeline().capturedActivityEvents().size(), 8000u);
         const QtMessageHandler previous = qInstallMessageHandler(countFullRefreshes);
@@ -292,7 +309,10 @@ TEST_F(StoreCaptureStartTest, AnUnchangedActivityOnAHeavyDayRefreshesAtMostOnceA
             clock = clock.addSecs(5);
             store->timeline().activityCaptureService()->captureNow();
         }
-        ASSERT_TRUE(store->timeline().currentRecordingBlock()) << "today has no recording block after the start";
+        const auto recording = store->timeline().currentRecordingBlock();
+        ASSERT_TRUE(recording) << "today has no recording block after the start";
+        if (c.reviewed)
+            store->timeline().confirmBlock(recording->id);
         // Two minutes of the same activity: 24 samples.
         std::vector<int> refreshedAt;
         for (int n = 1; n <= 24; ++n) {
@@ -301,9 +321,11 @@ TEST_F(StoreCaptureStartTest, AnUnchangedActivityOnAHeavyDayRefreshesAtMostOnceA
             store->timeline().activityCaptureService()->captureNow();
             if (fullRefreshesLogged != seen)
                 refreshedAt.push_back(n);
-            EXPECT_TRUE(store->timeline().currentRecordingBlock()) << "sample " << n;
+            if (!c.reviewed)
+                EXPECT_TRUE(store->timeline().currentRecordingBlock()) << "sample " << n;
         }
-        EXPECT_LE(refreshedAt.size(), 2u) << "full refreshes at samples " << ::testing::PrintToString(refreshedAt);
+        EXPECT_LE(refreshedAt.size(), c.mostRefreshes)
+            << "full refreshes at samples " << ::testing::PrintToString(refreshedAt);
         store.reset();
     }
 }
