@@ -373,7 +373,8 @@ HeadlessGnomeShell startGnomeShell(TestProcesses& processes, TestSession& sessio
             processes, session, spec, shell, leaveOverview, withX11, attempt == 1 ? &stalled : nullptr);
         if (!stalled)
             return shell;
-        qWarning("gnome-shell stalled in its start-up; starting it again");
+        qWarning("gnome-shell stalled in its start-up (%s); starting it again", qPrintable(shell.error));
+        shell.error.clear();
     }
 }
 
@@ -463,6 +464,11 @@ HeadlessGnomeShell launchGnomeShell(TestProcesses& processes, TestSession& sessi
     const qint64 cpuUsed = cpuSeen.empty() ? 0 : cpuSeen.back().second - cpuSeen.front().second;
     if (idle && stalled) {
         *stalled = true;
+        const QStringList lines = processes.logOf(pid).trimmed().split(QLatin1Char('\n'));
+        shell.error = QStringLiteral("idle for %1 s, %2 s after it took its bus name; its log ends: %3")
+                          .arg(stallWindowMs / 1000)
+                          .arg(waited.elapsed() / 1000)
+                          .arg(lines.isEmpty() ? QString() : lines.constLast());
         processes.stop(pid);
         return shell;
     }
