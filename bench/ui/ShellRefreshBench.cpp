@@ -117,6 +117,7 @@ void refreshWithShell(benchmark::State& state, Drawer drawer, bool busyDisk = fa
     }
     std::vector<double> walls; // the window's thread: the sample's writes and the refresh, waits included
     std::vector<double> writeWalls;
+    std::vector<double> sampleWalls; // each sample's write on the window's thread
     const QDateTime dayEnd = ZedeRiviDayBoundary::rangeContaining(day.clock, shanghai()).end;
     std::vector<double> ratios; // every thread, the views included
     std::vector<double> refreshRatios; // the calling thread, the refresh alone
@@ -124,8 +125,21 @@ void refreshWithShell(benchmark::State& state, Drawer drawer, bool busyDisk = fa
     double worstThreadMs = 0; // the longest the GUI thread worked for one refresh and its drawing
     for (auto _ : state) {
         const double writeStarted = wallSeconds();
+        // On the busy disk, the minute's samples as capture writes them: every 5 s the open
+        // activity's row is written again, then the switch closes it and opens the next.
+        if (busyDisk && day.open) {
+            for (int sample = 1; sample < 12; ++sample) {
+                CapturedActivityEvent extended = *day.open;
+                extended.endedAt = extended.startedAt.addSecs(5 * sample);
+                const double sampleStarted = wallSeconds();
+                day.store->repository()->appendActivityEvent(extended);
+                sampleWalls.push_back((wallSeconds() - sampleStarted) * 1000.0);
+            }
+        }
+        const double switchStarted = wallSeconds();
         day.appendNextEvent();
         const double written = wallSeconds();
+        sampleWalls.push_back((written - switchStarted) * 1000.0);
         // The user keeps the details of whatever is being recorded open.
         if (drawer == Drawer::recording) {
             if (const auto recording = day.store->timeline().currentRecordingBlock();
@@ -166,6 +180,7 @@ void refreshWithShell(benchmark::State& state, Drawer drawer, bool busyDisk = fa
         state.counters["worst_gui_wall_ms"] = *std::max_element(walls.begin(), walls.end());
         state.counters["median_write_wall_ms"] = median(writeWalls);
         state.counters["worst_write_wall_ms"] = *std::max_element(writeWalls.begin(), writeWalls.end());
+        state.counters["worst_sample_write_wall_ms"] = *std::max_element(sampleWalls.begin(), sampleWalls.end());
     }
     state.counters["selected"] = day.store->timeline().todayFlow().selectedBlockId ? 1 : 0;
     // The focus sessions the day's work infers, written by every refresh that changes them.
@@ -180,8 +195,8 @@ void RefreshWithShellOverDayEventsRead(benchmark::State& state)
 void RefreshWithShellAndRecordingBlockOpen(benchmark::State& state) { refreshWithShell(state, Drawer::recording); }
 
 // The same while another program keeps the disk busy with synced writes: the wall time the
-// window's thread spends on a sample's writes and the minute's refresh (its drawing left out),
-// the waits for the disk included.
+// window's thread spends on a minute's twelve sample writes and its refresh (its drawing left
+// out), the waits for the disk included, and the longest single sample write.
 void RefreshWithShellAndRecordingBlockOpenOnABusyDisk(benchmark::State& state)
 {
     refreshWithShell(state, Drawer::recording, true);
