@@ -12,12 +12,13 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <optional>
-#include <thread>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -33,49 +34,47 @@ using namespace FullRefreshFixture;
 
 enum class Drawer { lastReview, closed, recording };
 
-// Another program on the same disk that writes and syncs without a pause (a build, a copy), so
-// that every sync of the program's own waits behind its data.
+// Another program on the same disk that writes 256 MB and syncs it, without a pause (a build,
+// a copy), so that every sync of the program's own waits behind its data. A process of its own,
+// as such a program is: its writes are not this process's.
 class BusyDisk {
 public:
     explicit BusyDisk(const QString& folder)
     {
         const QByteArray path = QFile::encodeName(folder + QStringLiteral("/busy-writer"));
-        m_descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (m_descriptor < 0)
+        const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (descriptor < 0)
             return;
-        m_thread = std::thread([this] {
-            // New blocks every time (a file written anew, as a build's are): the file system's
-            // journal then waits for them too.
-            const std::vector<char> chunk(1 << 20, 'x');
-            off_t offset = 0;
-            while (!m_stop.load()) {
-                for (int i = 0; i < 32 && !m_stop.load(); ++i) {
-                    if (::pwrite(m_descriptor, chunk.data(), chunk.size(), offset) < 0)
-                        return;
-                    offset += off_t(chunk.size());
+        std::vector<char> chunk(1 << 20, 'x');
+        m_child = ::fork();
+        if (m_child == 0) {
+            // Only system calls here: the parent's threads are not in this process.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            while (true) {
+                // New blocks every time (a file written anew, as a build's are): the file
+                // system's journal then waits for them too.
+                if (::ftruncate(descriptor, 0) != 0)
+                    ::_exit(1);
+                for (off_t offset = 0; offset < (off_t(256) << 20); offset += off_t(chunk.size())) {
+                    if (::pwrite(descriptor, chunk.data(), chunk.size(), offset) < 0)
+                        ::_exit(1);
                 }
-                ::fdatasync(m_descriptor);
-                if (offset >= (off_t(512) << 20)) {
-                    ::ftruncate(m_descriptor, 0);
-                    offset = 0;
-                }
+                ::fdatasync(descriptor);
             }
-        });
+        }
+        ::close(descriptor);
     }
     ~BusyDisk()
     {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
+        if (m_child > 0) {
+            ::kill(m_child, SIGKILL);
+            ::waitpid(m_child, nullptr, 0);
+        }
     }
-    bool running() const { return m_thread.joinable(); }
+    bool running() const { return m_child > 0; }
 
 private:
-    int m_descriptor = -1;
-    std::atomic_bool m_stop { false };
-    std::thread m_thread;
+    pid_t m_child = -1;
 };
 
 double wallSeconds()
@@ -118,6 +117,7 @@ void refreshWithShell(benchmark::State& state, Drawer drawer, bool busyDisk = fa
     }
     std::vector<double> walls; // the window's thread: the sample's writes and the refresh, waits included
     std::vector<double> writeWalls;
+    std::vector<double> sampleWalls; // each sample's write on the window's thread
     const QDateTime dayEnd = ZedeRiviDayBoundary::rangeContaining(day.clock, shanghai()).end;
     std::vector<double> ratios; // every thread, the views included
     std::vector<double> refreshRatios; // the calling thread, the refresh alone
@@ -125,8 +125,21 @@ void refreshWithShell(benchmark::State& state, Drawer drawer, bool busyDisk = fa
     double worstThreadMs = 0; // the longest the GUI thread worked for one refresh and its drawing
     for (auto _ : state) {
         const double writeStarted = wallSeconds();
+        // On the busy disk, the minute's samples as capture writes them: every 5 s the open
+        // activity's row is written again, then the switch closes it and opens the next.
+        if (busyDisk && day.open) {
+            for (int sample = 1; sample < 12; ++sample) {
+                CapturedActivityEvent extended = *day.open;
+                extended.endedAt = extended.startedAt.addSecs(5 * sample);
+                const double sampleStarted = wallSeconds();
+                day.store->repository()->appendActivityEvent(extended);
+                sampleWalls.push_back((wallSeconds() - sampleStarted) * 1000.0);
+            }
+        }
+        const double switchStarted = wallSeconds();
         day.appendNextEvent();
         const double written = wallSeconds();
+        sampleWalls.push_back((written - switchStarted) * 1000.0);
         // The user keeps the details of whatever is being recorded open.
         if (drawer == Drawer::recording) {
             if (const auto recording = day.store->timeline().currentRecordingBlock();
@@ -167,6 +180,7 @@ void refreshWithShell(benchmark::State& state, Drawer drawer, bool busyDisk = fa
         state.counters["worst_gui_wall_ms"] = *std::max_element(walls.begin(), walls.end());
         state.counters["median_write_wall_ms"] = median(writeWalls);
         state.counters["worst_write_wall_ms"] = *std::max_element(writeWalls.begin(), writeWalls.end());
+        state.counters["worst_sample_write_wall_ms"] = *std::max_element(sampleWalls.begin(), sampleWalls.end());
     }
     state.counters["selected"] = day.store->timeline().todayFlow().selectedBlockId ? 1 : 0;
     // The focus sessions the day's work infers, written by every refresh that changes them.
@@ -181,8 +195,8 @@ void RefreshWithShellOverDayEventsRead(benchmark::State& state)
 void RefreshWithShellAndRecordingBlockOpen(benchmark::State& state) { refreshWithShell(state, Drawer::recording); }
 
 // The same while another program keeps the disk busy with synced writes: the wall time the
-// window's thread spends on a sample's writes and the minute's refresh (its drawing left out),
-// the waits for the disk included.
+// window's thread spends on a minute's twelve sample writes and its refresh (its drawing left
+// out), the waits for the disk included, and the longest single sample write.
 void RefreshWithShellAndRecordingBlockOpenOnABusyDisk(benchmark::State& state)
 {
     refreshWithShell(state, Drawer::recording, true);

@@ -115,12 +115,16 @@ private:
 class LocalSQLiteDatabase::LogSync {
 public:
     // `filePath` and `fileIdentity`: the database, whose log this thread also moves into it.
+    // `connection`: the connection that writes, used here only while `connectionUse` is free.
     LogSync(int descriptor, std::shared_ptr<RuntimeDiagnostics> diagnostics, QByteArray filePath,
-        std::optional<std::pair<std::uint64_t, std::uint64_t>> fileIdentity)
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> fileIdentity, sqlite3* connection,
+        std::shared_ptr<std::recursive_mutex> connectionUse)
         : m_descriptor(descriptor)
         , m_diagnostics(std::move(diagnostics))
         , m_filePath(std::move(filePath))
         , m_fileIdentity(fileIdentity)
+        , m_connection(connection)
+        , m_connectionUse(std::move(connectionUse))
     {
     }
     // The last sync asked for is made before the thread ends.
@@ -255,9 +259,44 @@ private:
             sqlite3_file_control(handle, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
             m_checkpointer = handle;
         }
-        const int result = sqlite3_wal_checkpoint_v2(m_checkpointer, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        int logFrames = -1;
+        int movedFrames = -1;
+        const int result
+            = sqlite3_wal_checkpoint_v2(m_checkpointer, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &movedFrames);
         if (result != SQLITE_OK && (result & 0xff) != SQLITE_BUSY && m_diagnostics)
             m_diagnostics->record(RuntimeDiagnosticEvent::sqliteStatementFailed, result);
+        if (result == SQLITE_OK && logFrames > 0 && movedFrames == logFrames)
+            restartLog();
+    }
+
+    // With every frame in the file, the next commit starts the log again from its beginning, and
+    // SQLite syncs the log's new header inside that commit, on the committing thread: the window's,
+    // where a busy disk makes that sync wait for another program's data. The log is started again
+    // here instead, by a commit of the writing connection itself (its own commits leave what its
+    // reads kept valid) that rewrites the user version the file already has; only while no call
+    // uses the connection, and without waiting for another program's write lock. Otherwise the
+    // next commit starts the log, as before.
+    void restartLog()
+    {
+        std::unique_lock use(*m_connectionUse, std::try_to_lock);
+        if (!use.owns_lock() || !sqlite3_get_autocommit(m_connection))
+            return;
+        BusyWait* wait = busyWait(m_connection);
+        const bool waited = wait && !wait->givenUp.exchange(true);
+        if (sqlite3_exec(m_connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            std::optional<int> version;
+            sqlite3_stmt* read = nullptr;
+            if (sqlite3_prepare_v2(m_connection, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK
+                && sqlite3_step(read) == SQLITE_ROW)
+                version = sqlite3_column_int(read, 0);
+            sqlite3_finalize(read);
+            const QByteArray rewrite = "PRAGMA user_version = " + QByteArray::number(version.value_or(0));
+            if (!version || sqlite3_exec(m_connection, rewrite.constData(), nullptr, nullptr, nullptr) != SQLITE_OK
+                || sqlite3_exec(m_connection, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        if (waited)
+            wait->givenUp = false;
     }
 
     // Whether the log at the path is the one this thread syncs.
@@ -287,6 +326,8 @@ private:
     const QByteArray m_filePath;
     const std::optional<std::pair<std::uint64_t, std::uint64_t>> m_fileIdentity;
     sqlite3* m_checkpointer = nullptr;
+    sqlite3* const m_connection;
+    const std::shared_ptr<std::recursive_mutex> m_connectionUse;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     LocalSQLiteDatabase::LogSyncs m_state;
@@ -427,6 +468,7 @@ LocalSQLiteDatabase::CheckpointOutcome LocalSQLiteDatabase::checkpoint() noexcep
 {
     if (!m_handle)
         return CheckpointOutcome::failed;
+    const ConnectionUse use = inUse();
     const int result = sqlite3_wal_checkpoint_v2(m_handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     noteBusyOutcome(m_handle, result);
     if (result == SQLITE_OK)
@@ -468,6 +510,7 @@ void LocalSQLiteDatabase::exchangeConnection(LocalSQLiteDatabase& other)
         std::swap(m_statements, other.m_statements);
     }
     std::swap(m_handle, other.m_handle);
+    std::swap(m_connectionUse, other.m_connectionUse);
     std::swap(m_filePath, other.m_filePath);
     std::swap(m_logIdentity, other.m_logIdentity);
     std::swap(m_fileIdentity, other.m_fileIdentity);
@@ -541,9 +584,17 @@ void LocalSQLiteDatabase::fail(int resultCode)
     throw PersistenceError::sqlite(message());
 }
 
+LocalSQLiteDatabase::ConnectionUse LocalSQLiteDatabase::inUse() const
+{
+    ConnectionUse use { m_connectionUse, {} };
+    use.lock = std::unique_lock(*use.mutex);
+    return use;
+}
+
 void LocalSQLiteDatabase::executeBatch(const QString& sql)
 {
     runWriteCheck();
+    const ConnectionUse use = inUse();
     countWrite(sql);
     char* error = nullptr;
     const int result = sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, &error);
@@ -642,6 +693,7 @@ void LocalSQLiteDatabase::setSynchronous(SQLiteDurability durability)
 void LocalSQLiteDatabase::execute(const QString& sql, const Bindings& bindings)
 {
     runWriteCheck();
+    const ConnectionUse use = inUse();
     if (m_restoresFullSynchronous && m_transactionDepth == 0 && m_handle)
         setSynchronous(SQLiteDurability::durable);
     countWrite(sql);
@@ -654,6 +706,7 @@ void LocalSQLiteDatabase::execute(const QString& sql, const Bindings& bindings)
 
 void LocalSQLiteDatabase::query(const QString& sql, const Bindings& bindings, const RowVisitor& row)
 {
+    const ConnectionUse use = inUse();
     const LeaseGuard guard(*this, prepare(sql, bindings));
     const SQLiteRow current(guard.statement());
     int result = sqlite3_step(guard.statement());
@@ -667,6 +720,7 @@ void LocalSQLiteDatabase::query(const QString& sql, const Bindings& bindings, co
 
 std::int64_t LocalSQLiteDatabase::scalarInt(const QString& sql, const Bindings& bindings)
 {
+    const ConnectionUse use = inUse();
     const LeaseGuard guard(*this, prepare(sql, bindings));
     std::int64_t value = 0;
     int result = sqlite3_step(guard.statement());
@@ -699,7 +753,8 @@ bool LocalSQLiteDatabase::syncsLogApart()
         ::close(descriptor);
         return false;
     }
-    m_logSync = std::make_unique<LogSync>(descriptor, m_diagnostics, QFile::encodeName(m_filePath), m_fileIdentity);
+    m_logSync = std::make_unique<LogSync>(
+        descriptor, m_diagnostics, QFile::encodeName(m_filePath), m_fileIdentity, m_handle, m_connectionUse);
     // The log's thread moves it into the file from now on (see LogSync::checkpointWhenLong).
     sqlite3_wal_hook(m_handle, &LogSync::noteLogFrames, m_logSync.get());
     return true;
@@ -724,6 +779,7 @@ void LocalSQLiteDatabase::transaction(const std::function<void()>& body, SQLiteD
     if (durability == SQLiteDurability::syncedAfter && outermost)
         runWriteCheck();
     const bool syncedAfter = durability == SQLiteDurability::syncedAfter && outermost && syncsLogApart();
+    const ConnectionUse use = inUse();
     const bool derived = (durability == SQLiteDurability::derived && outermost) || syncedAfter;
     if (derived && m_handle)
         setSynchronous(SQLiteDurability::derived);

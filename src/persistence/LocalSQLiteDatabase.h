@@ -208,6 +208,13 @@ private:
     };
     class LeaseGuard;
     class LogSync;
+    // The connection in use by a call (its statements, or a transaction from BEGIN to its end):
+    // the log's thread writes through the connection only while no call uses it.
+    struct ConnectionUse {
+        std::shared_ptr<std::recursive_mutex> mutex;
+        std::unique_lock<std::recursive_mutex> lock;
+    };
+    ConnectionUse inUse() const;
     // Whether the connection's log can be synced apart: its descriptor is opened on first use.
     bool syncsLogApart();
 
@@ -235,6 +242,8 @@ private:
     bool m_checkingWrite = false;
     std::unique_ptr<RowWriteObserver> m_rowWriteObserver;
     std::unique_ptr<LogSync> m_logSync;
+    // Goes with the handle (an exchange swaps both), shared with its log's thread.
+    std::shared_ptr<std::recursive_mutex> m_connectionUse = std::make_shared<std::recursive_mutex>();
     // Held by pointer: a lease keeps its entry while a nested call may grow the table.
     QHash<QString, std::shared_ptr<CachedStatement>> m_statements;
     std::mutex m_statementsMutex; // the table and the in-use marks, for callers on several threads

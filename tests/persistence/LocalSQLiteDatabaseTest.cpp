@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include <sys/stat.h>
@@ -585,4 +587,46 @@ TEST_F(LocalSQLiteDatabaseTest, APageCacheLimitHoldsWholeTableReadsUnderIt)
     db->setPageCacheLimit(LocalSQLiteDatabase::workingPageCacheKiB);
     EXPECT_EQ(sum(), expected);
     EXPECT_GT(db->cachedPageBytes(), table);
+}
+
+// A long log that the log's own thread moved into the file is started again there, not by the
+// caller's next commit, which would sync the log's new header on the caller's thread (the
+// window's, where a busy disk makes that sync wait): the header is new before the caller writes
+// again, and the caller's next commit leaves it as it is. The rows and the file's user version stay.
+TEST_F(LocalSQLiteDatabaseTest, ALongLogIsStartedAgainByItsOwnThreadNotByTheNextCommit)
+{
+    auto db = open();
+    db->executeBatch("PRAGMA journal_mode = WAL; PRAGMA user_version = 7;"
+                     "CREATE TABLE blobs (id INTEGER PRIMARY KEY, bytes BLOB);");
+    const auto header = [&] {
+        QFile log(path() + QStringLiteral("-wal"));
+        return log.open(QIODevice::ReadOnly) ? log.read(32) : QByteArray();
+    };
+    const auto waitFor = [](const std::function<bool()>& condition) {
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+            if (condition())
+                return true;
+        }
+        return condition();
+    };
+    // Longer than the log SQLite itself moves into the file: 1,200 pages in one commit.
+    db->transaction(
+        [&] {
+            for (int i = 0; i < 1200; ++i)
+                db->execute("INSERT INTO blobs (bytes) VALUES (zeroblob(3000))");
+        },
+        SQLiteDurability::syncedAfter);
+    const QByteArray written = header();
+    ASSERT_EQ(written.size(), 32);
+    ASSERT_TRUE(waitFor([&] { return header() != written; })) << "the log's thread did not start the log again";
+    const QByteArray restarted = header();
+    db->transaction([&] { db->execute("INSERT INTO blobs (bytes) VALUES (zeroblob(10))"); },
+        SQLiteDurability::syncedAfter);
+    EXPECT_EQ(header(), restarted) << "the caller's commit started the log";
+    EXPECT_EQ(db->scalarInt("SELECT COUNT(*) FROM blobs"), 1201);
+    EXPECT_EQ(db->scalarInt("PRAGMA user_version"), 7);
+    db.reset();
+    auto again = open();
+    EXPECT_EQ(again->scalarInt("SELECT COUNT(*) FROM blobs"), 1201);
 }

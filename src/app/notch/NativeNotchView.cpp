@@ -1,5 +1,7 @@
 #include "app/notch/NativeNotchView.h"
 
+#include "app/timeline/ZedeRiviPresentationClock.h"
+
 #include "core/StorageProblem.h"
 
 #include "core/text/ShownText.h"
@@ -56,6 +58,8 @@ NativeNotchView::NativeNotchView(AppStore& store, NotchDisplayProfile& profile, 
     connect(&store.timeline(), &TimelineStore::todayFlowChanged, this, again);
     connect(&store.timeline(), &TimelineStore::activityCaptureStatusChanged, this, again);
     connect(&store.timeline(), &TimelineStore::currentDayBlocksChanged, this, again);
+    // An open block's minutes run to the time flow's present, which every sample moves on.
+    connect(&store.timeline().zedeRiviPresentationClock(), &ZedeRiviPresentationClock::nowChanged, this, again);
     connect(&store.focus(), &FocusStore::pendingFocusAttentionReminderChanged, this, again);
     connect(&store.focus(), &FocusStore::pendingFocusCompletionSessionIDChanged, this, again);
     connect(&store.focus(), &FocusStore::activeFocusLaunchContextChanged, this, again);

@@ -383,6 +383,8 @@ private:
     bool m_followsCurrentEvidenceDay = true;
     // Until the first capture write after start: that write redrafts today at once.
     bool m_awaitingFirstCaptureWrite = false;
+    // The activity whose missing recording block last redrafted the day out of the minute's turn.
+    std::optional<QUuid> m_recordingRedraftedFor;
     // The day before which this run has closed every away left open; invalid until the first
     // capture update closed them (a failed close leaves it, and the next update tries again).
     QDateTime m_awaysClosedBefore {};

@@ -108,10 +108,14 @@ void TimelineStore::handleActivityCaptureUpdate(const ActivityCaptureUpdate& upd
         // An activity long enough to be drafted is being recorded, yet today has no recording
         // block (back from an away, storage back after a failure): the redraft does not wait
         // for the minute, so the status bar's recording never goes blank while capture records.
+        // Once per activity: where that redraft made none (its block reviewed while it goes on,
+        // say), another would make none either, and the minute's spacing holds again.
         const bool recordingMissing = update.reason != ActivityCaptureRefreshReason::activityEnded
             && !isAwayEventType(update.event.eventType) && update.event.endedAt == update.capturedAt
             && update.event.startedAt.msecsTo(update.capturedAt) >= shortestDraftedEventMilliseconds
-            && !currentRecordingBlock();
+            && m_recordingRedraftedFor != update.event.id && !currentRecordingBlock();
+        if (recordingMissing)
+            m_recordingRedraftedFor = update.event.id;
         if ((startingUp || recordingMissing) && action != ActivityCaptureRefreshPolicy::Action::fullRefresh) {
             action = ActivityCaptureRefreshPolicy::Action::fullRefresh;
             m_activityCaptureRefreshPolicy.lastFullRefreshAt = update.capturedAt;

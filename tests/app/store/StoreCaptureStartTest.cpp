@@ -7,6 +7,7 @@
 #include "platform/linux/wayland/WaylandWindowSystem.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -241,3 +242,90 @@ TEST_F(StoreCaptureStartTest, ReviewingInTheOwnWindowKeepsTheRecordingGoing)
 }
 
 } // namespace
+
+namespace {
+
+// A heavy day in the file before the start: 8,000 switches between five applications since
+// 03:00, the last of them ending a minute before the launch.
+void storeHeavyDay(SQLiteZedeRiviRepository& repository, const QDateTime& launch)
+{
+    const QStringList apps { QStringLiteral("Terminal"), QStringLiteral("Browser"), QStringLiteral("Mail"),
+        QStringLiteral("Chat"), QStringLiteral("Notes") };
+    const int count = 8000;
+    const QDateTime dayStart(launch.date(), QTime(3, 0), Qt::UTC);
+    const qint64 span = dayStart.msecsTo(launch.addSecs(-60));
+    for (int i = 0; i < count; ++i) {
+        CapturedActivityEvent e;
+        e.id = QUuid(0x8E000000u + uint(i), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        e.startedAt = dayStart.addMSecs(span * i / count);
+        e.endedAt = dayStart.addMSecs(span * (i + 1) / count);
+        e.appName = apps[(i * 7 + i / 13) % apps.size()];
+        e.bundleId = e.appName->toLower();
+        e.windowTitle = QStringLiteral("%1 — page %2").arg(*e.appName).arg(i % 97);
+        repository.appendActivityEvent(e);
+    }
+}
+
+} // namespace
+
+// On a day of 8,000 events, an activity that goes on unchanged costs a full refresh of the day at
+// most once a minute, not one at every sample: the start's writes redraft until today has its
+// recording block, and from then on the minute's spacing holds, with another program in front as
+// with the program's own window (which redrafts nothing), also once the user has reviewed the
+// block being recorded (today then has no recording block while the activity goes on).
+TEST_F(StoreCaptureStartTest, AnUnchangedActivityOnAHeavyDayRefreshesAtMostOnceAMinute)
+{
+    struct Case {
+        const char* name;
+        bool own;
+        bool reviewed;
+        size_t mostRefreshes; // in the 24 samples
+    };
+    for (const Case& c : { Case { "another program in front", false, false, 2 },
+             Case { "the program's own window in front", true, false, 0 },
+             Case { "another program, its block confirmed", false, true, 2 },
+             Case { "the program's own window, its block confirmed", true, true, 0 } }) {
+        SCOPED_TRACE(c.name);
+        for (const char* suffix : { "", "-wal", "-shm" })
+            QFile::remove(databasePath() + QLatin1String(suffix));
+        clock = QDateTime(QDate(2026, 3, 5), QTime(14, 0), Qt::UTC);
+        // The day is written once; each case starts from a copy of its file.
+        const QString heavyDay = home.filePath(QStringLiteral("heavy-day.sqlite"));
+        if (!QFile::exists(heavyDay)) {
+            {
+                SQLiteZedeRiviRepository repository(databasePath(), repositoryEnvironment());
+                storeHeavyDay(repository, clock);
+            }
+            ASSERT_TRUE(QFile::copy(databasePath(), heavyDay));
+        } else {
+            ASSERT_TRUE(QFile::copy(heavyDay, databasePath()));
+        }
+        const QString front = c.own ? QCoreApplication::applicationName() : QStringLiteral("Editor");
+        auto store = startCapturing([front](const QDateTime& at, double, bool) { return ActivitySample(app(front, at)); });
+        ASSERT_GE(store->timeline().capturedActivityEvents().size(), 8000u);
+        const QtMessageHandler previous = qInstallMessageHandler(countFullRefreshes);
+        const auto restore = qScopeGuard([&] { qInstallMessageHandler(previous); });
+        for (int n = 0; n < 6 && !store->timeline().currentRecordingBlock(); ++n) {
+            clock = clock.addSecs(5);
+            store->timeline().activityCaptureService()->captureNow();
+        }
+        const auto recording = store->timeline().currentRecordingBlock();
+        ASSERT_TRUE(recording) << "today has no recording block after the start";
+        if (c.reviewed)
+            store->timeline().confirmBlock(recording->id);
+        // Two minutes of the same activity: 24 samples.
+        std::vector<int> refreshedAt;
+        for (int n = 1; n <= 24; ++n) {
+            const int seen = fullRefreshesLogged;
+            clock = clock.addSecs(5);
+            store->timeline().activityCaptureService()->captureNow();
+            if (fullRefreshesLogged != seen)
+                refreshedAt.push_back(n);
+            if (!c.reviewed)
+                EXPECT_TRUE(store->timeline().currentRecordingBlock()) << "sample " << n;
+        }
+        EXPECT_LE(refreshedAt.size(), c.mostRefreshes)
+            << "full refreshes at samples " << ::testing::PrintToString(refreshedAt);
+        store.reset();
+    }
+}

@@ -41,7 +41,10 @@ struct NotchSurfaceFixture : ShellStoreFixture {
     bool reduceMotion = false;
     int activations = 0;
 
-    explicit NotchSurfaceFixture(bool hardware = true, std::function<void(NativeNotchView::Options&)> adjust = {})
+    // `sampler`: capture runs and samples through it (the test takes each sample).
+    explicit NotchSurfaceFixture(bool hardware = true, std::function<void(NativeNotchView::Options&)> adjust = {},
+        ActivityCaptureService::SampleFunction sampler = {})
+        : ShellStoreFixture(std::move(sampler))
     {
         // The program's window installs the Return rule for the whole process; installed here
         // too, a surface's keys take the same road whichever test ran before.

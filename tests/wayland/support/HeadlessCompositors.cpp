@@ -1,11 +1,18 @@
 #include "wayland/support/HeadlessCompositors.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include <unistd.h>
 
 QProcessEnvironment HeadlessSway::environment(const TestSession& session) const
 {
@@ -314,6 +321,12 @@ bool setGnomeOverview(TestSession& session, bool active)
         20000, 250);
 }
 
+namespace {
+HeadlessGnomeShell launchGnomeShell(TestProcesses& processes, TestSession& session,
+    const TestProcesses::Spec& spec, HeadlessGnomeShell shell, bool leaveOverview, bool withX11,
+    bool* stalled);
+} // namespace
+
 HeadlessGnomeShell startGnomeShell(TestProcesses& processes, TestSession& session,
     const QStringList& enabledExtensions, bool leaveOverview, bool withX11)
 {
@@ -352,7 +365,42 @@ HeadlessGnomeShell startGnomeShell(TestProcesses& processes, TestSession& sessio
     if (!withX11)
         spec.arguments.append(QStringLiteral("--no-x11"));
     spec.environment = session.environment();
-    spec.logName = QStringLiteral("gnome-shell-%1.log").arg(QDateTime::currentMSecsSinceEpoch());
+    // A start-up that stalls is lost: the Shell is started once more, as a second login would.
+    for (int attempt = 1;; ++attempt) {
+        spec.logName = QStringLiteral("gnome-shell-%1.log").arg(QDateTime::currentMSecsSinceEpoch());
+        bool stalled = false;
+        shell = launchGnomeShell(
+            processes, session, spec, shell, leaveOverview, withX11, attempt == 1 ? &stalled : nullptr);
+        if (!stalled)
+            return shell;
+        qWarning("gnome-shell stalled in its start-up (%s); starting it again", qPrintable(shell.error));
+        shell.error.clear();
+    }
+}
+
+namespace {
+
+// The CPU time a process has used so far, in milliseconds (none once it is gone).
+std::optional<qint64> cpuMilliseconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = stat.readAll();
+    // The fields after the command's name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return std::nullopt;
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / (ticks > 0 ? ticks : 100);
+}
+
+// One start of the Shell up to its start-up's end. With `stalled`, a start-up that stalls is told
+// there (the Shell stopped) instead of failing.
+HeadlessGnomeShell launchGnomeShell(TestProcesses& processes, TestSession& session,
+    const TestProcesses::Spec& spec, HeadlessGnomeShell shell, bool leaveOverview, bool withX11,
+    bool* stalled)
+{
     const qint64 pid = processes.start(spec, session.root());
     if (pid < 0) {
         shell.error = processes.lastError();
@@ -385,18 +433,54 @@ HeadlessGnomeShell startGnomeShell(TestProcesses& processes, TestSession& sessio
         return fail(QStringLiteral("neither opened its display nor took its bus name within %1 s")
                         .arg(listenLimitMs / 1000));
     // The Shell logs this line once its start-up animation is over (the overview, when it
-    // opens at start, is open by then).
+    // opens at start, is open by then). Until then it works: it paints every frame in software.
+    // A start-up that stopped short of it, once under load, leaves the Shell with nothing to do
+    // (next to no CPU for seconds) and never logs it: that start is lost, however long one waits.
     constexpr int startUpLimitMs = 90000;
+    constexpr qint64 stallWindowMs = 8000;
+    constexpr qint64 stallCpuMs = 40;
+    QElapsedTimer waited;
+    waited.start();
+    std::vector<std::pair<qint64, qint64>> cpuSeen; // (waited, CPU time), oldest first
+    bool idle = false;
     const bool started = TestSession::waitFor(
         [&] {
-            return !processes.isRunning(pid)
-                || processes.logOf(pid).contains(QLatin1String("GNOME Shell started at"));
+            if (!processes.isRunning(pid)
+                || processes.logOf(pid).contains(QLatin1String("GNOME Shell started at")))
+                return true;
+            const std::optional<qint64> cpu = cpuMilliseconds(pid);
+            if (!cpu)
+                return false;
+            const qint64 at = waited.elapsed();
+            cpuSeen.emplace_back(at, *cpu);
+            const auto inWindow = std::find_if(cpuSeen.begin(), cpuSeen.end(),
+                [&](const auto& seen) { return seen.first >= at - stallWindowMs; });
+            idle = inWindow != cpuSeen.begin() && *cpu - std::prev(inWindow)->second < stallCpuMs;
+            return idle;
         },
         startUpLimitMs, 100);
     if (!processes.isRunning(pid))
         return fail(QStringLiteral("ended during its start-up"));
+    const qint64 cpuUsed = cpuSeen.empty() ? 0 : cpuSeen.back().second - cpuSeen.front().second;
+    if (idle && stalled) {
+        *stalled = true;
+        const QStringList lines = processes.logOf(pid).trimmed().split(QLatin1Char('\n'));
+        shell.error = QStringLiteral("idle for %1 s, %2 s after it took its bus name; its log ends: %3")
+                          .arg(stallWindowMs / 1000)
+                          .arg(waited.elapsed() / 1000)
+                          .arg(lines.isEmpty() ? QString() : lines.constLast());
+        processes.stop(pid);
+        return shell;
+    }
+    if (idle)
+        return fail(
+            QStringLiteral("stalled in its start-up again: under %1 ms of CPU in its last %2 s, not started")
+                .arg(stallCpuMs)
+                .arg(stallWindowMs / 1000));
     if (!started)
-        return fail(QStringLiteral("did not finish its start-up within %1 s").arg(startUpLimitMs / 1000));
+        return fail(QStringLiteral("did not finish its start-up within %1 s (it used %2 ms of CPU meanwhile)")
+                        .arg(startUpLimitMs / 1000)
+                        .arg(cpuUsed));
     if (withX11) {
         // Mutter names its Xwayland display in its log and writes the cookie clients need
         // into the runtime folder.
@@ -422,11 +506,13 @@ HeadlessGnomeShell startGnomeShell(TestProcesses& processes, TestSession& sessio
     if (leaveOverview && !setGnomeOverview(session, false))
         return fail(QStringLiteral("started, but its overview did not close (it answers %1)")
                         .arg(!overviewActive(bus).has_value() ? QStringLiteral("nothing")
-                                : *overviewActive(bus)       ? QStringLiteral("open")
-                                                             : QStringLiteral("closed")));
+                                : *overviewActive(bus)        ? QStringLiteral("open")
+                                                              : QStringLiteral("closed")));
     shell.pid = pid;
     return shell;
 }
+
+} // namespace
 
 QString installOwnGnomeExtension(const QString& dataHome)
 {
