@@ -474,6 +474,7 @@ LocalSQLiteDatabase::CheckpointOutcome LocalSQLiteDatabase::checkpoint() noexcep
     if (result == SQLITE_OK)
         return CheckpointOutcome::done;
     recordStatementFailure(result);
+    m_lastFailure = message();
     const int primary = result & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return CheckpointOutcome::busy;
@@ -517,6 +518,7 @@ void LocalSQLiteDatabase::exchangeConnection(LocalSQLiteDatabase& other)
     std::swap(m_openedOrder, other.m_openedOrder);
     std::swap(m_writable, other.m_writable);
     std::swap(m_restoresFullSynchronous, other.m_restoresFullSynchronous);
+    std::swap(m_lastFailure, other.m_lastFailure);
     std::swap(m_logSync, other.m_logSync);
     // Each object's observer follows it onto its new connection.
     for (LocalSQLiteDatabase* database : { this, &other }) {
@@ -581,7 +583,8 @@ void LocalSQLiteDatabase::fail(int resultCode)
 {
     noteBusyOutcome(m_handle, resultCode);
     recordStatementFailure(resultCode);
-    throw PersistenceError::sqlite(message());
+    m_lastFailure = message();
+    throw PersistenceError::sqlite(*m_lastFailure);
 }
 
 LocalSQLiteDatabase::ConnectionUse LocalSQLiteDatabase::inUse() const
@@ -604,6 +607,7 @@ void LocalSQLiteDatabase::executeBatch(const QString& sql)
     recordStatementFailure(result);
     const QString text = error ? withFolderNamed(QString::fromUtf8(error)) : message();
     sqlite3_free(error);
+    m_lastFailure = text;
     throw PersistenceError::sqlite(text);
 }
 

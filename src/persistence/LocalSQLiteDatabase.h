@@ -173,8 +173,9 @@ public:
     // The same without waiting for the disk, for a file this program no longer uses (its rows
     // live on in a copy); the connection syncs nothing after it.
     CheckpointOutcome checkpointUnsynced() noexcept;
-    // SQLite's words for the last failure of this connection.
-    QString lastErrorMessage() const { return message(); }
+    // SQLite's words for the last failure of this connection, kept when it failed: the log's thread
+    // may run statements on the connection before the caller reads them.
+    QString lastErrorMessage() const { return m_lastFailure ? *m_lastFailure : message(); }
     // The device and inode of the file the connection opened (noted when it opened).
     std::optional<std::pair<std::uint64_t, std::uint64_t>> fileIdentity() const { return m_fileIdentity; }
     // When the connection opened, in the order of the process's opens and `nextOrder` calls: a file's
@@ -255,6 +256,7 @@ private:
     qsizetype m_statementCacheCapacity = statementCacheCapacity;
     std::vector<std::pair<QString, std::uint64_t>> m_watchedTables;
     std::uint64_t m_rollbacks = 0;
+    std::optional<QString> m_lastFailure;
     void countWrite(const QString& sql)
     {
         for (auto& watched : m_watchedTables) {

@@ -630,3 +630,14 @@ TEST_F(LocalSQLiteDatabaseTest, ALongLogIsStartedAgainByItsOwnThreadNotByTheNext
     auto again = open();
     EXPECT_EQ(again->scalarInt("SELECT COUNT(*) FROM blobs"), 1201);
 }
+
+// The log's thread runs statements of its own on the connection; what a caller reads of its own
+// failure afterwards stays the failure's words, not those of the other thread's success.
+TEST_F(LocalSQLiteDatabaseTest, AFailureKeepsItsWordsAfterAnotherThreadUsesTheConnection)
+{
+    auto db = open();
+    EXPECT_THROW(db->execute("INSERT INTO missing_table VALUES (1)"), PersistenceError);
+    std::thread other([&] { db->scalarInt("SELECT 1"); });
+    other.join();
+    EXPECT_TRUE(db->lastErrorMessage().contains(QStringLiteral("missing_table"))) << qPrintable(db->lastErrorMessage());
+}
