@@ -17,6 +17,7 @@
 #include "ui/icons/AppIcons.h"
 #include "ui/shell/PallamoApp.h"
 #include "ui/shell/ShellPainting.h"
+#include "ui/style/AppMenuStyle.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -85,6 +86,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", message.toUtf8().constData());
         std::fflush(stderr);
         QApplication::setWindowIcon(AppIcons::windowIcon());
+        // The small window is Qt's own: in the program's font, palette and symbols as every window.
+        ShellPainting::applyApplicationFont();
+        AppMenuStyle::applyToApplication();
         QMessageBox box(QMessageBox::Warning, ProfileLock::heldElsewhereTitle(), message, QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
         box.exec();

@@ -66,6 +66,16 @@ public:
         return QProxyStyle::standardIcon(icon, option, widget);
     }
 
+    // A dialog's buttons say their words alone: the platform would give them Qt's own pictures
+    // (a green tick on 确定).
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+        QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
 private:
     // A check box's box in the tokens; ticked, our ticked square (its tick cut out of the accent
     // over the text on the accent): the base style would draw a mark of its own. Disabled, the
